@@ -1,0 +1,21 @@
+# Compiler settings shared by every target of the program.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+
+if(KR_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(KR_SANITIZE AND KR_TSAN)
+  message(FATAL_ERROR "KR_SANITIZE and KR_TSAN cannot be combined")
+endif()
+
+if(KR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(KR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

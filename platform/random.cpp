@@ -1,0 +1,13 @@
+#include "platform/random.h"
+
+namespace platform {
+
+namespace {
+thread_local RandomGenerator t_generator;
+}
+
+void SeedRandom(std::uint32_t seed) { t_generator.Seed(seed); }
+
+int Random() { return t_generator.Next(); }
+
+}  // namespace platform
