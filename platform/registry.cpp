@@ -1,0 +1,291 @@
+#include "platform/registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/last_error.h"
+#include "platform/registry_file.h"
+
+namespace platform {
+
+struct RegKeyObject {
+    std::vector<std::string> path;  // from the root, as the caller spelt it
+    std::uint32_t access = KEY_READ;
+};
+
+namespace {
+
+RegKeyObject g_current_user_root{{}, KEY_ALL_ACCESS};
+
+bool CanWrite(std::uint32_t access) { return (access & 0x0006u) == 0x0006u; }  // set value + create sub key
+
+// The store: the file's tree as last read, reloaded whenever the file changed.
+struct Store {
+    std::mutex lock;
+    std::string path_override;
+    std::string loaded_path;
+    FileIdentity loaded_identity;
+    bool loaded = false;
+    bool flush = true;
+    RegistryTree tree;
+    std::unordered_set<RegKeyObject*> live;
+};
+
+Store& S() {
+    static Store* store = new Store;  // never destroyed: keys may be used during exit
+    return *store;
+}
+
+std::string DefaultPath() {
+    if (const char* env = std::getenv("KR_REGISTRY_FILE"); env && *env) return env;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.config";
+    } else {
+        base = "/tmp";
+    }
+    return base + "/krandell/registry.txt";
+}
+
+std::string PathLocked(Store& s) { return s.path_override.empty() ? DefaultPath() : s.path_override; }
+
+// Brings the tree in step with the file.  Lock held.
+void SyncLocked(Store& s) {
+    std::string path = PathLocked(s);
+    FileIdentity now = IdentifyFile(path);
+    if (s.loaded && path == s.loaded_path && now == s.loaded_identity) return;
+    s.tree = LoadRegistryFile(path);
+    s.loaded_path = path;
+    s.loaded_identity = now;
+    s.loaded = true;
+}
+
+bool IsLive(Store& s, HKEY key) { return key == HKEY_CURRENT_USER || (key && s.live.count(key)); }
+
+std::vector<std::string> SplitPath(const char* sub_key) {
+    std::vector<std::string> parts;
+    if (!sub_key) return parts;
+    std::string current;
+    for (const char* p = sub_key;; ++p) {
+        if (*p == '\\' || *p == '\0') {
+            if (!current.empty()) parts.push_back(current);
+            current.clear();
+            if (*p == '\0') break;
+        } else {
+            current.push_back(*p);
+        }
+    }
+    return parts;
+}
+
+RegistryKey* FindKey(RegistryKey& root, const std::vector<std::string>& path) {
+    RegistryKey* key = &root;
+    for (const auto& part : path) {
+        auto it = key->sub_keys.find(part);
+        if (it == key->sub_keys.end()) return nullptr;
+        key = it->second.get();
+    }
+    return key;
+}
+
+HKEY NewKeyLocked(Store& s, std::vector<std::string> path, std::uint32_t access) {
+    auto* key = new RegKeyObject{std::move(path), access};
+    s.live.insert(key);
+    return key;
+}
+
+// Runs a change under the cross-process file lock on the freshest tree and
+// writes the file; on a failed write the change is dropped.
+template <typename Change>
+LSTATUS Modify(Store& s, Change change) {
+    std::string path = PathLocked(s);
+    FileLock file_lock(path);
+    SyncLocked(s);
+    LSTATUS result = change(s.tree.root);
+    if (result != ERROR_SUCCESS) return result;
+    if (!SaveRegistryFile(path, s.tree, s.flush)) {
+        s.loaded = false;
+        SyncLocked(s);
+        return ERROR_CANTWRITE;
+    }
+    s.loaded_identity = IdentifyFile(path);
+    return ERROR_SUCCESS;
+}
+
+std::string ValueName(const char* name) { return name ? name : ""; }
+
+}  // namespace
+
+const HKEY HKEY_CURRENT_USER = &g_current_user_root;
+
+LSTATUS RegCreateKey(HKEY parent, const char* sub_key, std::uint32_t access, HKEY* result,
+                     std::uint32_t* disposition) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, parent) || result == nullptr) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> path = parent->path;
+    for (auto& part : SplitPath(sub_key)) path.push_back(std::move(part));
+
+    SyncLocked(s);
+    RegistryKey* existing = FindKey(s.tree.root, path);
+    if (existing == nullptr && FindKey(s.tree.root, parent->path) == nullptr) return ERROR_KEY_DELETED;
+    if (!CanWrite(parent->access)) {
+        if (existing == nullptr) return ERROR_ACCESS_DENIED;
+    } else if (existing == nullptr) {
+        LSTATUS r = Modify(s, [&](RegistryKey& root) {
+            RegistryKey* key = &root;
+            for (const auto& part : path) {
+                auto& slot = key->sub_keys[part];
+                if (!slot) slot = std::make_unique<RegistryKey>();
+                key = slot.get();
+            }
+            return ERROR_SUCCESS;
+        });
+        if (r != ERROR_SUCCESS) return r;
+    }
+    if (disposition) *disposition = existing ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *result = NewKeyLocked(s, std::move(path), access);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegOpenKey(HKEY parent, const char* sub_key, std::uint32_t access, HKEY* result) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, parent) || result == nullptr) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> path = parent->path;
+    for (auto& part : SplitPath(sub_key)) path.push_back(std::move(part));
+    SyncLocked(s);
+    if (FindKey(s.tree.root, path) == nullptr) return ERROR_FILE_NOT_FOUND;
+    *result = NewKeyLocked(s, std::move(path), access);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, key)) return ERROR_INVALID_HANDLE;
+    s.live.erase(key);
+    delete key;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValue(HKEY key, const char* name, std::uint32_t* type, void* data, std::uint32_t* size) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, key)) return ERROR_INVALID_HANDLE;
+    SyncLocked(s);
+    RegistryKey* node = FindKey(s.tree.root, key->path);
+    if (node == nullptr) return ERROR_KEY_DELETED;
+    auto it = node->values.find(ValueName(name));
+    if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
+    const RegistryValue& v = it->second;
+    if (type) *type = v.type;
+    const auto needed = static_cast<std::uint32_t>(v.data.size());
+    if (data == nullptr) {
+        if (size) *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (needed) std::memcpy(data, v.data.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValue(HKEY key, const char* name, std::uint32_t type, const void* data, std::uint32_t size) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, key)) return ERROR_INVALID_HANDLE;
+    if (!CanWrite(key->access)) return ERROR_ACCESS_DENIED;
+    if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+    return Modify(s, [&](RegistryKey& root) {
+        RegistryKey* node = FindKey(root, key->path);
+        if (node == nullptr) return ERROR_KEY_DELETED;
+        std::string value_name = ValueName(name);
+        auto it = node->values.find(value_name);
+        if (it == node->values.end()) it = node->values.emplace(value_name, RegistryValue{}).first;
+        it->second.type = type;
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        it->second.data.assign(bytes, bytes + size);
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegDeleteValue(HKEY key, const char* name) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, key)) return ERROR_INVALID_HANDLE;
+    if (!CanWrite(key->access)) return ERROR_ACCESS_DENIED;
+    return Modify(s, [&](RegistryKey& root) {
+        RegistryKey* node = FindKey(root, key->path);
+        if (node == nullptr) return ERROR_KEY_DELETED;
+        return node->values.erase(ValueName(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+LSTATUS RegDeleteKey(HKEY key, const char* sub_key) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, key)) return ERROR_INVALID_HANDLE;
+    if (!CanWrite(key->access)) return ERROR_ACCESS_DENIED;
+    std::vector<std::string> parts = SplitPath(sub_key);
+    if (parts.empty()) return ERROR_INVALID_PARAMETER;
+    return Modify(s, [&](RegistryKey& root) {
+        std::vector<std::string> parent_path = key->path;
+        parent_path.insert(parent_path.end(), parts.begin(), parts.end() - 1);
+        RegistryKey* parent = FindKey(root, parent_path);
+        if (parent == nullptr) return ERROR_FILE_NOT_FOUND;
+        return parent->sub_keys.erase(parts.back()) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+LSTATUS RegEnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t* name_size) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!IsLive(s, key)) return ERROR_INVALID_HANDLE;
+    if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
+    SyncLocked(s);
+    RegistryKey* node = FindKey(s.tree.root, key->path);
+    if (node == nullptr) return ERROR_KEY_DELETED;
+    if (index >= node->sub_keys.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = node->sub_keys.begin();
+    std::advance(it, index);
+    const std::string& found = it->first;
+    if (found.size() + 1 > *name_size) return ERROR_MORE_DATA;
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *name_size = static_cast<std::uint32_t>(found.size());
+    return ERROR_SUCCESS;
+}
+
+void SetRegistryFile(const std::string& path) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.path_override = path;
+    s.loaded = false;
+}
+
+void SetRegistryFlushToDisk(bool flush) {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.flush = flush;
+}
+
+std::string GetRegistryFile() {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    return PathLocked(s);
+}
+
+}  // namespace platform

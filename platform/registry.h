@@ -1,0 +1,77 @@
+#pragma once
+// The per-user registry: a tree of keys holding typed values.
+//
+// Key and value names compare without regard to case and keep the spelling
+// they were created with; sub keys are listed in name order.  The store is
+// one file per user, "$XDG_CONFIG_HOME/krandell/registry.txt" (default
+// ~/.config); the environment variable KR_REGISTRY_FILE, or
+// SetRegistryFile, names another file.  Every change rewrites the file
+// through a temporary file renamed over the old one, and every call sees the
+// changes other processes made.  A damaged file is read as far as it is
+// sound; the rest is reported on stderr, never fatal, and the damaged file is
+// kept beside as ".damaged".
+//
+// Calls return a system result code (ERROR_SUCCESS and the codes of
+// last_error.h); they do not set the thread's last-error value themselves.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct RegKeyObject;
+using HKEY = RegKeyObject*;
+
+// The root of the current user's keys; never closed.
+extern const HKEY HKEY_CURRENT_USER;
+
+// Access rights.
+inline constexpr std::uint32_t KEY_READ = 0x20019;
+inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+// Value types.
+inline constexpr std::uint32_t REG_NONE = 0;
+inline constexpr std::uint32_t REG_SZ = 1;
+inline constexpr std::uint32_t REG_BINARY = 3;
+inline constexpr std::uint32_t REG_DWORD = 4;
+
+// Dispositions of RegCreateKey.
+inline constexpr std::uint32_t REG_CREATED_NEW_KEY = 1;
+inline constexpr std::uint32_t REG_OPENED_EXISTING_KEY = 2;
+
+using LSTATUS = std::uint32_t;
+
+// Creates (with every missing key on the way) or opens parent\sub_key; names
+// are separated by backslashes; an empty or null name means the parent itself.
+// Needs a parent opened with write access.
+LSTATUS RegCreateKey(HKEY parent, const char* sub_key, std::uint32_t access, HKEY* result,
+                     std::uint32_t* disposition = nullptr);
+// Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist.
+LSTATUS RegOpenKey(HKEY parent, const char* sub_key, std::uint32_t access, HKEY* result);
+LSTATUS RegCloseKey(HKEY key);
+
+// Reads a value.  With data null only the type and size are returned; with a
+// buffer too small for it the call answers ERROR_MORE_DATA and the size needed.
+// A null or empty name is the key's default value.
+LSTATUS RegQueryValue(HKEY key, const char* name, std::uint32_t* type, void* data, std::uint32_t* size);
+// Writes a value of any type, replacing what the name held.  Needs write access.
+LSTATUS RegSetValue(HKEY key, const char* name, std::uint32_t type, const void* data, std::uint32_t size);
+LSTATUS RegDeleteValue(HKEY key, const char* name);
+// Deletes a sub key with everything below it.  Needs write access on key.
+LSTATUS RegDeleteKey(HKEY key, const char* sub_key);
+
+// The name of the sub key at index (0-based, in name order), NUL-terminated.
+// name_size holds the buffer size and receives the name's length without NUL;
+// ERROR_NO_MORE_ITEMS past the last one, ERROR_MORE_DATA when it does not fit.
+LSTATUS RegEnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t* name_size);
+
+// Uses this file from now on (an empty path returns to the default location).
+void SetRegistryFile(const std::string& path);
+// The file in use.
+std::string GetRegistryFile();
+
+// Whether each rewrite is flushed to the disk before it replaces the old file
+// (on by default).  Tests turn it off for speed; a rewrite stays atomic.
+void SetRegistryFlushToDisk(bool flush);
+
+}  // namespace platform
