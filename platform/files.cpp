@@ -1,0 +1,315 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/last_error.h"
+
+namespace platform {
+namespace {
+
+// Records errno as the thread's last-error value.
+void SetLastErrorFromErrno(int err) {
+    std::uint32_t code = ERROR_GEN_FAILURE;
+    switch (err) {
+        case 0: code = ERROR_SUCCESS; break;
+        case ENOENT: code = ERROR_FILE_NOT_FOUND; break;
+        case ENOTDIR: code = ERROR_PATH_NOT_FOUND; break;
+        case EACCES:
+        case EPERM:
+        case EROFS: code = ERROR_ACCESS_DENIED; break;
+        case EEXIST: code = ERROR_ALREADY_EXISTS; break;
+        case ENOMEM: code = ERROR_NOT_ENOUGH_MEMORY; break;
+        case EINVAL: code = ERROR_INVALID_PARAMETER; break;
+        case ENAMETOOLONG: code = ERROR_INSUFFICIENT_BUFFER; break;
+        default: break;
+    }
+    SetLastError(code);
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& native) {
+    struct stat st;
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+// The name in `folder` that equals `component` without regard to case; the
+// byte-wise smallest when several do.  Empty when none does.
+std::string FindNoCase(const std::string& folder, const std::string& component) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string best;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (EqualsNoCase(name, component) && (best.empty() || name < best)) best = name;
+    }
+    ::closedir(dir);
+    return best;
+}
+
+std::mutex& ExecutableOverrideMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& ExecutableOverride() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+    if (path.empty()) return {};
+    const bool absolute = IsSeparator(path[0]);
+    const bool trailing = IsSeparator(path.back());
+
+    std::vector<std::string> components;
+    std::string current;
+    for (char c : path) {
+        if (IsSeparator(c)) {
+            if (!current.empty()) components.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) components.push_back(std::move(current));
+
+    std::string result = absolute ? "/" : "";
+    bool matching = true;  // false once a component matched nothing
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string& component = components[i];
+        std::string folder = result;
+        std::string candidate = result + component;
+        if (matching && component != "." && component != ".." && !Exists(candidate)) {
+            std::string found = FindNoCase(folder, component);
+            if (found.empty()) {
+                matching = false;
+            } else {
+                candidate = folder + found;
+            }
+        }
+        result = std::move(candidate);
+        if (i + 1 < components.size() || trailing) result += '/';
+    }
+    if (result.empty() && absolute) result = "/";
+    return result;
+}
+
+std::FILE* OpenStream(const std::string& path, const char* mode) {
+    if (path.empty() || !mode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(ResolvePath(path).c_str(), mode);
+    if (!f) SetLastErrorFromErrno(errno);
+    return f;
+}
+
+std::FILE* ReopenStream(const std::string& path, const char* mode, std::FILE* stream) {
+    std::FILE* f = std::freopen(ResolvePath(path).c_str(), mode, stream);
+    if (!f) SetLastErrorFromErrno(errno);
+    return f;
+}
+
+bool PathExists(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(ResolvePath(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(ResolvePath(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(ResolvePath(path).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+MakeDirectoryResult MakeDirectory(const std::string& path) {
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return MakeDirectoryResult::kFailed;
+    }
+    const std::string native = ResolvePath(path);
+    if (::mkdir(native.c_str(), 0755) == 0) return MakeDirectoryResult::kCreated;
+    const int err = errno;
+    SetLastErrorFromErrno(err);
+    return err == EEXIST ? MakeDirectoryResult::kAlreadyExists : MakeDirectoryResult::kFailed;
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
+    std::vector<DirectoryEntry> entries;
+    const std::string native = path.empty() ? "." : ResolvePath(path);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) {
+        SetLastErrorFromErrno(errno);
+        return entries;
+    }
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        std::string full = native + (native.back() == '/' ? "" : "/") + name;
+        bool is_dir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back({std::move(name), is_dir});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    if (std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0) return true;
+    SetLastErrorFromErrno(errno);
+    return false;
+}
+
+bool RemoveFile(const std::string& path) {
+    if (::unlink(ResolvePath(path).c_str()) == 0) return true;
+    SetLastErrorFromErrno(errno);
+    return false;
+}
+
+bool CreateNewFile(const std::string& path) {
+    int fd = ::open(ResolvePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path) {
+    std::string native = ResolvePath(path);
+    std::string::size_type slash = native.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    std::string pattern = folder + "." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = ::mkstemp(buffer.data());
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        SetLastErrorFromErrno(errno);
+        ::close(fd);
+        ::unlink(buffer.data());
+        return nullptr;
+    }
+    if (temp_path) *temp_path = buffer.data();
+    return f;
+}
+
+std::string TempDirectory() {
+    const char* env = std::getenv("TMPDIR");
+    std::string folder = (env && *env) ? env : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) {
+            SetLastErrorFromErrno(errno);
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::string ExecutablePath() {
+    {
+        std::lock_guard<std::mutex> lock(ExecutableOverrideMutex());
+        if (!ExecutableOverride().empty()) return ExecutableOverride();
+    }
+    std::vector<char> buffer(PATH_MAX);
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) {
+        SetLastErrorFromErrno(errno);
+        return {};
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+void SetExecutablePathOverride(const std::string& path) {
+    std::lock_guard<std::mutex> lock(ExecutableOverrideMutex());
+    ExecutableOverride() = path;
+}
+
+MappedFile::~MappedFile() { Close(); }
+
+bool MappedFile::Open(const std::string& path, std::uint64_t max_size) {
+    Close();
+    int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > max_size) {
+        ::close(fd);
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int err = errno;
+    ::close(fd);  // the mapping keeps the file readable
+    if (address == MAP_FAILED) {
+        SetLastErrorFromErrno(err);
+        return false;
+    }
+    data_ = static_cast<const std::uint8_t*>(address);
+    size_ = size;
+    return true;
+}
+
+void MappedFile::Close() {
+    if (data_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
+    data_ = nullptr;
+    size_ = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#pragma once
+// The program's one door to the file system.
+//
+// Data files name paths with backslashes or slashes and in any letter case
+// ("Config\factory_data.ini", "states/PLAYING/x.png").  Every file access of
+// the program goes through ResolvePath: separators become '/', empty
+// components are dropped, and each component is matched exactly first, then
+// without regard to ASCII letter case (the byte-wise smallest name wins when
+// several differ only in case).  The first component that matches nothing
+// and everything after it keep the spelling given, so writes create files
+// and folders exactly as named.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The path as the file system spells it (see above).  An empty path stays
+// empty; a path that starts with a separator stays absolute.
+std::string ResolvePath(const std::string& path);
+
+// fopen of the resolved path with a C library mode ("rb", "r+b", "w+b"...).
+// Null when the file cannot be opened; errno tells why.
+std::FILE* OpenStream(const std::string& path, const char* mode);
+
+// Reopens an open stream on the resolved path with a new mode (freopen);
+// the stream is closed and null returned on failure.
+std::FILE* ReopenStream(const std::string& path, const char* mode, std::FILE* stream);
+
+// Tests.  Both follow symbolic links.
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// The file's size in bytes; nothing when it cannot be read.
+std::optional<std::uint64_t> FileSize(const std::string& path);
+
+// Identity of an existing file (device and inode): two paths with equal
+// identities name the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// Creates one folder (mode 0755 before the umask).
+enum class MakeDirectoryResult { kCreated, kAlreadyExists, kFailed };
+MakeDirectoryResult MakeDirectory(const std::string& path);
+
+// The names in a folder (without "." and ".."), sorted byte-wise; empty when
+// the folder cannot be read.
+struct DirectoryEntry {
+    std::string name;
+    bool is_directory = false;
+};
+std::vector<DirectoryEntry> ListDirectory(const std::string& path);
+
+// Renames, replacing an existing target atomically.  Removes a file.
+bool RenameFile(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+
+// Creates a new empty file, private to the user (0600), failing when any
+// file or link of that name exists already.
+bool CreateNewFile(const std::string& path);
+
+// Opens a new private temporary file in the folder of `path` for writing
+// ("wb"), for writers that finish with RenameFile over `path`.  Returns null
+// on failure; *temp_path receives the temporary file's name.
+std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path);
+
+// The folder for temporary files ($TMPDIR, else /tmp), ending with '/'.
+std::string TempDirectory();
+
+// The process's working folder (no trailing separator); empty on failure.
+std::string CurrentDirectory();
+
+// The running program's own file, absolute.  Tests may substitute another
+// path; an empty override restores the real one.
+std::string ExecutablePath();
+void SetExecutablePathOverride(const std::string& path);
+
+// A whole file mapped read-only into memory.  Closing (or destruction)
+// unmaps it.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Maps an existing file whose size is between 1 and max_size bytes.
+    // False (and nothing mapped) otherwise.
+    bool Open(const std::string& path, std::uint64_t max_size);
+    void Close();
+
+    bool IsOpen() const { return data_ != nullptr; }
+    const std::uint8_t* Data() const { return data_; }
+    std::uint64_t Size() const { return size_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/last_error.h"
+#include "platform/testing/temp_dir.h"
+
+namespace {
+
+using kr_testing::TempDir;
+
+class ResolvePathTest : public ::testing::Test {
+protected:
+    void SetUp() override { file_ = dir_.Write("Config/Factory_Data.INI", "data"); }
+
+    TempDir dir_;
+    std::string file_;
+};
+
+TEST_F(ResolvePathTest, AnySpellingFindsTheFile) {
+    const std::string base = dir_.Path();
+    for (const char* spelling : {"Config\\Factory_Data.INI", "config/factory_data.ini", "CONFIG\\\\FACTORY_DATA.INI",
+                                 "CONFIG//Factory_data.ini", "config\\factory_data.INI"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(platform::ResolvePath(base + spelling), file_);
+    }
+}
+
+TEST_F(ResolvePathTest, ExactMatchWinsAndTiesAreDeterministic) {
+    dir_.Write("config/factory_data.ini", "lower");
+    dir_.Write("CONFIG/x.txt", "upper");
+    const std::string base = dir_.Path();
+    // Exact spellings pick their own file.
+    EXPECT_EQ(platform::ResolvePath(base + "Config/Factory_Data.INI"), base + "Config/Factory_Data.INI");
+    EXPECT_EQ(platform::ResolvePath(base + "config/factory_data.ini"), base + "config/factory_data.ini");
+    // Neither spelling exact: the byte-wise smallest name of the folder wins.
+    EXPECT_EQ(platform::ResolvePath(base + "cOnFiG/x.txt"), base + "CONFIG/x.txt");
+    EXPECT_EQ(platform::ResolvePath(base + "cOnFiG"), base + "CONFIG");
+}
+
+TEST_F(ResolvePathTest, MissingPartsKeepTheGivenSpelling) {
+    const std::string base = dir_.Path();
+    EXPECT_EQ(platform::ResolvePath(base + "CONFIG\\New\\File.TXT"), base + "Config/New/File.TXT");
+    EXPECT_EQ(platform::ResolvePath(base + "config\\"), base + "Config/");
+    EXPECT_EQ(platform::ResolvePath(""), "");
+    EXPECT_EQ(platform::ResolvePath("\\"), "/");
+}
+
+TEST_F(ResolvePathTest, WritesCreateWithTheGivenSpelling) {
+    std::FILE* f = platform::OpenStream(dir_.Path() + "CONFIG\\Fresh.Ini", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path() + "Config/Fresh.Ini"));
+}
+
+TEST_F(ResolvePathTest, OpenStreamReadsThroughAnySpelling) {
+    std::FILE* f = platform::OpenStream(dir_.Path() + "config\\FACTORY_data.ini", "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof(buffer), f), 4u);
+    EXPECT_STREQ(buffer, "data");
+    std::fclose(f);
+}
+
+TEST_F(ResolvePathTest, MissingFileSetsLastError) {
+    EXPECT_EQ(platform::OpenStream(dir_.Path() + "nope.txt", "rb"), nullptr);
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(FilesTest, DirectoryTestsAndCreation) {
+    TempDir dir;
+    dir.Write("A/file.txt", "x");
+    EXPECT_TRUE(platform::IsDirectory(dir / "a"));
+    EXPECT_FALSE(platform::IsDirectory(dir / "a\\FILE.txt"));
+    EXPECT_TRUE(platform::PathExists(dir / "a\\FILE.txt"));
+    EXPECT_FALSE(platform::PathExists(dir / "missing"));
+    EXPECT_FALSE(platform::PathExists(""));
+
+    EXPECT_EQ(platform::MakeDirectory(dir / "New"), platform::MakeDirectoryResult::kCreated);
+    EXPECT_EQ(platform::MakeDirectory(dir / "NEW"), platform::MakeDirectoryResult::kAlreadyExists);
+    EXPECT_EQ(platform::MakeDirectory(dir / "x/y/z"), platform::MakeDirectoryResult::kFailed);
+}
+
+TEST(FilesTest, ListDirectoryIsSorted) {
+    TempDir dir;
+    dir.Write("b.txt", "");
+    dir.Write("A.txt", "");
+    dir.Write("sub/c.txt", "");
+    auto entries = platform::ListDirectory(dir.Path());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "A.txt");
+    EXPECT_EQ(entries[1].name, "b.txt");
+    EXPECT_EQ(entries[2].name, "sub");
+    EXPECT_TRUE(entries[2].is_directory);
+    EXPECT_FALSE(entries[0].is_directory);
+    EXPECT_TRUE(platform::ListDirectory(dir / "missing").empty());
+}
+
+TEST(FilesTest, SizeAndIdentity) {
+    TempDir dir;
+    const std::string path = dir.Write("Data.bin", "12345");
+    EXPECT_EQ(platform::FileSize(dir / "DATA.BIN"), 5u);
+    EXPECT_FALSE(platform::FileSize(dir / "none").has_value());
+    auto a = platform::IdentityOf(path);
+    auto b = platform::IdentityOf(dir / "data.bin");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    dir.Write("other.bin", "x");
+    EXPECT_NE(*a, *platform::IdentityOf(dir / "other.bin"));
+}
+
+TEST(FilesTest, NewFilesRenameAndRemove) {
+    TempDir dir;
+    EXPECT_TRUE(platform::CreateNewFile(dir / "new.tmp"));
+    EXPECT_FALSE(platform::CreateNewFile(dir / "new.tmp"));
+    EXPECT_EQ(std::filesystem::status(dir / "new.tmp").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    dir.Write("target.txt", "old");
+    std::string temp;
+    std::FILE* f = platform::CreateTempFileBeside(dir / "TARGET.txt", &temp);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(dir.Path()).parent_path());
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_TRUE(platform::RenameFile(temp, dir / "Target.TXT"));
+    EXPECT_EQ(TempDir::Read(dir / "target.txt"), "new");
+
+    EXPECT_TRUE(platform::RemoveFile(dir / "TARGET.TXT"));
+    EXPECT_FALSE(platform::PathExists(dir / "target.txt"));
+    EXPECT_FALSE(platform::RemoveFile(dir / "target.txt"));
+}
+
+TEST(FilesTest, TempAndWorkingFolders) {
+    EXPECT_EQ(platform::TempDirectory().back(), '/');
+    EXPECT_EQ(platform::CurrentDirectory(), std::filesystem::current_path().string());
+}
+
+TEST(FilesTest, ExecutablePathAndItsOverride) {
+    const std::string real = platform::ExecutablePath();
+    EXPECT_TRUE(std::filesystem::exists(real));
+    EXPECT_EQ(std::filesystem::path(real).filename(), "platform_test");
+    platform::SetExecutablePathOverride("/opt/game/Tuzzles");
+    EXPECT_EQ(platform::ExecutablePath(), "/opt/game/Tuzzles");
+    platform::SetExecutablePathOverride("");
+    EXPECT_EQ(platform::ExecutablePath(), real);
+}
+
+TEST(MappedFileTest, MapsWholeFilesWithinTheLimit) {
+    TempDir dir;
+    dir.Write("map.bin", "0123456789");
+    dir.Write("empty.bin", "");
+    platform::MappedFile view;
+    ASSERT_TRUE(view.Open(dir / "MAP.bin", 0xFFFFFFFFu));
+    EXPECT_EQ(view.Size(), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.Data()), 10), "0123456789");
+    view.Close();
+    EXPECT_FALSE(view.IsOpen());
+
+    EXPECT_FALSE(view.Open(dir / "empty.bin", 0xFFFFFFFFu));
+    EXPECT_FALSE(view.Open(dir / "map.bin", 9));
+    EXPECT_FALSE(view.Open(dir / "missing.bin", 0xFFFFFFFFu));
+    EXPECT_FALSE(view.Open(dir.Path(), 0xFFFFFFFFu));
+}
+
+}  // namespace
