@@ -1,0 +1,116 @@
+#include "platform/shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/last_error.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+struct Recorder {
+    std::mutex lock;
+    int depth = 0;
+    std::vector<std::string> opened;
+};
+
+Recorder& TheRecorder() {
+    static Recorder* recorder = new Recorder;
+    return *recorder;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char x = a[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (x != b[i]) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// Reaps the opener and ends with its exit status, so the thread's handle
+// stands for the process.
+std::uint32_t WaitForOpener(void* arg) {
+    const pid_t pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(arg));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    return 1;
+}
+
+std::uint32_t AlreadyEnded(void*) { return 0; }
+
+}  // namespace
+
+bool IsOpenableLink(const std::string& link) {
+    const std::size_t colon = link.find(':');
+    if (colon == std::string::npos) return false;
+    for (unsigned char c : link) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    const std::string scheme = link.substr(0, colon);
+    return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https") || EqualsNoCase(scheme, "mailto");
+}
+
+Handle OpenLink(const std::string& link) {
+    if (!IsOpenableLink(link)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    {
+        Recorder& r = TheRecorder();
+        std::lock_guard<std::mutex> g(r.lock);
+        if (r.depth > 0) {
+            r.opened.push_back(link);
+            Handle done = BeginThread(&AlreadyEnded, nullptr, nullptr);
+            if (done) WaitForSingleObject(done, INFINITE);
+            return done;
+        }
+    }
+    // The link is one argument; a leading '-' cannot be taken for an option
+    // because every accepted link starts with its scheme.
+    std::string program = "xdg-open";
+    std::string argument = link;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    Handle process = BeginThread(&WaitForOpener, reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)), nullptr);
+    if (process == nullptr) {
+        // Nobody can wait for it now; reap it here rather than leave a zombie.
+        WaitForOpener(reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
+    }
+    return process;
+}
+
+ScopedLinkRecorder::ScopedLinkRecorder() {
+    Recorder& r = TheRecorder();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (r.depth++ == 0) r.opened.clear();
+}
+
+ScopedLinkRecorder::~ScopedLinkRecorder() {
+    Recorder& r = TheRecorder();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (--r.depth == 0) r.opened.clear();
+}
+
+std::vector<std::string> ScopedLinkRecorder::Opened() const {
+    Recorder& r = TheRecorder();
+    std::lock_guard<std::mutex> g(r.lock);
+    return r.opened;
+}
+
+}  // namespace platform

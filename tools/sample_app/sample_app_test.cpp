@@ -1,0 +1,158 @@
+// Runs copies of the built sample program in a private folder, with their
+// own registry, data folder and lock folder.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/kr_reg.h"
+#include "platform/registry.h"
+#include "platform/testing/temp_dir.h"
+
+namespace {
+
+class SampleAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.Path().empty());
+        program_ = dir_ / "sample_app";
+        std::filesystem::copy_file(SAMPLE_APP_PATH, program_);
+        std::filesystem::create_directories(dir_ / "runtime");
+        std::filesystem::create_directories(dir_ / "data");
+        registry_ = dir_ / "registry.txt";
+        previous_registry_ = platform::GetRegistryFile();
+        platform::SetRegistryFile(registry_);
+    }
+    void TearDown() override { platform::SetRegistryFile(previous_registry_); }
+
+    struct Child {
+        pid_t pid = -1;
+        int stdin_fd = -1;
+        std::string out_path;
+        std::string err_path;
+    };
+
+    Child Start(const std::vector<std::string>& args, const std::string& name) {
+        Child child;
+        child.out_path = dir_ / (name + ".out");
+        child.err_path = dir_ / (name + ".err");
+        int pipe_ends[2];
+        EXPECT_EQ(pipe(pipe_ends), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+        posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, child.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, child.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> argv_text = {program_};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text = {
+            "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + dir_.Path(),
+            "XDG_RUNTIME_DIR=" + (dir_ / "runtime"), "XDG_DATA_HOME=" + (dir_ / "data"),
+            "KR_REGISTRY_FILE=" + registry_,
+        };
+        std::vector<char*> env;
+        for (auto& e : env_text) env.push_back(e.data());
+        env.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&child.pid, program_.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipe_ends[0]);
+        child.stdin_fd = pipe_ends[1];
+        return child;
+    }
+
+    static int Finish(Child& child) {
+        if (child.stdin_fd >= 0) close(child.stdin_fd);
+        child.stdin_fd = -1;
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    int RunToEnd(const std::vector<std::string>& args, const std::string& name) {
+        Child child = Start(args, name);
+        return Finish(child);
+    }
+
+    // Waits (without a time limit of its own) until the file holds text.
+    static void WaitForOutput(const std::string& path, pid_t pid) {
+        for (;;) {
+            if (!kr_testing::TempDir::Read(path).empty()) return;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return;
+            poll(nullptr, 0, 5);
+        }
+    }
+
+    kr_testing::TempDir dir_;
+    std::string program_;
+    std::string registry_;
+    std::string previous_registry_;
+};
+
+TEST_F(SampleAppTest, RunsInitializeRunAndShutdownAndExitsWithRunsValue) {
+    EXPECT_EQ(RunToEnd({"--exit-code", "7"}, "first"), 7);
+    EXPECT_NE(kr_testing::TempDir::Read(dir_ / "first.out").find("Tuzzles 1.2.8.4"), std::string::npos);
+    // Initialize made the data folder with the default company word.
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data/Krandell Games/Tuzzles"));
+    // The first run wrote the trace switch, off.
+    KrReg app("Tuzzles");
+    std::uint32_t trace = 99;
+    EXPECT_TRUE(app.ReadDword("TraceToLogFile", trace));
+    EXPECT_EQ(trace, 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "sample_app_log.txt"));
+}
+
+TEST_F(SampleAppTest, ASecondCopyShowsTheAlreadyRunningNoticeAndExitsWith255) {
+    Child first = Start({"--wait-for-stdin"}, "first");
+    WaitForOutput(first.out_path, first.pid);
+    ASSERT_FALSE(kr_testing::TempDir::Read(first.out_path).empty());
+
+    EXPECT_EQ(RunToEnd({}, "second"), 255);
+    EXPECT_NE(kr_testing::TempDir::Read(dir_ / "second.err").find("\"Tuzzles\" is already running"),
+              std::string::npos);
+
+    EXPECT_EQ(Finish(first), 0);
+    // With the first copy gone, a new one runs.
+    EXPECT_EQ(RunToEnd({}, "third"), 0);
+}
+
+TEST_F(SampleAppTest, TraceLinesGoBesideTheExecutableAndOlderLogsRotate) {
+    {
+        KrReg app("Tuzzles");
+        ASSERT_TRUE(app.WriteDword(1, "TraceToLogFile"));
+    }
+    EXPECT_EQ(RunToEnd({}, "first"), 0);
+    const std::string first_log = kr_testing::TempDir::Read(dir_ / "sample_app_log.txt");
+    EXPECT_EQ(RunToEnd({}, "second"), 0);
+    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "sample_app_log.001.txt"), first_log);
+    EXPECT_EQ(RunToEnd({}, "third"), 0);
+    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "sample_app_log.002.txt").empty(), false);
+
+    const std::string log = kr_testing::TempDir::Read(dir_ / "sample_app_log.txt");
+    std::istringstream lines(log);
+    std::string line;
+    int count = 0;
+    const std::regex timed(R"( *[0-9]{1,8}-(InitKrApp|Run|ShutdownKrApp).*)");
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, timed)) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(log.substr(0, 9), "       0-");
+}
+
+}  // namespace
