@@ -1,0 +1,130 @@
+// Software drawing into a memory image: fills, lines, coverage spans, the
+// normal and additive blits, and the geometric draws handed to the triangle
+// rasterizer.
+
+#include <cmath>
+
+#include "framework/graphics/memory_image.h"
+#include "framework/graphics/pixel_blit.h"
+#include "framework/graphics/pixel_fill.h"
+#include "framework/graphics/pixel_lines.h"
+#include "framework/graphics/triangle_rasterizer.h"
+
+namespace Pyxa {
+namespace {
+
+constexpr int kModeNormal = 0;
+constexpr int kModeAdditive = 2;
+
+}  // namespace
+
+void MemoryImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
+    FillPixels(DrawTarget(), rect, colour, mode);
+    MarkBitsChanged();
+}
+
+void MemoryImage::ClearRect(const Rect& rect) {
+    ClearPixels(DrawTarget(), rect);
+    MarkBitsChanged();
+}
+
+void MemoryImage::DrawLine(double startX, double startY, double endX, double endY, const Rgba& colour, int mode) {
+    DrawLinePixels(DrawTarget(), startX, startY, endX, endY, colour, mode);
+    MarkBitsChanged();
+}
+
+void MemoryImage::DrawLineAA(double startX, double startY, double endX, double endY, const Rgba& colour, int mode) {
+    DrawLineAAPixels(DrawTarget(), startX, startY, endX, endY, colour, mode);
+    MarkBitsChanged();
+}
+
+void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Rgba& colour, int mode,
+                                        const uint8_t* coverage, int coverageX, int coverageY,
+                                        int coverageRowLength, int coverageHeight) {
+    const PixelTarget target = DrawTarget();
+    for (int i = 0; spans && i < count; ++i)
+        BlendCoverageSpan(target, spans[i].y, spans[i].x, spans[i].width, colour, coverage, coverageX, coverageY,
+                          coverageRowLength, coverageHeight);
+    MarkBitsChanged();
+}
+
+void MemoryImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colour, int mode) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from && (mode == kModeNormal || mode == kModeAdditive)) {
+        if (mode == kModeNormal) {
+            const bool opaque = !hasTransparency && !hasTranslucency;
+            const uint8_t* runs = opaque && colour.IsWhite() ? from->GetAlphaRuns() : nullptr;
+            const PixelSource pixels = from->SourcePixels();
+            BlitNormal(DrawTarget(), x, y, pixels, src, colour, opaque, runs);
+        } else {
+            from->RescanTransparency();
+            const PixelSource pixels = from->SourcePixels();
+            BlitAdditive(DrawTarget(), x, y, pixels, src, colour, from->hasTranslucency);
+        }
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,
+                                 const Rgba& colour, int mode, const Rect& src, bool blend) {
+    auto* texture = dynamic_cast<MemoryImage*>(source);
+    if (!texture) {
+        MarkBitsChanged();
+        return;
+    }
+    texture->RescanTransparency();
+    const float W = static_cast<float>(texture->width), H = static_cast<float>(texture->height);
+    const float hw = src.width / 2.0f, hh = src.height / 2.0f;
+    const float u0 = src.x / W, u1 = (src.x + src.width) / W, v0 = src.y / H, v1 = (src.y + src.height) / H;
+    TriVertex quad[4] = {{-hw, -hh, u0, v0, 0}, {hw, -hh, u1, v0, 0}, {-hw, hh, u0, v1, 0}, {hw, hh, u1, v1, 0}};
+    for (TriVertex& v : quad) {
+        float tx, ty;
+        transform.TransformPoint(v.x, v.y, &tx, &ty);
+        v.x = tx + (x - 0.5f);
+        v.y = ty + (y - 0.5f);
+    }
+    const RasterTexture raster = MakeRasterTexture(texture->SourcePixels());
+    RasterDraw draw;
+    draw.clip = clip;
+    draw.colour = colour;
+    draw.texture = &raster;
+    draw.textureHasAlpha = texture->hasTransparency || texture->hasTranslucency;
+    const PixelTarget target = DrawTarget();
+    draw.target = RasterTarget{reinterpret_cast<uint8_t*>(target.pixels), target.width * 4,
+                               (!transparencyForced || hasTransparency || hasTranslucency) ? kLayout8888 : kLayout888};
+    draw.blend = blend;
+    RasterizeStrip(draw, quad, 4);
+    MarkBitsChanged();
+}
+
+void MemoryImage::BltTexturedTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
+                                       const Rgba& colour, int mode, float offsetX, float offsetY, bool blend) {
+    auto* textureImage = dynamic_cast<MemoryImage*>(texture);
+    RasterTexture raster;
+    if (textureImage) {
+        textureImage->RescanTransparency();
+        raster = MakeRasterTexture(textureImage->SourcePixels());
+    }
+    const PixelTarget target = DrawTarget();
+    RasterDraw draw;
+    draw.clip = clip;
+    draw.colour = colour;
+    draw.texture = textureImage ? &raster : nullptr;
+    draw.textureHasAlpha = textureImage && (textureImage->hasTransparency || textureImage->hasTranslucency);
+    draw.target = RasterTarget{reinterpret_cast<uint8_t*>(target.pixels), target.width * 4,
+                               (!transparencyForced || hasTransparency || hasTranslucency) ? kLayout8888 : kLayout888};
+    draw.blend = blend;
+    for (int i = 0; triangles && i < count; ++i) {
+        TriVertex corners[3];
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = triangles[i][k];
+            corners[k].x += offsetX;
+            corners[k].y += offsetY;
+        }
+        draw.vertexColours = corners[0].colour != 0 || corners[1].colour != 0 || corners[2].colour != 0;
+        RasterizeStrip(draw, corners, 3);
+    }
+    MarkBitsChanged();
+}
+
+}  // namespace Pyxa

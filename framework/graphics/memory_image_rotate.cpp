@@ -1,0 +1,39 @@
+// Resampling draws into a memory image: rotated and sub-pixel blits, and the
+// point-sampled and filtered stretches.
+
+#include "framework/graphics/memory_image.h"
+#include "framework/graphics/rotated_blit.h"
+#include "framework/graphics/stretch_blit.h"
+
+namespace Pyxa {
+
+void MemoryImage::BltSubpixel(Image* source, float x, float y, const Rect& src, const Rect& clip,
+                              const Rgba& colour, int mode) {
+    BltRotated(source, x, y, src, clip, colour, mode, 0.0, 0.0f, 0.0f);
+}
+
+void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,
+                             const Rgba& colour, int mode, double angle, float centreX, float centreY) {
+    if (auto* from = dynamic_cast<MemoryImage*>(source)) {
+        const PixelSource pixels = from->SourcePixels();
+        RotatePixels(DrawTarget(), pixels, x, y, src, clip, colour, mode, angle, centreX, centreY);
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip,
+                             const Rgba& colour, int mode, bool fast) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    Rect clipped;
+    DRect region;
+    if (from && ClipStretch(dest, Rect::Intersection(clip, Rect(0, 0, width, height)), src, &clipped, &region)) {
+        const PixelSource pixels = from->SourcePixels();
+        if (fast)
+            StretchPixelsFast(DrawTarget(), pixels, clipped, region, colour);
+        else
+            StretchPixelsSmooth(DrawTarget(), pixels, clipped, region);
+    }
+    MarkBitsChanged();
+}
+
+}  // namespace Pyxa

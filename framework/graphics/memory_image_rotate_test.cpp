@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "framework/graphics/memory_image.h"
+#include "framework/graphics/stretch_blit.h"
+#include "framework/graphics/testing/fake_image_host.h"
+
+namespace Pyxa {
+namespace {
+
+using testing::MakeImage;
+
+uint32_t PixelAt(MemoryImage& image, int x, int y) { return image.GetBits()[y * image.width + x]; }
+
+std::unique_ptr<MemoryImage> Filled(int w, int h, uint32_t pixel) {
+    return MakeImage(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, pixel));
+}
+
+// Source pixel (x, y) = opaque (10 x, 10 y, 7).
+std::unique_ptr<MemoryImage> Gradient(int w, int h) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.push_back(0xFF000000u | (10u * x) << 16 | (10u * y) << 8 | 7u);
+    return MakeImage(w, h, pixels);
+}
+
+TEST(MemoryImageRotateTest, SubpixelAtWholePositionDrawsInnerColumnsAndUpperRowsInPlace) {
+    const int W = 6, H = 5;
+    auto source = Gradient(W, H);
+    auto dest = Filled(20, 20, 0xFF000000);
+    dest->BltSubpixel(source.get(), 4, 3, Rect(0, 0, W, H), Rect(0, 0, 20, 20), Rgba::White, 0);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const int u = x - 4, v = y - 3;
+            uint32_t expected = 0xFF000000;
+            if (u >= 1 && u <= W - 2 && v >= 0 && v <= H - 2) {
+                // One sample of weight 254: each channel (254 c) >> 8.
+                expected = 0xFF000000u | ((254u * 10 * u) >> 8) << 16 | ((254u * 10 * v) >> 8) << 8 | (254u * 7) >> 8;
+            }
+            ASSERT_EQ(PixelAt(*dest, x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(MemoryImageRotateTest, OpaqueWhiteComesOutAt253) {
+    auto source = Filled(4, 4, 0xFFFFFFFF);
+    auto dest = Filled(8, 8, 0x00000000);
+    dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 0, 0.0, 0, 0);
+    EXPECT_EQ(PixelAt(*dest, 3, 2), 0xFFFDFDFDu);
+}
+
+TEST(MemoryImageRotateTest, QuarterTurnPutsTheTopEdgeOnTheLeft) {
+    const int N = 8;
+    std::vector<uint32_t> pixels(N * N, 0xFF0000FF);
+    // Red top rows (the sampling leaves out the outermost row of a side).
+    for (int x = 0; x < 2 * N; ++x) pixels[x] = 0xFFFF0000;
+    auto source = MakeImage(N, N, pixels);
+    auto dest = Filled(30, 30, 0xFF000000);
+    dest->BltRotated(source.get(), 10, 10, Rect(0, 0, N, N), Rect(0, 0, 30, 30), Rgba::White, 0,
+                     std::numbers::pi / 2, N / 2.0f, N / 2.0f);
+    int minX = 30, maxX = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (PixelAt(*dest, x, y) != 0xFF000000u) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    ASSERT_LT(minX, maxX);
+
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const uint32_t p = PixelAt(*dest, x, y);
+            if (p == 0xFF000000u) continue;
+            const bool reddish = ((p >> 16) & 0xFF) > (p & 0xFF);
+            EXPECT_EQ(reddish, x == minX) << x << "," << y;
+        }
+    }
+}
+
+TEST(MemoryImageRotateTest, AdditiveRotationAddsAndKeepsAlpha) {
+    auto source = Filled(4, 4, 0xFF404040);
+    auto dest = Filled(8, 8, 0x80101010);
+    dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 2, 0.0, 0, 0);
+    // S = 254 * 64; 16 + (S >> 8) = 16 + 63.
+    EXPECT_EQ(PixelAt(*dest, 3, 2), 0x804F4F4Fu);
+}
+
+TEST(MemoryImageRotateTest, TranslucentRotationComposesOverTransparentPixels) {
+    auto source = Filled(4, 4, 0x80FF0000);
+    auto dest = Filled(8, 8, 0x00000000);
+    dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 0, 0.0, 0, 0);
+    // w = (65534 * 128) >> 16 = 127; A = 127, k = (129 * 256) >> 8 = 129;
+    // alpha 126, red (127 * 255 rounded down to 256s = 32256) / 127 = 253.
+    EXPECT_EQ(PixelAt(*dest, 3, 2), 0x7EFD0000u);
+}
+
+TEST(MemoryImageRotateTest, TintWithZeroAlphaLeavesPixelsAlone) {
+    auto source = Filled(4, 4, 0xFFFFFFFF);
+    auto dest = Filled(8, 8, 0x00000000);
+    dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba(255, 255, 255, 0), 0, 0.3, 1, 1);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(dest->GetBits()[i], 0u);
+}
+
+TEST(MemoryImageStretchTest, FastStretchRepeatsEachPixelInABlock) {
+    auto source = MakeImage(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    auto dest = Filled(4, 4, 0xFF000000);
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba::White, 0, true);
+    // Over-blend at a = 255 onto opaque black: (s * 255 + d) >> 8, blue per product.
+    const uint32_t expected[2][2] = {{0xFFFE0000, 0xFF00FE00}, {0xFF0000FE, 0xFFFEFEFE}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(PixelAt(*dest, x, y), expected[y / 2][x / 2]) << x << "," << y;
+}
+
+TEST(MemoryImageStretchTest, FastStretchWithATintDrawsNothing) {
+    auto source = Filled(2, 2, 0xFFFFFFFF);
+    auto dest = Filled(4, 4, 0xFF000000);
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba(255, 255, 255, 254), 0,
+                     true);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(dest->GetBits()[i], 0xFF000000u);
+}
+
+TEST(MemoryImageStretchTest, ClipStretchKeepsTheMatchingPartOfTheSource) {
+    Rect clipped;
+    DRect source;
+    ASSERT_TRUE(ClipStretch(Rect(-10, 0, 20, 10), Rect(0, 0, 100, 100), Rect(0, 0, 40, 20), &clipped, &source));
+    EXPECT_EQ(clipped, Rect(0, 0, 10, 10));
+    EXPECT_EQ(source, (DRect{20, 0, 20, 20}));
+    ASSERT_TRUE(
+        ClipStretchMirrored(Rect(-10, 0, 20, 10), Rect(0, 0, 100, 100), Rect(0, 0, 40, 20), &clipped, &source));
+    EXPECT_EQ(source, (DRect{0, 0, 20, 20}));
+    EXPECT_FALSE(ClipStretch(Rect(200, 0, 20, 10), Rect(0, 0, 100, 100), Rect(0, 0, 40, 20), &clipped, &source));
+    EXPECT_FALSE(ClipStretch(Rect(0, 0, 0, 10), Rect(0, 0, 100, 100), Rect(0, 0, 40, 20), &clipped, &source));
+}
+
+TEST(MemoryImageStretchTest, SmoothStretchOneToOne) {
+    auto source = Filled(3, 3, 0xFFC86432);
+    auto dest = Filled(3, 3, 0xFF000000);
+    dest->StretchBlt(source.get(), Rect(0, 0, 3, 3), Rect(0, 0, 3, 3), Rect(0, 0, 3, 3), Rgba::White, 0, false);
+    // o = 255: ((255 s) >> 8) + ((d * 1) >> 8).
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(dest->GetBits()[i], 0xFFC76331u) << i;
+}
+
+TEST(MemoryImageStretchTest, SmoothReductionAveragesPairs) {
+    auto source = MakeImage(4, 1, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF});
+    auto dest = Filled(2, 1, 0xFF000000);
+    dest->StretchBlt(source.get(), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rgba::White, 0, false);
+    // Each buffer column 128 (0 + 255); (128 * 255 * 256) >> 16 = 127; (255 * 127) >> 8 = 126.
+    EXPECT_EQ(PixelAt(*dest, 0, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(PixelAt(*dest, 1, 0), 0xFF7E7E7Eu);
+}
+
+TEST(MemoryImageStretchTest, SmoothEnlargementInterpolates) {
+    auto source = MakeImage(2, 1, {0xFF000000, 0xFFFFFFFF});
+    auto dest = Filled(3, 1, 0xFF000000);
+    dest->StretchBlt(source.get(), Rect(0, 0, 3, 1), Rect(0, 0, 2, 1), Rect(0, 0, 3, 1), Rgba::White, 0, false);
+    // t = 0, 0.5, 1: weights 257/0, 128/129, 0/257; vertical weight 256.
+    EXPECT_EQ(PixelAt(*dest, 0, 0), 0xFF000000u);
+    EXPECT_EQ(PixelAt(*dest, 1, 0), 0xFF7F7F7Fu);
+    EXPECT_EQ(PixelAt(*dest, 2, 0), 0xFFFEFEFEu);
+}
+
+}  // namespace
+}  // namespace Pyxa

@@ -1,0 +1,82 @@
+#pragma once
+// Per-pixel arithmetic shared by the software drawing of memory images.
+// Pixels are 0xAARRGGBB words; channels are 0..255 and "/" divides exactly.
+
+#include <cstdint>
+
+namespace Pyxa {
+
+inline constexpr uint32_t ArgbAlpha(uint32_t p) { return p >> 24; }
+inline constexpr uint32_t ArgbRed(uint32_t p) { return (p >> 16) & 0xFF; }
+inline constexpr uint32_t ArgbGreen(uint32_t p) { return (p >> 8) & 0xFF; }
+inline constexpr uint32_t ArgbBlue(uint32_t p) { return p & 0xFF; }
+inline constexpr uint32_t MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Exact n / d for n up to 65535 and d from 1 to 255, by a multiply with
+// ceil(2^24 / d) and a shift (the error stays below one for such n).
+struct ReciprocalTable {
+    uint32_t value[256];
+    constexpr ReciprocalTable() : value{} {
+        for (uint32_t d = 1; d < 256; ++d) value[d] = ((1u << 24) + d - 1) / d;
+    }
+};
+inline constexpr ReciprocalTable kReciprocal{};
+
+inline uint32_t DivideSmall(uint32_t n, uint32_t d) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(n) * kReciprocal.value[d]) >> 24);
+}
+
+// The additive saturation: min(i, 255) for a sum of two channels (0..510).
+inline constexpr uint32_t Saturate(uint32_t sum) { return sum > 255 ? 255 : sum; }
+
+// Over-blend of a colour (r, g, b) with effective alpha a (0..255) onto one
+// destination pixel, every channel from its full sum.  A pixel whose new
+// alpha would be 0 is returned unchanged.
+inline uint32_t OverBlend(uint32_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    const uint32_t da = ArgbAlpha(dst);
+    const uint32_t na = da + DivideSmall((255 - da) * a, 255);
+    if (na == 0) return dst;
+    const uint32_t f = DivideSmall(a * 255, na);
+    const uint32_t inv = 256 - f;
+    return MakeArgb(na, (r * f + ArgbRed(dst) * inv) >> 8, (g * f + ArgbGreen(dst) * inv) >> 8,
+                    (b * f + ArgbBlue(dst) * inv) >> 8);
+}
+
+// Mixes src over dst with weight f (0..256) the way the blits do: red and
+// blue together in one word, so blue is the sum of the two products each
+// shifted right by 8; green from its full sum.  Alpha bits are left 0.
+inline uint32_t MixBlitColour(uint32_t src, uint32_t dst, uint32_t f) {
+    const uint32_t inv = 256 - f;
+    const uint32_t rb = ((((src & 0xFF00FF) * f) >> 8) + (((dst & 0xFF00FF) * inv) >> 8)) & 0xFF00FF;
+    const uint32_t g = ((ArgbGreen(src) * f + ArgbGreen(dst) * inv) >> 8) << 8;
+    return rb | g;
+}
+
+// Over-blend of a source pixel's colour with effective alpha a (1..255), the
+// blit rounding (blue rounded per product).
+inline uint32_t OverBlendBlit(uint32_t dst, uint32_t src, uint32_t a) {
+    const uint32_t da = ArgbAlpha(dst);
+    const uint32_t na = da + DivideSmall((255 - da) * a, 255);
+    if (na == 0) return dst;
+    const uint32_t f = DivideSmall(a * 255, na);
+    return (na << 24) | MixBlitColour(src, dst, f);
+}
+
+// Over-blend of a tinted source pixel: red and blue are first scaled by their
+// colour channel (s * k) >> 8 and mixed with the blit rounding; green is
+// ((s * f * k) >> 8 + d * (256 - f)) >> 8.  a is the effective alpha (1..255).
+inline uint32_t OverBlendTinted(uint32_t dst, uint32_t src, uint32_t a, uint32_t kr, uint32_t kg, uint32_t kb) {
+    const uint32_t da = ArgbAlpha(dst);
+    const uint32_t na = da + DivideSmall((255 - da) * a, 255);
+    if (na == 0) return dst;
+    const uint32_t f = DivideSmall(a * 255, na);
+    const uint32_t inv = 256 - f;
+    const uint32_t scaled = ((ArgbRed(src) * kr) >> 8) << 16 | ((ArgbBlue(src) * kb) >> 8);
+    const uint32_t rb = ((((scaled & 0xFF00FF) * f) >> 8) + (((dst & 0xFF00FF) * inv) >> 8)) & 0xFF00FF;
+    const uint32_t g = ((((ArgbGreen(src) * f * kg) >> 8) + ArgbGreen(dst) * inv) >> 8) & 0xFF;
+    return (na << 24) | rb | (g << 8);
+}
+
+}  // namespace Pyxa

@@ -1,0 +1,39 @@
+#pragma once
+// Bilinear rotated blits of 32-bit ARGB pixels in 16.16 fixed point, and the
+// rotated bounding box shared with the display image.
+
+#include "framework/app/rect.h"
+#include "framework/app/rgba.h"
+#include "framework/graphics/pixel_view.h"
+
+namespace Pyxa {
+
+// A rectangle in doubles.  Intersection follows the integer Rect rule: the
+// larger origins, the smaller far edges, all zeros when an extent would be
+// negative.
+struct DRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    static DRect Intersection(const DRect& a, const DRect& b);
+    friend bool operator==(const DRect&, const DRect&) = default;
+};
+
+// The box, inside clip, that the source rectangle covers when it is placed
+// with its top-left corner at (x, y) and turned by angle (radians; positive
+// turns counter-clockwise on screen) about (centreX, centreY), relative to
+// that corner.  Computed in single precision.  False when the box is empty.
+bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centreX, float centreY,
+                   const Rect& sourceRect, DRect* box);
+
+// Draws sourceRect of source rotated as RotatedBounds describes, bilinear
+// filtered; mode 0 composes normally, any other mode adds.  Samples whose
+// 2 x 2 neighbourhood would leave the source rectangle are not drawn.  The
+// clip is first limited to the target; a source rectangle that does not lie
+// inside the source draws nothing.
+void RotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                  const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY);
+
+}  // namespace Pyxa
