@@ -1,0 +1,89 @@
+#pragma once
+// Switches of the DirectDraw stand-in.  The defaults describe an ordinary
+// desktop; tests change them (through ScopedDDrawConfig) to choose pixel
+// formats, pad pitches and make calls fail as real hardware may.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ddraw.h"
+
+namespace platform::ddraw {
+
+// Red, green and blue order inside a pixel.
+enum class ChannelOrder {
+    kRedHigh,  // the usual order: blue mask < green mask < red mask
+    kRedLow,   // reversed: red in the lowest bits
+};
+
+struct Config {
+    // Desktop: a size of 0 asks the video driver.  bits is 16, 24 or 32.
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    int desktopBits = 32;
+
+    // 16-bit layouts: green of 6 bits (5-6-5) or of 5 bits (5-5-5).
+    bool sixteenBitIs555 = false;
+    ChannelOrder channelOrder = ChannelOrder::kRedHigh;
+
+    // Bytes added at the end of every surface row (pitch > width x bytes).
+    int pitchPadding = 0;
+
+    // Failures on request.
+    bool missingDirectDrawCreate = false;
+    bool missingDirectDrawCreateEx = false;
+    HRESULT createResult = DD_OK;             // DirectDrawCreate / Ex
+    bool refuseExclusive = false;             // SetCooperativeLevel full screen
+    bool failDisplayModeChange = false;       // SetDisplayMode: DDERR_INVALIDMODE
+    bool surfaceLost = false;                 // Blt and Flip onto the primary
+    bool failLocks = false;                   // Lock answers DDERR_SURFACELOST
+    // Called before each surface is created; a failure result refuses it.
+    std::function<HRESULT(const DDSURFACEDESC2&)> createSurfaceHook;
+
+    // Monitor refresh in Hz: negative asks the video driver, 0 reports failure.
+    int monitorFrequency = -1;
+    // GetScanLine: unset answers DDERR_UNSUPPORTED.
+    std::function<HRESULT(std::uint32_t*)> scanLine;
+
+    // Video memory in bytes.
+    std::uint32_t totalVideoMemory = 128u << 20;
+    std::uint32_t freeVideoMemory = 96u << 20;
+
+    // Adapter identity.
+    std::string adapterDescription = "Software Rasterizer";
+    std::string adapterDriver = "pl_softd3d";
+};
+
+// The process-wide switches.  Change them only while no display runs.
+Config& CurrentConfig();
+
+// Replaces the switches for the lifetime of the object, restoring them after.
+class ScopedDDrawConfig {
+public:
+    ScopedDDrawConfig() : saved_(CurrentConfig()) {}
+    ~ScopedDDrawConfig() { CurrentConfig() = saved_; }
+    ScopedDDrawConfig(const ScopedDDrawConfig&) = delete;
+    ScopedDDrawConfig& operator=(const ScopedDDrawConfig&) = delete;
+    Config* operator->() { return &CurrentConfig(); }
+
+private:
+    Config saved_;
+};
+
+// The desktop's size and colour depth (after the switches above).
+struct DesktopMode {
+    int width = 0;
+    int height = 0;
+    int bits = 32;
+};
+DesktopMode GetDesktopMode();
+
+// The RGB pixel format of a depth of 16, 24 or 32 bits under the switches.
+DDPIXELFORMAT PixelFormatForDepth(int bits);
+
+// The library's entry points as a program finds them: null when missing.
+DirectDrawCreateFn FindDirectDrawCreate();
+DirectDrawCreateExFn FindDirectDrawCreateEx();
+
+}  // namespace platform::ddraw

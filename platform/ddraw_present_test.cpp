@@ -1,0 +1,168 @@
+#include "platform/ddraw_present.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ddraw.h"
+#include "platform/ddraw_config.h"
+#include "platform/ddraw_pixels.h"
+
+namespace {
+
+using platform::ddraw::LastPresentedFrame;
+using platform::ddraw::PixelCodec;
+using platform::ddraw::ScopedDDrawConfig;
+
+// A window on a 320 x 240 desktop and a device working in it.
+class DDrawPresentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_->desktopWidth = 320;
+        config_->desktopHeight = 240;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("present", 10, 20, 64, 48, 0);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd_, nullptr), DD_OK);
+    }
+    void TearDown() override {
+        if (dd_ != nullptr) dd_->Release();
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    IDirectDrawSurface* Create(DDSURFACEDESC desc) {
+        IDirectDrawSurface* surface = nullptr;
+        EXPECT_EQ(dd_->CreateSurface(&desc, &surface, nullptr), DD_OK);
+        return surface;
+    }
+
+    // Fills a surface with a pattern of distinct colours, returning them as ARGB.
+    static std::vector<std::uint32_t> Pattern(IDirectDrawSurface* surface) {
+        DDSURFACEDESC desc;
+        std::vector<std::uint32_t> argb;
+        EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+        const PixelCodec codec(desc.pixelFormat);
+        for (std::uint32_t y = 0; y < desc.height; ++y) {
+            auto* row = static_cast<std::uint8_t*>(desc.surface) + y * static_cast<std::uint32_t>(desc.pitch);
+            for (std::uint32_t x = 0; x < desc.width; ++x) {
+                const std::uint32_t value = codec.FromArgb((x * 4) << 16 | (y * 5) << 8 | ((x + y) * 3 & 0xFF));
+                codec.Write(row + x * static_cast<std::uint32_t>(codec.BytesPerPixel()), value);
+                argb.push_back(codec.ToArgb(value));
+            }
+        }
+        surface->Unlock(nullptr);
+        return argb;
+    }
+
+    ScopedDDrawConfig config_;
+    SDL_Window* window_ = nullptr;
+    IDirectDraw* dd_ = nullptr;
+};
+
+TEST_F(DDrawPresentTest, WindowedBlitToThePrimaryShowsTheClientArea) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC primaryDesc;
+    primaryDesc.flags = DDSD_CAPS;
+    primaryDesc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface* primary = Create(primaryDesc);
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+    clipper->Release();
+
+    DDSURFACEDESC drawDesc;
+    drawDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    drawDesc.width = 64;
+    drawDesc.height = 48;
+    drawDesc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface* draw = Create(drawDesc);
+    const std::vector<std::uint32_t> expected = Pattern(draw);
+
+    const int before = platform::ddraw::PresentedFrameCount();
+    RECT dest{x, y, x + 64, y + 48};
+    DDBLTFX fx;
+    ASSERT_EQ(primary->Blt(&dest, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
+    EXPECT_EQ(platform::ddraw::PresentedFrameCount(), before + 1);
+    const auto frame = LastPresentedFrame();
+    ASSERT_EQ(frame.width, 64);
+    ASSERT_EQ(frame.height, 48);
+    EXPECT_EQ(frame.pixels, expected);
+
+    // A blit reaching beyond the client area is clipped to it.
+    RECT shifted{x + 32, y, x + 96, y + 48};
+    ASSERT_EQ(primary->Blt(&shifted, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
+    EXPECT_EQ(LastPresentedFrame().pixels[32], expected[0]);
+    EXPECT_EQ(LastPresentedFrame().pixels[31], expected[31]);
+
+    draw->Release();
+    primary->Release();
+}
+
+TEST_F(DDrawPresentTest, FullScreenFlipShowsTheBackBufferScaledToTheDesktop) {
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd_->SetDisplayMode(160, 120, 16), DD_OK);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+
+    DDSURFACEDESC primaryDesc;
+    primaryDesc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    primaryDesc.backBufferCount = 1;
+    primaryDesc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    IDirectDrawSurface* primary = Create(primaryDesc);
+    DDSCAPS backCaps;
+    backCaps.caps = DDSCAPS_BACKBUFFER;
+    IDirectDrawSurface* back = nullptr;
+    ASSERT_EQ(primary->GetAttachedSurface(&backCaps, &back), DD_OK);
+
+    DDSURFACEDESC desc;
+    ASSERT_EQ(back->GetSurfaceDesc(&desc), DD_OK);
+    EXPECT_EQ(desc.width, 160u);
+    EXPECT_EQ(desc.pixelFormat.bitCount, 16u);
+    EXPECT_EQ(desc.pixelFormat.greenMask, 0x07E0u);
+
+    const std::vector<std::uint32_t> expected = Pattern(back);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    const auto frame = LastPresentedFrame();
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 240);
+    for (int y = 0; y < 120; y += 7) {
+        for (int x = 0; x < 160; x += 5) {
+            ASSERT_EQ(frame.pixels[static_cast<size_t>(2 * y * 320 + 2 * x)], expected[static_cast<size_t>(y * 160 + x)]);
+            ASSERT_EQ(frame.pixels[static_cast<size_t>((2 * y + 1) * 320 + 2 * x + 1)],
+                      expected[static_cast<size_t>(y * 160 + x)]);
+        }
+    }
+    // The old front buffer is now the back buffer.
+    const std::vector<std::uint32_t> again = Pattern(back);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(LastPresentedFrame().pixels[0], again[0]);
+
+    config_->surfaceLost = true;
+    EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+    config_->surfaceLost = false;
+
+    back->Release();
+    primary->Release();
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+    SDL_GetWindowSize(window_, &w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+}
+
+TEST_F(DDrawPresentTest, ModeChangeFailsOnRequest) {
+    config_->failDisplayModeChange = true;
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    EXPECT_EQ(dd_->SetDisplayMode(800, 600, 32), DDERR_INVALIDMODE);
+    EXPECT_EQ(dd_->SetDisplayMode(800, 600, 8), DDERR_INVALIDMODE);
+    config_->refuseExclusive = true;
+    EXPECT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DDERR_NOEXCLUSIVEMODE);
+}
+
+}  // namespace
