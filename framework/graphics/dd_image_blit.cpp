@@ -1,0 +1,284 @@
+// DDImage: the blit kernels that copy a rectangle of a memory image onto the
+// locked surface: copy, alpha blend and colour modulation, saturating
+// addition, and their horizontally mirrored twins.  Sources are read in the
+// display's format (premultiplied, alpha in the top byte) through their run
+// tables, so transparent runs are skipped and opaque runs copied whole.
+
+#include <algorithm>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/surface_pixels.h"
+
+namespace Pyxa {
+namespace {
+
+// A source in the display's format: per pixel, or palette entries read
+// through the palette indices.
+struct NativeSource {
+    const uint32_t* values = nullptr;
+    const uint8_t* indices = nullptr;
+    int width = 0;
+
+    uint32_t At(int u, int v) const {
+        const size_t i = static_cast<size_t>(v) * static_cast<size_t>(width) + static_cast<size_t>(u);
+        return indices ? values[indices[i]] : values[i];
+    }
+};
+
+NativeSource NativeSourceOf(MemoryImage* from, const NativeDisplay* display) {
+    NativeSource s;
+    s.values = from->GetDisplayFormatBits(display);
+    s.indices = from->IsPalettised() ? from->paletteIndices.get() : nullptr;
+    s.width = from->width;
+    return s;
+}
+
+// The destination column of source column i of a row of width pixels.
+inline int Column(int x, int i, int width, bool mirrored) { return mirrored ? x + width - 1 - i : x + i; }
+
+// Walks each row of src in runs (never longer than the row's rest); calls
+// run(u, v, i, n) for n pixels starting at source (u, v), which is column i
+// of the rectangle.
+template <typename Run>
+void WalkRuns(const uint8_t* runs, int sourceWidth, const Rect& src, Run run) {
+    for (int row = 0; row < src.height; ++row) {
+        const int v = src.y + row;
+        int i = 0;
+        while (i < src.width) {
+            const int u = src.x + i;
+            const int length = runs[static_cast<size_t>(v) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(u)];
+            const int n = std::max(1, std::min(length, src.width - i));
+            run(u, v, i, n);
+            i += n;
+        }
+    }
+}
+
+// Per-channel sum of f(mask) over the three surface masks.
+template <typename F>
+inline uint32_t PerChannel(const SurfacePixels& s, F f) {
+    return f(s.redMask) + f(s.greenMask) + f(s.blueMask);
+}
+
+}  // namespace
+
+void DDImage::SurfaceBlt(Image* source, int x, int y, const Rect& src, const Rgba& colour) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from == nullptr) return;
+    from->RescanTransparency();
+    const bool white = colour.IsWhite();
+    auto* surfaceSource = dynamic_cast<DDImage*>(source);
+    const bool sourceOnSurface = surfaceSource != nullptr && surfaceSource->surface != nullptr;
+    if (from->bltHint && !sourceOnSurface && !lockForbidden && white) {
+        DirectBlt(from, x, y, src);
+        return;
+    }
+    if (!from->hasTranslucency && white) {
+        if (sourceOnSurface && !(!useVideoMemory && surfaceSource->useVideoMemory)) {
+            if (GetSurface() == nullptr) return;
+            const RECT destRect{x, y, x + src.width, y + src.height};
+            const RECT srcRect{src.x, src.y, src.x + src.width, src.y + src.height};
+            DirectDrawBlt(surfaceSource->surface, from->hasTransparency, destRect, srcRect);
+            return;
+        }
+        if (!lockForbidden) CopyBlt(from, x, y, src);
+        return;
+    }
+    if (!lockForbidden) BlendRuns(from, x, y, src, colour, false);
+}
+
+void DDImage::SurfaceBltMirror(Image* source, int x, int y, const Rect& src, const Rgba& colour) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from == nullptr || lockForbidden) return;
+    from->RescanTransparency();
+    BlendRuns(from, x, y, src, colour, true);
+}
+
+void DDImage::SurfaceBltAdditive(Image* source, int x, int y, const Rect& src, const Rgba& colour) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from == nullptr || lockForbidden) return;
+    AddRuns(from, x, y, src, colour, false);
+}
+
+void DDImage::SurfaceBltMirrorAdditive(Image* source, int x, int y, const Rect& src, const Rgba& colour) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from == nullptr || lockForbidden) return;
+    AddRuns(from, x, y, src, colour, true);
+}
+
+bool DDImage::DirectDrawBlt(IDirectDrawSurface* from, bool keyed, const RECT& destRect, const RECT& srcRect) {
+    const bool relock = lockCount > 0;
+    if (relock) surface->Unlock(nullptr);
+    RECT d = destRect, s = srcRect;
+    DDBLTFX fx;
+    surface->Blt(&d, from, &s, DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0u), &fx);
+    if (!relock) return true;
+    lockDescription = DDSURFACEDESC{};
+    return SUCCEEDED(surface->Lock(nullptr, &lockDescription, DDLOCK_WAIT, nullptr));
+}
+
+// Raw ARGB pixels, each blended by its own alpha; builds no cache.
+void DDImage::DirectBlt(MemoryImage* from, int x, int y, const Rect& src) {
+    if (!LockSurface()) return;
+    const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
+    const PixelSource pixels = from->SourcePixels();
+    if (s.Drawable() && !pixels.IsEmpty() && display != nullptr) {
+        const bool standard = DDInterface::standardChannelOrder.load();
+        const uint32_t K = standard ? s.SpreadMask() : 0;
+        for (int row = 0; row < src.height; ++row) {
+            const SurfaceRow out = s.Row(y + row);
+            for (int i = 0; i < src.width; ++i) {
+                const uint32_t p = pixels.At(src.x + i, src.y + row);
+                const uint32_t sa = p >> 24;
+                const uint32_t D = out.Get(x + i);
+                const uint32_t channel[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+                const uint32_t masks[3] = {s.redMask, s.greenMask, s.blueMask};
+                uint32_t result = 0;
+                if (K == 0x07E0F81Fu || K == 0x03E07C1Fu) {
+                    const uint32_t sp = K == 0x07E0F81Fu
+                                            ? ((p & 0xFC00) << 11) + ((p >> 3) & 0x1F) + ((p >> 8) & 0xF800)
+                                            : ((p >> 3) & 0x1F) + ((p >> 9) & 0x7C00) + ((p & 0xF800) << 10);
+                    const uint32_t d = Spread(D, K);
+                    result = Fold(((((sp - d) * (sa >> 3)) >> 5) + d) & K);
+                } else if (s.Sixteen()) {
+                    for (int c = 0; c < 3; ++c) {
+                        const uint32_t M = masks[c];
+                        result += ((((D & M) * (256 - sa)) + ((channel[c] * sa * M) >> 8) + (M >> 1)) >> 8) & M;
+                    }
+                } else if (standard) {
+                    const uint32_t rb = ((((p & 0xFF00FF) - (D & 0xFF00FF)) * sa) >> 8) + (D & 0xFF00FF);
+                    const uint32_t g = ((((p & 0xFF00) - (D & 0xFF00)) * sa) >> 8) + (D & 0xFF00);
+                    result = (rb & 0xFF00FF) | (g & 0xFF00);
+                } else {
+                    for (int c = 0; c < 3; ++c) {
+                        const uint32_t M = masks[c];
+                        result += ((((D & M) * (256 - sa)) + (((channel[c] * sa) >> 8) * M) + (M >> 1)) >> 8) & M;
+                    }
+                }
+                out.Set(x + i, result);
+            }
+        }
+    }
+    UnlockSurface();
+}
+
+// Display-format values copied; with transparency, alpha-0 pixels skipped.
+void DDImage::CopyBlt(MemoryImage* from, int x, int y, const Rect& src) {
+    if (!LockSurface()) return;
+    const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
+    if (s.Drawable()) {
+        const NativeSource n = NativeSourceOf(from, display);
+        const bool keyed = from->hasTransparency;
+        for (int row = 0; row < src.height; ++row) {
+            const SurfaceRow out = s.Row(y + row);
+            for (int i = 0; i < src.width; ++i) {
+                const uint32_t S = n.At(src.x + i, src.y + row);
+                if (keyed && (S >> 24) == 0) continue;
+                out.Set(x + i, S);
+            }
+        }
+    }
+    UnlockSurface();
+}
+
+// The blend path, driven by the alpha runs: transparent runs skipped, opaque
+// runs copied (or scaled by the colour), translucent pixels blended.
+void DDImage::BlendRuns(MemoryImage* from, int x, int y, const Rect& src, const Rgba& colour, bool mirrored) {
+    if (!LockSurface()) return;
+    const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
+    if (s.Drawable()) {
+        const NativeSource n = NativeSourceOf(from, display);
+        const uint8_t* runs = from->GetAlphaRuns();
+        const uint32_t K = s.SpreadMask();
+        const bool white = colour.IsWhite();
+        const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
+        const uint32_t cr = static_cast<uint32_t>(std::clamp(colour.red, 0, 255)) * a / 255;
+        const uint32_t cg = static_cast<uint32_t>(std::clamp(colour.green, 0, 255)) * a / 255;
+        const uint32_t cb = static_cast<uint32_t>(std::clamp(colour.blue, 0, 255)) * a / 255;
+        const bool grey = cr == cg && cg == cb;
+        const auto cOf = [&](uint32_t M) { return M == s.redMask ? cr : (M == s.greenMask ? cg : cb); };
+        const uint32_t m = cr >> 3;
+
+        // One pixel of an opaque run.
+        const auto opaque = [&](uint32_t S, uint32_t) -> uint32_t {
+            if (white) return s.Sixteen() ? (S & 0xFFFF) : S;
+            if (s.Sixteen() && K != 0 && grey) return Fold(((Spread(S & 0xFFFF, K) * m) >> 5) & K);
+            if (!s.Sixteen() && grey)
+                return ((((S & 0xFF00FF) * cr) >> 8) & 0xFF00FF) | ((((S & 0xFF00) * cr) >> 8) & 0xFF00);
+            return PerChannel(s, [&](uint32_t M) { return (((S & M) * cOf(M)) >> 8) & M; });
+        };
+        // One pixel of a translucent run (or of an opaque run under a
+        // translucent colour).
+        const auto blend = [&](uint32_t S, uint32_t D) -> uint32_t {
+            const uint32_t sa = S >> 24;
+            if (white) {
+                const uint32_t inv = 256 - sa;
+                if (s.Sixteen() && K != 0) return (Fold(((Spread(D, K) * (inv >> 3)) >> 5) & K) + S) & 0xFFFF;
+                if (s.Sixteen())
+                    return (PerChannel(s, [&](uint32_t M) { return (((D & M) * inv) >> 8) & M; }) + S) & 0xFFFF;
+                return ((((D & 0xFF00FF) * inv) >> 8) & 0xFF00FF) + S + ((((D & 0xFF00) * inv) >> 8) & 0xFF00);
+            }
+            const uint32_t inv = 256 - (sa * a / 255);
+            if (s.Sixteen() && K != 0 && grey)
+                return Fold((((Spread(S & 0xFFFF, K) * m) + (Spread(D, K) * (inv >> 3))) >> 5) & K);
+            if (!s.Sixteen() && grey)
+                return (((((D & 0xFF00FF) * inv) + ((S & 0xFF00FF) * cr)) >> 8) & 0xFF00FF) +
+                       (((((D & 0xFF00) * inv) + ((S & 0xFF00) * cr)) >> 8) & 0xFF00);
+            return PerChannel(s, [&](uint32_t M) { return ((((D & M) * inv) + ((S & M) * cOf(M))) >> 8) & M; });
+        };
+
+        WalkRuns(runs, from->width, src, [&](int u, int v, int i, int count) {
+            const uint32_t first = n.At(u, v);
+            if (first < 0x1000000u) return;  // transparent
+            const SurfaceRow out = s.Row(y + v - src.y);
+            const bool scaleWhole = first >= 0xFF000000u && (white || a == 255);
+            for (int k = 0; k < count; ++k) {
+                const uint32_t S = n.At(u + k, v);
+                const int column = Column(x, i + k, src.width, mirrored);
+                const uint32_t D = out.Get(column);
+                out.Set(column, scaleWhole ? opaque(S, D) : blend(S, D));
+            }
+        });
+    }
+    UnlockSurface();
+}
+
+// Saturating addition through the display's clamp tables, driven by the
+// additive runs: runs without colour are skipped.
+void DDImage::AddRuns(MemoryImage* from, int x, int y, const Rect& src, const Rgba& colour, bool mirrored) {
+    if (!LockSurface()) return;
+    const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
+    SurfaceChannel channels[3];
+    if (s.Drawable() && display != nullptr && SurfaceChannels(s, *display, channels)) {
+        const NativeSource n = NativeSourceOf(from, display);
+        from->RescanTransparency();
+        const uint8_t* runs = from->GetAdditiveRuns(display);
+        const bool white = colour.IsWhite();
+        const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
+        const uint32_t k[3] = {static_cast<uint32_t>(std::clamp(colour.red, 0, 255)) * a / 255,
+                               static_cast<uint32_t>(std::clamp(colour.green, 0, 255)) * a / 255,
+                               static_cast<uint32_t>(std::clamp(colour.blue, 0, 255)) * a / 255};
+        WalkRuns(runs, from->width, src, [&](int u, int v, int i, int count) {
+            if ((n.At(u, v) & 0xFFFFFF) == 0) return;
+            const SurfaceRow out = s.Row(y + v - src.y);
+            for (int j = 0; j < count; ++j) {
+                const uint32_t S = n.At(u + j, v);
+                const int column = Column(x, i + j, src.width, mirrored);
+                const uint32_t D = out.Get(column);
+                uint32_t result = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const SurfaceChannel& ch = channels[c];
+                    const uint32_t index = white ? ((D & ch.mask) + (S & ch.mask)) >> ch.shift
+                                                 : ((D & ch.mask) >> ch.shift) +
+                                                       ((k[c] * ((S & ch.mask) >> ch.shift)) >> 8);
+                    result |= static_cast<uint32_t>(ch.clamp[index]) << ch.shift;
+                }
+                out.Set(column, result);
+            }
+        });
+    }
+    UnlockSurface();
+}
+
+}  // namespace Pyxa

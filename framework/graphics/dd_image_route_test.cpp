@@ -1,0 +1,422 @@
+// Which road each drawing operation of the display image takes: the Direct3D
+// path, the surface kernels or the memory image's drawing.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/testing/surface_fixture.h"
+#include "framework/graphics/triangle_rasterizer.h"
+#include "platform/ddraw_present.h"
+
+namespace Pyxa {
+namespace {
+
+using testing::SurfaceFixture;
+using testing::SurfaceLayout;
+
+// The Direct3D path, recording each call by name.
+class RecordingD3D : public D3DInterface {
+public:
+    void FillRect(const Rect&, const Rgba&, int) override { calls.push_back("FillRect"); }
+    void FillPoly3D(const PolyPoint*, int, const Rect&, const Rgba&, int, int, int, int) override {
+        calls.push_back("FillPoly3D");
+    }
+    void DrawLine(int, double, double, double, double, const Rgba&) override { calls.push_back("DrawLine"); }
+    void Blt(Image*, float, float, const Rect&, const Rgba&, int, bool filtered) override {
+        calls.push_back(filtered ? "Blt filtered" : "Blt");
+    }
+    void BltClipped(Image*, float, float, const Rect&, const Rect&, const Rgba&, int, bool) override {
+        calls.push_back("BltClipped");
+    }
+    void BltMirror(Image*, int, int, const Rect&, const Rgba&, int) override { calls.push_back("BltMirror"); }
+    void StretchBlt(Image*, const Rect&, const Rect&, const Rect&, const Rgba&, int, bool, bool mirrored) override {
+        calls.push_back(mirrored ? "StretchBlt mirrored" : "StretchBlt");
+    }
+    void BltRotated(Image*, float, float, const Rect&, const Rect&, const Rgba&, int, double, float, float) override {
+        calls.push_back("BltRotated");
+    }
+    void BltStretchedRotated(Image*, float, float, const Rect&, float, float, const Rect&, const Rgba&, int, double,
+                             int, int) override {
+        calls.push_back("BltStretchedRotated");
+    }
+    void BltMirrorRotated(Image*, float, float, const Rect&, const Rect&, const Rgba&, int, double, int,
+                          int) override {
+        calls.push_back("BltMirrorRotated");
+    }
+    void BltTransformed(Image*, float, float, const Matrix3&, const Rect&, const Rgba&, int, const Rect&,
+                        bool) override {
+        calls.push_back("BltTransformed");
+    }
+    void BltTexturedTriangles(Image*, const TriVertex (*)[3], int, const Rgba&, int, float, float, bool) override {
+        calls.push_back("BltTexturedTriangles");
+    }
+    std::vector<std::string> calls;
+};
+
+// A display image recording the blit kernels it is asked to run.
+class KernelRecordingImage : public DDImage {
+public:
+    using DDImage::DDImage;
+    void SurfaceBlt(Image* s, int x, int y, const Rect& r, const Rgba& c) override {
+        kernels.push_back("SurfaceBlt");
+        DDImage::SurfaceBlt(s, x, y, r, c);
+    }
+    void SurfaceBltAdditive(Image* s, int x, int y, const Rect& r, const Rgba& c) override {
+        kernels.push_back("SurfaceBltAdditive");
+        DDImage::SurfaceBltAdditive(s, x, y, r, c);
+    }
+    void SurfaceBltMirror(Image* s, int x, int y, const Rect& r, const Rgba& c) override {
+        kernels.push_back("SurfaceBltMirror");
+        DDImage::SurfaceBltMirror(s, x, y, r, c);
+    }
+    void SurfaceBltMirrorAdditive(Image* s, int x, int y, const Rect& r, const Rgba& c) override {
+        kernels.push_back("SurfaceBltMirrorAdditive");
+        DDImage::SurfaceBltMirrorAdditive(s, x, y, r, c);
+    }
+    std::vector<std::string> kernels;
+};
+
+class RouteTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(f_.Ready()); }
+
+    std::unique_ptr<KernelRecordingImage> Recording(int w, int h, uint32_t argb) {
+        auto image = std::make_unique<KernelRecordingImage>(&f_.Display());
+        const std::vector<uint32_t> pixels(static_cast<size_t>(w * h), argb);
+        image->SetBits(pixels.data(), w, h, true);
+        EXPECT_TRUE(image->BuildSurface());
+        return image;
+    }
+    uint32_t Colour(DDImage& image, int x, int y) { return SurfaceFixture::Get(image, x, y) & 0xFFFFFFu; }
+    RecordingD3D* InstallD3D() {
+        auto d3d = std::make_unique<RecordingD3D>();
+        RecordingD3D* raw = d3d.get();
+        f_.Display().d3d = std::move(d3d);
+        return raw;
+    }
+
+    SurfaceFixture f_{SurfaceLayout::k8888};
+};
+
+TEST_F(RouteTest, BlitsOntoAnOpaqueImageRunTheKernelsByMode) {
+    auto source = f_.Image(2, 1, {0xFF102030u, 0xFF405060u}, false);
+    struct Case {
+        int mode;
+        bool mirror;
+        std::vector<std::string> kernels;
+    };
+    const Case cases[] = {{0, false, {"SurfaceBlt"}},       {2, false, {"SurfaceBltAdditive"}},
+                          {1, false, {}},                   {0, true, {"SurfaceBltMirror"}},
+                          {2, true, {"SurfaceBltMirrorAdditive"}}, {1, true, {}}};
+    for (const Case& c : cases) {
+        auto dest = Recording(4, 1, 0xFF000000u);
+        if (c.mirror)
+            dest->BltMirror(source.get(), 1, 0, Rect(0, 0, 2, 1), Rgba::White, c.mode);
+        else
+            dest->Blt(source.get(), 1, 0, Rect(0, 0, 2, 1), Rgba::White, c.mode);
+        EXPECT_EQ(dest->kernels, c.kernels) << c.mode << c.mirror;
+        // A draw on the surface leaves it the only copy; mode 1 draws nothing.
+        EXPECT_EQ(dest->bits == nullptr, !c.kernels.empty()) << c.mode << c.mirror;
+        EXPECT_EQ(Colour(*dest, 1, 0) != 0, !c.kernels.empty()) << c.mode << c.mirror;
+    }
+}
+
+TEST_F(RouteTest, AMirroredBlitPastTheLeftEdgeLosesTheSourcesRightEnd) {
+    auto source = f_.Image(3, 1, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}, false);
+    auto dest = Recording(3, 1, 0xFF000000u);
+    dest->BltMirror(source.get(), -1, 0, Rect(0, 0, 3, 1), Rgba::White, 0);
+    EXPECT_EQ(Colour(*dest, 0, 0), f_.Encode(0, 255, 0));
+    EXPECT_EQ(Colour(*dest, 1, 0), f_.Encode(255, 0, 0));
+    EXPECT_EQ(Colour(*dest, 2, 0), 0u);
+}
+
+TEST_F(RouteTest, TransparencyWithoutATopLeftKeyTakesTheMemoryRoad) {
+    auto source = f_.Image(1, 1, {0xFFFF0000u}, false);
+    auto dest = std::make_unique<KernelRecordingImage>(&f_.Display());
+    const uint32_t pixels[] = {0x00000000u, 0xFF00FF00u};
+    dest->SetBits(pixels, 2, 1, true);
+    ASSERT_TRUE(dest->BuildSurface());
+    dest->Blt(source.get(), 1, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
+    EXPECT_TRUE(dest->kernels.empty());
+    EXPECT_EQ(dest->surface, nullptr);
+    ASSERT_NE(dest->bits, nullptr);
+    EXPECT_EQ(dest->bits[1], 0xFFFE0000u);  // the memory image's blend
+
+    // Transparency carried by the top-left colour key stays on the surface.
+    auto keyed = std::make_unique<KernelRecordingImage>(&f_.Display());
+    const uint32_t keyedPixels[] = {0xFF00FF00u, 0xFF0000FFu};
+    keyed->SetBits(keyedPixels, 2, 1, true);
+    keyed->keyFromTopLeft = true;
+    keyed->SetTransparencyFlags(true, false);
+    ASSERT_TRUE(keyed->ApplySurfaceColorKey());
+    keyed->Blt(source.get(), 1, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
+    EXPECT_EQ(keyed->kernels, std::vector<std::string>{"SurfaceBlt"});
+    EXPECT_NE(keyed->surface, nullptr);
+    EXPECT_EQ(keyed->bits, nullptr);
+}
+
+TEST_F(RouteTest, InThreeDModeOnlyTheCursorAreasStayOnTheirSurfaces) {
+    auto source = f_.Image(1, 1, {0xFFFF0000u}, false);
+    auto ordinary = Recording(2, 2, 0xFF000000u);
+    f_.Display().is3D = true;
+    ordinary->Blt(source.get(), 0, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
+    EXPECT_TRUE(ordinary->kernels.empty());
+    EXPECT_EQ(ordinary->surface, nullptr);
+    EXPECT_EQ(ordinary->bits[0], 0xFFFF0000u);
+    ASSERT_TRUE(ordinary->BuildSurface());
+    ordinary->BltRotated(source.get(), 1.0f, 1.0f, Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), Rgba::White, 0, 0.0, 0.0f,
+                         0.0f);
+    EXPECT_EQ(ordinary->surface, nullptr);
+    ASSERT_TRUE(ordinary->BuildSurface());
+    ordinary->StretchBlt(source.get(), Rect(0, 0, 2, 2), Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), Rgba::White, 0, false);
+    EXPECT_EQ(ordinary->surface, nullptr);
+
+    DDImage* cursor = f_.Display().oldCursorImage;
+    ASSERT_NE(cursor, nullptr);
+    cursor->Blt(source.get(), 0, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
+    EXPECT_EQ(cursor->surface, f_.Display().oldCursorArea);
+    f_.Display().is3D = false;
+    EXPECT_EQ(Colour(*cursor, 0, 0), f_.Encode(255, 0, 0));
+}
+
+TEST_F(RouteTest, OnTheThreeDTargetDrawsGoToDirect3D) {
+    RecordingD3D* d3d = InstallD3D();
+    DDImage* screen = f_.Display().GetScreenImage();
+    auto opaque = f_.Image(2, 2, std::vector<uint32_t>(4, 0xFF0000FFu));
+    auto translucent = f_.Image(2, 2, {0xFF0000FFu, 0x800000FFu, 0xFF0000FFu, 0xFF0000FFu}, false);
+    f_.Display().is3D = true;
+    ASSERT_TRUE(screen->IsD3DTarget());
+
+    // An untinted normal copy of an opaque surface image is DirectDraw's.
+    screen->Blt(opaque.get(), 5, 5, Rect(0, 0, 2, 2), Rgba::White, 0);
+    EXPECT_TRUE(d3d->calls.empty());
+    screen->Blt(opaque.get(), 5, 5, Rect(0, 0, 2, 2), Rgba(255, 255, 255, 254), 0);
+    screen->Blt(opaque.get(), 5, 5, Rect(0, 0, 2, 2), Rgba::White, 2);
+    screen->Blt(translucent.get(), 5, 5, Rect(0, 0, 2, 2), Rgba::White, 0);
+    EXPECT_EQ(d3d->calls, (std::vector<std::string>{"Blt", "Blt", "Blt"}));
+
+    d3d->calls.clear();
+    const Rect clip(0, 0, 100, 100);
+    screen->BltSubpixel(opaque.get(), 1.5f, 1.5f, Rect(0, 0, 2, 2), clip, Rgba::White, 0);
+    screen->BltSubpixel(opaque.get(), 99.5f, 1.5f, Rect(0, 0, 2, 2), clip, Rgba::White, 0);
+    screen->BltSubpixel(opaque.get(), 200.0f, 1.5f, Rect(0, 0, 2, 2), clip, Rgba::White, 0);
+    screen->BltRotated(opaque.get(), 1, 1, Rect(0, 0, 2, 2), clip, Rgba::White, 0, 1.0, 1, 1);
+    screen->BltStretchedRotated(opaque.get(), 1, 1, Rect(0, 0, 2, 2), 4, 4, clip, Rgba::White, 0, 1.0, 1, 1);
+    screen->BltMirrorRotated(opaque.get(), 1, 1, Rect(0, 0, 2, 2), clip, Rgba::White, 0, 1.0, 1, 1);
+    screen->StretchBlt(opaque.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), clip, Rgba::White, 0, false);
+    screen->StretchBltMirror(opaque.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), clip, Rgba::White, 0, false);
+    screen->BltTransformed(opaque.get(), 1, 1, Matrix3(), clip, Rgba::White, 0, Rect(0, 0, 2, 2), true);
+    const TriVertex triangle[1][3] = {{{0, 0, 0, 0, 0}, {1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}}};
+    screen->BltTexturedTriangles(opaque.get(), triangle, 1, clip, Rgba::White, 0, 0, 0, true);
+    screen->BltMirror(opaque.get(), 1, 1, Rect(0, 0, 2, 2), Rgba::White, 0);
+    screen->FillRect(Rect(0, 0, 2, 2), Rgba::White, 0);
+    screen->DrawLine(0.0, 0.0, 5.0, 3.0, Rgba::White, 0);
+    screen->DrawLineAA(0.0, 0.0, 5.0, 3.0, Rgba::White, 0);
+    const PolyPoint corners[3] = {{0, 0}, {4, 0}, {0, 4}};
+    EXPECT_TRUE(screen->FillPoly3D(corners, 3, clip, Rgba::White, 0, 0, 0, 0));
+    Span spans[2] = {{3, 4, 2}, {4, 5, 1}};
+    const uint8_t coverage[4] = {255, 255, 255, 255};
+    screen->FillSpansWithCoverage(spans, 2, Rgba::White, 0, coverage, 4, 3, 2, 2);
+    EXPECT_EQ(spans[0].x, 4);  // the caller's spans are left as they were
+    EXPECT_EQ(spans[1].y, 4);
+    const std::vector<std::string> expected = {
+        "Blt filtered", "BltClipped",   "BltRotated", "BltStretchedRotated", "BltMirrorRotated",
+        "StretchBlt",   "StretchBlt mirrored", "BltTransformed", "BltTexturedTriangles", "BltMirror",
+        "FillRect",     "DrawLine",     "DrawLine",   "FillPoly3D",          "Blt"};
+    EXPECT_EQ(d3d->calls, expected);
+
+    f_.Display().is3D = false;
+    EXPECT_EQ(Colour(*screen, 5, 5), f_.Encode(0, 0, 255));  // the DirectDraw copy
+    EXPECT_FALSE(screen->FillPoly3D(corners, 3, clip, Rgba::White, 0, 0, 0, 0));
+}
+
+TEST_F(RouteTest, StretchedRotationOffTheThreeDTargetDrawsNothing) {
+    auto source = f_.Image(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu), false);
+    auto dest = f_.Image(8, 8, std::vector<uint32_t>(64, 0xFF000000u));
+    dest->BltStretchedRotated(source.get(), 4, 4, Rect(0, 0, 2, 2), 4, 4, Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 1,
+                              1);
+    ASSERT_NE(dest->bits, nullptr);
+    EXPECT_EQ(dest->bits[4 * 8 + 4], 0xFF000000u);
+    EXPECT_EQ(Colour(*dest, 4, 4), 0u);
+}
+
+TEST_F(RouteTest, MirroredRotationReadsEverySourceFormRightToLeft) {
+    const std::vector<uint32_t> row = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    std::vector<uint32_t> pixels;
+    for (int j = 0; j < 3; ++j) pixels.insert(pixels.end(), row.begin(), row.end());
+    auto plain = f_.Image(4, 3, pixels, false);
+    auto palettised = f_.Image(4, 3, pixels, false);
+    ASSERT_TRUE(palettised->Palettize());
+    auto onSurface = f_.Image(4, 3, pixels);
+    onSurface->DropMemoryCopies();
+    for (DDImage* source : {plain.get(), palettised.get(), onSurface.get()}) {
+        auto dest = f_.Filled(8, 4, 0xFF000000u);
+        dest->BltMirrorRotated(source, 2, 0, Rect(0, 0, 4, 3), Rect(0, 0, 8, 4), Rgba::White, 0, 0.0, 0, 0);
+        // Columns 1 and 2 of the mirrored rectangle: source columns 2 and 1,
+        // each (c * 254) >> 8.
+        EXPECT_EQ(Colour(*dest, 3, 0), f_.Encode(0, 0, 253));
+        EXPECT_EQ(Colour(*dest, 4, 0), f_.Encode(0, 253, 0));
+        EXPECT_EQ(Colour(*dest, 2, 0), 0u);
+        EXPECT_FALSE(source->keepMirroredBits);
+    }
+}
+
+TEST_F(RouteTest, AFastStretchOfAnOpaqueSurfaceImageIsDirectDraws) {
+    auto source = f_.Image(2, 2, std::vector<uint32_t>(4, 0xFF0000FFu));
+    // Let the surface differ from the bits so the road shows.
+    SurfaceFixture::Set(*source, 0, 0, f_.Encode(0, 255, 0));
+    auto dest = f_.Image(4, 4, std::vector<uint32_t>(16, 0xFF000000u));
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba::White, 0, true);
+    EXPECT_EQ(Colour(*dest, 1, 1), f_.Encode(0, 255, 0));
+    EXPECT_NE(dest->surface, nullptr);
+    EXPECT_EQ(dest->bits, nullptr);
+    // Tinted: the software stretch from the source's pixels in memory.
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba(255, 255, 255, 254), 0,
+                     true);
+    // Blue scaled by 254/255, 2/256 of the green underneath kept.
+    EXPECT_EQ(Colour(*dest, 1, 1), f_.Encode(0, 1, 253));
+    // A stretch onto a transparent image with fast clear goes through
+    // memory, even with a top-left key.
+    auto keyed = f_.Image(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u));
+    keyed->keyFromTopLeft = true;
+    keyed->SetTransparencyFlags(true, false);
+    ASSERT_TRUE(keyed->ApplySurfaceColorKey());
+    keyed->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba::White, 0, false);
+    EXPECT_EQ(keyed->surface, nullptr);
+}
+
+// Span routines record the target they were handed.
+RasterTarget g_lastTarget;
+int g_spanCalls = 0;
+void RecordSpan(const FixedVertex&, const FixedVertex&, const FixedVertex&, const RasterTarget& target,
+                const RasterTexture*, const Rgba&) {
+    g_lastTarget = target;
+    ++g_spanCalls;
+}
+
+TEST_F(RouteTest, GeometricDrawsReachTheRasterizerOnTheLockedSurface) {
+    auto& table = SpanRoutineTable();
+    const auto saved = table;
+    table.fill(&RecordSpan);
+    auto texture = f_.Image(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu), false);
+    auto dest = f_.Image(16, 16, std::vector<uint32_t>(256, 0xFF000000u));
+    g_spanCalls = 0;
+    Matrix3 identity;
+    dest->BltTransformed(texture.get(), 8, 8, identity, Rect(0, 0, 16, 16), Rgba::White, 0, Rect(0, 0, 4, 4), true);
+    EXPECT_EQ(g_spanCalls, 2);
+    EXPECT_EQ(g_lastTarget.layout, kLayout888);
+    EXPECT_EQ(dest->bits, nullptr);
+    const TriVertex triangle[1][3] = {{{1, 1, 0, 0, 0}, {9, 1, 1, 0, 0}, {1, 9, 0, 1, 0}}};
+    dest->BltTexturedTriangles(texture.get(), triangle, 1, Rect(0, 0, 16, 16), Rgba::White, 0, 0, 0, false);
+    EXPECT_EQ(g_spanCalls, 3);
+    EXPECT_NE(g_lastTarget.pixels, nullptr);
+    table = saved;
+}
+
+TEST_F(RouteTest, PalettizeReleasesTheSurfaceOnlyWhenItSucceeds) {
+    auto few = f_.Image(2, 2, {0xFF000001u, 0xFF000002u, 0xFF000001u, 0xFF000003u});
+    EXPECT_TRUE(few->Palettize());
+    EXPECT_EQ(few->surface, nullptr);
+    std::vector<uint32_t> many;
+    for (uint32_t i = 0; i < 300; ++i) many.push_back(0xFF000000u | i);
+    auto lots = f_.Image(300, 1, many);
+    EXPECT_FALSE(lots->Palettize());
+    EXPECT_NE(lots->surface, nullptr);
+}
+
+TEST_F(RouteTest, ABlitOntoAnImageThatCannotHaveASurfaceKeepsItsPixels) {
+    auto source = f_.Image(1, 1, {0xFFFF0000u}, false);
+    auto dest = f_.Image(2, 1, {0xFF112233u, 0xFF445566u}, false);
+    f_.Config()->createSurfaceHook = [](const DDSURFACEDESC2&) { return DDERR_OUTOFMEMORY; };
+    dest->Blt(source.get(), 1, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
+    dest->BltMirror(source.get(), 1, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
+    dest->BltRotated(source.get(), 0.0f, 0.0f, Rect(0, 0, 1, 1), Rect(0, 0, 2, 1), Rgba::White, 0, 0.0, 0, 0);
+    f_.Config()->createSurfaceHook = nullptr;
+    EXPECT_EQ(dest->surface, nullptr);
+    ASSERT_NE(dest->bits, nullptr);
+    EXPECT_EQ(dest->bits[0], 0xFF112233u);
+    EXPECT_EQ(dest->bits[1], 0xFFFF0000u);
+}
+
+class SpanRouteTest : public ::testing::Test {
+protected:
+    SurfaceFixture f_{SurfaceLayout::k565};
+};
+
+TEST_F(SpanRouteTest, CoverageSpansBlendOnTheSurface) {
+    ASSERT_TRUE(f_.Ready());
+    auto dest = f_.Image(4, 1, {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u});
+    const Span spans[1] = {{0, 0, 2}};
+    const uint8_t coverage[4] = {255, 255, 255, 255};
+    dest->FillSpansWithCoverage(spans, 0, Rgba::White, 0, coverage, 0, 0, 4, 1);
+    EXPECT_NE(dest->bits, nullptr);  // a count of 0 does nothing
+    dest->FillSpansWithCoverage(spans, 1, Rgba::White, 0, coverage, 0, 0, 4, 1);
+    EXPECT_EQ(dest->bits, nullptr);
+    uint32_t r, g, b;
+    f_.Decode(SurfaceFixture::Get(*dest, 0, 0), &r, &g, &b);
+    EXPECT_EQ((std::vector<uint32_t>{r, g, b}), (std::vector<uint32_t>{29, 61, 29}));
+    f_.Decode(SurfaceFixture::Get(*dest, 1, 0), &r, &g, &b);
+    EXPECT_EQ((std::vector<uint32_t>{r, g, b}), (std::vector<uint32_t>{30, 62, 30}));
+    EXPECT_EQ(SurfaceFixture::Get(*dest, 2, 0), 0u);
+}
+
+// Drawing an image onto the screen image reaches the presented frame, and
+// the screen image keeps drawing on the display's surface.
+class ScreenPresentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_->desktopWidth = 320;
+        config_->desktopHeight = 240;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("route", 0, 0, 320, 240, 0);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        host_.width = 320;
+        host_.height = 240;
+        host_.images.display = &display_;
+    }
+    void TearDown() override {
+        display_.Cleanup();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    platform::ddraw::ScopedDDrawConfig config_;
+    SDL_Window* window_ = nullptr;
+    testing::FakeDisplayHost host_;
+    DDInterface display_{&host_};
+};
+
+TEST_F(ScreenPresentTest, AnImageDrawnThroughGraphicsIsPresented) {
+    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.errorText;
+    DDImage* screen = display_.GetScreenImage();
+    DDImage picture(&display_);
+    const uint32_t pixels[] = {0xFFFF0000u, 0x00000000u, 0xFF00FF00u, 0xFF0000FFu};
+    picture.SetBits(pixels, 2, 2, true);
+    Graphics g(screen);
+    g.SetColor(Rgba(0, 0, 0));
+    g.FillRect(0, 0, 320, 240);
+    g.DrawImage(&picture, 10, 20);
+    g.DrawImageMirror(&picture, 30, 20, Rect(0, 0, 2, 2));
+    ASSERT_TRUE(display_.Redraw());
+    EXPECT_EQ(screen->surface, display_.drawSurface);
+    const auto frame = platform::ddraw::LastPresentedFrame();
+    ASSERT_EQ(frame.width, 320);
+    const auto at = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y * 320 + x)]; };
+    EXPECT_EQ(at(10, 20), 0xFFFF0000u);
+    EXPECT_EQ(at(11, 20), 0xFF000000u);  // transparent: the fill shows
+    EXPECT_EQ(at(10, 21), 0xFF00FF00u);
+    EXPECT_EQ(at(11, 21), 0xFF0000FFu);
+    EXPECT_EQ(at(31, 20), 0xFFFF0000u);  // mirrored
+    EXPECT_EQ(at(30, 21), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace Pyxa

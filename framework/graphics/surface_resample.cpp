@@ -1,0 +1,245 @@
+#include "framework/graphics/surface_resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/float_convert.h"
+#include "framework/graphics/pixel_view.h"
+#include "framework/graphics/stretch_blit.h"
+#include "framework/graphics/surface_pixels.h"
+
+namespace Pyxa {
+namespace {
+
+uint32_t Clamp255(int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); }
+
+// Narrows the column offsets [*first, *last] of one row so that every sample
+// along one axis keeps its 2 x 2 neighbourhood inside an extent of n pixels;
+// false when the row draws nothing.  f is the start position and step the
+// change per column (16.16).  fallingToZero: a falling position may reach 0.
+bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t* first, int64_t* last) {
+    const int64_t full = n << 16;
+    if (step < 0) {
+        if ((f >> 16) < 0) return false;
+        *first = std::max(*first, (full - f - 0x27FFF) / step);
+        *last = std::min(*last, fallingToZero ? -(f / step) : (0x7FFF - f) / step);
+    } else if (step > 0) {
+        if ((f >> 16) >= n - 1) return false;
+        *first = std::max(*first, (0x10000 - f) / step);
+        *last = std::min(*last, (full - f - 0x17FFF) / step);
+    } else if (f < 0 || f >= full - 0x10000) {
+        return false;
+    }
+    return true;
+}
+
+enum class Composition { kGeneric, k565, k555, k32Order, kTinted, kAdditive };
+
+Composition ChooseComposition(const SurfacePixels& s, const Rgba& colour, int mode) {
+    if (mode != 0) return Composition::kAdditive;
+    if (!colour.IsWhite()) return Composition::kTinted;
+    if (!DDInterface::standardChannelOrder.load()) return Composition::kGeneric;
+    if (s.depth == 32) return Composition::k32Order;
+    if (s.greenMask == 0x07E0) return Composition::k565;
+    if (s.greenMask == 0x03E0) return Composition::k555;
+    return Composition::kGeneric;
+}
+
+inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
+inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
+inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
+
+}  // namespace
+
+SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
+                                    const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                    float centreY) {
+    if (!std::isfinite(angle)) return SurfaceDrawResult::kNothingToDraw;
+    DRect box;
+    const Rect limit = Rect::Intersection(clip, Rect(0, 0, dest.width, dest.height));
+    if (!RotatedBounds(limit, x, y, angle, centreX, centreY, src, &box)) return SurfaceDrawResult::kNothingToDraw;
+    source.RescanTransparency();
+    const PixelSource pixels = source.SourcePixels();
+    if (pixels.IsEmpty() || Rect::Intersection(src, pixels.Bounds()) != src) return SurfaceDrawResult::kNothingToDraw;
+    const double cosD = std::cos(angle), sinD = std::sin(angle);
+    const int64_t cosF = TruncToInt(cosD * 65536.0), sinF = TruncToInt(sinD * 65536.0);
+
+    if (!dest.LockSurface()) return SurfaceDrawResult::kNoLock;
+    const SurfacePixels s = SurfacePixels::FromLock(dest.lockDescription);
+    SurfaceChannel ch[3];
+    const bool haveChannels = dest.display != nullptr && SurfaceChannels(s, *dest.display, ch);
+    if (s.Drawable() && haveChannels) {
+        const Composition how = ChooseComposition(s, colour, mode);
+        const uint32_t ca = Clamp255(colour.alpha);
+        const uint32_t cr = Clamp255(colour.red), cg = Clamp255(colour.green), cb = Clamp255(colour.blue);
+        const uint32_t k[3] = {cr * ca / 255, cg * ca / 255, cb * ca / 255};
+        const int W = src.width, H = src.height;
+        const int X0 = TruncToInt(box.x), Y0 = TruncToInt(box.y);
+        const int64_t lastColumn = TruncToInt(box.width - 1.0);
+        for (int r = 0; r < box.height; ++r) {
+            const int Y = Y0 + r;
+            if (Y >= dest.height) break;
+            const float a = static_cast<float>(static_cast<double>(X0) - centreX - x);
+            const float b = static_cast<float>(static_cast<double>(Y) - centreY - y);
+            int64_t sx = TruncToInt((a * cosD - b * sinD + centreX) * 65536.0);
+            int64_t sy = TruncToInt((a * sinD + b * cosD + centreY) * 65536.0);
+            int64_t first = 0, last = lastColumn;
+            if (!NarrowSpan(sx, cosF, W, false, &first, &last) || !NarrowSpan(sy, sinF, H, true, &first, &last) ||
+                first > last)
+                continue;
+            sx += first * cosF;
+            sy += first * sinF;
+            const SurfaceRow out = s.Row(Y);
+            for (int64_t column = X0 + first; column <= X0 + last; ++column, sx += cosF, sy += sinF) {
+                const int i = static_cast<int>(sx >> 16), j = static_cast<int>(sy >> 16);
+                const uint32_t fx = static_cast<uint32_t>((sx & 0xFFFE) + 1);
+                const uint32_t fy = static_cast<uint32_t>((sy & 0xFFFE) + 1);
+                const uint32_t p[4] = {pixels.At(src.x + i, src.y + j), pixels.At(src.x + i + 1, src.y + j),
+                                       pixels.At(src.x + i, src.y + j + 1), pixels.At(src.x + i + 1, src.y + j + 1)};
+                const uint32_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16,
+                                       ((65536 - fx) * fy) >> 16, (fx * fy) >> 16};
+                uint32_t A[4], sumA = 0, Sr = 0, Sg = 0, Sb = 0;
+                for (int q = 0; q < 4; ++q) {
+                    A[q] = (w[q] * (p[q] >> 24)) >> 16;
+                    if (how == Composition::kTinted) A[q] = (A[q] * ca) >> 8;
+                    sumA += A[q];
+                    Sr += Red(p[q]) * A[q];
+                    Sg += Green(p[q]) * A[q];
+                    Sb += Blue(p[q]) * A[q];
+                }
+                if (sumA == 0) continue;  // nothing of the source reaches this pixel
+                const uint32_t inv = 256 - sumA;
+                const int X = static_cast<int>(column);
+                const uint32_t D = out.Get(X);
+                const uint32_t S[3] = {Sr, Sg, Sb};
+                uint32_t value = 0;
+                const auto destinationPart = [&](const SurfaceChannel& c) { return (((D & c.mask) * inv) >> 8) & c.mask; };
+                switch (how) {
+                    case Composition::kGeneric:
+                        for (int c = 0; c < 3; ++c)
+                            value |= ((S[c] >> (16 - ch[c].bits)) << ch[c].shift) + destinationPart(ch[c]);
+                        break;
+                    case Composition::k565:
+                    case Composition::k555: {
+                        const bool six = how == Composition::k565;
+                        const uint32_t f = inv >> 3;
+                        const uint32_t dR = six ? (D >> 11) & 31 : (D >> 10) & 31;
+                        const uint32_t dG = six ? (D >> 5) & 63 : (D >> 5) & 31;
+                        const uint32_t dB = D & 31;
+                        const uint32_t R = ((dR * f) >> 5) + ((Sr >> 8) >> 3);
+                        const uint32_t G = ((dG * f) >> 5) + ((Sg >> 8) >> (six ? 2 : 3));
+                        const uint32_t B = ((dB * f) >> 5) + ((Sb >> 8) >> 3);
+                        value = six ? (R << 11) | (G << 5) | B : (R << 10) | (G << 5) | B;
+                        break;
+                    }
+                    case Composition::k32Order: {
+                        const uint32_t R = (Sr >> 8) + ((Red(D) * inv) >> 8);
+                        const uint32_t G = (Sg >> 8) + ((Green(D) * inv) >> 8);
+                        const uint32_t B = (Sb >> 8) + ((Blue(D) * inv) >> 8);
+                        value = (R << 16) | (G << 8) | B;
+                        break;
+                    }
+                    case Composition::kTinted: {
+                        const uint32_t part[3] = {((Sr * (cr + 1)) >> (24 - ch[0].bits)) << ch[0].shift,
+                                                  ((Sg * (cg + 1)) >> (24 - ch[1].bits)) << ch[1].shift,
+                                                  (((Sb >> 8) * (cb + 1)) >> (16 - ch[2].bits)) << ch[2].shift};
+                        for (int c = 0; c < 3; ++c) value |= part[c] + destinationPart(ch[c]);
+                        break;
+                    }
+                    case Composition::kAdditive: {
+                        const uint32_t index[3] = {((Sr >> (16 - ch[0].bits)) * k[0]) >> 8,
+                                                   (Sg * k[1]) >> (24 - ch[1].bits), (Sb * k[2]) >> (24 - ch[2].bits)};
+                        for (int c = 0; c < 3; ++c)
+                            value |= static_cast<uint32_t>(ch[c].clamp[index[c] + ((D & ch[c].mask) >> ch[c].shift)])
+                                     << ch[c].shift;
+                        break;
+                    }
+                }
+                out.Set(X, value);
+            }
+        }
+    }
+    dest.UnlockSurface();
+    dest.DropMemoryCopies();
+    return SurfaceDrawResult::kDrawn;
+}
+
+SurfaceDrawResult SurfaceFastStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                                     const Rgba& colour, int mode, bool mirrored) {
+    if (C.width <= 0 || C.height <= 0 || !(region.width > 0) || !(region.height > 0))
+        return SurfaceDrawResult::kNothingToDraw;
+    source.RescanTransparency();
+    const uint32_t* native = source.GetDisplayFormatBits(dest.display);
+    const uint8_t* indices = source.IsPalettised() ? source.paletteIndices.get() : nullptr;
+    if (native == nullptr || source.PixelCount() == 0) return SurfaceDrawResult::kNothingToDraw;
+    if (!dest.LockSurface()) return SurfaceDrawResult::kNoLock;
+    const SurfacePixels s = SurfacePixels::FromLock(dest.lockDescription);
+    SurfaceChannel ch[3];
+    const bool haveChannels = dest.display != nullptr && SurfaceChannels(s, *dest.display, ch);
+    if (s.Drawable() && haveChannels) {
+        const int64_t x0 = TruncToInt(region.x * 65536.0), y0 = TruncToInt(region.y * 65536.0);
+        const int64_t stepX = TruncToInt(region.width * 65536.0 / C.width);
+        const int64_t stepY = TruncToInt(region.height * 65536.0 / C.height);
+        const bool white = colour.IsWhite();
+        const bool additive = mode != 0;
+        const uint32_t ca = Clamp255(colour.alpha);
+        const uint32_t k[3] = {Clamp255(colour.red) * ca / 255, Clamp255(colour.green) * ca / 255,
+                               Clamp255(colour.blue) * ca / 255};
+        const Rect inside = Rect::Intersection(C, Rect(0, 0, dest.width, dest.height));
+        for (int r = 0; r < C.height; ++r) {
+            const int Y = C.y + r;
+            const int64_t v = (y0 + r * stepY) >> 16;
+            if (Y < inside.y || Y >= inside.y + inside.height || v < 0 || v >= source.height) continue;
+            const SurfaceRow out = s.Row(Y);
+            for (int c = 0; c < C.width; ++c) {
+                const int X = mirrored ? C.x + C.width - 1 - c : C.x + c;
+                const int64_t u = (x0 + c * stepX) >> 16;
+                if (X < inside.x || X >= inside.x + inside.width || u < 0 || u >= source.width) continue;
+                const size_t at = static_cast<size_t>(v) * static_cast<size_t>(source.width) + static_cast<size_t>(u);
+                const uint32_t S = indices ? native[indices[at]] : native[at];
+                const uint32_t A = S >> 24;
+                const uint32_t D = out.Get(X);
+                uint32_t value = 0;
+                if (!additive && white) {
+                    if (A == 0) continue;
+                    value = S;
+                    for (int q = 0; q < 3; ++q) value += (((D & ch[q].mask) * (256 - A)) >> 8) & ch[q].mask;
+                } else if (!additive) {
+                    const uint32_t Q = (A * ca) / 255;
+                    if (Q == 0) continue;
+                    for (int q = 0; q < 3; ++q)
+                        value += ((((S & ch[q].mask) * k[q]) + ((D & ch[q].mask) * (256 - Q))) >> 8) & ch[q].mask;
+                } else {
+                    if (S == 0) continue;
+                    for (int q = 0; q < 3; ++q) {
+                        const SurfaceChannel& h = ch[q];
+                        const uint32_t index = white ? ((D & h.mask) + (S & h.mask)) >> h.shift
+                                                     : ((((S & h.mask) >> h.shift) * k[q]) >> 8) +
+                                                           ((D & h.mask) >> h.shift);
+                        value |= static_cast<uint32_t>(h.clamp[index]) << h.shift;
+                    }
+                }
+                out.Set(X, value);
+            }
+        }
+    }
+    dest.UnlockSurface();
+    dest.DropMemoryCopies();
+    return SurfaceDrawResult::kDrawn;
+}
+
+void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                          const Rgba& colour, int mode) {
+    if (C.width <= 0 || C.height <= 0) return;
+    MemoryImage stretched(dest.app);
+    stretched.Create(C.width, C.height);
+    const PixelTarget target{stretched.GetBits(), C.width, C.height};
+    StretchPixelsSmooth(target, source.SourcePixels(), Rect(0, 0, C.width, C.height), region);
+    stretched.MarkBitsChanged();
+    dest.Blt(&stretched, C.x, C.y, Rect(0, 0, C.width, C.height), colour, mode);
+}
+
+}  // namespace Pyxa

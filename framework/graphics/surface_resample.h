@@ -1,0 +1,41 @@
+#pragma once
+// Resampling draws of the display image onto its locked 16-bit or 32-bit
+// surface: the bilinear rotated blit, the point-sampled (fast) stretch and
+// the filtered (smooth) stretch.  Each leaves the destination's pixels on its
+// surface only when it drew there; when no surface can be locked nothing is
+// drawn and the memory copies stay.
+
+#include "framework/app/rect.h"
+#include "framework/app/rgba.h"
+#include "framework/graphics/rotated_blit.h"
+
+namespace Pyxa {
+
+class DDImage;
+class MemoryImage;
+
+// What a surface routine did.
+enum class SurfaceDrawResult {
+    kNothingToDraw,  // empty box or region, or an unusable source
+    kNoLock,         // the destination's surface could not be locked
+    kDrawn,          // drawn (or, at an unsupported depth, skipped) on the surface
+};
+
+// Draws src of source turned by angle about (centreX, centreY) (relative to
+// src's top-left corner), placed at (x, y), clipped to clip, bilinear and
+// alpha-weighted.  mode 0 composes normally, any other mode adds.
+SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
+                                    const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                    float centreY);
+
+// Nearest-neighbour stretch of the source region onto C (already clipped);
+// mirrored writes the first source column into C's rightmost column.
+SurfaceDrawResult SurfaceFastStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                                     const Rgba& colour, int mode, bool mirrored);
+
+// The memory image's filtered stretch into a temporary image of C's size,
+// then the destination's own Blt of it at C with the colour and mode.
+void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                          const Rgba& colour, int mode);
+
+}  // namespace Pyxa

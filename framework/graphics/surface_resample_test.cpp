@@ -1,0 +1,197 @@
+// Rotated and stretched blits onto 5-6-5 and 8-8-8-8 surfaces.
+
+#include "framework/graphics/surface_resample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/testing/surface_fixture.h"
+
+namespace Pyxa {
+namespace {
+
+using testing::SurfaceFixture;
+using testing::SurfaceLayout;
+
+class SurfaceResampleTest : public ::testing::TestWithParam<SurfaceLayout> {
+protected:
+    void SetUp() override { ASSERT_TRUE(f_.Ready()); }
+
+    std::vector<uint32_t> Fields(uint32_t v) const {
+        uint32_t r, g, b;
+        f_.Decode(v, &r, &g, &b);
+        return {r, g, b};
+    }
+    uint32_t Colour(DDImage& image, int x, int y) const { return SurfaceFixture::Get(image, x, y) & 0xFFFFFFu; }
+    // A plain memory image: the stretches then take the software road.
+    std::unique_ptr<MemoryImage> Source(int w, int h, const std::vector<uint32_t>& pixels) {
+        return testing::MakeImage(w, h, pixels, &f_.Host().images);
+    }
+
+    SurfaceFixture f_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceResampleTest,
+                         ::testing::Values(SurfaceLayout::k565, SurfaceLayout::k8888, SurfaceLayout::k8888Reversed),
+                         [](const auto& info) { return testing::LayoutName(info.param); });
+
+TEST_P(SurfaceResampleTest, AngleZeroAtAnIntegerPositionLeavesOutTheEdgesAndKeepsTwo256ths) {
+    // 4 x 3 source of distinct opaque colours.
+    std::vector<uint32_t> pixels;
+    for (uint32_t i = 0; i < 12; ++i) pixels.push_back(0xFF000000u | ((i * 20) << 16) | ((255 - i * 20) << 8) | 200);
+    pixels[5] = 0xFFFFFFFFu;  // (1, 1) is white
+    auto source = Source(4, 3, pixels);
+    auto dest = f_.Filled(10, 10, 0xFF000000u);
+    dest->BltSubpixel(source.get(), 3.0f, 2.0f, Rect(0, 0, 4, 3), Rect(0, 0, 10, 10), Rgba::White, 0);
+    EXPECT_EQ(dest->bits, nullptr);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const int i = x - 3, j = y - 2;
+            const bool drawn = i >= 1 && i <= 2 && j >= 0 && j <= 1;
+            if (!drawn) {
+                EXPECT_EQ(Colour(*dest, x, y), 0u) << x << "," << y;
+                continue;
+            }
+            const uint32_t p = pixels[static_cast<size_t>(j * 4 + i)];
+            // Each channel (c * 254) >> 8 over black; the 5-6-5 form keeps
+            // the top bits of that.
+            const uint32_t r = (((p >> 16) & 0xFF) * 254) >> 8, g = (((p >> 8) & 0xFF) * 254) >> 8,
+                           b = ((p & 0xFF) * 254) >> 8;
+            EXPECT_EQ(Colour(*dest, x, y), f_.Encode(r, g, b)) << x << "," << y;
+        }
+    }
+    // White: 253 with 8-bit channels, full white in 5-6-5.
+    const std::vector<uint32_t> white =
+        f_.Sixteen() ? std::vector<uint32_t>{31, 63, 31} : std::vector<uint32_t>{253, 253, 253};
+    EXPECT_EQ(Fields(SurfaceFixture::Get(*dest, 4, 3)), white);
+}
+
+TEST_P(SurfaceResampleTest, ATransparentSourceChangesNothing) {
+    auto source = Source(4, 4, std::vector<uint32_t>(16, 0x00FFFFFFu));
+    auto dest = f_.Filled(8, 8, 0xFF406080u);
+    const uint32_t before = SurfaceFixture::Get(*dest, 3, 3);
+    for (int mode : {0, 2}) {
+        dest->BltRotated(source.get(), 1.0f, 1.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, mode, 0.3, 2.0f,
+                         2.0f);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(SurfaceFixture::Get(*dest, x, y), before) << mode;
+    }
+}
+
+TEST_P(SurfaceResampleTest, ABoxOutsideTheClipChangesAndDropsNothing) {
+    auto source = Source(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu));
+    auto dest = f_.Image(8, 8, std::vector<uint32_t>(64, 0xFF000000u));
+    dest->BltRotated(source.get(), 20.0f, 20.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 2.0f,
+                     2.0f);
+    ASSERT_NE(dest->bits, nullptr);
+    EXPECT_NE(dest->surface, nullptr);
+    EXPECT_EQ(Colour(*dest, 4, 4), 0u);
+}
+
+TEST_P(SurfaceResampleTest, AQuarterTurnMovesTheTopEdgeToTheLeft) {
+    std::vector<uint32_t> pixels(64, 0xFF00FF00u);
+    for (int x = 0; x < 8; ++x) pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(8 + x)] = 0xFFFF0000u;
+    auto source = Source(8, 8, pixels);
+    auto dest = f_.Filled(20, 20, 0xFF000000u);
+    dest->BltRotated(source.get(), 6.0f, 6.0f, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), Rgba::White, 0, M_PI / 2, 4.0f,
+                     4.0f);
+    const std::vector<uint32_t> left = Fields(SurfaceFixture::Get(*dest, 7, 10));
+    const std::vector<uint32_t> right = Fields(SurfaceFixture::Get(*dest, 12, 10));
+    EXPECT_GT(left[0], left[1]);    // red
+    EXPECT_GT(right[1], right[0]);  // green
+}
+
+TEST_P(SurfaceResampleTest, TintedAndAdditiveRotationCompose) {
+    auto source = Source(4, 3, std::vector<uint32_t>(12, 0xFFFFFFFFu));
+    auto dest = f_.Filled(8, 8, 0xFF000000u);
+    dest->BltSubpixel(source.get(), 0.0f, 0.0f, Rect(0, 0, 4, 3), Rect(0, 0, 8, 8), Rgba(255, 0, 0, 255), 0);
+    const std::vector<uint32_t> tinted = Fields(SurfaceFixture::Get(*dest, 1, 0));
+    EXPECT_GT(tinted[0], 0u);
+    EXPECT_EQ(tinted[1], 0u);
+    EXPECT_EQ(tinted[2], 0u);
+    auto white = f_.Filled(8, 8, 0xFFFFFFFFu);
+    white->BltSubpixel(source.get(), 0.0f, 0.0f, Rect(0, 0, 4, 3), Rect(0, 0, 8, 8), Rgba::White, 2);
+    const uint32_t full = f_.Sixteen() ? 31 : 255, fullGreen = f_.Is565() ? 63 : full;
+    EXPECT_EQ(Fields(SurfaceFixture::Get(*white, 1, 0)), (std::vector<uint32_t>{full, fullGreen, full}));
+}
+
+TEST_P(SurfaceResampleTest, FastStretchRepeatsAndSamplesPixels) {
+    const uint32_t a = 0xFFFF0000u, b = 0xFF00FF00u, c = 0xFF0000FFu, d = 0xFFFFFFFFu;
+    auto small = Source(2, 2, {a, b, c, d});
+    auto dest = f_.Filled(4, 4, 0xFF000000u);
+    dest->StretchBlt(small.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba::White, 0, true);
+    const uint32_t expected[2][2] = {{f_.Encode(255, 0, 0), f_.Encode(0, 255, 0)},
+                                     {f_.Encode(0, 0, 255), f_.Encode(255, 255, 255)}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Colour(*dest, x, y), expected[y / 2][x / 2]) << x << "," << y;
+
+    std::vector<uint32_t> big;
+    for (uint32_t i = 0; i < 16; ++i) big.push_back(0xFF000000u | (i * 16) << 16);
+    auto large = Source(4, 4, big);
+    auto into = f_.Filled(2, 2, 0xFF000000u);
+    into->StretchBlt(large.get(), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rgba::White, 0, true);
+    EXPECT_EQ(Colour(*into, 0, 0), f_.Encode(0 * 16, 0, 0));
+    EXPECT_EQ(Colour(*into, 1, 0), f_.Encode(2 * 16, 0, 0));
+    EXPECT_EQ(Colour(*into, 0, 1), f_.Encode(8 * 16, 0, 0));
+    EXPECT_EQ(Colour(*into, 1, 1), f_.Encode(10 * 16, 0, 0));
+}
+
+TEST_P(SurfaceResampleTest, FastAdditiveStretchSkipsZeroWordsAndSaturates) {
+    auto source = Source(2, 1, {0xFFFFFFFFu, 0x00000000u});
+    auto dest = f_.Filled(2, 1, 0xFF808080u);
+    const uint32_t grey = SurfaceFixture::Get(*dest, 1, 0);
+    dest->StretchBlt(source.get(), Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), Rgba::White, 2, true);
+    const uint32_t full = f_.Sixteen() ? 31 : 255, fullGreen = f_.Is565() ? 63 : full;
+    EXPECT_EQ(Fields(SurfaceFixture::Get(*dest, 0, 0)), (std::vector<uint32_t>{full, fullGreen, full}));
+    EXPECT_EQ(SurfaceFixture::Get(*dest, 1, 0), grey);
+}
+
+TEST_P(SurfaceResampleTest, TheMirroredFastStretchPutsTheFirstColumnOnTheRight) {
+    auto source = Source(4, 1, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    auto dest = f_.Filled(4, 1, 0xFF000000u);
+    dest->StretchBltMirror(source.get(), Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), Rgba::White, 0, false);
+    EXPECT_EQ(Colour(*dest, 3, 0), f_.Encode(255, 0, 0));
+    EXPECT_EQ(Colour(*dest, 0, 0), f_.Encode(255, 255, 255));
+    // With the right half clipped off, the right-hand part of the source shows.
+    auto clipped = f_.Filled(4, 1, 0xFF000000u);
+    clipped->StretchBltMirror(source.get(), Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rgba::White, 0,
+                              true);
+    EXPECT_EQ(Colour(*clipped, 0, 0), f_.Encode(255, 255, 255));
+    EXPECT_EQ(Colour(*clipped, 1, 0), f_.Encode(0, 0, 255));
+    EXPECT_EQ(Colour(*clipped, 2, 0), 0u);
+}
+
+TEST_P(SurfaceResampleTest, SmoothStretchAppliesColourAndModeAfterStretching) {
+    auto source = Source(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu));
+    auto dest = f_.Filled(4, 4, 0xFF000000u);
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba(255, 0, 0, 255), 0,
+                     false);
+    EXPECT_EQ(dest->bits, nullptr);
+    const std::vector<uint32_t> tinted = Fields(SurfaceFixture::Get(*dest, 1, 1));
+    EXPECT_GT(tinted[0], 0u);
+    EXPECT_EQ(tinted[1], 0u);
+    EXPECT_EQ(tinted[2], 0u);
+    auto grey = f_.Filled(4, 4, 0xFF808080u);
+    grey->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Rgba::White, 2, false);
+    const uint32_t full = f_.Sixteen() ? 31 : 255;
+    EXPECT_EQ(Fields(SurfaceFixture::Get(*grey, 2, 2))[0], full);
+}
+
+TEST_P(SurfaceResampleTest, AFullyClippedStretchChangesAndDropsNothing) {
+    auto source = Source(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu));
+    auto dest = f_.Image(4, 4, std::vector<uint32_t>(16, 0xFF000000u));
+    for (bool fast : {false, true}) {
+        dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(10, 10, 4, 4), Rgba::White, 0, fast);
+        dest->StretchBltMirror(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(10, 10, 4, 4), Rgba::White, 0,
+                               fast);
+    }
+    ASSERT_NE(dest->bits, nullptr);
+    EXPECT_NE(dest->surface, nullptr);
+    EXPECT_EQ(Colour(*dest, 1, 1), 0u);
+}
+
+}  // namespace
+}  // namespace Pyxa
