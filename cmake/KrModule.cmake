@@ -3,7 +3,8 @@
 # Builds the folder that calls it as one static library from every *.cpp in it,
 # except the tests.  Tests are the *_test.cpp files plus anything under the
 # folder's testing/ subfolder (fixtures and test doubles); they form one test
-# binary, <target>_test, registered with CTest.  The repository root is the
+# binary, <target>_test, registered with CTest.  Every test binary also links
+# kr_test_support, which gives the run a throw-away registry file.  The repository root is the
 # include root, so headers are included as "foundation/kr_string.h".
 function(kr_module)
   cmake_parse_arguments(KR "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
@@ -14,7 +15,9 @@ function(kr_module)
   set(test_sources "")
   foreach(src IN LISTS all_sources)
     file(RELATIVE_PATH rel "${dir}" "${src}")
-    if(rel MATCHES "_test\\.cpp$" OR rel MATCHES "^testing/")
+    if(src IN_LIST KR_TEST_SUPPORT_SOURCES)
+      # built once for every test binary (kr_test_support)
+    elseif(rel MATCHES "_test\\.cpp$" OR rel MATCHES "^testing/")
       list(APPEND test_sources "${src}")
     elseif(NOT rel MATCHES "/")
       list(APPEND lib_sources "${src}")
@@ -33,7 +36,7 @@ function(kr_module)
 
   if(KR_TESTS AND test_sources)
     add_executable(${KR_NAME}_test ${test_sources})
-    target_link_libraries(${KR_NAME}_test PRIVATE ${KR_NAME} ${KR_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${KR_NAME}_test PRIVATE ${KR_NAME} ${KR_TEST_DEPS} kr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     # Tests find their fixtures and helper programs through these.
     target_compile_definitions(${KR_NAME}_test PRIVATE
       KR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -35,8 +35,8 @@ void CopyToField(char* field, std::size_t field_size, const char* text) {
 }
 
 void PrintFatalError(const FatalErrorInfo& info, const char* heading) {
-    std::fprintf(stderr, "%s: %s\n  function: %s\n  detail: %s\n  code address: 0x%08X\n", heading, info.message,
-                 info.function, info.detail, info.code_address);
+    std::fprintf(stderr, "%s: %s\n  function: %s\n  detail: %s\n  code address: 0x%08llX\n", heading, info.message,
+                 info.function, info.detail, static_cast<unsigned long long>(info.code_address));
     std::fflush(stderr);
 }
 
@@ -45,8 +45,7 @@ __attribute__((noinline)) void RaiseFoundationError(const char* message, const c
     CopyToField(info.message, sizeof info.message, message);
     CopyToField(info.function, sizeof info.function, function);
     CopyToField(info.detail, sizeof info.detail, detail);
-    info.code_address =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0))));
+    info.code_address = reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0)));
 
     if (FatalErrorGuard* guard = FatalErrorGuard::Current()) guard->Dispatch(info);
 

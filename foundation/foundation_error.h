@@ -8,6 +8,7 @@
 // leave by an exception of its own that only the test catches).  Should a
 // handler return all the same, the process aborts.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -17,9 +18,9 @@ struct FatalErrorInfo {
     char message[1024];
     char function[1024];
     char detail[2048];
-    std::uint32_t code_address;  // low 32 bits of the raising code's address
+    std::uintptr_t code_address;  // the raising code's address (pointer-wide, so the fault location is exact)
 };
-static_assert(sizeof(FatalErrorInfo) == 1024 + 1024 + 2048 + 4);
+static_assert(offsetof(FatalErrorInfo, code_address) == 1024 + 1024 + 2048);
 
 // Structured-exception code of the foundation error.
 inline constexpr std::uint32_t kFoundationErrorCode = 0xE0000001u;

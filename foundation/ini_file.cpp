@@ -88,7 +88,7 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
         std::filesystem::permissions(temp_path, old_status.permissions(), ignored);
     }
     const bool written = std::fwrite(content.data(), 1, content.size(), temp) == content.size();
-    const bool flushed = std::fflush(temp) == 0;
+    const bool flushed = platform::SyncStream(temp);
     const bool closed = std::fclose(temp) == 0;
     if (written && flushed && closed && platform::RenameFile(temp_path, path)) return true;
     platform::RemoveFile(temp_path);

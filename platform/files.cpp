@@ -125,9 +125,30 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::FILE* f = std::fopen(ResolvePath(path).c_str(), mode);
+    const std::string native = ResolvePath(path);
+    // A folder is not a file: refuse it as the original system does, instead
+    // of handing out a stream whose size and reads are meaningless.
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f) SetLastErrorFromErrno(errno);
     return f;
+}
+
+bool SyncStream(std::FILE* stream) {
+    if (!stream) return false;
+    if (std::fflush(stream) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    if (::fsync(::fileno(stream)) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
 }
 
 std::FILE* ReopenStream(const std::string& path, const char* mode, std::FILE* stream) {

@@ -26,6 +26,11 @@ std::string ResolvePath(const std::string& path);
 // Null when the file cannot be opened; errno tells why.
 std::FILE* OpenStream(const std::string& path, const char* mode);
 
+// Flushes the stream and asks the system to put its bytes on the disk; false
+// when either step fails.  Used before a finished temporary file is renamed
+// over the file it replaces.
+bool SyncStream(std::FILE* stream);
+
 // Reopens an open stream on the resolved path with a new mode (freopen);
 // the stream is closed and null returned on failure.
 std::FILE* ReopenStream(const std::string& path, const char* mode, std::FILE* stream);

@@ -69,6 +69,22 @@ TEST_F(ResolvePathTest, MissingFileSetsLastError) {
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(ResolvePathTest, AFolderDoesNotOpenAsAStream) {
+    ASSERT_EQ(platform::MakeDirectory(dir_.Path() + "Folder"), platform::MakeDirectoryResult::kCreated);
+    EXPECT_EQ(platform::OpenStream(dir_.Path() + "folder", "rb"), nullptr);
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ACCESS_DENIED);
+}
+
+TEST_F(ResolvePathTest, SyncStreamFlushesWhatWasWritten) {
+    std::FILE* f = platform::OpenStream(dir_.Path() + "synced.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("kept", f);
+    EXPECT_TRUE(platform::SyncStream(f));
+    EXPECT_EQ(TempDir::Read(dir_.Path() + "synced.txt"), "kept");
+    std::fclose(f);
+    EXPECT_FALSE(platform::SyncStream(nullptr));
+}
+
 TEST(FilesTest, DirectoryTestsAndCreation) {
     TempDir dir;
     dir.Write("A/file.txt", "x");
