@@ -8,8 +8,11 @@ namespace Pyxa {
 namespace {
 
 // Stores one word n times; built twice, the wider form chosen at run time
-// on processors that have it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// on processors that have it.  The choice runs while the program is being
+// loaded, before a sanitizer's runtime is ready, so sanitized builds keep the
+// one plain form.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void FillWords(uint32_t* out, size_t n, uint32_t word) {
