@@ -1,0 +1,72 @@
+#include "platform/perf_counter.h"
+
+#include <atomic>
+#include <ctime>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+std::int64_t MonotonicNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+class SystemPerfCounter : public PerfCounterSource {
+public:
+    bool Counter(std::int64_t* value) override {
+        *value = MonotonicNanoseconds();
+        return true;
+    }
+    bool Frequency(std::int64_t* value) override {
+        *value = 1000000000;
+        return true;
+    }
+    std::uint64_t TimeStamp() override {
+#if defined(__x86_64__) || defined(__i386__)
+        return __rdtsc();
+#else
+        return static_cast<std::uint64_t>(MonotonicNanoseconds());
+#endif
+    }
+};
+
+SystemPerfCounter g_system_counter;
+std::atomic<PerfCounterSource*> g_source{&g_system_counter};
+
+}  // namespace
+
+bool QueryPerformanceCounter(std::int64_t* value) { return g_source.load()->Counter(value); }
+
+bool QueryPerformanceFrequency(std::int64_t* value) { return g_source.load()->Frequency(value); }
+
+std::uint64_t ReadTimeStampCounter() { return g_source.load()->TimeStamp(); }
+
+void SetPerfCounterSource(PerfCounterSource* source) {
+    g_source.store(source ? source : &g_system_counter);
+}
+
+bool ManualPerfCounter::Counter(std::int64_t* value) {
+    if (frequency <= 0) return false;
+    *value = count;
+    Advance(step);
+    return true;
+}
+
+bool ManualPerfCounter::Frequency(std::int64_t* value) {
+    if (frequency <= 0) return false;
+    *value = frequency;
+    return true;
+}
+
+void ManualPerfCounter::Advance(std::int64_t counts) {
+    count += counts;
+    stamp += static_cast<std::uint64_t>(counts) * stamps_per_count;
+}
+
+}  // namespace platform
