@@ -88,6 +88,11 @@ struct PixmanImage {
     ~PixmanImage() { pixman_image_unref(image); }
 };
 
+// pixman's copy of OpaqueScreen.
+PixmanImage PixmanOpaqueScreen() {
+    return PixmanImage(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0xFF203040), PIXMAN_x8r8g8b8);
+}
+
 // Pixels per second of fn, measured once per name for about a fifth of a second.
 double PixelsPerSecond(const std::string& name, double pixelsPerCall, const std::function<void()>& fn) {
     static std::map<std::string, double> cache;
@@ -120,38 +125,32 @@ void RunAgainstPixman(benchmark::State& state, double pixelsPerCall, const std::
 
 // --- Full-screen alpha blit.
 
-void BM_AlphaBlitFullScreen_OpaqueScreen(benchmark::State& state) {
+// Our screen is filled with screenPixel; pixman's with pixmanScreenPixel
+// (the same colour, premultiplied) in pixmanFormat.
+void AlphaBlitFullScreen(benchmark::State& state, uint32_t screenPixel, uint32_t pixmanScreenPixel,
+                         pixman_format_code_t pixmanFormat, const std::string& pixmanName) {
     const auto disc = DiscPixels(kScreenW, kScreenH);
     auto source = MakeImage(kScreenW, kScreenH, disc);
-    auto screen = OpaqueScreen();
+    auto screen = MakeImage(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, screenPixel));
     PixmanImage pSource(kScreenW, kScreenH, Premultiplied(disc));
-    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0xFF203040),
-                        PIXMAN_x8r8g8b8);
+    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, pixmanScreenPixel),
+                        pixmanFormat);
     RunAgainstPixman(
         state, kScreenW * kScreenH,
-        [&] { screen->Blt(source.get(), 0, 0, Rect(0, 0, kScreenW, kScreenH), Rgba::White, 0); },
-        "over full screen x8r8g8b8",
+        [&] { screen->Blt(source.get(), 0, 0, Rect(0, 0, kScreenW, kScreenH), Rgba::White, 0); }, pixmanName,
         [&] {
             pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pScreen.image, 0, 0, 0, 0, 0, 0,
                                      kScreenW, kScreenH);
         });
 }
+
+void BM_AlphaBlitFullScreen_OpaqueScreen(benchmark::State& state) {
+    AlphaBlitFullScreen(state, 0xFF203040, 0xFF203040, PIXMAN_x8r8g8b8, "over full screen x8r8g8b8");
+}
 BENCHMARK(BM_AlphaBlitFullScreen_OpaqueScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_AlphaBlitFullScreen_ScreenWithAlpha(benchmark::State& state) {
-    const auto disc = DiscPixels(kScreenW, kScreenH);
-    auto source = MakeImage(kScreenW, kScreenH, disc);
-    auto screen = MakeImage(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0x80203040));
-    PixmanImage pSource(kScreenW, kScreenH, Premultiplied(disc));
-    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0x80102018));
-    RunAgainstPixman(
-        state, kScreenW * kScreenH,
-        [&] { screen->Blt(source.get(), 0, 0, Rect(0, 0, kScreenW, kScreenH), Rgba::White, 0); },
-        "over full screen a8r8g8b8",
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pScreen.image, 0, 0, 0, 0, 0, 0,
-                                     kScreenW, kScreenH);
-        });
+    AlphaBlitFullScreen(state, 0x80203040, 0x80102018, PIXMAN_a8r8g8b8, "over full screen a8r8g8b8");
 }
 BENCHMARK(BM_AlphaBlitFullScreen_ScreenWithAlpha)->Unit(benchmark::kMicrosecond);
 
@@ -163,8 +162,7 @@ void BM_AlphaBlitSprites(benchmark::State& state) {
     auto screen = OpaqueScreen();
     const auto positions = SpritePositions();
     PixmanImage pSprite(kSprite, kSprite, Premultiplied(disc));
-    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0xFF203040),
-                        PIXMAN_x8r8g8b8);
+    PixmanImage pScreen = PixmanOpaqueScreen();
     RunAgainstPixman(
         state, kSprites * kSprite * kSprite,
         [&] {
@@ -200,8 +198,7 @@ void BM_RotatedBlit(benchmark::State& state) {
     auto source = MakeImage(kRotated, kRotated, disc);
     auto screen = OpaqueScreen();
     PixmanImage pSource(kRotated, kRotated, Premultiplied(disc));
-    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0xFF203040),
-                        PIXMAN_x8r8g8b8);
+    PixmanImage pScreen = PixmanOpaqueScreen();
     // The rotated square's bounding box, centred on the screen.
     const double c = std::cos(kAngle), s = std::sin(kAngle);
     const int box = static_cast<int>(std::ceil(kRotated * (std::fabs(c) + std::fabs(s))));
@@ -261,8 +258,7 @@ BENCHMARK(BM_MemcpySprites)->Unit(benchmark::kMicrosecond);
 
 void BM_PixmanOverFullScreen(benchmark::State& state) {
     PixmanImage pSource(kScreenW, kScreenH, Premultiplied(DiscPixels(kScreenW, kScreenH)));
-    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0xFF203040),
-                        PIXMAN_x8r8g8b8);
+    PixmanImage pScreen = PixmanOpaqueScreen();
     for (auto _ : state)
         pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pScreen.image, 0, 0, 0, 0, 0, 0, kScreenW,
                                  kScreenH);
@@ -272,8 +268,7 @@ BENCHMARK(BM_PixmanOverFullScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_PixmanOverSprites(benchmark::State& state) {
     PixmanImage pSprite(kSprite, kSprite, Premultiplied(DiscPixels(kSprite, kSprite)));
-    PixmanImage pScreen(kScreenW, kScreenH, std::vector<uint32_t>(kScreenW * kScreenH, 0xFF203040),
-                        PIXMAN_x8r8g8b8);
+    PixmanImage pScreen = PixmanOpaqueScreen();
     const auto positions = SpritePositions();
     for (auto _ : state)
         for (const auto& [x, y] : positions)

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "foundation/fatal_error.h"
 #include "foundation/kr_reg.h"
 #include "foundation/kr_string.h"
 #include "foundation/kr_win_app.h"
+#include "platform/display_presence.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -27,14 +27,6 @@ std::string Trimmed(std::string text) {
     KrString::TrimLeft(text, kBlanks);
     KrString::TrimRight(text, kBlanks);
     return text;
-}
-
-bool HasRealDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
 }
 
 std::string PercentEncoded(const std::string& text) {
@@ -204,7 +196,7 @@ void ShowAbortDialog(const std::string& message, const std::string& details, con
     if (FaultWasHardware()) {
         std::fprintf(stderr, "[Unrecoverable Error] %s\n", DialogText(dialog).c_str());
         std::fflush(stderr);
-        if (HasRealDisplay()) ShowInViewerProcess(dialog);
+        if (platform::HasRealDisplay()) ShowInViewerProcess(dialog);
         return;
     }
     dialog.DoModal();

@@ -38,6 +38,21 @@ private:
     platform::HWND window_;
 };
 
+using PlacementAction = void (*)(const char* sub_key, KrReg& parent, PlacementWindow* window);
+
+// Runs action on the placement of window stored as "Dialogs\<name>" under the
+// application's key, or as name under the "Dialogs" key when there is no
+// application object.
+void WithPlacementKey(platform::HWND window, const std::string& name, PlacementAction action) {
+    DialogPlacementWindow placement(window);
+    if (KrWinApp* app = KrWinApp::Instance()) {
+        action(("Dialogs\\" + name).c_str(), *app, &placement);
+    } else {
+        KrReg dialogs("Dialogs");
+        action(name.c_str(), dialogs, &placement);
+    }
+}
+
 std::string ClassNameOf(const KrDialog& dialog) {
     const char* mangled = typeid(dialog).name();
     int status = 0;
@@ -128,25 +143,11 @@ std::string KrDialog::GetName() const {
 }
 
 void KrDialog::SavePlacement() {
-    if (window_ == nullptr) return;
-    DialogPlacementWindow placement(window_);
-    if (KrWinApp* app = KrWinApp::Instance()) {
-        SaveWindowPlacement(("Dialogs\\" + GetName()).c_str(), *app, &placement);
-    } else {
-        KrReg dialogs("Dialogs");
-        SaveWindowPlacement(GetName().c_str(), dialogs, &placement);
-    }
+    if (window_ != nullptr) WithPlacementKey(window_, GetName(), SaveWindowPlacement);
 }
 
 void KrDialog::RestorePlacement() {
-    if (window_ == nullptr) return;
-    DialogPlacementWindow placement(window_);
-    if (KrWinApp* app = KrWinApp::Instance()) {
-        RestoreWindowPlacement(("Dialogs\\" + GetName()).c_str(), *app, &placement);
-    } else {
-        KrReg dialogs("Dialogs");
-        RestoreWindowPlacement(GetName().c_str(), dialogs, &placement);
-    }
+    if (window_ != nullptr) WithPlacementKey(window_, GetName(), RestoreWindowPlacement);
 }
 
 void KrDialog::RadioGroup(int first_id, platform::HWND dialog, int& index, bool get) {

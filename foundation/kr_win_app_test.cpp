@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "foundation/archive_open.h"
@@ -14,27 +13,11 @@
 #include "foundation/testing/scratch_folder.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/testing/scoped_env.h"
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using kr_testing::ScopedEnv;
 
 class TestApp : public KrWinApp {
 public:

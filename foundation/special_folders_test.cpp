@@ -10,32 +10,11 @@
 
 #include "foundation/foundation_error.h"
 #include "foundation/testing/scratch_folder.h"
+#include "platform/testing/scoped_env.h"
 
 namespace {
 
-// Sets (or clears) an environment variable for the object's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using kr_testing::ScopedEnv;
 
 struct RaisedError {
     std::string message;

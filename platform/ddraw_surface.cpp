@@ -88,8 +88,9 @@ HRESULT Surface::LockInto(RECT* rect, void** first, std::int32_t* pitch) {
     return DD_OK;
 }
 
-HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* out, std::uint32_t, void*) {
-    if (out == nullptr || out->size != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+template <typename Desc>
+HRESULT Surface::LockDescribed(RECT* rect, Desc* out) {
+    if (out == nullptr || out->size != sizeof(Desc)) return DDERR_INVALIDPARAMS;
     void* first = nullptr;
     std::int32_t pitch = 0;
     const HRESULT hr = LockInto(rect, &first, &pitch);
@@ -100,17 +101,9 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* out, std::uint32_t, void*) {
     return DD_OK;
 }
 
-HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC2* out, std::uint32_t, void*) {
-    if (out == nullptr || out->size != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-    void* first = nullptr;
-    std::int32_t pitch = 0;
-    const HRESULT hr = LockInto(rect, &first, &pitch);
-    if (FAILED(hr)) return hr;
-    Describe(out);
-    out->surface = first;
-    out->flags |= DDSD_LPSURFACE;
-    return DD_OK;
-}
+HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* out, std::uint32_t, void*) { return LockDescribed(rect, out); }
+
+HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC2* out, std::uint32_t, void*) { return LockDescribed(rect, out); }
 
 HRESULT Surface::Unlock(void*) {
     if (dcOut_) return DDERR_NOTLOCKED;

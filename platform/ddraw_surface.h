@@ -62,6 +62,10 @@ private:
     ~Surface();
     HRESULT BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std::uint32_t flags, const DDBLTFX* fx);
     HRESULT LockInto(RECT* rect, void** first, std::int32_t* pitch);
+    // Lock of either description: locks, describes the surface into out and
+    // adds the pixels' address.
+    template <typename Desc>
+    HRESULT LockDescribed(RECT* rect, Desc* out);
     void Describe(DDSURFACEDESC2* out) const;
     void Present();
 

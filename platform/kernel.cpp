@@ -122,6 +122,17 @@ KernelObject* ObjectLocked(Handle h) {
     return h->object.get();
 }
 
+// The object behind a live handle of the given kind, or null (last error
+// set).  Lock held.
+KernelObject* ObjectOfKindLocked(Handle h, Kind kind) {
+    KernelObject* o = ObjectLocked(h);
+    if (o != nullptr && o->kind != kind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return o;
+}
+
 // Whether a wait on this object is satisfied now; takes what a satisfied
 // wait takes (mutex ownership, an auto-reset event's state).  Lock held.
 enum class Ready { kNo, kYes, kAbandoned };
@@ -205,12 +216,8 @@ bool ReleaseMutex(Handle mutex) {
     Kernel& k = K();
     {
         std::lock_guard<std::mutex> g(k.lock);
-        KernelObject* o = ObjectLocked(mutex);
+        KernelObject* o = ObjectOfKindLocked(mutex, Kind::kMutex);
         if (o == nullptr) return false;
-        if (o->kind != Kind::kMutex) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return false;
-        }
         if (o->owner != CurrentId()) {
             SetLastError(ERROR_NOT_OWNER);
             return false;
@@ -241,12 +248,8 @@ bool ChangeEvent(Handle event, bool set) {
     Kernel& k = K();
     {
         std::lock_guard<std::mutex> g(k.lock);
-        KernelObject* o = ObjectLocked(event);
+        KernelObject* o = ObjectOfKindLocked(event, Kind::kEvent);
         if (o == nullptr) return false;
-        if (o->kind != Kind::kEvent) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return false;
-        }
         o->set = set;
     }
     if (set) k.changed.notify_all();
@@ -286,12 +289,8 @@ Handle BeginThread(ThreadProc proc, void* arg, std::uint32_t* thread_id) {
 
 bool GetExitCodeThread(Handle thread, std::uint32_t* exit_code) {
     std::lock_guard<std::mutex> g(K().lock);
-    KernelObject* o = ObjectLocked(thread);
+    KernelObject* o = ObjectOfKindLocked(thread, Kind::kThread);
     if (o == nullptr) return false;
-    if (o->kind != Kind::kThread) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
     if (exit_code) *exit_code = o->exit_code;
     return true;
 }

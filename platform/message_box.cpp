@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
+
+#include "platform/display_presence.h"
 
 namespace platform {
 
@@ -22,14 +22,6 @@ struct Script {
 Script& TheScript() {
     static Script* script = new Script;
     return *script;
-}
-
-bool HasRealDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
 }
 
 int ShowOnDisplay(const MessageBoxRequest& request, bool& shown) {

@@ -86,6 +86,13 @@ std::vector<std::string> SplitPath(const char* sub_key) {
     return parts;
 }
 
+// The path of sub_key below parent.
+std::vector<std::string> ChildPath(HKEY parent, const char* sub_key) {
+    std::vector<std::string> path = parent->path;
+    for (auto& part : SplitPath(sub_key)) path.push_back(std::move(part));
+    return path;
+}
+
 RegistryKey* FindKey(RegistryKey& root, const std::vector<std::string>& path) {
     RegistryKey* key = &root;
     for (const auto& part : path) {
@@ -131,8 +138,7 @@ LSTATUS RegCreateKey(HKEY parent, const char* sub_key, std::uint32_t access, HKE
     Store& s = S();
     std::lock_guard<std::mutex> g(s.lock);
     if (!IsLive(s, parent) || result == nullptr) return ERROR_INVALID_HANDLE;
-    std::vector<std::string> path = parent->path;
-    for (auto& part : SplitPath(sub_key)) path.push_back(std::move(part));
+    std::vector<std::string> path = ChildPath(parent, sub_key);
 
     SyncLocked(s);
     RegistryKey* existing = FindKey(s.tree.root, path);
@@ -160,8 +166,7 @@ LSTATUS RegOpenKey(HKEY parent, const char* sub_key, std::uint32_t access, HKEY*
     Store& s = S();
     std::lock_guard<std::mutex> g(s.lock);
     if (!IsLive(s, parent) || result == nullptr) return ERROR_INVALID_HANDLE;
-    std::vector<std::string> path = parent->path;
-    for (auto& part : SplitPath(sub_key)) path.push_back(std::move(part));
+    std::vector<std::string> path = ChildPath(parent, sub_key);
     SyncLocked(s);
     if (FindKey(s.tree.root, path) == nullptr) return ERROR_FILE_NOT_FOUND;
     *result = NewKeyLocked(s, std::move(path), access);

@@ -141,6 +141,8 @@ private:
     // True when this draw takes the memory road: the surface cannot carry
     // the image's transparency, or ordinary images live in memory in 3D.
     bool NeedsMemoryRoad(bool keyCountsAsTransparency) const;
+    // DrawLine (antialiased false) and DrawLineAA: the road of a line.
+    void RouteLine(double x1, double y1, double x2, double y2, const Rgba& colour, int mode, bool antialiased);
     void BlendRuns(MemoryImage* from, int x, int y, const Rect& src, const Rgba& colour, bool mirrored);
     void AddRuns(MemoryImage* from, int x, int y, const Rect& src, const Rgba& colour, bool mirrored);
     void DirectBlt(MemoryImage* from, int x, int y, const Rect& src);

@@ -13,16 +13,8 @@ namespace {
 using testing::SurfaceFixture;
 using testing::SurfaceLayout;
 
-class SurfaceBlitTest : public ::testing::TestWithParam<SurfaceLayout> {
+class SurfaceBlitTest : public testing::SurfaceLayoutTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(f_.Ready()); }
-
-    // The colour of a surface value as (r, g, b) in the channels' own bits.
-    std::vector<uint32_t> Fields(uint32_t v) const {
-        uint32_t r, g, b;
-        f_.Decode(v, &r, &g, &b);
-        return {r, g, b};
-    }
     uint32_t Top(uint32_t channel, bool green) const {
         if (!f_.Sixteen()) return channel;
         return channel >> (green && f_.Is565() ? 2 : 3);
@@ -31,8 +23,6 @@ protected:
     std::unique_ptr<DDImage> Source(int w, int h, const std::vector<uint32_t>& pixels) {
         return f_.Image(w, h, pixels, false);
     }
-
-    SurfaceFixture f_{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceBlitTest,

@@ -48,12 +48,12 @@ void DDImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
         return;
     }
     RescanTransparency();
-    if (hasTranslucency || (hasTransparency && !keyFromTopLeft) || (display != nullptr && display->is3D)) {
+    if (NeedsMemoryRoad(false)) {
         MemoryImage::FillRect(rect, colour, mode);
         return;
     }
     if (mode != 0 && mode != 1 && mode != 2) return;
-    if (!LockSurface()) {
+    if (!BeginSurfaceDraw()) {
         // No surface could be built: draw in memory.  A surface that exists
         // but cannot be locked gets nothing, and the memory copies stay.
         if (surface == nullptr && !lockForbidden) MemoryImage::FillRect(rect, colour, mode);
@@ -64,8 +64,7 @@ void DDImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
     } else {
         SurfaceFillRect(rect, colour);
     }
-    UnlockSurface();
-    DropMemoryCopies();
+    EndSurfaceDraw();
 }
 
 void DDImage::SurfaceFillRect(const Rect& rect, const Rgba& colour) {

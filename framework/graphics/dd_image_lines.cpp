@@ -33,52 +33,50 @@ void Bresenham(double x1, double y1, double x2, double y2, bool withFraction, Pl
     // The box in whole pixels: a start point at x = 0.5 lies in column 0.
     const int minX = TruncToInt(std::min(x1, x2)), maxX = TruncToInt(std::max(x1, x2));
     const int minY = TruncToInt(std::min(y1, y2)), maxY = TruncToInt(std::max(y1, y2));
-    double dx = x2 - x1, dy = y2 - y1;
-    if (std::fabs(dx) <= std::fabs(dy)) {
-        if (dy < 0) {
-            std::swap(x1, x2), std::swap(y1, y2);
-            dx = -dx, dy = -dy;
-        }
-        int xstep = 1;
-        if (dx < 0) xstep = -1, dx = -dx;
-        int column = TruncToInt(x1);
-        plot(column, TruncToInt(y1));
-        const int twoDx = TruncToInt(2 * dx), twoDiff = TruncToInt(2 * (dx - dy));
-        int e = withFraction ? TruncToInt((x1 - std::trunc(x1)) * twoDx + TruncToInt(2 * dx - dy))
-                             : TruncToInt(2 * dx - dy);
-        for (int row = TruncToInt(y1 + 1); row <= y2; ++row) {
-            if (e < 1) {
-                e += twoDx;
-            } else {
-                column += xstep;
-                e += twoDiff;
-            }
-            if (column < minX || column > maxX || row < minY || row > maxY) break;
-            plot(column, row);
-        }
-    } else {
-        if (dx < 0) {
-            std::swap(x1, x2), std::swap(y1, y2);
-            dx = -dx, dy = -dy;
-        }
-        int ystep = 1;
-        if (dy < 0) ystep = -1, dy = -dy;
-        int row = TruncToInt(y1);
-        plot(TruncToInt(x1), row);
-        const int twoDy = TruncToInt(2 * dy), twoDiff = TruncToInt(2 * (dy - dx));
-        int e = withFraction ? TruncToInt((y1 - std::trunc(y1)) * twoDy + TruncToInt(2 * dy - dx))
-                             : TruncToInt(2 * dy - dx);
-        for (int column = TruncToInt(x1) + 1; column <= x2; ++column) {
-            if (e < 1) {
-                e += twoDy;
-            } else {
-                row += ystep;
-                e += twoDiff;
-            }
-            if (column < minX || row < minY || row > maxY || column > maxX) break;
-            plot(column, row);
-        }
+    // The walk steps one pixel at a time along the major axis a and now and
+    // then along the minor axis b: a is y for steep lines, x otherwise.
+    const bool steep = std::fabs(x2 - x1) <= std::fabs(y2 - y1);
+    double a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+    const auto plotAt = [&](int a, int b) { steep ? plot(b, a) : plot(a, b); };
+    const auto outsideBox = [&](int a, int b) {
+        const int x = steep ? b : a, y = steep ? a : b;
+        return x < minX || x > maxX || y < minY || y > maxY;
+    };
+    double da = a2 - a1, db = b2 - b1;
+    if (da < 0) {
+        std::swap(a1, a2), std::swap(b1, b2);
+        da = -da, db = -db;
     }
+    int bstep = 1;
+    if (db < 0) bstep = -1, db = -db;
+    int b = TruncToInt(b1);
+    plotAt(TruncToInt(a1), b);
+    const int twoDb = TruncToInt(2 * db), twoDiff = TruncToInt(2 * (db - da));
+    int e = withFraction ? TruncToInt((b1 - std::trunc(b1)) * twoDb + TruncToInt(2 * db - da))
+                         : TruncToInt(2 * db - da);
+    // The second pixel: trunc(a1 + 1) for steep lines, trunc(a1) + 1 for the
+    // others (the two differ for starts between -1 and 0).
+    for (int a = steep ? TruncToInt(a1 + 1) : TruncToInt(a1) + 1; a <= a2; ++a) {
+        if (e < 1) {
+            e += twoDb;
+        } else {
+            b += bstep;
+            e += twoDiff;
+        }
+        if (outsideBox(a, b)) break;
+        plotAt(a, b);
+    }
+}
+
+// A colour's alpha and its red, green and blue, each clamped to 0..255.
+struct ClampedColour {
+    uint32_t alpha;
+    uint32_t channels[3];
+};
+
+ClampedColour Clamped(const Rgba& colour) {
+    const auto clamp = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    return ClampedColour{clamp(colour.alpha), {clamp(colour.red), clamp(colour.green), clamp(colour.blue)}};
 }
 
 }  // namespace
@@ -86,16 +84,31 @@ void Bresenham(double x1, double y1, double x2, double y2, bool withFraction, Pl
 // --- Routes.
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Rgba& colour, int mode) {
+    RouteLine(x1, y1, x2, y2, colour, mode, false);
+}
+
+void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Rgba& colour, int mode) {
+    RouteLine(x1, y1, x2, y2, colour, mode, true);
+}
+
+void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Rgba& colour, int mode,
+                        bool antialiased) {
     if (IsD3DTarget()) {
         display->d3d->DrawLine(mode, x1, y1, x2, y2, colour);
         return;
     }
     RescanTransparency();
-    if (hasTranslucency || hasTransparency || (display != nullptr && display->is3D)) {
+    if (NeedsMemoryRoad(true)) {
+        // The memory image draws the plain line, also for a smoothed one.
         MemoryImage::DrawLine(x1, y1, x2, y2, colour, mode);
         return;
     }
     if (OutOfRange(x1, y1, x2, y2)) return;
+    if (antialiased && (y1 == y2 || x1 == x2)) {
+        // The same fills as DrawLine: straight lines are not smoothed.
+        DrawLine(x1, y1, x2, y2, colour, mode);
+        return;
+    }
     if (y1 == y2) {
         const int left = TruncToInt(std::min(x1, x2));
         FillRect(Rect(left, TruncToInt(y1), TruncToInt(std::max(x1, x2)) - left + 1, TruncToInt(y2 - y1 + 1)),
@@ -110,41 +123,25 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Rgba& c
     }
     if (mode != kModeNormal && mode != kModeAdditive) return;
     if (!BeginSurfaceDraw()) {
-        if (surface == nullptr && !lockForbidden) MemoryImage::DrawLine(x1, y1, x2, y2, colour, mode);
+        if (surface == nullptr && !lockForbidden) {
+            if (antialiased)
+                MemoryImage::DrawLineAA(x1, y1, x2, y2, colour, mode);
+            else
+                MemoryImage::DrawLine(x1, y1, x2, y2, colour, mode);
+        }
         return;
     }
-    if (mode == kModeNormal)
-        SurfaceDrawLine(x1, y1, x2, y2, colour);
-    else
-        SurfaceDrawLineAdditive(x1, y1, x2, y2, colour);
-    EndSurfaceDraw();
-}
-
-void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Rgba& colour, int mode) {
-    if (IsD3DTarget()) {
-        display->d3d->DrawLine(mode, x1, y1, x2, y2, colour);
-        return;
+    if (antialiased) {
+        if (mode == kModeNormal)
+            SurfaceDrawLineAA(x1, y1, x2, y2, colour);
+        else
+            SurfaceDrawLineAAAdditive(x1, y1, x2, y2, colour);
+    } else {
+        if (mode == kModeNormal)
+            SurfaceDrawLine(x1, y1, x2, y2, colour);
+        else
+            SurfaceDrawLineAdditive(x1, y1, x2, y2, colour);
     }
-    RescanTransparency();
-    if (hasTranslucency || hasTransparency || (display != nullptr && display->is3D)) {
-        MemoryImage::DrawLine(x1, y1, x2, y2, colour, mode);
-        return;
-    }
-    if (OutOfRange(x1, y1, x2, y2)) return;
-    if (y1 == y2 || x1 == x2) {
-        // The same fills as DrawLine: straight lines are not smoothed.
-        DrawLine(x1, y1, x2, y2, colour, mode);
-        return;
-    }
-    if (mode != kModeNormal && mode != kModeAdditive) return;
-    if (!BeginSurfaceDraw()) {
-        if (surface == nullptr && !lockForbidden) MemoryImage::DrawLineAA(x1, y1, x2, y2, colour, mode);
-        return;
-    }
-    if (mode == kModeNormal)
-        SurfaceDrawLineAA(x1, y1, x2, y2, colour);
-    else
-        SurfaceDrawLineAAAdditive(x1, y1, x2, y2, colour);
     EndSurfaceDraw();
 }
 
@@ -154,10 +151,9 @@ void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const 
     if (lockForbidden || OutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
     const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
     if (s.Drawable()) {
-        const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
-        const uint32_t c[3] = {static_cast<uint32_t>(std::clamp(colour.red, 0, 255)),
-                               static_cast<uint32_t>(std::clamp(colour.green, 0, 255)),
-                               static_cast<uint32_t>(std::clamp(colour.blue, 0, 255))};
+        const ClampedColour clamped = Clamped(colour);
+        const uint32_t a = clamped.alpha;
+        const uint32_t* c = clamped.channels;
         const uint32_t masks[3] = {s.redMask, s.greenMask, s.blueMask};
         uint32_t K = 0;
         for (int i = 0; i < 3; ++i) {
@@ -183,11 +179,9 @@ void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2
     const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
     SurfaceChannel channels[3];
     if (s.Drawable() && display != nullptr && SurfaceChannels(s, *display, channels)) {
-        const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
-        const int c[3] = {colour.red, colour.green, colour.blue};
+        const ClampedColour clamped = Clamped(colour);
         uint32_t add[3];
-        for (int i = 0; i < 3; ++i)
-            add[i] = (static_cast<uint32_t>(std::clamp(c[i], 0, 255)) * a / 255) >> (8 - channels[i].bits);
+        for (int i = 0; i < 3; ++i) add[i] = (clamped.channels[i] * clamped.alpha / 255) >> (8 - channels[i].bits);
         // The 32-bit kernel starts its error without the fractional term.
         Bresenham(x1, y1, x2, y2, !(s.depth == 32), [&](int x, int y) {
             if (x < 0 || y < 0 || x >= width || y >= height) return;
@@ -219,10 +213,9 @@ void DDImage::SurfaceDrawLineAA(double x1, double y1, double x2, double y2, cons
         if (idx < 0) xstep = -1, idx = -idx;
         const double fdx = std::fabs(x2 - x1), fdy = y2 - y1;
         if (idx != 0 && idy != 0) {
-            const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
-            const uint32_t c[3] = {static_cast<uint32_t>(std::clamp(colour.red, 0, 255)),
-                                   static_cast<uint32_t>(std::clamp(colour.green, 0, 255)),
-                                   static_cast<uint32_t>(std::clamp(colour.blue, 0, 255))};
+            const ClampedColour clamped = Clamped(colour);
+            const uint32_t a = clamped.alpha;
+            const uint32_t* c = clamped.channels;
             const uint32_t masks[3] = {s.redMask, s.greenMask, s.blueMask};
             uint32_t C = 0;
             for (int i = 0; i < 3; ++i) C |= ((c[i] * masks[i]) >> 8) & masks[i];

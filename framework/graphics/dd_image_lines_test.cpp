@@ -25,15 +25,8 @@ public:
     std::vector<Rect> fills;
 };
 
-class SurfaceLineTest : public ::testing::TestWithParam<SurfaceLayout> {
+class SurfaceLineTest : public testing::SurfaceLayoutTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(f_.Ready()); }
-
-    std::vector<uint32_t> Fields(uint32_t v) const {
-        uint32_t r, g, b;
-        f_.Decode(v, &r, &g, &b);
-        return {r, g, b};
-    }
     std::unique_ptr<FillRecordingImage> Recording(int w, int h) {
         auto image = std::make_unique<FillRecordingImage>(&f_.Display());
         const std::vector<uint32_t> black(static_cast<size_t>(w * h), 0xFF000000u);
@@ -41,8 +34,6 @@ protected:
         EXPECT_TRUE(image->BuildSurface());
         return image;
     }
-
-    SurfaceFixture f_{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceLineTest,

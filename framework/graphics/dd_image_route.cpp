@@ -269,16 +269,8 @@ void DDImage::BltTransformed(Image* source, float x, float y, const Matrix3& tra
     if (texture != nullptr && texture->width > 0 && texture->height > 0 &&
         SurfacePixels::FromLock(lockDescription).Drawable()) {
         texture->RescanTransparency();
-        const float W = static_cast<float>(texture->width), H = static_cast<float>(texture->height);
-        const float hw = src.width / 2.0f, hh = src.height / 2.0f;
-        const float u0 = src.x / W, u1 = (src.x + src.width) / W, v0 = src.y / H, v1 = (src.y + src.height) / H;
-        TriVertex quad[4] = {{-hw, -hh, u0, v0, 0}, {hw, -hh, u1, v0, 0}, {-hw, hh, u0, v1, 0}, {hw, hh, u1, v1, 0}};
-        for (TriVertex& v : quad) {
-            float tx, ty;
-            transform.TransformPoint(v.x, v.y, &tx, &ty);
-            v.x = tx + (x - 0.5f);
-            v.y = ty + (y - 0.5f);
-        }
+        TriVertex quad[4];
+        TransformedQuad(src, texture->width, texture->height, transform, x, y, quad);
         const RasterTexture raster = MakeRasterTexture(texture->SourcePixels());
         RasterDraw draw;
         draw.clip = Rect::Intersection(clip, Rect(0, 0, width, height));
@@ -314,16 +306,7 @@ void DDImage::BltTexturedTriangles(Image* texture, const TriVertex (*triangles)[
             textureImage != nullptr && (textureImage->hasTransparency || textureImage->hasTranslucency);
         draw.target = RasterTargetOf(lockDescription);
         draw.blend = blend;
-        for (int i = 0; triangles != nullptr && i < count; ++i) {
-            TriVertex corners[3];
-            for (int k = 0; k < 3; ++k) {
-                corners[k] = triangles[i][k];
-                corners[k].x += offsetX;
-                corners[k].y += offsetY;
-            }
-            draw.vertexColours = corners[0].colour != 0 || corners[1].colour != 0 || corners[2].colour != 0;
-            RasterizeStrip(draw, corners, 3);
-        }
+        RasterizeTriangles(draw, triangles, count, offsetX, offsetY);
     }
     EndSurfaceDraw();
 }

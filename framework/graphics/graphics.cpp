@@ -203,21 +203,22 @@ void Graphics::DrawImageMirror(Image* img, int x, int y, const Rect& source) {
 }
 
 void Graphics::DrawImageStretched(Image* img, const Rect& dest, const Rect& source) {
-    if (!img) return;
-    Rect d(TruncToInt(translateX + static_cast<float>(dest.x)), TruncToInt(translateY + static_cast<float>(dest.y)),
-           dest.width, dest.height);
-    Rect src = source;
-    if (!ClipStretchSource(img, false, &d, &src)) return;
-    destination->StretchBlt(img, d, src, clip, ImageColour(), drawMode, nearestStretch);
+    DrawStretched(img, dest, source, false);
 }
 
 void Graphics::DrawImageMirrorStretched(Image* img, const Rect& dest, const Rect& source) {
+    DrawStretched(img, dest, source, true);
+}
+
+void Graphics::DrawStretched(Image* img, const Rect& dest, const Rect& source, bool mirrored) {
     if (!img) return;
-    Rect d(TruncToInt(translateX + static_cast<float>(dest.x)), TruncToInt(translateY + static_cast<float>(dest.y)),
-           dest.width, dest.height);
+    Rect d(TX(dest.x), TY(dest.y), dest.width, dest.height);
     Rect src = source;
-    if (!ClipStretchSource(img, true, &d, &src)) return;
-    destination->StretchBltMirror(img, d, src, clip, ImageColour(), drawMode, nearestStretch);
+    if (!ClipStretchSource(img, mirrored, &d, &src)) return;
+    if (mirrored)
+        destination->StretchBltMirror(img, d, src, clip, ImageColour(), drawMode, nearestStretch);
+    else
+        destination->StretchBlt(img, d, src, clip, ImageColour(), drawMode, nearestStretch);
 }
 
 void Graphics::DrawImageSubpixel(Image* img, float x, float y, const Rect& source) {

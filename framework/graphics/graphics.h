@@ -140,6 +140,8 @@ private:
     // trunc(translateX + x), trunc(translateY + y).
     int TX(int x) const;
     int TY(int y) const;
+    // DrawImageStretched, or DrawImageMirrorStretched when mirrored.
+    void DrawStretched(Image* img, const Rect& dest, const Rect& source, bool mirrored);
 
     std::vector<GraphicsState> savedStates_;
 };

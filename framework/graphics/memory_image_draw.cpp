@@ -16,6 +16,13 @@ namespace {
 constexpr int kModeNormal = 0;
 constexpr int kModeAdditive = 2;
 
+// The image's pixels as the rasterizer's destination: 8-8-8-8 when alpha is
+// kept, else 8-8-8.
+RasterTarget RasterTargetOf(const PixelTarget& target, bool keepsAlpha) {
+    return RasterTarget{reinterpret_cast<uint8_t*>(target.pixels), target.width * 4,
+                        keepsAlpha ? kLayout8888 : kLayout888};
+}
+
 }  // namespace
 
 void MemoryImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
@@ -73,16 +80,8 @@ void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3&
         return;
     }
     texture->RescanTransparency();
-    const float W = static_cast<float>(texture->width), H = static_cast<float>(texture->height);
-    const float hw = src.width / 2.0f, hh = src.height / 2.0f;
-    const float u0 = src.x / W, u1 = (src.x + src.width) / W, v0 = src.y / H, v1 = (src.y + src.height) / H;
-    TriVertex quad[4] = {{-hw, -hh, u0, v0, 0}, {hw, -hh, u1, v0, 0}, {-hw, hh, u0, v1, 0}, {hw, hh, u1, v1, 0}};
-    for (TriVertex& v : quad) {
-        float tx, ty;
-        transform.TransformPoint(v.x, v.y, &tx, &ty);
-        v.x = tx + (x - 0.5f);
-        v.y = ty + (y - 0.5f);
-    }
+    TriVertex quad[4];
+    TransformedQuad(src, texture->width, texture->height, transform, x, y, quad);
     const RasterTexture raster = MakeRasterTexture(texture->SourcePixels());
     RasterDraw draw;
     draw.clip = clip;
@@ -90,8 +89,7 @@ void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3&
     draw.texture = &raster;
     draw.textureHasAlpha = texture->hasTransparency || texture->hasTranslucency;
     const PixelTarget target = DrawTarget();
-    draw.target = RasterTarget{reinterpret_cast<uint8_t*>(target.pixels), target.width * 4,
-                               (!transparencyForced || hasTransparency || hasTranslucency) ? kLayout8888 : kLayout888};
+    draw.target = RasterTargetOf(target, !transparencyForced || hasTransparency || hasTranslucency);
     draw.blend = blend;
     RasterizeStrip(draw, quad, 4);
     MarkBitsChanged();
@@ -105,25 +103,15 @@ void MemoryImage::BltTexturedTriangles(Image* texture, const TriVertex (*triangl
         textureImage->RescanTransparency();
         raster = MakeRasterTexture(textureImage->SourcePixels());
     }
-    const PixelTarget target = DrawTarget();
     RasterDraw draw;
     draw.clip = clip;
     draw.colour = colour;
     draw.texture = textureImage ? &raster : nullptr;
     draw.textureHasAlpha = textureImage && (textureImage->hasTransparency || textureImage->hasTranslucency);
-    draw.target = RasterTarget{reinterpret_cast<uint8_t*>(target.pixels), target.width * 4,
-                               (!transparencyForced || hasTransparency || hasTranslucency) ? kLayout8888 : kLayout888};
+    const PixelTarget target = DrawTarget();
+    draw.target = RasterTargetOf(target, !transparencyForced || hasTransparency || hasTranslucency);
     draw.blend = blend;
-    for (int i = 0; triangles && i < count; ++i) {
-        TriVertex corners[3];
-        for (int k = 0; k < 3; ++k) {
-            corners[k] = triangles[i][k];
-            corners[k].x += offsetX;
-            corners[k].y += offsetY;
-        }
-        draw.vertexColours = corners[0].colour != 0 || corners[1].colour != 0 || corners[2].colour != 0;
-        RasterizeStrip(draw, corners, 3);
-    }
+    RasterizeTriangles(draw, triangles, count, offsetX, offsetY);
     MarkBitsChanged();
 }
 

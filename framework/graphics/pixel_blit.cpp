@@ -31,6 +31,16 @@ BlitRows MakeRows(const PixelTarget& dest, int x, int y, const PixelSource& sour
                     static_cast<size_t>(dest.width)};
 }
 
+// The rows of a blit of srcRect to (x, y), clipped to both images; false when
+// nothing is left.
+bool ClippedRows(const PixelTarget& dest, int x, int y, const PixelSource& source, const Rect& srcRect,
+                 BlitRows* rows) {
+    Rect src = srcRect;
+    if (source.IsEmpty() || !ClipBlit(dest.Bounds(), source.Bounds(), &x, &y, &src)) return false;
+    *rows = MakeRows(dest, x, y, source, src);
+    return true;
+}
+
 // Translucent source pixels over opaque ones: each channel
 // (s * sa + d * (256 - sa)) >> 8, blue as the sum of the two products each
 // shifted right by 8, alpha 255 (MixBlitColour with f = sa).
@@ -94,35 +104,36 @@ void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs
     }
 }
 
-template <typename Reader>
-void BlitWhite(const BlitRows& rows, Reader src) {
+// Calls blend(p, d) for every pixel of the rows: p the source pixel, d the
+// destination pixel it lands on.
+template <typename Reader, typename Blend>
+void ForEachBlitPixel(const BlitRows& rows, Reader src, Blend blend) {
     for (int r = 0; r < rows.height; ++r) {
         const size_t s = rows.sourceOffset + r * rows.sourceStride;
         uint32_t* d = rows.dest + r * rows.destStride;
-        for (int i = 0; i < rows.width; ++i) {
-            const uint32_t p = src[s + i];
-            const uint32_t sa = ArgbAlpha(p);
-            if (sa == 255)
-                d[i] = 0xFF000000u | MixBlitColour(p, d[i], 255);  // na = 255 and f = 255 whatever d is
-            else if (sa != 0)
-                d[i] = OverBlendBlit(d[i], p, sa);
-        }
+        for (int i = 0; i < rows.width; ++i) blend(src[s + i], d[i]);
     }
+}
+
+template <typename Reader>
+void BlitWhite(const BlitRows& rows, Reader src) {
+    ForEachBlitPixel(rows, src, [](uint32_t p, uint32_t& d) {
+        const uint32_t sa = ArgbAlpha(p);
+        if (sa == 255)
+            d = 0xFF000000u | MixBlitColour(p, d, 255);  // na = 255 and f = 255 whatever d is
+        else if (sa != 0)
+            d = OverBlendBlit(d, p, sa);
+    });
 }
 
 template <typename Reader>
 void BlitTinted(const BlitRows& rows, Reader src, const Rgba& colour) {
     const uint32_t ca = ClampChannel(colour.alpha), kr = ClampChannel(colour.red), kg = ClampChannel(colour.green),
                    kb = ClampChannel(colour.blue);
-    for (int r = 0; r < rows.height; ++r) {
-        const size_t s = rows.sourceOffset + r * rows.sourceStride;
-        uint32_t* d = rows.dest + r * rows.destStride;
-        for (int i = 0; i < rows.width; ++i) {
-            const uint32_t p = src[s + i];
-            const uint32_t m = (ArgbAlpha(p) * ca) / 255;
-            if (m != 0) d[i] = OverBlendTinted(d[i], p, m, kr, kg, kb);
-        }
-    }
+    ForEachBlitPixel(rows, src, [&](uint32_t p, uint32_t& d) {
+        const uint32_t m = (ArgbAlpha(p) * ca) / 255;
+        if (m != 0) d = OverBlendTinted(d, p, m, kr, kg, kb);
+    });
 }
 
 template <typename Reader>
@@ -131,33 +142,27 @@ void BlitAdd(const BlitRows& rows, Reader src, const Rgba& colour, bool transluc
     const uint32_t ca = ClampChannel(colour.alpha);
     const uint32_t kr = (ca * ClampChannel(colour.red)) / 255, kg = (ca * ClampChannel(colour.green)) / 255,
                    kb = (ca * ClampChannel(colour.blue)) / 255;
-    for (int r = 0; r < rows.height; ++r) {
-        const size_t s = rows.sourceOffset + r * rows.sourceStride;
-        uint32_t* d = rows.dest + r * rows.destStride;
-        for (int i = 0; i < rows.width; ++i) {
-            const uint32_t p = src[s + i];
-            const uint32_t sa = ArgbAlpha(p);
-            uint32_t tr = ArgbRed(p), tg = ArgbGreen(p), tb = ArgbBlue(p);
-            if (white) {
-                if (translucent) {
-                    tr = (tr * sa) >> 8;
-                    tg = (tg * sa) >> 8;
-                    tb = (tb * sa) >> 8;
-                }
-            } else if (translucent) {
-                tr = (tr * kr * sa) >> 16;
-                tg = (((tg * kg) >> 8) * sa) >> 8;
-                tb = (((tb * kb) >> 8) * sa) >> 8;
-            } else {
-                tr = (tr * kr) >> 8;
-                tg = (tg * kg) >> 8;
-                tb = (tb * kb) >> 8;
+    ForEachBlitPixel(rows, src, [&](uint32_t p, uint32_t& d) {
+        const uint32_t sa = ArgbAlpha(p);
+        uint32_t tr = ArgbRed(p), tg = ArgbGreen(p), tb = ArgbBlue(p);
+        if (white) {
+            if (translucent) {
+                tr = (tr * sa) >> 8;
+                tg = (tg * sa) >> 8;
+                tb = (tb * sa) >> 8;
             }
-            const uint32_t q = d[i];
-            d[i] = (q & 0xFF000000u) | MakeArgb(0, Saturate(ArgbRed(q) + tr), Saturate(ArgbGreen(q) + tg),
-                                                Saturate(ArgbBlue(q) + tb));
+        } else if (translucent) {
+            tr = (tr * kr * sa) >> 16;
+            tg = (((tg * kg) >> 8) * sa) >> 8;
+            tb = (((tb * kb) >> 8) * sa) >> 8;
+        } else {
+            tr = (tr * kr) >> 8;
+            tg = (tg * kg) >> 8;
+            tb = (tb * kb) >> 8;
         }
-    }
+        d = (d & 0xFF000000u) |
+            MakeArgb(0, Saturate(ArgbRed(d) + tr), Saturate(ArgbGreen(d) + tg), Saturate(ArgbBlue(d) + tb));
+    });
 }
 
 }  // namespace
@@ -181,9 +186,8 @@ bool ClipBlit(const Rect& destBounds, const Rect& sourceBounds, int* x, int* y, 
 
 void BlitNormal(const PixelTarget& dest, int x, int y, const PixelSource& source, const Rect& srcRect,
                 const Rgba& colour, bool destinationOpaque, const uint8_t* alphaRuns) {
-    Rect src = srcRect;
-    if (source.IsEmpty() || !ClipBlit(dest.Bounds(), source.Bounds(), &x, &y, &src)) return;
-    const BlitRows rows = MakeRows(dest, x, y, source, src);
+    BlitRows rows{};
+    if (!ClippedRows(dest, x, y, source, srcRect, &rows)) return;
     WithReader(source, [&](auto reader) {
         if (colour.IsWhite()) {
             if (destinationOpaque && alphaRuns)
@@ -198,9 +202,8 @@ void BlitNormal(const PixelTarget& dest, int x, int y, const PixelSource& source
 
 void BlitAdditive(const PixelTarget& dest, int x, int y, const PixelSource& source, const Rect& srcRect,
                   const Rgba& colour, bool sourceTranslucent) {
-    Rect src = srcRect;
-    if (source.IsEmpty() || !ClipBlit(dest.Bounds(), source.Bounds(), &x, &y, &src)) return;
-    const BlitRows rows = MakeRows(dest, x, y, source, src);
+    BlitRows rows{};
+    if (!ClippedRows(dest, x, y, source, srcRect, &rows)) return;
     WithReader(source, [&](auto reader) { BlitAdd(rows, reader, colour, sourceTranslucent); });
 }
 

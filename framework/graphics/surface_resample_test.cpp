@@ -16,22 +16,13 @@ namespace {
 using testing::SurfaceFixture;
 using testing::SurfaceLayout;
 
-class SurfaceResampleTest : public ::testing::TestWithParam<SurfaceLayout> {
+class SurfaceResampleTest : public testing::SurfaceLayoutTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(f_.Ready()); }
-
-    std::vector<uint32_t> Fields(uint32_t v) const {
-        uint32_t r, g, b;
-        f_.Decode(v, &r, &g, &b);
-        return {r, g, b};
-    }
     uint32_t Colour(DDImage& image, int x, int y) const { return SurfaceFixture::Get(image, x, y) & 0xFFFFFFu; }
     // A plain memory image: the stretches then take the software road.
     std::unique_ptr<MemoryImage> Source(int w, int h, const std::vector<uint32_t>& pixels) {
         return testing::MakeImage(w, h, pixels, &f_.Host().images);
     }
-
-    SurfaceFixture f_{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceResampleTest,

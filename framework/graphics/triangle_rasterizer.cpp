@@ -142,4 +142,34 @@ int RasterizeStrip(const RasterDraw& draw, const TriVertex* vertices, int count)
     return handed;
 }
 
+void RasterizeTriangles(RasterDraw& draw, const TriVertex (*triangles)[3], int count, float offsetX, float offsetY) {
+    for (int i = 0; triangles != nullptr && i < count; ++i) {
+        TriVertex corners[3];
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = triangles[i][k];
+            corners[k].x += offsetX;
+            corners[k].y += offsetY;
+        }
+        draw.vertexColours = corners[0].colour != 0 || corners[1].colour != 0 || corners[2].colour != 0;
+        RasterizeStrip(draw, corners, 3);
+    }
+}
+
+void TransformedQuad(const Rect& src, int textureWidth, int textureHeight, const Matrix3& transform, float x,
+                     float y, TriVertex quad[4]) {
+    const float W = static_cast<float>(textureWidth), H = static_cast<float>(textureHeight);
+    const float hw = src.width / 2.0f, hh = src.height / 2.0f;
+    const float u0 = src.x / W, u1 = (src.x + src.width) / W, v0 = src.y / H, v1 = (src.y + src.height) / H;
+    quad[0] = {-hw, -hh, u0, v0, 0};
+    quad[1] = {hw, -hh, u1, v0, 0};
+    quad[2] = {-hw, hh, u0, v1, 0};
+    quad[3] = {hw, hh, u1, v1, 0};
+    for (int i = 0; i < 4; ++i) {
+        float tx, ty;
+        transform.TransformPoint(quad[i].x, quad[i].y, &tx, &ty);
+        quad[i].x = tx + (x - 0.5f);
+        quad[i].y = ty + (y - 0.5f);
+    }
+}
+
 }  // namespace Pyxa

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "framework/app/matrix3.h"
 #include "framework/app/rect.h"
 #include "framework/app/rgba.h"
 #include "framework/graphics/image.h"
@@ -71,6 +72,16 @@ struct RasterDraw {
 // with the last two swapped for odd k.  Returns the number of triangles
 // handed to span routines (counted also when the table entry is empty).
 int RasterizeStrip(const RasterDraw& draw, const TriVertex* vertices, int count);
+
+// Rasterizes count separate triangles, each moved by (offsetX, offsetY);
+// a triangle uses vertex colours when any of its corners has one.
+void RasterizeTriangles(RasterDraw& draw, const TriVertex (*triangles)[3], int count, float offsetX, float offsetY);
+
+// The strip of two triangles that draws the rectangle src of a texture of
+// textureWidth x textureHeight pixels through transform: the rectangle is
+// centred on the origin, transformed, then moved to (x, y) less half a pixel.
+void TransformedQuad(const Rect& src, int textureWidth, int textureHeight, const Matrix3& transform, float x,
+                     float y, TriVertex quad[4]);
 
 // Clips one triangle against the clip bounds (left = x, top = y, right =
 // x + width - 1, bottom = y + height - 1); fills out (room for 16 vertices)

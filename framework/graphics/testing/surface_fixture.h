@@ -125,4 +125,19 @@ private:
     int result_ = -1;
 };
 
+// Base of the tests run once for each surface layout.
+class SurfaceLayoutTest : public ::testing::TestWithParam<SurfaceLayout> {
+protected:
+    void SetUp() override { ASSERT_TRUE(f_.Ready()); }
+
+    // The colour of a surface value as (r, g, b) in the channels' own bits.
+    std::vector<uint32_t> Fields(uint32_t v) const {
+        uint32_t r, g, b;
+        f_.Decode(v, &r, &g, &b);
+        return {r, g, b};
+    }
+
+    SurfaceFixture f_{GetParam()};
+};
+
 }  // namespace Pyxa::testing
