@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "framework/assets/image_lib.h"
+#include "framework/assets/testing/image_test_files.h"
+
+namespace ImageLib {
+namespace {
+
+using testing::TempFolder;
+using Bytes = std::vector<std::uint8_t>;
+
+// LZW data for the indices with minimum code size s: every code a literal,
+// with a clear code before each pair so the code size never grows.
+Bytes LzwLiterals(int s, const Bytes& indices, bool withEnd = true) {
+    const int clear = 1 << s;
+    const int size = s + 1;
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) codes.push_back(clear);
+        codes.push_back(indices[i]);
+    }
+    if (withEnd) codes.push_back(clear + 1);
+    Bytes packed;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (int code : codes) {
+        bits |= static_cast<std::uint32_t>(code) << count;
+        count += size;
+        while (count >= 8) {
+            packed.push_back(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0) packed.push_back(bits & 0xFF);
+    Bytes blocks{static_cast<std::uint8_t>(s)};
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
+        blocks.push_back(static_cast<std::uint8_t>(n));
+        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+                      packed.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
+
+// Real LZW compression of the indices (minimum code size s), with a clear
+// code whenever the table fills.
+Bytes LzwCompress(int s, const Bytes& indices) {
+    const int clear = 1 << s;
+    std::vector<std::pair<int, int>> codes;  // (code, size)
+    std::map<std::pair<int, int>, int> table;
+    int size = s + 1, encoderNext = clear + 2, decoderNext = clear + 2, emitted = 0;
+    auto emit = [&](int code) {
+        codes.push_back({code, size});
+        if (code == clear) {
+            table.clear();
+            size = s + 1;
+            encoderNext = decoderNext = clear + 2;
+            emitted = 0;
+            return;
+        }
+        // Follow the decoder: it adds an entry for every code after the first.
+        if (++emitted >= 2 && decoderNext < 4096) {
+            ++decoderNext;
+            if (decoderNext == (1 << size) && size < 12) ++size;
+        }
+    };
+    emit(clear);
+    int prefix = indices[0];
+    for (std::size_t i = 1; i < indices.size(); ++i) {
+        const auto key = std::make_pair(prefix, static_cast<int>(indices[i]));
+        if (auto found = table.find(key); found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        emit(prefix);
+        table[key] = encoderNext++;
+        if (encoderNext == 4096) emit(clear);
+        prefix = indices[i];
+    }
+    emit(prefix);
+    emit(clear + 1);
+    Bytes packed;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (auto [code, bitsize] : codes) {
+        bits |= static_cast<std::uint32_t>(code) << count;
+        count += bitsize;
+        while (count >= 8) {
+            packed.push_back(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0) packed.push_back(bits & 0xFF);
+    Bytes blocks{static_cast<std::uint8_t>(s)};
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
+        blocks.push_back(static_cast<std::uint8_t>(n));
+        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+                      packed.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
+
+// Header and screen with a global table of 16 entries: entry i is (i, 2i, 3i).
+Bytes GifStart() {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x83, 0, 0};
+    for (int i = 0; i < 16; ++i) b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i),
+                                                   static_cast<std::uint8_t>(3 * i)});
+    return b;
+}
+
+Bytes GraphicControl(bool transparentFlag, std::uint8_t index) {
+    return {0x21, 0xF9, 4, static_cast<std::uint8_t>(transparentFlag ? 1 : 0), 0, 0, index, 0};
+}
+
+Bytes Descriptor(int w, int h, bool interlaced) {
+    return {',', 0, 0, 0, 0, static_cast<std::uint8_t>(w), 0, static_cast<std::uint8_t>(h), 0,
+            static_cast<std::uint8_t>(interlaced ? 0x40 : 0)};
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::uint32_t Entry(int i) { return 0xFF000000u | (i << 16) | (2 * i << 8) | (3 * i); }
+
+ImagePtr LoadBytes(const TempFolder& dir, const Bytes& bytes) { return LoadGif(dir.Write("t.gif", bytes)); }
+
+TEST(ImageLibGif, SignatureAndImagelessFilesGiveNothing) {
+    TempFolder dir;
+    Bytes bad = Cat({GifStart(), Descriptor(1, 1, false), LzwLiterals(4, {1}), {';'}});
+    bad[4] = '0';
+    EXPECT_FALSE(LoadBytes(dir, bad));
+    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), GraphicControl(true, 1), {0x21, 0xFE, 2, 'h', 'i', 0, ';'}})));
+    EXPECT_FALSE(LoadBytes(dir, Bytes{'G', 'I', 'F', '8', '7'}));
+}
+
+TEST(ImageLibGif, DecodesPixelsWithTransparentIndex) {
+    TempFolder dir;
+    // The later control block without the flag leaves index 2 in force.
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), GraphicControl(true, 2), GraphicControl(false, 3),
+                                         Descriptor(2, 2, false), LzwLiterals(4, {1, 2, 3, 15}), {';'}}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], Entry(1));
+    EXPECT_EQ(image->GetBits()[1], 0u);
+    EXPECT_EQ(image->GetBits()[2], Entry(3));
+    EXPECT_EQ(image->GetBits()[3], Entry(15));
+}
+
+TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
+    TempFolder dir;
+    const int w = 120, h = 100;
+    Bytes indices;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < w * h; ++i) {
+        state = state * 214013u + 2531011u;
+        // Runs of one colour exercise codes defined by the code just before.
+        indices.push_back(i % 997 < 300 ? 5 : static_cast<std::uint8_t>((state >> 16) & 15));
+    }
+    Bytes local = {',', 0, 0, 0, 0, w, 0, h, 0, 0x83};  // local table of 16: entry i is (15 - i, i, 0)
+    for (int i = 0; i < 16; ++i) local.insert(local.end(), {static_cast<std::uint8_t>(15 - i), static_cast<std::uint8_t>(i), 0});
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), local, LzwCompress(4, indices), {';'}}));
+    ASSERT_TRUE(image);
+    int wrong = 0;
+    for (int i = 0; i < w * h; ++i) {
+        const std::uint32_t expected = 0xFF000000u | static_cast<std::uint32_t>(15 - indices[i]) << 16 | indices[i] << 8;
+        wrong += image->GetBits()[i] != expected;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ImageLibGif, InterlacedRowsFillInPassOrder) {
+    TempFolder dir;
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), Descriptor(1, 10, true),
+                                         LzwLiterals(4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {';'}}));
+    ASSERT_TRUE(image);
+    const int order[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(image->GetBits()[order[k]], Entry(k)) << k;
+    // Short interlaced images stay inside their rows.
+    for (int h = 1; h <= 5; ++h) {
+        Bytes indices(static_cast<std::size_t>(h), 7);
+        ImagePtr small = LoadBytes(dir, Cat({GifStart(), Descriptor(1, h, true), LzwLiterals(4, indices), {';'}}));
+        ASSERT_TRUE(small) << h;
+        for (int y = 0; y < h; ++y) EXPECT_EQ(small->GetBits()[y], Entry(7)) << h << " " << y;
+    }
+}
+
+TEST(ImageLibGif, TruncatedDataStillGivesFullSizeImage) {
+    TempFolder dir;
+    // Four pixels of nine, no end code, and the file ends inside the data.
+    Bytes data = LzwLiterals(4, {1, 2, 3, 4}, false);
+    data.pop_back();
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), Descriptor(3, 3, false), data}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(image->GetHeight(), 3);
+    EXPECT_EQ(image->GetBits()[0], Entry(1));
+    EXPECT_EQ(image->GetBits()[3], Entry(4));
+    EXPECT_EQ(image->GetBits()[4], 0u);
+    EXPECT_EQ(image->GetBits()[8], 0u);
+}
+
+TEST(ImageLibGif, OutOfRangeInputIsContained) {
+    TempFolder dir;
+    // No colour table at all: every pixel is transparent black.
+    Bytes noTable = {'G', 'I', 'F', '8', '7', 'a', 0, 0, 0, 0, 0, 0, 0};
+    ImagePtr image = LoadBytes(dir, Cat({noTable, Descriptor(2, 1, false), LzwLiterals(4, {1, 9}), {';'}}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0u);
+    // A minimum code size whose clear code lies beyond the tables.
+    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), Descriptor(1, 1, false), {12, 1, 0xFF, 0}, {';'}})));
+    // A zero-sized image.
+    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), Descriptor(0, 1, false), LzwLiterals(4, {1}), {';'}})));
+    // Random-looking LZW data never leaves the image.
+    Bytes noise = {8, 255};
+    for (int i = 0; i < 255; ++i) noise.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    noise.push_back(0);
+    EXPECT_TRUE(LoadBytes(dir, Cat({GifStart(), Descriptor(40, 40, false), noise, {';'}})));
+}
+
+}  // namespace
+}  // namespace ImageLib

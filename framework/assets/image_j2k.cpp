@@ -1,0 +1,33 @@
+// JPEG 2000 (".j2k", ".jp2") through the platform's decoding kit.
+
+#include <new>
+
+#include "framework/assets/image_file_access.h"
+#include "framework/assets/image_lib.h"
+#include "platform/j2k.h"
+
+namespace ImageLib {
+
+ImagePtr LoadJ2k(const std::string& path) {
+    FileHandle file = OpenImageFile(path);
+    if (!KrFileLockedIsOpen(file) || platform::J2K_GetVersion() <= 0x11FFFF) return nullptr;
+    FileBuffer bytes;
+    if (!ReadWholeImageFile(file, bytes)) return nullptr;
+    platform::J2kImage* handle = platform::J2K_OpenMemory(bytes.Data(), bytes.Size());
+    if (!handle) return nullptr;
+    int width = 0, height = 0, components = 0;
+    if (platform::J2K_GetInfo(handle, &width, &height, &components) != 0 || !IsSaneImageSize(width, height)) {
+        platform::J2K_Close(handle);
+        return nullptr;
+    }
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::unique_ptr<std::uint32_t[]> bits(new (std::nothrow) std::uint32_t[pixels]);
+    const int result = bits ? platform::J2K_Decode(handle, reinterpret_cast<std::uint8_t*>(bits.get()), pixels * 4,
+                                                   "bpp=4", width * 4)
+                            : 1;
+    platform::J2K_Close(handle);
+    if (result != 0) return nullptr;
+    return std::make_unique<Image>(width, height, std::move(bits));
+}
+
+}  // namespace ImageLib

@@ -1,0 +1,76 @@
+// JPEG reading through libjpeg.
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+
+#include "framework/assets/image_file_access.h"
+#include "framework/assets/image_lib.h"
+
+namespace ImageLib {
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf resume;
+};
+
+[[noreturn]] void ReturnToLoader(j_common_ptr info) {
+    (*info->err->output_message)(info);
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->resume, 1);
+}
+
+struct JpegReader {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    ImagePtr image;
+};
+
+// The libjpeg work; a libjpeg error jumps back here and gives false.  Only
+// the reader (owned by the caller) holds resources, so nothing is skipped.
+bool DecodeJpeg(JpegReader& r, const FileBuffer& file) {
+    if (setjmp(r.errors.resume)) return false;
+    jpeg_mem_src(&r.info, file.Data(), file.Size());
+    jpeg_read_header(&r.info, TRUE);
+    // Greyscale comes out as RGB; four-channel files are refused rather
+    // than read as three bytes a pixel.
+    if (r.info.jpeg_color_space == JCS_CMYK || r.info.jpeg_color_space == JCS_YCCK) return false;
+    r.info.out_color_space = JCS_RGB;
+    if (!IsSaneImageSize(r.info.image_width, r.info.image_height)) return false;
+    jpeg_start_decompress(&r.info);
+    if (r.info.output_components != 3) return false;
+    r.image = CreateImage(r.info.output_width, r.info.output_height);
+    if (!r.image) return false;
+    JSAMPARRAY row = (*r.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&r.info), JPOOL_IMAGE,
+                                                  r.info.output_width * 3, 1);
+    while (r.info.output_scanline < r.info.output_height) {
+        const JDIMENSION y = r.info.output_scanline;
+        if (jpeg_read_scanlines(&r.info, row, 1) != 1) return false;
+        std::uint32_t* out = r.image->GetBits() + static_cast<std::size_t>(y) * r.info.output_width;
+        const JSAMPLE* in = row[0];
+        for (JDIMENSION x = 0; x < r.info.output_width; ++x, in += 3)
+            out[x] = 0xFF000000u | (static_cast<std::uint32_t>(in[0]) << 16) | (in[1] << 8) | in[2];
+    }
+    jpeg_finish_decompress(&r.info);
+    return true;
+}
+
+}  // namespace
+
+ImagePtr LoadJpeg(const std::string& path) {
+    FileHandle file = OpenImageFile(path);
+    if (!KrFileLockedIsOpen(file)) return nullptr;
+    CSectionGuard lock(FileLock());
+    FileBuffer bytes;
+    if (!ReadWholeImageFile(file, bytes)) return nullptr;
+    JpegReader reader;
+    reader.info.err = jpeg_std_error(&reader.errors.manager);
+    reader.errors.manager.error_exit = ReturnToLoader;
+    jpeg_create_decompress(&reader.info);
+    const bool ok = DecodeJpeg(reader, bytes);
+    jpeg_destroy_decompress(&reader.info);
+    return ok ? std::move(reader.image) : nullptr;
+}
+
+}  // namespace ImageLib

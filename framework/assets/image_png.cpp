@@ -1,0 +1,119 @@
+// PNG reading and writing through libpng.
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include "framework/assets/image_file_access.h"
+#include "framework/assets/image_lib.h"
+#include "platform/files.h"
+
+namespace ImageLib {
+namespace {
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    IFILE_POINTER* file = nullptr;
+    ImagePtr image;
+    std::vector<png_bytep> rows;
+};
+
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (reader->file->Read(data, 1, length) != length) png_error(png, "Read Error");
+}
+
+// The libpng work; a libpng error jumps back here and gives false.  Only
+// the reader (owned by the caller) holds resources, so nothing is skipped.
+bool DecodePng(PngReader& r) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_user_limits(r.png, kMaxImageSide, kMaxImageSide);
+    png_set_read_fn(r.png, &r, ReadFromFile);
+    png_read_info(r.png, r.info);
+    png_set_expand(r.png);
+    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_expand(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_set_bgr(r.png);
+    // 16-bit channels and interlaced files are converted rather than
+    // decoded past the row buffer.
+    png_set_strip_16(r.png);
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    const png_uint_32 width = png_get_image_width(r.png, r.info);
+    const png_uint_32 height = png_get_image_height(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != static_cast<png_size_t>(width) * 4) return false;
+    r.image = CreateImage(width, height);
+    if (!r.image) return false;
+    r.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        r.rows[y] = reinterpret_cast<png_bytep>(r.image->GetBits() + static_cast<std::size_t>(y) * width);
+    png_read_image(r.png, r.rows.data());
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::FILE* stream = nullptr;
+};
+
+bool EncodePng(PngWriter& w, const Image& image) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, w.stream);
+    png_color_8 significant{};
+    significant.red = significant.green = significant.blue = significant.alpha = 8;
+    png_set_sBIT(w.png, w.info, &significant);
+    png_set_bgr(w.png);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.GetWidth()),
+                 static_cast<png_uint_32>(image.GetHeight()), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (std::int32_t y = 0; y < image.GetHeight(); ++y) {
+        auto row = reinterpret_cast<png_const_bytep>(image.GetBits() +
+                                                     static_cast<std::size_t>(y) * static_cast<std::size_t>(image.GetWidth()));
+        png_write_row(w.png, row);
+    }
+    png_write_end(w.png, w.info);
+    return true;
+}
+
+}  // namespace
+
+ImagePtr LoadPng(const std::string& path) {
+    FileHandle file = OpenImageFile(path);
+    CSectionGuard lock(FileLock());
+    if (!KrFileLockedIsOpen(file)) return nullptr;
+    PngReader reader;
+    if (!KrFileLockedSeek(file, 0, kSeekFromStart)) return nullptr;
+    reader.file = file.Get();
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!reader.png) return nullptr;
+    reader.info = png_create_info_struct(reader.png);
+    const bool ok = reader.info && DecodePng(reader);
+    png_destroy_read_struct(&reader.png, reader.info ? &reader.info : nullptr, nullptr);
+    return ok ? std::move(reader.image) : nullptr;
+}
+
+bool SavePngFile(const std::string& path, const Image& image) {
+    if (image.GetWidth() <= 0 || image.GetHeight() <= 0 || !image.GetBits()) return false;
+    std::string tempPath;
+    PngWriter writer;
+    writer.stream = platform::CreateTempFileBeside(path, &tempPath);
+    if (!writer.stream) return false;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer.png) writer.info = png_create_info_struct(writer.png);
+    bool ok = writer.png && writer.info && EncodePng(writer, image);
+    if (writer.png) png_destroy_write_struct(&writer.png, writer.info ? &writer.info : nullptr);
+    ok = platform::SyncStream(writer.stream) && ok;
+    ok = std::fclose(writer.stream) == 0 && ok;
+    if (ok) ok = platform::RenameFile(tempPath, path);
+    if (!ok) platform::RemoveFile(tempPath);
+    return ok;
+}
+
+}  // namespace ImageLib

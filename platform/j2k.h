@@ -1,0 +1,32 @@
+#pragma once
+// The JPEG 2000 decoding kit: raw codestreams (".j2k") and JP2 files
+// (".jp2") held in memory, decoded into 32-bit 0xAARRGGBB pixels.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// One opened picture.  The memory given to J2K_OpenMemory must outlive it.
+struct J2kImage;
+
+// The kit's version; loaders refuse kits reporting 0x11FFFF or lower.
+std::uint32_t J2K_GetVersion();
+
+// Reads the header of the picture at data; null when it is not a JPEG 2000
+// codestream or JP2 file, or the header is damaged.
+J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size);
+
+// The picture's size and component count; 0 on success.
+int J2K_GetInfo(J2kImage* image, int* width, int* height, int* components);
+
+// Decodes into buffer (size bytes, rows pitch bytes apart) with the options
+// "bpp=4" (the only ones supported): one to four components become grey,
+// grey + alpha, RGB, or RGB + alpha; alpha is 255 without an alpha channel.
+// 0 on success.
+int J2K_Decode(J2kImage* image, std::uint8_t* buffer, std::size_t size, const char* options, int pitch);
+
+// Releases the picture; null is ignored.
+void J2K_Close(J2kImage* image);
+
+}  // namespace platform
