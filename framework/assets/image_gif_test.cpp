@@ -12,23 +12,15 @@ namespace {
 using testing::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
 
-// LZW data for the indices with minimum code size s: every code a literal,
-// with a clear code before each pair so the code size never grows.
-Bytes LzwLiterals(int s, const Bytes& indices, bool withEnd = true) {
-    const int clear = 1 << s;
-    const int size = s + 1;
-    std::vector<int> codes;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (i % 2 == 0) codes.push_back(clear);
-        codes.push_back(indices[i]);
-    }
-    if (withEnd) codes.push_back(clear + 1);
+// Packs (code, bit size) pairs least significant bit first and cuts them
+// into data sub-blocks after the minimum code size byte s.
+Bytes PackCodes(int s, const std::vector<std::pair<int, int>>& codes) {
     Bytes packed;
     std::uint32_t bits = 0;
     int count = 0;
-    for (int code : codes) {
+    for (auto [code, bitsize] : codes) {
         bits |= static_cast<std::uint32_t>(code) << count;
-        count += size;
+        count += bitsize;
         while (count >= 8) {
             packed.push_back(bits & 0xFF);
             bits >>= 8;
@@ -45,6 +37,20 @@ Bytes LzwLiterals(int s, const Bytes& indices, bool withEnd = true) {
     }
     blocks.push_back(0);
     return blocks;
+}
+
+// LZW data for the indices with minimum code size s: every code a literal,
+// with a clear code before each pair so the code size never grows.
+Bytes LzwLiterals(int s, const Bytes& indices, bool withEnd = true) {
+    const int clear = 1 << s;
+    const int size = s + 1;
+    std::vector<std::pair<int, int>> codes;  // (code, size)
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) codes.push_back({clear, size});
+        codes.push_back({indices[i], size});
+    }
+    if (withEnd) codes.push_back({clear + 1, size});
+    return PackCodes(s, codes);
 }
 
 // Real LZW compression of the indices (minimum code size s), with a clear
@@ -84,28 +90,7 @@ Bytes LzwCompress(int s, const Bytes& indices) {
     }
     emit(prefix);
     emit(clear + 1);
-    Bytes packed;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (auto [code, bitsize] : codes) {
-        bits |= static_cast<std::uint32_t>(code) << count;
-        count += bitsize;
-        while (count >= 8) {
-            packed.push_back(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    if (count > 0) packed.push_back(bits & 0xFF);
-    Bytes blocks{static_cast<std::uint8_t>(s)};
-    for (std::size_t at = 0; at < packed.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
-        blocks.push_back(static_cast<std::uint8_t>(n));
-        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
-                      packed.begin() + static_cast<std::ptrdiff_t>(at + n));
-    }
-    blocks.push_back(0);
-    return blocks;
+    return PackCodes(s, codes);
 }
 
 // Header and screen with a global table of 16 entries: entry i is (i, 2i, 3i).
