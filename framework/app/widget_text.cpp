@@ -30,7 +30,7 @@ private:
 Rect Widget::DrawTextCentered(Graphics& g, int textY, const std::wstring& text) {
     Font* font = g.GetFont();
     if (font == nullptr) return Rect(width / 2, textY, 0, 0);
-    const int textWidth = font->StringWidth(text);
+    const int textWidth = font->TextWidth(text);
     const int textX = (width - textWidth) / 2;
     g.DrawString(text, textX, textY);
     return Rect(textX, textY - font->GetAscent(), textWidth, font->GetHeight());
@@ -40,7 +40,7 @@ Rect Widget::DrawShadowedTextCentered(Graphics& g, int textY, const std::wstring
                                       Rgba shadowColour, const Point& offset) {
     Font* font = g.GetFont();
     if (font == nullptr) return Rect(width / 2, textY, 0, 0);
-    const int textWidth = font->StringWidth(text);
+    const int textWidth = font->TextWidth(text);
     const int textX = (width - textWidth) / 2;
     g.SetColor(shadowColour);
     g.DrawString(text, textX + offset.x, textY + offset.y);

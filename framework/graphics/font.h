@@ -27,18 +27,18 @@ public:
     // height + line-spacing offset.
     virtual int GetLineSpacing() { return height + lineSpacingOffset; }
     // Width of the text in pixels; 0 in the base.
-    virtual int StringWidth(const std::wstring& text) { return 0; }
-    // StringWidth of the one-character text.
-    virtual int CharWidth(wchar_t c) { return StringWidth(std::wstring(1, c)); }
-    // The width c adds after previous; CharWidth (c) in the base.
-    virtual int KernedCharWidth(wchar_t c, wchar_t previous) { return CharWidth(c); }
+    virtual int TextWidth(const std::wstring& text) { return 0; }
+    // TextWidth of the one-character text.
+    virtual int GlyphWidth(wchar_t c) { return TextWidth(std::wstring(1, c)); }
+    // The width c adds after previous; GlyphWidth (c) in the base.
+    virtual int KernedGlyphWidth(wchar_t c, wchar_t previous) { return GlyphWidth(c); }
     // Draws text with its baseline origin at (x, y) in g's untranslated
     // coordinates, in colour, limited to clip, through g's image operations
     // (so g's translation, draw mode and tint flag apply).  Nothing in the base.
-    virtual void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Rgba& colour,
-                            const Rect& clip) {}
+    virtual void DrawText(Graphics* g, int x, int y, const std::wstring& text, const Rgba& colour,
+                          const Rect& clip) {}
     // A new font of the same kind and settings, owned by the caller.
-    virtual Font* Duplicate() = 0;
+    virtual Font* Clone() = 0;
 
 protected:
     int ascent = 0;

@@ -147,7 +147,7 @@ void Graphics::DrawRect(int x, int y, int w, int h) {
 }
 
 void Graphics::DrawString(const std::wstring& text, int x, int y) {
-    if (font) font->DrawString(this, x, y, text, colour, clip);
+    if (font) font->DrawText(this, x, y, text, colour, clip);
 }
 
 void Graphics::DrawImage(Image* img, int x, int y) {
@@ -369,7 +369,7 @@ int Graphics::DrawMarkupText(const std::wstring& text, int x, int y, int width, 
                 if (!run.empty()) DrawString(run, x + advance, y);
                 colour = Rgba((tag >> 16) & 0xFF, (tag >> 8) & 0xFF, tag & 0xFF, colour.alpha);
             }
-            advance += font->StringWidth(run);
+            advance += font->TextWidth(run);
             run.clear();
             i += 8;
             continue;
@@ -378,7 +378,7 @@ int Graphics::DrawMarkupText(const std::wstring& text, int x, int y, int width, 
         ++i;
     }
     if (draw && !run.empty()) DrawString(run, x + advance, y);
-    return advance + font->StringWidth(run);
+    return advance + font->TextWidth(run);
 }
 
 int Graphics::DrawMarkupLine(int length, int end, int start, Graphics* g, const std::wstring& text, int x, int y,
@@ -419,7 +419,7 @@ int Graphics::DrawWrappedText(const std::wstring& text, const Rect& box, int lin
             lastBreak = i;
             lineWidth = box.width + 1;
         }
-        lineWidth += font->KernedCharWidth(c, previous);
+        lineWidth += font->KernedGlyphWidth(c, previous);
         previous = c;
 
         if (lineWidth <= box.width) {

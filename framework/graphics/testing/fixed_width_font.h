@@ -1,6 +1,6 @@
 #pragma once
 // Test double: a font whose every character is the same width, with chosen
-// metrics.  It records each DrawString call and draws nothing, so text
+// metrics.  It records each DrawText call and draws nothing, so text
 // layout can be checked by its calls.  Header only.
 
 #include <string>
@@ -40,12 +40,12 @@ public:
         return out;
     }
 
-    int StringWidth(const std::wstring& text) override { return charWidth_ * static_cast<int>(text.size()); }
-    void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Rgba& colour,
+    int TextWidth(const std::wstring& text) override { return charWidth_ * static_cast<int>(text.size()); }
+    void DrawText(Graphics* g, int x, int y, const std::wstring& text, const Rgba& colour,
                     const Rect& clip) override {
         drawn.push_back({text, x, y, colour, clip});
     }
-    Font* Duplicate() override { return new FixedWidthFont(*this); }
+    Font* Clone() override { return new FixedWidthFont(*this); }
 
 private:
     int charWidth_;
