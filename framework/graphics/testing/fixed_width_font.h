@@ -42,7 +42,7 @@ public:
 
     int TextWidth(const std::wstring& text) override { return charWidth_ * static_cast<int>(text.size()); }
     void DrawText(Graphics* g, int x, int y, const std::wstring& text, const Rgba& colour,
-                    const Rect& clip) override {
+                  const Rect& clip) override {
         drawn.push_back({text, x, y, colour, clip});
     }
     Font* Clone() override { return new FixedWidthFont(*this); }
