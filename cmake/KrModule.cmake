@@ -1,11 +1,12 @@
 # kr_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
-# Builds the folder that calls it as one static library from every *.cpp in it,
-# except the tests.  Tests are the *_test.cpp files plus anything under the
-# folder's testing/ subfolder (fixtures and test doubles); they form one test
-# binary, <target>_test, registered with CTest.  Every test binary also links
+# Builds the folder that calls it, sub-folders included, as one static library
+# from every *.cpp in its tree, except the tests.  Tests are the *_test.cpp
+# files anywhere in the tree plus anything under a testing/ sub-folder
+# (fixtures and test doubles); they form the folder's one test binary,
+# <target>_test, registered with CTest.  Every test binary also links
 # kr_test_support, which gives the run a throw-away registry file.  The repository root is the
-# include root, so headers are included as "foundation/kr_string.h".
+# include root, so headers are included as "foundation/text/kr_string.h".
 function(kr_module)
   cmake_parse_arguments(KR "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -17,9 +18,9 @@ function(kr_module)
     file(RELATIVE_PATH rel "${dir}" "${src}")
     if(src IN_LIST KR_TEST_SUPPORT_SOURCES)
       # built once for every test binary (kr_test_support)
-    elseif(rel MATCHES "_test\\.cpp$" OR rel MATCHES "^testing/")
+    elseif(rel MATCHES "_test\\.cpp$" OR rel MATCHES "(^|/)testing/")
       list(APPEND test_sources "${src}")
-    elseif(NOT rel MATCHES "/")
+    else()
       list(APPEND lib_sources "${src}")
     endif()
   endforeach()

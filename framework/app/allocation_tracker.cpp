@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
-#include "framework/app/debug_output.h"
-#include "framework/app/format_string.h"
+#include "framework/base/debug_output.h"
+#include "framework/base/format_string.h"
 #include "platform/files.h"
 
 namespace Pyxa {

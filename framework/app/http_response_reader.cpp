@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "framework/app/string_helpers.h"
+#include "framework/base/string_helpers.h"
 
 namespace Pyxa {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "framework/app/format_string.h"
+#include "framework/base/format_string.h"
 #include "framework/app/mod_val_line_scanner.h"
-#include "framework/app/path_helpers.h"
+#include "framework/base/path_helpers.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "framework/app/number_parsing.h"
+#include "framework/base/number_parsing.h"
 
 namespace Pyxa {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "framework/app/format_string.h"
-#include "framework/app/string_helpers.h"
+#include "framework/base/format_string.h"
+#include "framework/base/string_helpers.h"
 #include "platform/message_box.h"
 #include "platform/perf_counter.h"
 

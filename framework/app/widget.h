@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/rgba.h"
+#include "framework/base/rgba.h"
 #include "framework/app/widget_container.h"
 
 namespace Pyxa {

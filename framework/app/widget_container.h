@@ -2,7 +2,7 @@
 
 #include <list>
 
-#include "framework/app/rect.h"
+#include "framework/base/rect.h"
 #include "framework/app/widget_flags.h"
 
 namespace Pyxa {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "framework/app/rect.h"
+#include "framework/base/rect.h"
 #include "framework/app/widget_container.h"
 
 namespace Pyxa {

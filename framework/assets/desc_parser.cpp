@@ -1,8 +1,8 @@
 #include "framework/assets/desc_parser.h"
 
-#include "foundation/file_object.h"
-#include "framework/app/number_parsing.h"
-#include "framework/app/string_helpers.h"
+#include "foundation/files/file_object.h"
+#include "framework/base/number_parsing.h"
+#include "framework/base/string_helpers.h"
 
 namespace Pyxa {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "framework/app/number_parsing.h"
-#include "framework/app/path_helpers.h"
+#include "framework/base/number_parsing.h"
+#include "framework/base/path_helpers.h"
 #include "framework/graphics/image.h"
 #include "framework/graphics/memory_image.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/assets/desc_parser.h"
 
 namespace Pyxa {

@@ -1,7 +1,7 @@
 #include "framework/assets/image_file_access.h"
 
-#include "foundation/archive_open.h"
-#include "foundation/kr_win_app.h"
+#include "foundation/files/archive_open.h"
+#include "foundation/app/kr_win_app.h"
 
 namespace ImageLib {
 

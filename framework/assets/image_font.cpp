@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "foundation/locks.h"
+#include "foundation/threads/locks.h"
 #include "framework/assets/image_lib.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/assets/font_data.h"
 #include "framework/graphics/font.h"
 

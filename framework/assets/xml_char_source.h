@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "foundation/file_object.h"
+#include "foundation/files/file_object.h"
 
 namespace Pyxa {
 

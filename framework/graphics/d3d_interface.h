@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "framework/app/matrix3.h"
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/matrix3.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/image.h"
 
 namespace Pyxa {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/app/debug_output.h"
+#include "framework/base/debug_output.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/dd_image.h"

@@ -17,9 +17,9 @@
 #include <set>
 #include <string>
 
-#include "framework/app/aspect_ratio.h"
-#include "framework/app/critical_section.h"
-#include "framework/app/rect.h"
+#include "framework/base/aspect_ratio.h"
+#include "framework/base/critical_section.h"
+#include "framework/base/rect.h"
 #include "framework/graphics/native_display.h"
 #include "platform/ddraw.h"
 

@@ -4,7 +4,7 @@
 // window geometry it works with, and the image host its images bind to.
 // The application implements it; tests use a double.
 
-#include "framework/app/aspect_ratio.h"
+#include "framework/base/aspect_ratio.h"
 #include "platform/ddraw.h"
 
 namespace Pyxa {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 
 namespace Pyxa {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/pixel_view.h"
 
 namespace Pyxa {

@@ -3,7 +3,7 @@
 // fall outside the target are not written.  Lines whose end points lie more
 // than kMaxLineCoordinate away from the origin draw nothing.
 
-#include "framework/app/rgba.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/pixel_view.h"
 
 namespace Pyxa {

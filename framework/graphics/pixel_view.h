@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/app/rect.h"
+#include "framework/base/rect.h"
 
 namespace Pyxa {
 

@@ -2,8 +2,8 @@
 // Bilinear rotated blits of 32-bit ARGB pixels in 16.16 fixed point, and the
 // rotated bounding box shared with the display image.
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/pixel_view.h"
 
 namespace Pyxa {

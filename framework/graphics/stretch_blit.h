@@ -3,8 +3,8 @@
 // mirrored form (shared with the display image), a point-sampled variant and
 // a separable filtered variant.
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/pixel_view.h"
 #include "framework/graphics/rotated_blit.h"
 

@@ -5,8 +5,8 @@
 // surface only when it drew there; when no surface can be locked nothing is
 // drawn and the memory copies stay.
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/rotated_blit.h"
 
 namespace Pyxa {

@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "framework/app/matrix3.h"
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/matrix3.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/image.h"
 #include "framework/graphics/pixel_view.h"
 

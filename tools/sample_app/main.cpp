@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/kr_win_app.h"
+#include "foundation/app/kr_win_app.h"
 #include "platform/clock.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/kr_reg.h"
+#include "foundation/app/kr_reg.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_dir.h"
 

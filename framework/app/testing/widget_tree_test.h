@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/app/rect.h"
+#include "framework/base/rect.h"
 #include "framework/app/testing/fake_widget_host.h"
 #include "framework/app/testing/logging_widget.h"
 #include "framework/app/widget_manager.h"

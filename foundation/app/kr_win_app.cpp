@@ -1,0 +1,189 @@
+#include "foundation/app/kr_win_app.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "foundation/files/archive_open.h"
+#include "foundation/errors/debug_log.h"
+#include "foundation/errors/fatal_error.h"
+#include "foundation/ini/ini_file.h"
+#include "foundation/app/kr_dialog.h"
+#include "foundation/files/path.h"
+#include "foundation/files/special_folders.h"
+#include "foundation/app/startup_objects.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/instance_lock.h"
+#include "platform/last_error.h"
+#include "platform/message_box.h"
+#include "platform/random.h"
+
+namespace {
+
+KrWinApp* g_instance = nullptr;
+
+constexpr const char* kDefaultCompanyName = "Krandell Games";
+constexpr std::size_t kMaxTitleForInstanceMark = 260;
+// The program's version block.
+constexpr const char* kProgramFileVersion = "1, 2, 8, 4";
+
+bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
+
+KrString RootDirOfInstance() {
+    KrWinApp* app = KrWinApp::Instance();
+    return app ? app->GetRootDir() : KrString();
+}
+
+[[noreturn]] void ReportForInstance() {
+    if (KrWinApp* app = KrWinApp::Instance()) app->ReportFatalErrorAndAbort();
+    ShowFatalErrorAndAbort(OperatingSystemText());
+}
+
+void ShowFolderError(const KrString& title, const std::string& folder, const std::string& reason) {
+    const KrString text = KrString::Format("Directory : %s\ncould not be created\nReason: %s", folder.c_str(), reason.c_str());
+    platform::MessageBox(text.c_str(), (title + " Error").c_str(), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+}  // namespace
+
+KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text ? title_text : "") {
+    EnsureStartupObjects();
+    g_instance = this;
+    SetIniRootDirSource(&RootDirOfInstance);
+    bool trace = false;
+    ReadBoolOrDefault(trace, "TraceToLogFile", false);
+    if (trace) traceToLogFile.store(1);
+}
+
+KrWinApp::~KrWinApp() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+        SetIniRootDirSource(nullptr);
+    }
+}
+
+KrWinApp* KrWinApp::Instance() { return g_instance; }
+
+void KrWinApp::AppendDiagnostics(std::string& text) { text += OperatingSystemText(); }
+
+KrString KrWinApp::GetRootDir() {
+    std::string root;
+    if (ReadString("RootDir", root)) {
+        if (!EndsWithSeparator(root)) root += '/';
+        return root;
+    }
+    const std::string exe = platform::ExecutablePath();
+    const std::size_t cut = exe.find_last_of('/');
+    return cut == std::string::npos ? KrString("/") : KrString(exe.substr(0, cut + 1));
+}
+
+KrString KrWinApp::GetArchivePath() {
+    return Path::GetFileName(platform::ExecutablePath()) + ".DAT";
+}
+
+void KrWinApp::DebugTrace(const char* format, ...) {
+    if (traceToLogFile.load() == 0) return;
+    va_list args;
+    va_start(args, format);
+    WriteDebugLog(traceToLogFile, format, args);
+    va_end(args);
+}
+
+KrString KrWinApp::GetDataDir() {
+    return SpecialFolders::AppData() + companyName + "/" + title + "/";
+}
+
+void KrWinApp::OpenArchive(const KrString& path) {
+    KrString full = path;
+    if (Path::IsRelative(full)) full = GetRootDir() + full;
+    OpenProcessArchive(full);
+}
+
+FileHandle KrWinApp::OpenFile(const char* path, bool mapped, bool archive_first) {
+    if (path == nullptr) return FileHandle();
+    KrString full = path;
+    if (Path::IsRelative(full)) full = GetRootDir() + full;
+    return OpenProgramFile(full, mapped, archive_first);
+}
+
+bool KrWinApp::Initialize() {
+    OpenArchive(GetArchivePath());
+
+    if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str())) {
+        CAlreadyRunningDlg dialog;
+        dialog.text = "\"" + title + "\" is already running";
+        dialog.DoModal();
+        return false;
+    }
+
+    const KrInifile ini = KrInifile::OpenEx((GetRootDir() + "game.ini").c_str(), true, false);
+    companyName = KrInifile::GetString(ini, "NO_SECTION", "CompanyName");
+    if (companyName.empty()) companyName = kDefaultCompanyName;
+
+    const KrString folder = GetDataDir();
+    std::string bare = folder;  // a file in the folder's place is found without the trailing separator
+    while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\')) bare.pop_back();
+    if (!FileExists(bare)) {
+        errno = 0;
+        if (!MakeDirs(folder) || !IsDirectory(bare)) {
+            const int error = errno ? errno : ENOTDIR;
+            ShowFolderError(title, folder, FormatSystemMessage(error));
+            return false;
+        }
+    } else if (!IsDirectory(bare)) {
+        ShowFolderError(title, folder, "Path exists but is not a directory");
+        return false;
+    }
+
+    platform::SeedRandom(platform::GetTickCount());
+    return Start() != 0;
+}
+
+int KrWinApp::Start() {
+    return RunUnderFatalErrorGuards([this] { return InitKrApp(); }, &ReportForInstance);
+}
+
+int KrWinApp::RunAndShutdown() {
+    return RunUnderFatalErrorGuards(
+        [this] {
+            platform::SetLastError(0);
+            const int code = Run();
+            platform::SetLastError(0);
+            ShutdownKrApp();
+            return code;
+        },
+        &ReportForInstance);
+}
+
+void KrWinApp::ReportFatalErrorAndAbort() {
+    std::string diagnostics;
+    AppendDiagnostics(diagnostics);
+    ShowFatalErrorAndAbort(diagnostics);
+}
+
+bool IsAlreadyRunning(const char* title) {
+    const std::string name = title ? title : "";
+    if (name.size() >= kMaxTitleForInstanceMark) return false;
+    std::string folder = platform::InstanceLockFolder();
+    if (folder.empty()) folder = SpecialFolders::AppData();
+    return platform::AcquireInstanceLock("KrandellGames" + name, folder) == platform::InstanceLockResult::kHeldElsewhere;
+}
+
+KrString ParseFileVersion(const std::string& text) {
+    std::string rest = text;
+    KrString version;
+    for (int part = 0; part < 4; ++part) {
+        std::string piece = KrString::SplitOff(rest, ",");
+        KrString::TrimLeft(piece, kBlanks);
+        KrString::TrimRight(piece, kBlanks);
+        if (part > 0) version += ".";
+        version += piece;
+    }
+    while (!version.empty() && version.back() == '.') version.pop_back();
+    return version.empty() ? KrString("1.0") : version;
+}
+
+KrString ReadFileVersion() {
+    static const KrString version = ParseFileVersion(kProgramFileVersion);
+    return version;
+}

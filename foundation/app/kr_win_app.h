@@ -1,0 +1,116 @@
+#pragma once
+// KrWinApp: the foundation's application base.  It owns the application's
+// registry key, its title and company word, the per-user data folder, the
+// packed archive, the debug-trace switch and the life cycle the program's
+// entry point drives:
+//
+//     construct; if (!app->Initialize()) { delete app; exit(-1); }
+//     int code = app->RunAndShutdown(); delete app; exit(code);
+//
+// RunKrWinApp does exactly that.  One application object exists per
+// process; KrWinApp::Instance gives it.
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+#include "foundation/files/file_object.h"
+#include "foundation/app/kr_reg.h"
+#include "foundation/text/kr_string.h"
+#include "platform/dialog.h"
+
+class KrWinApp : public KrReg {
+public:
+    // Opens "Software\Krandell\" + title, becomes the instance and reads
+    // "TraceToLogFile" (written as 0 when absent).
+    explicit KrWinApp(const char* title);
+    virtual ~KrWinApp();
+
+    // The derived application's initialisation (non-zero: success), shutdown
+    // and main loop (its value is the process's exit code).
+    virtual int InitKrApp() = 0;
+    virtual void ShutdownKrApp() = 0;
+    virtual int Run() = 0;
+
+    // Appends diagnostic text for the fatal report; the base appends the
+    // operating-system block.
+    virtual void AppendDiagnostics(std::string& text);
+    // The program's root folder: the "RootDir" value with a separator
+    // appended when it has none, else the executable's folder.  Computed on
+    // every call.
+    virtual KrString GetRootDir();
+    // Base true; false asks for the single-instance check.
+    virtual bool AllowMultipleInstances() { return true; }
+    // Base false.  There is no COM here: nothing is set up either way.
+    virtual bool UsesCOM() { return false; }
+    // The executable's file name without folder and extension + ".DAT".
+    virtual KrString GetArchivePath();
+    // The parent of the program's own dialogs; base: the desktop.
+    virtual platform::HWND GetMainWindow() { return platform::GetDesktopWindow(); }
+    // One trace line (see debug_log.h): the formatted text appended as it is
+    // to the log beside the executable, while "TraceToLogFile" is on.
+    virtual void DebugTrace(const char* format, ...) KR_PRINTF_FORMAT(2, 3);
+    // Unused hook.
+    virtual void ExtensionHook(void* data) {}
+
+    static KrWinApp* Instance();
+
+    KrString GetTitle() const { return title; }
+    const KrString& GetCompanyName() const { return companyName; }
+    // AppData + company + "/" + title + "/", computed on every call.
+    KrString GetDataDir();
+
+    // Archive, single instance, company word, data folder, random seed, then
+    // Start.  False on the first failure.
+    bool Initialize();
+    // InitKrApp under the fatal-error guards; its value.
+    int Start();
+    // Run then ShutdownKrApp under the fatal-error guards; Run's value.
+    int RunAndShutdown();
+
+    // Opens a program file (a relative path under the root folder): with
+    // archive_first and an open archive holding it, the archive's entry;
+    // else the plain file, memory-mapped when mapped, else read-only with
+    // archive_first, else read-write.  A null path gives an empty handle.
+    FileHandle OpenFile(const char* path, bool mapped, bool archive_first);
+    // Makes the file at path (relative: under the root folder) the process's
+    // archive when it exists.
+    void OpenArchive(const KrString& path);
+
+    // Shows the "Unrecoverable Error" report with this application's
+    // diagnostics and ends the process.
+    [[noreturn]] void ReportFatalErrorAndAbort();
+
+    // The trace switch, cleared atomically when the log fails.
+    std::atomic<std::int32_t>& TraceFlag() { return traceToLogFile; }
+
+protected:
+    KrString title;                               // fixed at construction
+    KrString companyName;                         // empty until Initialize reads it
+    std::atomic<std::int32_t> traceToLogFile{0};  // non-zero: tracing on
+};
+
+// The single-instance test: true when another holder already marks a copy
+// with this title as running.  The mark stays for the rest of the process.
+// A title of 260 characters or more always answers false.
+bool IsAlreadyRunning(const char* title);
+
+// The program file's version: "1.0" unless the version text parses.
+KrString ReadFileVersion();
+// "a, b, c, d" to "a.b.c.d" (parts trimmed, trailing dots dropped).
+KrString ParseFileVersion(const std::string& text);
+
+// The program's entry sequence for an application made by `make`: -1 when
+// Initialize fails, else RunAndShutdown's value.
+template <typename MakeApp>
+int RunKrWinApp(MakeApp make) {
+    KrWinApp* app = make();
+    if (!app->Initialize()) {
+        delete app;
+        return -1;
+    }
+    const int code = app->RunAndShutdown();
+    delete app;
+    return code;
+}

@@ -1,3 +1,0 @@
-#include "foundation/engine_update_counter.h"
-
-std::atomic<std::uint32_t> EngineUpdateCounter{0};

@@ -1,0 +1,88 @@
+#include "foundation/files/archive_open.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/files/path.h"
+#include "foundation/testing/archive_writer.h"
+#include "foundation/testing/scratch_folder.h"
+
+namespace {
+
+class ArchiveOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        archive_path_ = scratch_.File("prog.DAT");
+        ASSERT_TRUE(kr_testing::WriteBytes(archive_path_,
+                                           kr_testing::BuildArchive({{"Sounds\\A.OGG", "packed"}})));
+        ASSERT_TRUE(kr_testing::WriteBytes(scratch_.File("loose.txt"), "loose"));
+    }
+    void TearDown() override { CloseProcessArchive(); }
+
+    static std::string Content(const FileHandle& file) {
+        std::string text(file->GetSize(), '\0');
+        text.resize(file->Read(text.data(), 1, text.size()));
+        return text;
+    }
+
+    kr_testing::ScratchFolder scratch_;
+    std::string archive_path_;
+};
+
+TEST_F(ArchiveOpenTest, NoArchiveFileLeavesNothingOpen) {
+    EXPECT_FALSE(OpenProcessArchive(scratch_.File("missing.DAT")));
+    EXPECT_FALSE(GetOpenArchive());
+    EXPECT_FALSE(OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true)->IsOpen());
+}
+
+TEST_F(ArchiveOpenTest, ArchiveFirstOpensTheEntry) {
+    ASSERT_TRUE(OpenProcessArchive(archive_path_));
+    ASSERT_TRUE(KrFileLockedIsOpen(GetOpenArchive()));
+    const FileHandle entry = OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true);
+    ASSERT_TRUE(entry->IsOpen());
+    EXPECT_EQ(Content(entry), "packed");
+    // Without the archive-first flag the folder tree is asked.
+    EXPECT_FALSE(OpenProgramFile(scratch_.File("sounds/a.ogg"), false, false)->IsOpen());
+}
+
+TEST_F(ArchiveOpenTest, FileTheArchiveLacksStillOpensReadOnly) {
+    ASSERT_TRUE(OpenProcessArchive(archive_path_));
+    const FileHandle loose = OpenProgramFile(scratch_.File("loose.txt"), false, true);
+    ASSERT_TRUE(loose->IsOpen());
+    EXPECT_EQ(Content(loose), "loose");
+    // Opened "rb": writing is refused, as without an archive.
+    EXPECT_FALSE(loose->PutString("x"));
+}
+
+TEST_F(ArchiveOpenTest, MappedAndReadWriteRequestsGetThoseKinds) {
+    ASSERT_TRUE(OpenProcessArchive(archive_path_));
+    const FileHandle mapped = OpenProgramFile(scratch_.File("loose.txt"), true, true);
+    ASSERT_TRUE(mapped->IsOpen());
+    EXPECT_EQ(mapped->GetHandle(), nullptr);  // the mapped kind has no stream
+    const FileHandle writable = OpenProgramFile(scratch_.File("loose.txt"), false, false);
+    EXPECT_TRUE(writable->PutString("L"));
+}
+
+TEST_F(ArchiveOpenTest, RelativeNameIsThePathInsideTheArchiveFolder) {
+    EXPECT_EQ(ArchiveRelativeName("/g/prog.DAT", "/g/sounds/a.ogg"), "sounds/a.ogg");
+    EXPECT_EQ(ArchiveRelativeName("/G/prog.DAT", "/g\\Sounds\\a.ogg"), "Sounds\\a.ogg");
+    EXPECT_EQ(ArchiveRelativeName("/g/prog.DAT", "/other/a.ogg"), "");
+    EXPECT_EQ(ArchiveRelativeName("/g/prog.DAT", "/g"), "");
+}
+
+TEST_F(ArchiveOpenTest, PathsOutsideTheArchiveFolderOpenThePlainFile) {
+    kr_testing::ScratchFolder elsewhere;
+    ASSERT_TRUE(kr_testing::WriteBytes(elsewhere.File("sounds_a.ogg"), "plain"));
+    ASSERT_TRUE(OpenProcessArchive(archive_path_));
+    const FileHandle plain = OpenProgramFile(elsewhere.File("sounds_a.ogg"), false, true);
+    ASSERT_TRUE(plain->IsOpen());
+    EXPECT_EQ(Content(plain), "plain");
+}
+
+TEST_F(ArchiveOpenTest, ClosingTheArchiveUnplugsIt) {
+    ASSERT_TRUE(OpenProcessArchive(archive_path_));
+    CloseProcessArchive();
+    EXPECT_FALSE(GetOpenArchive());
+    EXPECT_FALSE(OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true)->IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "foundation/time/engine_update_counter.h"
+
+std::atomic<std::uint32_t> EngineUpdateCounter{0};

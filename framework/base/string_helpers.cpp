@@ -1,0 +1,95 @@
+#include "framework/base/string_helpers.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+namespace Pyxa {
+
+std::string UpperCaseCopy(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::wstring NarrowToWide(const std::string& s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (char c : s) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string WideToNarrow(const std::wstring& ws) {
+    std::string out;
+    out.reserve(ws.size());
+    for (wchar_t c : ws) {
+        if (c < 0 || c > 0xFF) return std::string();
+        out.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string TrimWhitespace(const std::string& s) {
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(s[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
+    return s.substr(begin, end - begin);
+}
+
+int FindNoCase(const char* haystack, const char* needle) {
+    const size_t hayLength = std::strlen(haystack);
+    const size_t needleLength = std::strlen(needle);
+    if (needleLength == 0) return hayLength == 0 ? -1 : 0;
+    for (size_t i = 0; i + needleLength <= hayLength; ++i) {
+        size_t k = 0;
+        while (k < needleLength && std::tolower(static_cast<unsigned char>(haystack[i + k])) ==
+                                       std::tolower(static_cast<unsigned char>(needle[k])))
+            ++k;
+        if (k == needleLength) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+
+std::wstring CommaSeparatedNumber(int n) {
+    if (n < 0) return std::wstring();
+    const std::wstring digits = std::to_wstring(n);
+    std::wstring out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(L',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::wstring DecodeXmlEntities(const std::wstring& ws) {
+    std::wstring out;
+    out.reserve(ws.size());
+    for (size_t i = 0; i < ws.size(); ++i) {
+        if (ws[i] != L'&') {
+            out.push_back(ws[i]);
+            continue;
+        }
+        const size_t semicolon = ws.find(L';', i + 1);
+        if (semicolon == std::wstring::npos) {
+            out.push_back(L'&');
+            continue;
+        }
+        const std::wstring name = ws.substr(i + 1, semicolon - i - 1);
+        wchar_t c = L'&';
+        if (name == L"lt") c = L'<';
+        else if (name == L"amp") c = L'&';
+        else if (name == L"gt") c = L'>';
+        else if (name == L"quot") c = L'"';
+        else if (name == L"apos") c = L'\'';
+        else if (name == L"nbsp") c = L' ';
+        else if (name == L"cr") c = L'\n';
+        out.push_back(c);
+        i = semicolon;
+    }
+    return out;
+}
+
+}  // namespace Pyxa
