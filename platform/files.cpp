@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <set>
 
 #include "platform/last_error.h"
 
@@ -34,6 +36,22 @@ void SetLastErrorFromErrno(int err) {
         default: break;
     }
     SetLastError(code);
+}
+
+struct DeniedWrites {
+    std::mutex lock;
+    std::multiset<std::string> paths;
+};
+
+DeniedWrites& TheDeniedWrites() {
+    static auto* denied = new DeniedWrites;
+    return *denied;
+}
+
+bool WriteIsDenied(const std::string& native) {
+    DeniedWrites& d = TheDeniedWrites();
+    std::lock_guard<std::mutex> g(d.lock);
+    return d.paths.count(native) != 0;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -126,6 +144,10 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
         return nullptr;
     }
     const std::string native = ResolvePath(path);
+    if (std::strpbrk(mode, "wa+") != nullptr && WriteIsDenied(native)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     // A folder is not a file: refuse it as the original system does, instead
     // of handing out a stream whose size and reads are meaningless.
     struct stat st;
@@ -331,6 +353,59 @@ void MappedFile::Close() {
     if (data_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
     data_ = nullptr;
     size_ = 0;
+}
+
+AppendFile::AppendFile(const std::string& path) {
+    const std::string native = ResolvePath(path);
+    if (native.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    if (WriteIsDenied(native)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return;
+    }
+    fd_ = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) SetLastErrorFromErrno(errno);
+}
+
+AppendFile::~AppendFile() { Close(); }
+
+bool AppendFile::Write(const char* bytes, std::size_t count) {
+    if (fd_ < 0) return false;
+    std::size_t written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(fd_, bytes + written, count - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    return written == count;
+}
+
+bool AppendFile::Close() {
+    if (fd_ < 0) return false;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
+
+std::optional<std::int64_t> ModifiedTime(const std::string& path) {
+    struct stat info;
+    if (path.empty() || ::stat(ResolvePath(path).c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_mtime);
+}
+
+ScopedWriteDenied::ScopedWriteDenied(const std::string& path) : native_(ResolvePath(path)) {
+    DeniedWrites& d = TheDeniedWrites();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.paths.insert(native_);
+}
+
+ScopedWriteDenied::~ScopedWriteDenied() {
+    DeniedWrites& d = TheDeniedWrites();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.paths.erase(d.paths.find(native_));
 }
 
 }  // namespace platform

@@ -35,6 +35,28 @@ bool SyncStream(std::FILE* stream);
 // the stream is closed and null returned on failure.
 std::FILE* ReopenStream(const std::string& path, const char* mode, std::FILE* stream);
 
+// Appends bytes to a file, creating it (0644 before the umask) when it is
+// missing.  Open, write everything, close: false when any step fails.
+class AppendFile {
+public:
+    explicit AppendFile(const std::string& path);
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(const char* bytes, std::size_t count);
+    // Closes the file; false when it is not open or closing fails.
+    bool Close();
+
+private:
+    int fd_ = -1;
+};
+
+// The file's last modification, in seconds since 1 January 1970 (UTC);
+// nothing when it cannot be read.
+std::optional<std::int64_t> ModifiedTime(const std::string& path);
+
 // Tests.  Both follow symbolic links.
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
@@ -86,6 +108,20 @@ std::string CurrentDirectory();
 // path; an empty override restores the real one.
 std::string ExecutablePath();
 void SetExecutablePathOverride(const std::string& path);
+
+// For the object's lifetime, the file at `path` cannot be opened for
+// writing (OpenStream with a mode that writes, AppendFile): it fails with
+// ERROR_ACCESS_DENIED as a read-only file does, whoever the process runs as.
+class ScopedWriteDenied {
+public:
+    explicit ScopedWriteDenied(const std::string& path);
+    ~ScopedWriteDenied();
+    ScopedWriteDenied(const ScopedWriteDenied&) = delete;
+    ScopedWriteDenied& operator=(const ScopedWriteDenied&) = delete;
+
+private:
+    std::string native_;
+};
 
 // A whole file mapped read-only into memory.  Closing (or destruction)
 // unmaps it.

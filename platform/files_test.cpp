@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/last_error.h"
@@ -162,6 +163,52 @@ TEST(FilesTest, ExecutablePathAndItsOverride) {
     EXPECT_EQ(platform::ExecutablePath(), "/opt/game/Tuzzles");
     platform::SetExecutablePathOverride("");
     EXPECT_EQ(platform::ExecutablePath(), real);
+}
+
+TEST(FilesTest, AppendFileAddsToTheEndAndCreatesMissingFiles) {
+    TempDir dir;
+    dir.Write("log.txt", "one\n");
+    for (const char* name : {"log.txt", "new.txt"}) {
+        platform::AppendFile file(dir / name);
+        ASSERT_TRUE(file.IsOpen()) << name;
+        EXPECT_TRUE(file.Write("two\n", 4));
+        EXPECT_TRUE(file.Close());
+        EXPECT_FALSE(file.Write("x", 1));
+    }
+    EXPECT_EQ(TempDir::Read(dir / "log.txt"), "one\ntwo\n");
+    EXPECT_EQ(TempDir::Read(dir / "new.txt"), "two\n");
+    EXPECT_FALSE(platform::AppendFile(dir / "missing/x.txt").IsOpen());
+}
+
+TEST(FilesTest, ModifiedTimeInSecondsSince1970) {
+    TempDir dir;
+    const std::string path = dir.Write("f.txt", "x");
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1234567890}}));
+    EXPECT_EQ(platform::ModifiedTime(dir / "F.TXT"), 1234567890);
+    EXPECT_EQ(platform::ModifiedTime(dir / "missing.txt"), std::nullopt);
+    EXPECT_EQ(platform::ModifiedTime(""), std::nullopt);
+}
+
+TEST(FilesTest, AWriteDeniedFileOpensOnlyForReading) {
+    TempDir dir;
+    const std::string path = dir.Write("ro.txt", "kept");
+    {
+        platform::ScopedWriteDenied denied(dir / "RO.txt");
+        for (const char* mode : {"wb", "ab", "r+b"}) {
+            platform::SetLastError(0);
+            EXPECT_EQ(platform::OpenStream(path, mode), nullptr) << mode;
+            EXPECT_EQ(platform::GetLastError(), platform::ERROR_ACCESS_DENIED) << mode;
+        }
+        EXPECT_FALSE(platform::AppendFile(path).IsOpen());
+        std::FILE* reading = platform::OpenStream(path, "rb");
+        ASSERT_NE(reading, nullptr);
+        std::fclose(reading);
+    }
+    std::FILE* writing = platform::OpenStream(path, "r+b");
+    ASSERT_NE(writing, nullptr);
+    std::fclose(writing);
+    EXPECT_EQ(TempDir::Read(path), "kept");
 }
 
 TEST(MappedFileTest, MapsWholeFilesWithinTheLimit) {

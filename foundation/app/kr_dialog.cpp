@@ -1,7 +1,5 @@
 #include "foundation/app/kr_dialog.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -10,6 +8,7 @@
 #include "foundation/app/kr_win_app.h"
 #include "foundation/app/window_placement.h"
 #include "platform/last_error.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -54,11 +53,7 @@ void WithPlacementKey(platform::HWND window, const std::string& name, PlacementA
 }
 
 std::string ClassNameOf(const KrDialog& dialog) {
-    const char* mangled = typeid(dialog).name();
-    int status = 0;
-    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = (status == 0 && plain) ? plain : mangled;
-    std::free(plain);
+    std::string name = platform::DemangledTypeName(typeid(dialog).name());
     for (const char* keyword : {"class ", "struct "}) {
         if (name.rfind(keyword, 0) == 0) name.erase(0, std::char_traits<char>::length(keyword));
     }

@@ -1,5 +1,6 @@
 #include "foundation/app/startup_objects.h"
 
+#include "foundation/errors/abort_dialog.h"
 #include "foundation/errors/fatal_error.h"
 #include "foundation/files/file_object.h"
 #include "foundation/app/foundation_startup.h"
@@ -18,6 +19,7 @@ namespace {
 
 struct StartupObjects {
     StartupObjects() {
+        RunAbortDialogViewerIfAsked();
         SetStartupFailureReport(&StartupFailure);
         FoundationStartup();
         FileLock();

@@ -1,6 +1,8 @@
 #pragma once
 // The foundation's process-wide objects built before the program's entry
 // point, in one fixed order (destroyed in reverse at exit):
+//   0. in a copy started only to show an abort dialog: that dialog, then
+//      the end of the process;
 //   1. the foundation start-up (under its guard, with the fatal report);
 //   2. the file lock;
 //   3. the fault-location text;

@@ -1,22 +1,15 @@
 #include "foundation/errors/abort_dialog.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "foundation/errors/fatal_error.h"
 #include "foundation/app/kr_reg.h"
 #include "foundation/text/kr_string.h"
 #include "foundation/app/kr_win_app.h"
+#include "foundation/app/startup_objects.h"
 #include "platform/display_presence.h"
-#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/shell.h"
-
-extern char** environ;
 
 namespace {
 
@@ -68,58 +61,20 @@ std::string DialogText(const CAbortDlg& dialog) {
            "\n\nDetails:\n" + dialog.details;
 }
 
-// Hands the dialog to a new copy of this program (see RunViewerIfAsked):
-// a process that faulted shows no window itself.
+// Hands the dialog to a new copy of this program (see
+// RunAbortDialogViewerIfAsked): a process that faulted shows no window
+// itself.
 void ShowInViewerProcess(const CAbortDlg& dialog) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-    std::string program = platform::ExecutablePath();
-    char* argv[] = {program.data(), nullptr};
-    std::string marker = std::string(kViewerVariable) + "=1";
-    std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e) env.push_back(*e);
-    env.push_back(marker.data());
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[0]);
-    if (rc == 0) {
-        const std::string payload = dialog.title + '\0' + dialog.description + '\0' + dialog.details + '\0';
-        std::size_t written = 0;
-        while (written < payload.size()) {
-            const ssize_t n = write(pipe_ends[1], payload.data() + written, payload.size() - written);
-            if (n <= 0 && errno != EINTR) break;
-            if (n > 0) written += static_cast<std::size_t>(n);
-        }
-    }
-    close(pipe_ends[1]);
-    if (rc == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    EnsureStartupObjects();  // they run the viewer in the copy
+    platform::RunCopyOfThisProgram(kViewerVariable,
+                                   dialog.title + '\0' + dialog.description + '\0' + dialog.details + '\0');
 }
 
-// In the viewer copy: shows the dialog it is given on stdin, then ends,
-// before the program's own start-up runs.
-bool RunViewerIfAsked() {
-    if (std::getenv(kViewerVariable) == nullptr) return false;
-    unsetenv(kViewerVariable);
-    std::string payload;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(0, buffer, sizeof buffer);
-        if (n > 0) {
-            payload.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
+}  // namespace
+
+bool RunAbortDialogViewerIfAsked() {
+    if (!platform::TakeEnvironmentMarker(kViewerVariable)) return false;
+    const std::string payload = platform::ReadStandardInput();
     std::string fields[3];
     std::size_t start = 0;
     for (std::string& field : fields) {
@@ -134,12 +89,8 @@ bool RunViewerIfAsked() {
     dialog.details = fields[2];
     dialog.DoModal();
     std::fflush(stderr);
-    _exit(0);
+    platform::EndProcessNow(0);
 }
-
-[[maybe_unused]] const bool g_viewer = RunViewerIfAsked();
-
-}  // namespace
 
 std::string SupportAddress() {
     std::string address;

@@ -28,6 +28,12 @@ public:
     std::string title;  // for the mail subject
 };
 
+// In a copy of the program started to show an abort dialog (see
+// ShowAbortDialog): shows the dialog it is handed on standard input and ends
+// the process.  Returns false at once in any other process.  The start-up
+// objects call it first, before anything else of the program runs.
+bool RunAbortDialogViewerIfAsked();
+
 // Runs dialog 201 with the message as description and the details followed
 // by the fault location.  After a hardware fault the dialog's text goes to
 // stderr and the window is shown by a separate process.

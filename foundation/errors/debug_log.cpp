@@ -1,9 +1,5 @@
 #include "foundation/errors/debug_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -63,13 +59,12 @@ bool WriteLine(LogState& state, const char* format, va_list args) {
     }
     if (state.path.empty()) return false;
 
-    const std::string resolved = platform::ResolvePath(state.path);
-    const int fd = open(resolved.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    platform::AppendFile file(state.path);
+    if (!file.IsOpen()) return false;
 
     MXLOCK& format_lock = GetFormatMutex();
     if (!format_lock.Lock()) {
-        close(fd);
+        file.Close();
         RaiseFoundationError("!!! MUTEX_LOCK_FAILED_ON_VSPRINTF !!!", "KrWinApp::DebugTrace", "");
     }
     va_list measure;
@@ -88,17 +83,8 @@ bool WriteLine(LogState& state, const char* format, va_list args) {
     format_lock.Unlock();
 
     bool ok = n >= 0;
-    if (n > 0) {
-        std::size_t written = 0;
-        while (written < static_cast<std::size_t>(n)) {
-            const ssize_t w = write(fd, text + written, static_cast<std::size_t>(n) - written);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) break;
-            written += static_cast<std::size_t>(w);
-        }
-        ok = written == static_cast<std::size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
+    if (n > 0) ok = file.Write(text, static_cast<std::size_t>(n));
+    if (!file.Close()) ok = false;
     return ok;
 }
 

@@ -1,9 +1,6 @@
 #include "foundation/errors/fatal_error.h"
 
-#include <dlfcn.h>
 #include <setjmp.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -14,6 +11,8 @@
 #include "foundation/text/kr_string.h"
 #include "platform/fault_signals.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -183,18 +182,16 @@ void ResetFatalErrorState() {
 bool FaultWasHardware() { return g_hardware_fault.load(); }
 
 std::uintptr_t ModuleBaseOf(std::uintptr_t address) {
-    Dl_info info{};
-    if (address == 0 || dladdr(reinterpret_cast<void*>(address), &info) == 0) return 0;
-    return reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    const auto module = platform::ModuleContaining(address);
+    return module ? module->base : 0;
 }
 
 std::string ModuleFileName(std::uintptr_t module_base) {
     if (module_base != 0) {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(module_base), &info) != 0 && info.dli_fname && info.dli_fname[0] &&
-            reinterpret_cast<std::uintptr_t>(info.dli_fbase) == module_base) {
-            // The main program is listed under an empty or relative name.
-            if (info.dli_fname[0] == '/') return info.dli_fname;
+        const auto module = platform::ModuleContaining(module_base);
+        // The main program is listed under an empty or relative name.
+        if (module && module->base == module_base && !module->file_name.empty() && module->file_name[0] == '/') {
+            return module->file_name;
         }
     }
     return platform::ExecutablePath();
@@ -224,10 +221,10 @@ const std::string& ComputeFaultLocation() {
 }
 
 std::string OperatingSystemText() {
-    struct utsname names {};
-    if (uname(&names) != 0) return "Unknown";
+    const auto version = platform::GetOperatingSystemVersion();
+    if (!version) return "Unknown";
     unsigned major = 0, minor = 0, build = 0;
-    std::sscanf(names.release, "%u.%u.%u", &major, &minor, &build);
+    std::sscanf(version->release.c_str(), "%u.%u.%u", &major, &minor, &build);
     std::string text = "Operating System information:\n";
     char line[64];
     std::snprintf(line, sizeof line, "Major version: %u\n", major);
@@ -236,7 +233,7 @@ std::string OperatingSystemText() {
     text += line;
     std::snprintf(line, sizeof line, "Build number:  %u\n", build);
     text += line;
-    const std::string release = std::string(names.sysname) + " " + names.release + " " + names.machine;
+    const std::string release = version->name + " " + version->release + " " + version->machine;
     if (!release.empty()) text += release + "\n";
     return text;
 }
@@ -263,7 +260,7 @@ void ShowFatalErrorAndAbort(const std::string& diagnostics) {
     static std::atomic<bool> reporting{false};
     if (reporting.exchange(true)) {
         std::fflush(stderr);
-        _exit(kFatalAbortExitCode);
+        platform::EndProcessNow(kFatalAbortExitCode);
     }
     ComputeFaultLocation();
     FatalErrorInfo info;
@@ -275,7 +272,7 @@ void ShowFatalErrorAndAbort(const std::string& diagnostics) {
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(kFatalAbortExitCode);
+    platform::EndProcessNow(kFatalAbortExitCode);
 }
 
 void ReportStartupFailure() { ShowFatalErrorAndAbort(OperatingSystemText()); }
@@ -295,7 +292,7 @@ int RunUnderFatalErrorGuards(const std::function<int()>& body, FatalReport repor
     if (sigsetjmp(jump, 1) != 0) {
         // Back from a hardware fault taken on this thread.
         report();
-        _exit(kFatalAbortExitCode);
+        platform::EndProcessNow(kFatalAbortExitCode);
     }
     return GuardedBody(body, report);
 }

@@ -1,13 +1,10 @@
 #include "foundation/files/special_folders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
 
 #include "foundation/errors/foundation_error.h"
 #include "foundation/files/path.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -41,13 +38,8 @@ std::string Environment(const char* name) {
 std::string HomeFolder() {
     std::string home = Environment("HOME");
     if (!home.empty()) return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
-        return found->pw_dir;
-    }
-    return std::string();
+    const auto account = platform::CurrentUserAccount();
+    return account ? account->home_folder : std::string();
 }
 
 }  // namespace
@@ -96,13 +88,8 @@ void ResetCache() {
 }  // namespace SpecialFolders
 
 std::string GetCurrentUserName() {
-    std::string name;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
-        name = found->pw_name;
-    }
+    const auto account = platform::CurrentUserAccount();
+    std::string name = account ? account->name : std::string();
     if (name.empty()) name = Environment("USER");
     if (name.empty() || name.size() > 256) RaiseFoundationError("CAN'T GET USER NAME", kUserNameFunction, "");
     if (name.find('?') != std::string::npos) RaiseFoundationError("!!! UNICODE UNSUPPORTED !!!", kUserNameFunction, "");

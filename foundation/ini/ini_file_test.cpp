@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "foundation/files/archive_open.h"
 #include "foundation/files/path.h"
 #include "foundation/testing/archive_writer.h"
 #include "foundation/testing/scratch_folder.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -146,9 +148,11 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndTheChanges) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFileLoadsButIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
     const std::string path = Write("ro.ini", "a=1\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    // File permissions do not bind the superuser: the platform denies the writes instead.
+    std::optional<platform::ScopedWriteDenied> denied;
+    if (geteuid() == 0) denied.emplace(path);
     const KrInifile ini = KrInifile::OpenString(path);
     EXPECT_EQ(KrInifile::GetString(ini, "NO_SECTION", "a"), "1");
     KrInifile::SetString(ini, "NO_SECTION", "a", "2");

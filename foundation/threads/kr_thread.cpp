@@ -1,13 +1,12 @@
 #include "foundation/threads/kr_thread.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "foundation/errors/fatal_error.h"
 #include "foundation/errors/foundation_error.h"
 #include "foundation/app/kr_reg.h"
+#include "platform/process.h"
 
 // What a new worker receives: its object and its own handle on the stop
 // event, which stays valid even if the object is destroyed first.
@@ -42,7 +41,7 @@ bool TrapExceptions() {
         std::fprintf(stderr, "%s: %s\n", heading, message ? message : "unknown fault");
         std::fflush(stderr);
     }
-    _exit(KrThread::kWorkerFaultExitCode);
+    platform::EndProcessNow(KrThread::kWorkerFaultExitCode);
 }
 
 }  // namespace

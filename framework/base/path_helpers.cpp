@@ -1,7 +1,5 @@
 #include "framework/base/path_helpers.h"
 
-#include <sys/stat.h>
-
 #include "platform/files.h"
 
 namespace Pyxa {
@@ -93,9 +91,7 @@ std::string ResolvePath(const std::string& path, const std::string& baseDir) {
 }
 
 int64_t FileModifiedTime(const std::string& path) {
-    struct stat info;
-    if (path.empty() || stat(platform::ResolvePath(path).c_str(), &info) != 0) return 0;
-    return static_cast<int64_t>(info.st_mtime);
+    return platform::ModifiedTime(path).value_or(0);
 }
 
 }  // namespace Pyxa

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 namespace Pyxa {
 
@@ -51,7 +50,14 @@ int FindNoCase(const char* haystack, const char* needle) {
     return -1;
 }
 
-bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+bool LessNoCase(const std::string& a, const std::string& b) {
+    // As the C library compares: up to the first NUL, letters folded.
+    for (const char *x = a.c_str(), *y = b.c_str();; ++x, ++y) {
+        const int cx = std::tolower(static_cast<unsigned char>(*x));
+        const int cy = std::tolower(static_cast<unsigned char>(*y));
+        if (cx != cy || cx == 0) return cx < cy;
+    }
+}
 
 std::wstring CommaSeparatedNumber(int n) {
     if (n < 0) return std::wstring();

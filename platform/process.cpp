@@ -1,0 +1,126 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+struct CopyRecorder {
+    std::mutex lock;
+    int depth = 0;
+    std::vector<std::pair<std::string, std::string>> started;
+};
+
+CopyRecorder& TheCopyRecorder() {
+    static auto* recorder = new CopyRecorder;
+    return *recorder;
+}
+
+std::atomic<int> g_end_catchers{0};
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RunCopyOfThisProgram(const std::string& marker, const std::string& input) {
+    {
+        CopyRecorder& r = TheCopyRecorder();
+        std::lock_guard<std::mutex> g(r.lock);
+        if (r.depth > 0) {
+            r.started.emplace_back(marker, input);
+            return true;
+        }
+    }
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+    std::string program = ExecutablePath();
+    char* argv[] = {program.data(), nullptr};
+    std::string marker_entry = marker + "=1";
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e) env.push_back(*e);
+    env.push_back(marker_entry.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[0]);
+    if (rc == 0) WriteAll(pipe_ends[1], input);
+    ::close(pipe_ends[1]);
+    if (rc != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+bool TakeEnvironmentMarker(const std::string& marker) {
+    if (std::getenv(marker.c_str()) == nullptr) return false;
+    ::unsetenv(marker.c_str());
+    return true;
+}
+
+std::string ReadStandardInput() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return text;
+}
+
+void EndProcessNow(int status) {
+    if (g_end_catchers.load() > 0) throw ProcessEnded{status};
+    ::_exit(status);
+}
+
+ScopedCopyRecorder::ScopedCopyRecorder() {
+    CopyRecorder& r = TheCopyRecorder();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (r.depth++ == 0) r.started.clear();
+}
+
+ScopedCopyRecorder::~ScopedCopyRecorder() {
+    CopyRecorder& r = TheCopyRecorder();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (--r.depth == 0) r.started.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> ScopedCopyRecorder::Started() const {
+    CopyRecorder& r = TheCopyRecorder();
+    std::lock_guard<std::mutex> g(r.lock);
+    return r.started;
+}
+
+ScopedProcessEndCatcher::ScopedProcessEndCatcher() { g_end_catchers.fetch_add(1); }
+ScopedProcessEndCatcher::~ScopedProcessEndCatcher() { g_end_catchers.fetch_sub(1); }
+
+}  // namespace platform
