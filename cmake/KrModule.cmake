@@ -1,12 +1,17 @@
+include("${CMAKE_CURRENT_LIST_DIR}/KrLayers.cmake")
+
 # kr_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
 # Builds the folder that calls it, sub-folders included, as one static library
 # from every *.cpp in its tree, except the tests.  Tests are the *_test.cpp
 # files anywhere in the tree plus anything under a testing/ sub-folder
 # (fixtures and test doubles); they form the folder's one test binary,
-# <target>_test, registered with CTest.  Every test binary also links
+# <target>_test, registered with CTest as one test.  A testing/<name>_main.cpp
+# is a helper program <name> that the tests start (found in KR_HELPER_DIR).  Every test binary also links
 # kr_test_support, which gives the run a throw-away registry file.  The repository root is the
 # include root, so headers are included as "foundation/text/kr_string.h".
+# A library may link only libraries of its own layer or lower ones
+# (cmake/layers.txt).
 function(kr_module)
   cmake_parse_arguments(KR "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -14,10 +19,13 @@ function(kr_module)
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(lib_sources "")
   set(test_sources "")
+  set(helper_sources "")
   foreach(src IN LISTS all_sources)
     file(RELATIVE_PATH rel "${dir}" "${src}")
     if(src IN_LIST KR_TEST_SUPPORT_SOURCES)
       # built once for every test binary (kr_test_support)
+    elseif(rel MATCHES "(^|/)testing/[^/]*_main\\.cpp$")
+      list(APPEND helper_sources "${src}")
     elseif(rel MATCHES "_test\\.cpp$" OR rel MATCHES "(^|/)testing/")
       list(APPEND test_sources "${src}")
     else()
@@ -35,16 +43,35 @@ function(kr_module)
     target_link_libraries(${KR_NAME} INTERFACE ${KR_DEPS})
   endif()
 
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${dir}")
+  kr_layer_of(rank "${folder}")
+  set_target_properties(${KR_NAME} PROPERTIES KR_LAYER_RANK ${rank} KR_LAYER_FOLDER "${folder}"
+                                              KR_LAYER_DEPS "${KR_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY KR_MODULES ${KR_NAME})
+
   if(KR_TESTS AND test_sources)
     add_executable(${KR_NAME}_test ${test_sources})
     target_link_libraries(${KR_NAME}_test PRIVATE ${KR_NAME} ${KR_TEST_DEPS} kr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     # Tests find their fixtures and helper programs through these.
     target_compile_definitions(${KR_NAME}_test PRIVATE
       KR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      KR_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${KR_NAME}_test
-      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+      KR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      KR_HELPER_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    foreach(src IN LISTS helper_sources)
+      get_filename_component(helper "${src}" NAME_WE)
+      string(REGEX REPLACE "_main$" "" helper "${helper}")
+      add_executable(${helper} "${src}")
+      target_link_libraries(${helper} PRIVATE ${KR_NAME} ${KR_TEST_DEPS})
+      add_dependencies(${KR_NAME}_test ${helper})
+    endforeach()
+    kr_add_test_binary(${KR_NAME}_test)
   endif()
+endfunction()
+
+# kr_add_test_binary(<target>): registers a GoogleTest binary as one CTest
+# test that runs the whole binary in one process, headless.  GTEST_FILTER in
+# the environment (scripts/test --filter) selects tests by name within it.
+function(kr_add_test_binary target)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

@@ -308,29 +308,26 @@ TEST(RegistryParse, NeverFailsBadlyOnRandomBytes) {
     }
 }
 
-// Helpers run in a second copy of this test binary.
-std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
-
+// The registry helper program (testing/registry_child_main.cpp), on this
+// test's registry file; its descriptor 3 is stdout_fd when one is given.
 pid_t SpawnChild(const char* mode, int stdout_fd = -1) {
-    std::string filter = "--gtest_filter=RegistryChild.Run";
-    std::string self = SelfPath();
+    std::string helper = KR_HELPER_DIR "/registry_child";
+    std::string mode_text = mode;
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (entry.rfind("KR_REGISTRY_", 0) != 0 && entry.rfind("KR_TEST_REGISTRY_", 0) != 0) env_strings.push_back(entry);
+        if (entry.rfind("KR_REGISTRY_", 0) != 0) env_strings.push_back(entry);
     }
-    env_strings.push_back(std::string("KR_REGISTRY_CHILD=") + mode);
     env_strings.push_back("KR_REGISTRY_FILE=" + GetRegistryFile());
-    env_strings.push_back("KR_TEST_REGISTRY_INHERITED=1");
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+    std::vector<char*> argv = {helper.data(), mode_text.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 3);
     pid_t pid = -1;
-    posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -339,33 +336,6 @@ int WaitExit(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(RegistryChild, Run) {
-    const char* mode = std::getenv("KR_REGISTRY_CHILD");
-    if (mode == nullptr) GTEST_SKIP() << "runs only as a helper process";
-    if (std::strcmp(mode, "write") == 0) {
-        HKEY key = Create("Software\\Krandell\\Shared");
-        SetDword(key, "FromChild", 1234);
-        RegCloseKey(key);
-    } else if (std::strcmp(mode, "read") == 0) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Krandell\\Shared", KEY_READ, &key), ERROR_SUCCESS);
-        std::uint32_t v = 0;
-        ASSERT_TRUE(GetDword(key, "FromParent", v));
-        ASSERT_EQ(v, 5678u);
-    } else if (std::strcmp(mode, "write-forever") == 0) {
-        // Rewrites a large value again and again, telling the parent (fd 3)
-        // after each complete write, until it is killed.
-        HKEY key = Create("Software\\Krandell\\Busy");
-        for (std::uint32_t gen = 1;; ++gen) {
-            std::string payload(300000, static_cast<char>('a' + gen % 26));
-            std::string text = std::to_string(gen) + ":" + payload;
-            SetString(key, "Payload", text);
-            char done = 1;
-            if (write(3, &done, 1) != 1) _exit(0);
-        }
-    }
 }
 
 TEST_F(Registry, AValueWrittenByOneProcessIsReadByAnother) {
