@@ -176,6 +176,16 @@ struct DDSURFACEDESC2 {
     std::uint32_t textureStage = 0;
 };
 
+namespace platform::ddraw {
+
+// The older and the newer surface description, field for field: every field
+// both have, the four colour keys included.  Widening leaves the newer
+// caps words and the texture stage zero; narrowing drops them.
+DDSURFACEDESC2 WidenSurfaceDesc(const DDSURFACEDESC& desc);
+DDSURFACEDESC NarrowSurfaceDesc(const DDSURFACEDESC2& desc);
+
+}  // namespace platform::ddraw
+
 struct DDBLTFX {
     std::uint32_t size = sizeof(DDBLTFX);
     std::uint32_t effects = 0;  // DDBLTFX_*

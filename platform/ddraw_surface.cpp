@@ -244,15 +244,7 @@ HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC* out) {
     if (out == nullptr || out->size != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     DDSURFACEDESC2 full;
     Describe(&full);
-    *out = DDSURFACEDESC{};
-    out->flags = full.flags;
-    out->width = full.width;
-    out->height = full.height;
-    out->pitch = full.pitch;
-    out->backBufferCount = full.backBufferCount;
-    out->srcBltKey = full.srcBltKey;
-    out->pixelFormat = full.pixelFormat;
-    out->caps.caps = full.caps.caps;
+    *out = NarrowSurfaceDesc(full);
     return DD_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ddraw_config.h"
@@ -388,6 +389,53 @@ TEST(DDrawThreads, SurfacesAreCreatedAndReleasedOnTwoThreads) {
     work();
     other.join();
     dd->Release();
+}
+
+TEST(SurfaceDescTest, ConversionsKeepEverySharedFieldAndTheColourKeys) {
+    DDSURFACEDESC2 full;
+    full.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_CKSRCBLT;
+    full.width = 64;
+    full.height = 32;
+    full.pitch = 256;
+    full.backBufferCount = 2;
+    full.mipMapCount = 3;
+    full.alphaBitDepth = 8;
+    full.destOverlayKey = {1, 2};
+    full.destBltKey = {3, 4};
+    full.srcOverlayKey = {5, 6};
+    full.srcBltKey = {0xF81F, 0xF81F};
+    full.pixelFormat.bitCount = 16;
+    full.caps.caps = DDSCAPS_OFFSCREENPLAIN;
+    full.caps.caps2 = 7;
+    full.textureStage = 1;
+
+    const DDSURFACEDESC narrow = platform::ddraw::NarrowSurfaceDesc(full);
+    EXPECT_EQ(narrow.size, sizeof(DDSURFACEDESC));
+    EXPECT_EQ(narrow.srcBltKey.low, 0xF81Fu);
+    EXPECT_EQ(narrow.srcBltKey.high, 0xF81Fu);
+    EXPECT_EQ(narrow.destOverlayKey.high, 2u);
+    EXPECT_EQ(narrow.caps.caps, DDSCAPS_OFFSCREENPLAIN);
+
+    const DDSURFACEDESC2 back = platform::ddraw::WidenSurfaceDesc(narrow);
+    EXPECT_EQ(back.size, sizeof(DDSURFACEDESC2));
+    for (const auto& [got, want] : {std::pair{back.destOverlayKey, full.destOverlayKey},
+                                    std::pair{back.destBltKey, full.destBltKey},
+                                    std::pair{back.srcOverlayKey, full.srcOverlayKey},
+                                    std::pair{back.srcBltKey, full.srcBltKey}}) {
+        EXPECT_EQ(got.low, want.low);
+        EXPECT_EQ(got.high, want.high);
+    }
+    EXPECT_EQ(back.flags, full.flags);
+    EXPECT_EQ(back.width, 64u);
+    EXPECT_EQ(back.height, 32u);
+    EXPECT_EQ(back.pitch, 256);
+    EXPECT_EQ(back.backBufferCount, 2u);
+    EXPECT_EQ(back.mipMapCount, 3u);
+    EXPECT_EQ(back.alphaBitDepth, 8u);
+    EXPECT_EQ(back.pixelFormat.bitCount, 16u);
+    EXPECT_EQ(back.caps.caps, DDSCAPS_OFFSCREENPLAIN);
+    EXPECT_EQ(back.caps.caps2, 0u);
+    EXPECT_EQ(back.textureStage, 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/files/file_object.h"
@@ -101,16 +102,13 @@ KrString ReadFileVersion();
 // "a, b, c, d" to "a.b.c.d" (parts trimmed, trailing dots dropped).
 KrString ParseFileVersion(const std::string& text);
 
-// The program's entry sequence for an application made by `make`: -1 when
-// Initialize fails, else RunAndShutdown's value.
+// The program's entry sequence for an application made by `make` (a new
+// object, as a std::unique_ptr or a plain pointer that is handed over): -1
+// when Initialize fails, else RunAndShutdown's value.  The application is
+// destroyed before it returns.
 template <typename MakeApp>
 int RunKrWinApp(MakeApp make) {
-    KrWinApp* app = make();
-    if (!app->Initialize()) {
-        delete app;
-        return -1;
-    }
-    const int code = app->RunAndShutdown();
-    delete app;
-    return code;
+    const std::unique_ptr<KrWinApp> app(make());
+    if (!app->Initialize()) return -1;
+    return app->RunAndShutdown();
 }

@@ -93,21 +93,25 @@ bool XmlReader::FinishEndTag(XmlItem& item) {
     return true;
 }
 
+// What NextItem knows about the item being read, besides the item itself.
+struct XmlReader::ItemScan {
+    bool inQuotes = false;
+    bool nameDone = false;    // white space ended the tag name
+    bool afterSlash = false;  // the previous character was an unquoted '/'
+    PendingAttribute attribute;
+
+    void AddAttribute(XmlItem& item) {
+        if (attribute.started) item.AddAttribute(attribute.name, attribute.value);
+        attribute.Reset();
+    }
+};
+
 bool XmlReader::NextItem(XmlItem& item) {
     item = XmlItem();
     item.section = section_;
     if (hasError_ || !source_) return false;
 
-    bool inQuotes = false;
-    bool nameDone = false;        // white space ended the tag name
-    bool afterSlash = false;      // the previous character was an unquoted '/'
-    PendingAttribute attribute;
-
-    auto addAttribute = [&]() {
-        if (attribute.started) item.AddAttribute(attribute.name, attribute.value);
-        attribute.Reset();
-    };
-
+    ItemScan scan;
     for (;;) {
         wchar_t c = 0;
         const XmlCharSource::Status status = ReadChar(c);
@@ -117,163 +121,173 @@ bool XmlReader::NextItem(XmlItem& item) {
             return false;
         }
 
-        if (item.type == XmlItem::kComment) {
-            item.value.push_back(c);
-            if (EndsWith(item.value, L"-->", 3)) {
-                item.value.resize(item.value.size() - 3);
-                return true;
-            }
-            continue;
-        }
-        if (item.type == XmlItem::kInstruction) {
-            item.value.push_back(c);
-            if (EndsWith(item.value, L"?>", 2)) {
-                item.value.resize(item.value.size() - 2);
-                return true;
-            }
-            continue;
-        }
-
-        const bool inTag = item.type == XmlItem::kElementStart || item.type == XmlItem::kElementEnd;
-        if (inTag && c <= L' ' && !IsWhite(c)) return Fail(L"Illegal Character");
-        const bool slashBefore = afterSlash;
-        afterSlash = false;
-
-        if (c == L'"') {
-            inQuotes = !inQuotes;
-            if (item.type == XmlItem::kNone) {
-                item.type = XmlItem::kText;
-                item.value.push_back(c);
-            } else if (item.type == XmlItem::kText) {
-                item.value.push_back(c);
-            } else if (item.type == XmlItem::kElementStart && nameDone) {
-                if (attribute.inValue) {
-                    if (inQuotes) {
-                        attribute.quotedValue = true;
-                    } else {
-                        addAttribute();  // the closing quote ends the pair
-                    }
-                }
-            }
-            continue;
-        }
-
-        if (inQuotes) {
-            if (item.type == XmlItem::kText) {
-                item.value.push_back(c);
-            } else if (item.type == XmlItem::kElementStart && nameDone) {
-                attribute.started = true;
-                (attribute.inValue ? attribute.value : attribute.name).push_back(c);
-            } else {
-                item.name.push_back(c);
-            }
-            continue;
-        }
-
-        if (c == L'<') {
-            if (item.type == XmlItem::kText) {
-                PushBack(L"<");
-                item.name = item.value;
-                return true;
-            }
-            if (item.type == XmlItem::kNone) {
-                item.type = XmlItem::kElementStart;
-                continue;
-            }
-            return Fail(L"Unexpected '<'");
-        }
-
-        if (c == L'>') {
-            if (item.type == XmlItem::kElementStart) {
-                bool selfClosing = false;
-                if (slashBefore) {
-                    selfClosing = true;
-                    if (!nameDone) {
-                        item.name.pop_back();
-                    } else if (attribute.inValue && !attribute.quotedValue) {
-                        attribute.value.pop_back();
-                    } else if (!attribute.inValue && !attribute.name.empty()) {
-                        attribute.name.pop_back();
-                        if (attribute.name.empty()) {
-                            attribute.Reset();
-                            item.AddAttribute(L"/", L"");
-                        }
-                    }
-                }
-                addAttribute();
-                if (!FinishStartTag(item)) return false;
-                if (selfClosing) PushBack(L"</" + item.name + L">");
-                return true;
-            }
-            if (item.type == XmlItem::kElementEnd) return FinishEndTag(item);
-            return Fail(L"Unexpected '>'");
-        }
-
-        if (item.type == XmlItem::kElementStart && item.name.empty() && !nameDone) {
-            if (c == L'/') {
-                item.type = XmlItem::kElementEnd;
-                continue;
-            }
-            if (c == L'?') {
-                item.type = XmlItem::kInstruction;
-                continue;
-            }
-        }
-
-        if (IsWhite(c)) {
-            if (item.type == XmlItem::kText) {
-                item.value.push_back(c);
-            } else if (inTag && !nameDone) {
-                nameDone = !item.name.empty();
-            } else if (item.type == XmlItem::kElementStart && attribute.started) {
-                if (attribute.inValue) {
-                    if (attribute.valueStarted) addAttribute();
-                } else {
-                    attribute.nameEnded = true;
-                }
-            }
-            continue;  // white space before any item is skipped
-        }
-
-        afterSlash = c == L'/';
+        Step step = Step::kMore;
         switch (item.type) {
-            case XmlItem::kNone:
-                item.type = XmlItem::kText;
-                item.value.push_back(c);
-                break;
-            case XmlItem::kText:
-                item.value.push_back(c);
-                break;
-            case XmlItem::kElementEnd:
-                if (!nameDone) item.name.push_back(c);
-                break;
-            case XmlItem::kElementStart:
-                if (!nameDone) {
-                    item.name.push_back(c);
-                    if (item.name == L"!--") {
-                        item.type = XmlItem::kComment;
-                        item.name.clear();
-                    }
-                    break;
-                }
-                if (c == L'=' && !attribute.inValue) {
-                    attribute.started = true;
-                    attribute.inValue = true;
-                    break;
-                }
-                if (attribute.nameEnded && !attribute.inValue) addAttribute();
-                attribute.started = true;
-                if (attribute.inValue) {
-                    attribute.valueStarted = true;
-                    attribute.value.push_back(c);
-                } else {
-                    attribute.name.push_back(c);
-                }
-                break;
-            default:
-                break;
+            case XmlItem::kNone: step = OnFirstChar(item, scan, c); break;
+            case XmlItem::kText: step = OnTextChar(item, scan, c); break;
+            case XmlItem::kElementStart: step = OnStartTagChar(item, scan, c); break;
+            case XmlItem::kElementEnd: step = OnEndTagChar(item, scan, c); break;
+            case XmlItem::kComment: step = OnClosedByChar(item, c, L"-->"); break;
+            case XmlItem::kInstruction: step = OnClosedByChar(item, c, L"?>"); break;
+            default: break;
+        }
+        if (step != Step::kMore) return step == Step::kReady;
+    }
+}
+
+// Before any item: white space is skipped, '<' opens a tag, anything else
+// starts a text.
+XmlReader::Step XmlReader::OnFirstChar(XmlItem& item, ItemScan& scan, wchar_t c) {
+    if (c == L'>') return Stop(L"Unexpected '>'");
+    if (c == L'<') {
+        item.type = XmlItem::kElementStart;
+    } else if (!IsWhite(c)) {
+        if (c == L'"') scan.inQuotes = true;
+        item.type = XmlItem::kText;
+        item.value.push_back(c);
+    }
+    return Step::kMore;
+}
+
+// A text runs up to the next unquoted '<', which is left for the next item.
+XmlReader::Step XmlReader::OnTextChar(XmlItem& item, ItemScan& scan, wchar_t c) {
+    if (c == L'"') {
+        scan.inQuotes = !scan.inQuotes;
+    } else if (!scan.inQuotes && c == L'<') {
+        PushBack(L"<");
+        item.name = item.value;
+        return Step::kReady;
+    } else if (!scan.inQuotes && c == L'>') {
+        return Stop(L"Unexpected '>'");
+    }
+    item.value.push_back(c);
+    return Step::kMore;
+}
+
+// A comment or an instruction runs up to its closing mark.
+XmlReader::Step XmlReader::OnClosedByChar(XmlItem& item, wchar_t c, const std::wstring& closing) {
+    item.value.push_back(c);
+    if (!EndsWith(item.value, closing.c_str(), closing.size())) return Step::kMore;
+    item.value.resize(item.value.size() - closing.size());
+    return Step::kReady;
+}
+
+// An end tag: its name up to white space, then '>'.
+XmlReader::Step XmlReader::OnEndTagChar(XmlItem& item, ItemScan& scan, wchar_t c) {
+    if (c <= L' ' && !IsWhite(c)) return Stop(L"Illegal Character");
+    if (c == L'"') {
+        scan.inQuotes = !scan.inQuotes;
+    } else if (scan.inQuotes) {
+        item.name.push_back(c);
+    } else if (c == L'<') {
+        return Stop(L"Unexpected '<'");
+    } else if (c == L'>') {
+        return FinishEndTag(item) ? Step::kReady : Step::kStop;
+    } else if (IsWhite(c)) {
+        if (!scan.nameDone) scan.nameDone = !item.name.empty();
+    } else if (!scan.nameDone) {
+        item.name.push_back(c);
+    }
+    return Step::kMore;
+}
+
+// A start tag: its name, then attributes (name, '=', a quoted or plain
+// value), then '>' or "/>".  A '/' or '?' right after '<' makes it an end
+// tag or an instruction, a name "!--" a comment.
+XmlReader::Step XmlReader::OnStartTagChar(XmlItem& item, ItemScan& scan, wchar_t c) {
+    if (c <= L' ' && !IsWhite(c)) return Stop(L"Illegal Character");
+    const bool slashBefore = scan.afterSlash;
+    scan.afterSlash = false;
+    PendingAttribute& attribute = scan.attribute;
+
+    if (c == L'"') {
+        scan.inQuotes = !scan.inQuotes;
+        if (scan.nameDone && attribute.inValue) {
+            if (scan.inQuotes) {
+                attribute.quotedValue = true;
+            } else {
+                scan.AddAttribute(item);  // the closing quote ends the pair
+            }
+        }
+        return Step::kMore;
+    }
+    if (scan.inQuotes) {
+        if (scan.nameDone) {
+            attribute.started = true;
+            (attribute.inValue ? attribute.value : attribute.name).push_back(c);
+        } else {
+            item.name.push_back(c);
+        }
+        return Step::kMore;
+    }
+    if (c == L'<') return Stop(L"Unexpected '<'");
+    if (c == L'>') return EndStartTag(item, scan, slashBefore);
+    if (item.name.empty() && !scan.nameDone && (c == L'/' || c == L'?')) {
+        item.type = c == L'/' ? XmlItem::kElementEnd : XmlItem::kInstruction;
+        return Step::kMore;
+    }
+    if (IsWhite(c)) {
+        if (!scan.nameDone) {
+            scan.nameDone = !item.name.empty();
+        } else if (attribute.started) {
+            if (!attribute.inValue) {
+                attribute.nameEnded = true;
+            } else if (attribute.valueStarted) {
+                scan.AddAttribute(item);
+            }
+        }
+        return Step::kMore;
+    }
+
+    scan.afterSlash = c == L'/';
+    if (!scan.nameDone) {
+        item.name.push_back(c);
+        if (item.name == L"!--") {
+            item.type = XmlItem::kComment;
+            item.name.clear();
+        }
+    } else if (c == L'=' && !attribute.inValue) {
+        attribute.started = true;
+        attribute.inValue = true;
+    } else {
+        if (attribute.nameEnded && !attribute.inValue) scan.AddAttribute(item);
+        attribute.started = true;
+        if (attribute.inValue) {
+            attribute.valueStarted = true;
+            attribute.value.push_back(c);
+        } else {
+            attribute.name.push_back(c);
         }
     }
+    return Step::kMore;
+}
+
+// The '>' of a start tag; after a '/' the tag closes itself, and the '/'
+// read as part of the name, value or attribute name is taken back.
+XmlReader::Step XmlReader::EndStartTag(XmlItem& item, ItemScan& scan, bool slashBefore) {
+    PendingAttribute& attribute = scan.attribute;
+    if (slashBefore) {
+        if (!scan.nameDone) {
+            item.name.pop_back();
+        } else if (attribute.inValue && !attribute.quotedValue) {
+            attribute.value.pop_back();
+        } else if (!attribute.inValue && !attribute.name.empty()) {
+            attribute.name.pop_back();
+            if (attribute.name.empty()) {
+                attribute.Reset();
+                item.AddAttribute(L"/", L"");
+            }
+        }
+    }
+    scan.AddAttribute(item);
+    if (!FinishStartTag(item)) return Step::kStop;
+    if (slashBefore) PushBack(L"</" + item.name + L">");
+    return Step::kReady;
+}
+
+XmlReader::Step XmlReader::Stop(const std::wstring& message) {
+    Fail(message);
+    return Step::kStop;
 }
 
 }  // namespace Pyxa

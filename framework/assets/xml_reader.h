@@ -75,6 +75,18 @@ private:
     bool FinishStartTag(XmlItem& item);
     bool FinishEndTag(XmlItem& item);
 
+    // One handler per item type reads the item's next character: the item
+    // needs more, is complete, or reading stops (on an error).
+    enum class Step { kMore, kReady, kStop };
+    struct ItemScan;
+    Step OnFirstChar(XmlItem& item, ItemScan& scan, wchar_t c);
+    Step OnTextChar(XmlItem& item, ItemScan& scan, wchar_t c);
+    Step OnStartTagChar(XmlItem& item, ItemScan& scan, wchar_t c);
+    Step EndStartTag(XmlItem& item, ItemScan& scan, bool slashBefore);
+    Step OnEndTagChar(XmlItem& item, ItemScan& scan, wchar_t c);
+    Step OnClosedByChar(XmlItem& item, wchar_t c, const std::wstring& closing);
+    Step Stop(const std::wstring& message);
+
     std::unique_ptr<XmlCharSource> source_;
     std::deque<wchar_t> pushBack_;
     std::string fileName_;

@@ -162,18 +162,7 @@ HRESULT DDInterface::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface** ou
         seven->Release();
         if (FAILED(hr)) return hr;
     } else if (directDraw != nullptr) {
-        DDSURFACEDESC v1;
-        v1.flags = desc->flags;
-        v1.height = desc->height;
-        v1.width = desc->width;
-        v1.pitch = desc->pitch;
-        v1.backBufferCount = desc->backBufferCount;
-        v1.mipMapCount = desc->mipMapCount;
-        v1.alphaBitDepth = desc->alphaBitDepth;
-        v1.reserved = desc->reserved;
-        v1.surface = desc->surface;
-        v1.pixelFormat = desc->pixelFormat;
-        v1.caps.caps = desc->caps.caps;
+        DDSURFACEDESC v1 = platform::ddraw::NarrowSurfaceDesc(*desc);
         hr = directDraw->CreateSurface(&v1, out, nullptr);
         if (FAILED(hr)) return hr;
     } else {

@@ -2,15 +2,13 @@
 
 namespace Pyxa {
 
-Image::~Image() { delete animation; }
+Image::~Image() = default;
 
 void Image::CopyAttributes(const Image* source) {
     if (source == this) return;
     numRows = source->numRows;
     numCols = source->numCols;
-    ImageAnimation* copy = source->animation ? new ImageAnimation(*source->animation) : nullptr;
-    delete animation;
-    animation = copy;
+    animation = source->animation ? std::make_unique<ImageAnimation>(*source->animation) : nullptr;
 }
 
 bool Image::FillPoly3D(const PolyPoint* points, int count, const Rect& clip, const Rgba& colour, int mode,

@@ -5,6 +5,7 @@
 // FillRect), so a plain Image swallows every draw.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "framework/base/matrix3.h"
@@ -43,7 +44,6 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Frees the animation.
     virtual ~Image();
 
     int GetWidth() const { return width; }
@@ -108,7 +108,7 @@ public:
     int height = 0;
     int numRows = 1;          // the image is a grid of numRows x numCols cels
     int numCols = 1;
-    ImageAnimation* animation = nullptr;  // owned
+    std::unique_ptr<ImageAnimation> animation;
 };
 
 // The one plain 0 x 0 image of the run: the destination of drawing contexts

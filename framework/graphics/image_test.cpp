@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "framework/graphics/testing/recording_image.h"
@@ -67,12 +68,12 @@ TEST(ImageTest, CopyAttributesCopiesGridAndAnimationDeeply) {
     source.filePath = "a.png";
     source.numRows = 2;
     source.numCols = 3;
-    source.animation = new ImageAnimation();
+    source.animation = std::make_unique<ImageAnimation>();
     source.animation->type = ImageAnimation::Loop;
     source.animation->frameMap = {2, 1};
 
     Image target;
-    target.animation = new ImageAnimation();
+    target.animation = std::make_unique<ImageAnimation>();
     target.CopyAttributes(&source);
     EXPECT_EQ(target.numRows, 2);
     EXPECT_EQ(target.numCols, 3);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "foundation/app/kr_win_app.h"
@@ -82,5 +83,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return RunKrWinApp([&] { return new SampleApp(exit_code, wait_for_stdin); });
+    return RunKrWinApp([&] { return std::make_unique<SampleApp>(exit_code, wait_for_stdin); });
 }
