@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "framework/graphics/blend_rows.h"
+
 namespace Pyxa {
 
 inline constexpr uint32_t ArgbAlpha(uint32_t p) { return p >> 24; }
@@ -77,6 +79,52 @@ inline uint32_t OverBlendTinted(uint32_t dst, uint32_t src, uint32_t a, uint32_t
     const uint32_t rb = ((((scaled & 0xFF00FF) * f) >> 8) + (((dst & 0xFF00FF) * inv) >> 8)) & 0xFF00FF;
     const uint32_t g = ((((ArgbGreen(src) * f * kg) >> 8) + ArgbGreen(dst) * inv) >> 8) & 0xFF;
     return (na << 24) | rb | (g << 8);
+}
+
+// A source pixel over an opaque destination (the blit's run-driven case):
+// alpha 255 copies, alpha 0 keeps the destination, others mix into an
+// opaque pixel.
+inline uint32_t MixOntoOpaque(uint32_t src, uint32_t dst) {
+    const uint32_t sa = ArgbAlpha(src);
+    if (sa == 255) return src;
+    if (sa == 0) return dst;
+    return 0xFF000000u | MixBlitColour(src, dst, sa);
+}
+
+// A tinted source pixel over any destination: the tint's alpha scales the
+// source alpha, m = sa * ca / 255; m = 0 leaves the pixel alone.
+inline uint32_t OverBlendTintedPixel(uint32_t dst, uint32_t src, const BlendTint& tint) {
+    const uint32_t m = DivideSmall(ArgbAlpha(src) * tint.alpha, 255);
+    return m == 0 ? dst : OverBlendTinted(dst, src, m, tint.red, tint.green, tint.blue);
+}
+
+// The additive blit of one pixel: each channel min(d + t, 255) for the
+// weighted source t, the destination's alpha kept.  k holds the premultiplied
+// tint channels for the tinted weights.
+inline uint32_t AddPixel(uint32_t src, uint32_t dst, AddWeight weight, const BlendTint& k) {
+    const uint32_t sa = ArgbAlpha(src);
+    uint32_t tr = ArgbRed(src), tg = ArgbGreen(src), tb = ArgbBlue(src);
+    switch (weight) {
+        case AddWeight::kPlain:
+            break;
+        case AddWeight::kByAlpha:
+            tr = (tr * sa) >> 8;
+            tg = (tg * sa) >> 8;
+            tb = (tb * sa) >> 8;
+            break;
+        case AddWeight::kTinted:
+            tr = (tr * k.red) >> 8;
+            tg = (tg * k.green) >> 8;
+            tb = (tb * k.blue) >> 8;
+            break;
+        case AddWeight::kTintedByAlpha:
+            tr = (tr * k.red * sa) >> 16;
+            tg = (((tg * k.green) >> 8) * sa) >> 8;
+            tb = (((tb * k.blue) >> 8) * sa) >> 8;
+            break;
+    }
+    return (dst & 0xFF000000u) |
+           MakeArgb(0, Saturate(ArgbRed(dst) + tr), Saturate(ArgbGreen(dst) + tg), Saturate(ArgbBlue(dst) + tb));
 }
 
 }  // namespace Pyxa

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/graphics/blend_rows.h"
 #include "framework/graphics/pixel_blend.h"
 
 namespace Pyxa {
@@ -36,14 +37,15 @@ void FillPixels(const PixelTarget& target, const Rect& rect, const Rgba& colour,
         for (int y = r.y; y < r.y + r.height; ++y) FillWords(target.Row(y) + r.x, static_cast<size_t>(r.width), pixel);
         return;
     }
+    const BlendRowKernels& kernels = BlendRows();
+    const BlendTint over{alpha, red, green, blue};
     for (int y = r.y; y < r.y + r.height; ++y) {
         uint32_t* p = target.Row(y) + r.x;
-        uint32_t* const end = p + r.width;
         if (mode == kDrawModeColourOnly) {
             const uint32_t rgb = MakeArgb(0, red, green, blue);
-            for (; p != end; ++p) *p = (*p & 0xFF000000u) | rgb;
+            for (uint32_t* const end = p + r.width; p != end; ++p) *p = (*p & 0xFF000000u) | rgb;
         } else {
-            for (; p != end; ++p) *p = OverBlend(*p, red, green, blue, alpha);
+            kernels.fillOver(p, r.width, over);
         }
     }
 }

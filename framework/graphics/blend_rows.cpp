@@ -1,0 +1,85 @@
+// The plain C++ row kernels, and the choice of the kernels in use.
+
+#include "framework/graphics/blend_rows.h"
+
+#include <atomic>
+
+#include "framework/graphics/pixel_blend.h"
+
+namespace Pyxa {
+namespace {
+
+void MixOntoOpaqueRow(const uint32_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = MixOntoOpaque(src[i], dst[i]);
+}
+
+void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = OverBlendBlit(dst[i], src[i], ArgbAlpha(src[i]));
+}
+
+void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint) {
+    for (int i = 0; i < n; ++i) dst[i] = OverBlendTintedPixel(dst[i], src[i], tint);
+}
+
+void AddRow(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const BlendTint& k) {
+    for (int i = 0; i < n; ++i) dst[i] = AddPixel(src[i], dst[i], weight, k);
+}
+
+void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
+    for (int i = 0; i < n; ++i) dst[i] = OverBlend(dst[i], c.red, c.green, c.blue, c.alpha);
+}
+
+constexpr BlendRowKernels kScalarRows{MixOntoOpaqueRow, OverBlitRow, OverBlitTintedRow, AddRow, FillOverRow};
+
+bool CpuHasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+std::atomic<const BlendRowKernels*> inUse{nullptr};
+std::atomic<SimdLevel> levelInUse{SimdLevel::kScalar};
+
+}  // namespace
+
+const BlendRowKernels* BlendRowsAt(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::kScalar:
+            return &kScalarRows;
+        case SimdLevel::kSse2:
+            return Sse2BlendRows();
+        case SimdLevel::kAvx2:
+            return CpuHasAvx2() ? Avx2BlendRows() : nullptr;
+    }
+    return nullptr;
+}
+
+SimdLevel BestSimdLevel() {
+    static const SimdLevel best = BlendRowsAt(SimdLevel::kAvx2)   ? SimdLevel::kAvx2
+                                  : BlendRowsAt(SimdLevel::kSse2) ? SimdLevel::kSse2
+                                                                  : SimdLevel::kScalar;
+    return best;
+}
+
+const BlendRowKernels& BlendRows() {
+    const BlendRowKernels* rows = inUse.load(std::memory_order_acquire);
+    if (rows == nullptr) {
+        UseSimdLevel(BestSimdLevel());
+        rows = inUse.load(std::memory_order_acquire);
+    }
+    return *rows;
+}
+
+SimdLevel UseSimdLevel(SimdLevel level) {
+    const BlendRowKernels* rows = BlendRowsAt(level);
+    const SimdLevel before = inUse.load() != nullptr ? levelInUse.load() : BestSimdLevel();
+    if (rows == nullptr) return before;
+    levelInUse.store(level);
+    inUse.store(rows, std::memory_order_release);
+    return before;
+}
+
+}  // namespace Pyxa

@@ -1,0 +1,66 @@
+#pragma once
+// The per-row blending kernels of the software drawing, in one table per
+// instruction set: plain C++ (the reference, and the only form on processors
+// other than x86), SSE2 (every x86-64 processor) and AVX2 (chosen at run time
+// where the processor has it).  Every form gives the same pixels, bit for bit:
+// the vector forms compute the exact divisions by 255 and by the new alpha
+// without rounding differences.
+//
+// Pixels are 0xAARRGGBB words.  Each kernel treats n pixels of a row; source
+// and destination may be unaligned but must not overlap.
+
+#include <cstdint>
+
+namespace Pyxa {
+
+enum class SimdLevel { kScalar, kSse2, kAvx2 };
+
+// The colour of a tinted or coloured additive blit, channels 0..255.
+struct BlendTint {
+    uint32_t alpha = 255;
+    uint32_t red = 255, green = 255, blue = 255;
+};
+
+// How an additive blit weights its source (see AddRow).
+enum class AddWeight {
+    kPlain,         // t = s
+    kByAlpha,       // t = (s * sa) >> 8
+    kTinted,        // t = (s * k) >> 8, k = tint alpha * channel / 255
+    kTintedByAlpha  // t = (((s * k) >> 8) * sa) >> 8, red rounded once: (s * k * sa) >> 16
+};
+
+struct BlendRowKernels {
+    // Source over an opaque destination: alpha 255 copies the source, alpha
+    // 0 keeps the destination, other alphas mix each channel
+    // (s * sa + d * (256 - sa)) >> 8 (blue from the two products each
+    // shifted right by 8) into an opaque pixel.
+    void (*mixOntoOpaque)(const uint32_t* src, uint32_t* dst, int n);
+    // Source over any destination by the source's alpha (OverBlendBlit).
+    void (*overBlit)(const uint32_t* src, uint32_t* dst, int n);
+    // Tinted source over any destination: alpha m = sa * tint alpha / 255,
+    // channels scaled by the tint (OverBlendTinted); m = 0 keeps the pixel.
+    void (*overBlitTinted)(const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint);
+    // Saturating addition of the weighted source; the destination keeps its
+    // alpha.  k holds the premultiplied tint channels for the tinted weights.
+    void (*addRow)(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const BlendTint& k);
+    // A colour (r, g, b) with alpha a (1..254) over any destination, every
+    // channel from its full sum (OverBlend).
+    void (*fillOver)(uint32_t* dst, int n, const BlendTint& colour);
+};
+
+// The kernels of one level, or null when this build or this processor lacks it.
+const BlendRowKernels* BlendRowsAt(SimdLevel level);
+// The widest level this processor runs.
+SimdLevel BestSimdLevel();
+// The kernels in use: those of BestSimdLevel unless UseSimdLevel chose others.
+const BlendRowKernels& BlendRows();
+// Makes the drawing use the given level (when available); returns the level
+// used before.  For tests and measurements.
+SimdLevel UseSimdLevel(SimdLevel level);
+
+// The tables of the vector levels, defined by their own files; null where the
+// build has no such level.
+const BlendRowKernels* Sse2BlendRows();
+const BlendRowKernels* Avx2BlendRows();
+
+}  // namespace Pyxa

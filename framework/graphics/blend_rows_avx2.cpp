@@ -1,0 +1,47 @@
+// The row kernels for AVX2, eight pixels at a time.  They are compiled for
+// AVX2 whatever the build's own flags; the dispatch uses them only on
+// processors that have it.  Everything included before the target switch
+// stays plain code.
+
+#include <cstdint>
+
+#include "framework/graphics/blend_rows.h"
+#include "framework/graphics/pixel_blend.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "framework/graphics/blend_rows_simd.h"
+
+namespace Pyxa {
+namespace simd_rows {
+namespace {
+KR_SIMD_ROWS_ADAPTER(Avx2, __m256i, _mm256, si256, 8, 0xFFFFFFFFu);
+}  // namespace
+}  // namespace simd_rows
+}  // namespace Pyxa
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace Pyxa {
+const BlendRowKernels* Avx2BlendRows() { return &simd_rows::kRows<simd_rows::Avx2>; }
+}  // namespace Pyxa
+
+#else
+
+namespace Pyxa {
+const BlendRowKernels* Avx2BlendRows() { return nullptr; }
+}  // namespace Pyxa
+
+#endif

@@ -1,0 +1,162 @@
+#include "framework/graphics/blend_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/pixel_blend.h"
+#include "platform/random.h"
+
+namespace Pyxa {
+namespace {
+
+// One kernel with fixed parameters, run over n pixels.
+struct Kernel {
+    std::string name;
+    std::function<void(const BlendRowKernels&, const uint32_t*, uint32_t*, int)> run;
+};
+
+std::vector<Kernel> Kernels() {
+    std::vector<Kernel> kernels = {
+        {"mixOntoOpaque", [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.mixOntoOpaque(s, d, n); }},
+        {"overBlit", [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.overBlit(s, d, n); }},
+    };
+    const BlendTint tints[] = {{255, 255, 255, 255}, {128, 128, 128, 128}, {255, 200, 100, 0},
+                               {1, 255, 255, 255},   {254, 3, 250, 77},    {0, 255, 255, 255}};
+    for (const BlendTint& t : tints) {
+        const std::string tag = std::to_string(t.alpha) + "," + std::to_string(t.red) + "," + std::to_string(t.green) +
+                                "," + std::to_string(t.blue);
+        kernels.push_back({"overBlitTinted " + tag, [t](const BlendRowKernels& k, const uint32_t* s, uint32_t* d,
+                                                        int n) { k.overBlitTinted(s, d, n, t); }});
+        for (AddWeight w : {AddWeight::kPlain, AddWeight::kByAlpha, AddWeight::kTinted, AddWeight::kTintedByAlpha})
+            kernels.push_back({"addRow " + std::to_string(static_cast<int>(w)) + " " + tag,
+                               [t, w](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) {
+                                   k.addRow(s, d, n, w, t);
+                               }});
+        if (t.alpha < 255)
+            kernels.push_back({"fillOver " + tag, [t](const BlendRowKernels& k, const uint32_t*, uint32_t* d, int n) {
+                                   k.fillOver(d, n, t);
+                               }});
+    }
+    return kernels;
+}
+
+std::vector<SimdLevel> VectorLevels() {
+    std::vector<SimdLevel> levels;
+    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2})
+        if (BlendRowsAt(level)) levels.push_back(level);
+    return levels;
+}
+
+uint32_t RandomWord(platform::RandomGenerator& random) {
+    return static_cast<uint32_t>(random.Next()) << 17 ^ static_cast<uint32_t>(random.Next()) << 2 ^
+           static_cast<uint32_t>(random.Next());
+}
+
+// Every pair of source alpha (row) and destination alpha (column), with
+// random colours, then the colour extremes 0, 1, 254 and 255 in every
+// channel of both sides.
+void FillAlphaPairs(std::vector<uint32_t>* src, std::vector<uint32_t>* dst, uint32_t seed) {
+    platform::RandomGenerator random(seed);
+    const uint32_t extremes[] = {0, 1, 254, 255};
+    src->assign(65536 + 4096, 0);
+    dst->assign(src->size(), 0);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        (*src)[i] = (i >> 8) << 24 | (RandomWord(random) & 0xFFFFFF);
+        (*dst)[i] = (i & 0xFF) << 24 | (RandomWord(random) & 0xFFFFFF);
+    }
+    for (uint32_t i = 0; i < 4096; ++i) {
+        const uint32_t sa = RandomWord(random) & 0xFF, da = RandomWord(random) & 0xFF;
+        const auto ext = [&](uint32_t shift) { return extremes[(i >> shift) & 3]; };
+        (*src)[65536 + i] = sa << 24 | ext(0) << 16 | ext(2) << 8 | ext(4);
+        (*dst)[65536 + i] = da << 24 | ext(6) << 16 | ext(8) << 8 | ext(10);
+    }
+}
+
+TEST(BlendRowsTest, EveryVectorLevelMatchesThePlainArithmetic) {
+    const BlendRowKernels& scalar = *BlendRowsAt(SimdLevel::kScalar);
+    for (SimdLevel level : VectorLevels()) {
+        const BlendRowKernels& rows = *BlendRowsAt(level);
+        for (const Kernel& kernel : Kernels()) {
+            for (uint32_t seed : {1u, 2u}) {
+                std::vector<uint32_t> src, dst;
+                FillAlphaPairs(&src, &dst, seed);
+                std::vector<uint32_t> expected = dst;
+                kernel.run(scalar, src.data(), expected.data(), static_cast<int>(src.size()));
+                kernel.run(rows, src.data(), dst.data(), static_cast<int>(src.size()));
+                for (size_t i = 0; i < dst.size(); ++i)
+                    ASSERT_EQ(dst[i], expected[i]) << kernel.name << " level " << static_cast<int>(level) << " at "
+                                                   << i << std::hex << " src " << src[i];
+            }
+        }
+    }
+}
+
+TEST(BlendRowsTest, ShortAndUnalignedRowsTouchOnlyTheirPixels) {
+    const BlendRowKernels& scalar = *BlendRowsAt(SimdLevel::kScalar);
+    platform::RandomGenerator random(7);
+    std::vector<uint32_t> src(64), dst(64);
+    for (SimdLevel level : VectorLevels()) {
+        for (const Kernel& kernel : Kernels()) {
+            for (int n = 1; n <= 17; ++n) {
+                for (int start = 0; start < 4; ++start) {
+                    // Alphas mix 0, 255 and translucent values so that the
+                    // whole-vector shortcuts and the tails both run.
+                    for (uint32_t& p : src) {
+                        const uint32_t pick = RandomWord(random) % 4;
+                        const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : RandomWord(random) & 0xFF;
+                        p = a << 24 | (RandomWord(random) & 0xFFFFFF);
+                    }
+                    for (uint32_t& p : dst) p = RandomWord(random);
+                    std::vector<uint32_t> expected = dst;
+                    kernel.run(scalar, src.data() + start + 1, expected.data() + start, n);
+                    kernel.run(*BlendRowsAt(level), src.data() + start + 1, dst.data() + start, n);
+                    ASSERT_EQ(dst, expected) << kernel.name << " level " << static_cast<int>(level) << " n " << n
+                                             << " start " << start;
+                }
+            }
+        }
+    }
+}
+
+TEST(BlendRowsTest, UniformRowsTakeTheWholeVectorShortcutsExactly) {
+    // Rows where every source pixel is opaque, or transparent, or every
+    // destination pixel opaque or transparent, so each vector takes the path
+    // that skips the division or the whole vector.
+    const BlendRowKernels& scalar = *BlendRowsAt(SimdLevel::kScalar);
+    platform::RandomGenerator random(11);
+    for (SimdLevel level : VectorLevels()) {
+        for (const Kernel& kernel : Kernels()) {
+            for (uint32_t sa : {0u, 255u, 77u}) {
+                for (uint32_t da : {0u, 255u, 128u}) {
+                    std::vector<uint32_t> src(40), dst(40);
+                    for (uint32_t& p : src) p = sa << 24 | (RandomWord(random) & 0xFFFFFF);
+                    for (uint32_t& p : dst) p = da << 24 | (RandomWord(random) & 0xFFFFFF);
+                    std::vector<uint32_t> expected = dst;
+                    kernel.run(scalar, src.data(), expected.data(), 40);
+                    kernel.run(*BlendRowsAt(level), src.data(), dst.data(), 40);
+                    ASSERT_EQ(dst, expected) << kernel.name << " level " << static_cast<int>(level) << " sa " << sa
+                                             << " da " << da;
+                }
+            }
+        }
+    }
+}
+
+TEST(BlendRowsTest, TheChosenLevelIsUsedAndCanBeSwitched) {
+    EXPECT_NE(BlendRowsAt(SimdLevel::kScalar), nullptr);
+#if defined(__x86_64__)
+    EXPECT_NE(BlendRowsAt(SimdLevel::kSse2), nullptr);
+    EXPECT_NE(BestSimdLevel(), SimdLevel::kScalar);
+#endif
+    const SimdLevel before = UseSimdLevel(SimdLevel::kScalar);
+    EXPECT_EQ(before, BestSimdLevel());
+    EXPECT_EQ(&BlendRows(), BlendRowsAt(SimdLevel::kScalar));
+    EXPECT_EQ(UseSimdLevel(before), SimdLevel::kScalar);
+    EXPECT_EQ(&BlendRows(), BlendRowsAt(before));
+}
+
+}  // namespace
+}  // namespace Pyxa
