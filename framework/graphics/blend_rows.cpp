@@ -29,7 +29,16 @@ void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
     for (int i = 0; i < n; ++i) dst[i] = OverBlend(dst[i], c.red, c.green, c.blue, c.alpha);
 }
 
-constexpr BlendRowKernels kScalarRows{MixOntoOpaqueRow, OverBlitRow, OverBlitTintedRow, AddRow, FillOverRow};
+void SurfaceOverRow(const uint32_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = SurfaceOver(src[i], dst[i]);
+}
+
+void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = SurfaceAdd(src[i], dst[i]);
+}
+
+constexpr BlendRowKernels kScalarRows{MixOntoOpaqueRow, OverBlitRow,    OverBlitTintedRow, AddRow,
+                                      FillOverRow,      SurfaceOverRow, SurfaceAddRow};
 
 bool CpuHasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -46,6 +46,15 @@ struct BlendRowKernels {
     // A colour (r, g, b) with alpha a (1..254) over any destination, every
     // channel from its full sum (OverBlend).
     void (*fillOver)(uint32_t* dst, int n, const BlendTint& colour);
+
+    // On a 32-bit surface, from display-format (premultiplied) sources:
+    // Over with a white colour: alpha 255 copies, alpha 0 keeps the
+    // destination, others ((D AND 0xFF00FF) * (256 - sa) >> 8 AND 0xFF00FF)
+    // + S + ((D AND 0xFF00) * (256 - sa) >> 8 AND 0xFF00).
+    void (*surfaceOver)(const uint32_t* src, uint32_t* dst, int n);
+    // Saturating addition of red, green and blue (8 bits each), alpha byte
+    // 0; a source without colour keeps the destination.
+    void (*surfaceAdd)(const uint32_t* src, uint32_t* dst, int n);
 };
 
 // The kernels of one level, or null when this build or this processor lacks it.

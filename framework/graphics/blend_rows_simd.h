@@ -3,10 +3,12 @@
 // instantiated by the SSE2 and AVX2 files (each compiles them for its own
 // instruction set).  Include only there, after the adapter.
 //
-// O gives V (a vector of O::kPixels pixels) and the operations below; 16-bit
-// operations work on pixels unpacked to one 16-bit lane per channel (blue,
-// green, red, alpha), 32-bit ones on one lane per packed pixel.  Pixels left
-// over at the end of a row take the plain per-pixel arithmetic.
+// O gives V (a vector of O::kPixels pixels) and the operations below.  A
+// pixel is one 32-bit lane; its two 16-bit halves are worked on in place: the
+// "red-blue" form (pixel AND 0x00FF00FF) holds blue and red, the
+// "alpha-green" form (pixel >> 8 in 16-bit lanes) green and alpha, each
+// channel in the low byte of its 16-bit lane with room for its products.
+// Pixels left over at the end of a row take the plain per-pixel arithmetic.
 //
 // Exactness: channel sums stay below 65536 in 16-bit lanes; x / 255 for
 // x < 65536 is (x * 0x8081) >> 23; the weight sa * 255 / na comes from a
@@ -27,14 +29,6 @@
         static V Set16(int v) { return P##_set1_epi16(static_cast<short>(v)); }                          \
         static V Set32(uint32_t v) { return P##_set1_epi32(static_cast<int>(v)); }                       \
         static V Set64(uint64_t v) { return P##_set1_epi64x(static_cast<long long>(v)); }                \
-        static V Lo(V v) { return P##_unpacklo_epi8(v, Zero()); }                                        \
-        static V Hi(V v) { return P##_unpackhi_epi8(v, Zero()); }                                        \
-        static V Pack(V lo, V hi) { return P##_packus_epi16(lo, hi); }                                   \
-        static V Unpacklo32(V a, V b) { return P##_unpacklo_epi32(a, b); }                               \
-        static V Unpackhi32(V a, V b) { return P##_unpackhi_epi32(a, b); }                               \
-        static V BroadcastAlpha16(V v) {                                                                 \
-            return P##_shufflehi_epi16(P##_shufflelo_epi16(v, 0xFF), 0xFF);                              \
-        }                                                                                                \
         static V Add16(V a, V b) { return P##_add_epi16(a, b); }                                         \
         static V Sub16(V a, V b) { return P##_sub_epi16(a, b); }                                         \
         static V Mullo16(V a, V b) { return P##_mullo_epi16(a, b); }                                     \
@@ -68,34 +62,32 @@ struct Blend {
     using V = typename O::V;
 
     static V AlphaMask() { return O::Set32(0xFF000000u); }
-    // One 0xFFFF 16-bit lane per unpacked pixel: its green or its red channel.
-    static V GreenLanes() { return O::Set64(0xFFFF0000ull); }
-    static V RedLanes() { return O::Set64(0xFFFF00000000ull); }
+    static V RedBlue(V p) { return O::And(p, O::Set32(0x00FF00FFu)); }
+    static V AlphaGreen(V p) { return O::template Srli16<8>(p); }
+    // A per-pixel value v (< 65536 in each 32-bit lane) in both 16-bit halves.
+    static V BothHalves(V v) { return O::Or(v, O::template Slli32<16>(v)); }
+    // A constant per channel: the red-blue and the alpha-green forms.
+    static V RedBlueOf(uint32_t red, uint32_t blue) { return O::Set32(red << 16 | blue); }
+    static V AlphaGreenOf(uint32_t alpha, uint32_t green) { return O::Set32(alpha << 16 | green); }
 
     // x / 255 in 32-bit lanes, for x < 65536.
     static V Div255(V x) { return O::template Srli32<7>(O::Mulhi16u(x, O::Set32(0x8081))); }
 
-    // Combines products A (source side) and B (destination side) into
-    // channels: (A + B) >> 8, blue (A >> 8) + (B >> 8).  The blue form is
-    // (A + (B AND 0xFF00)) >> 8: B's low byte then cannot carry.
-    static V Combine(V a, V b) {
-        return O::template Srli16<8>(O::Add16(a, O::And(b, O::Set64(0xFFFFFFFFFFFFFF00ull))));
+    // Packs channel sums back into pixels: red-blue sums (a + b) >> 8 with
+    // blue rounded per product, (a >> 8) + (b >> 8), which is
+    // (a + (b AND 0xFF00)) >> 8; alpha-green sums whole, (a + b) >> 8.
+    static V Join(V rbA, V rbB, V agA, V agB) {
+        const V rb = O::template Srli16<8>(O::Add16(rbA, O::And(rbB, O::Set32(0xFFFFFF00u))));
+        return O::Or(rb, O::And(O::Add16(agA, agB), O::Set32(0xFF00FF00u)));
     }
 
-    // The weights of lane-per-pixel values f (< 256) as 16-bit lanes for the
-    // low and the high unpacked halves.
-    static void SpreadWeights(V f, V* low, V* high) {
-        const V f2 = O::Or(f, O::template Slli32<16>(f));
-        *low = O::Unpacklo32(f2, f2);
-        *high = O::Unpackhi32(f2, f2);
-    }
-
-    // The blit mix of s over d with per-pixel weights (16-bit lanes).
-    static V MixHalf(V s16, V d16, V f16) {
-        return Combine(O::Mullo16(s16, f16), O::Mullo16(d16, O::Sub16(O::Set16(256), f16)));
-    }
-    static V Mix(V s, V d, V fLow, V fHigh) {
-        return O::Pack(MixHalf(O::Lo(s), O::Lo(d), fLow), MixHalf(O::Hi(s), O::Hi(d), fHigh));
+    // The blit mix of s over d with per-pixel weight f2 (0..256, both
+    // halves): (s * f + d * (256 - f)) >> 8, blue rounded per product.
+    // The alpha byte gets the same mix.
+    static V Mix(V s, V d, V f2) {
+        const V inv = O::Sub16(O::Set16(256), f2);
+        return Join(O::Mullo16(RedBlue(s), f2), O::Mullo16(RedBlue(d), inv), O::Mullo16(AlphaGreen(s), f2),
+                    O::Mullo16(AlphaGreen(d), inv));
     }
 
     // New alpha na = da + (255 - da) * a / 255 for 32-bit lanes da and a.
@@ -107,62 +99,55 @@ struct Blend {
         return O::DivTrunc(O::Mullo16(a, O::Set32(255)), den);
     }
 
-    // The weights of a (32-bit lanes) over destination d, spread for both
-    // unpacked halves, and the new alpha in the top byte of each pixel.  An
+    // The over-blend weight of alpha a (32-bit lanes) on destination d, in
+    // both halves, and the new alpha in the top byte of each pixel.  An
     // opaque destination needs no division: na = 255 and f = a.
     struct Weights {
-        V low, high, alphaBits;
+        V f2, alphaBits;
     };
     static Weights WeightsOf(V a, V d) {
         const V alpha = AlphaMask();
-        Weights w;
-        if (O::All(O::Cmpeq32(O::And(d, alpha), alpha))) {
-            SpreadWeights(a, &w.low, &w.high);
-            w.alphaBits = alpha;
-            return w;
-        }
+        if (O::All(O::Cmpeq32(O::And(d, alpha), alpha))) return {BothHalves(a), alpha};
         const V na = NewAlpha(O::template Srli32<24>(d), a);
-        SpreadWeights(Weight(a, na), &w.low, &w.high);
-        w.alphaBits = O::template Slli32<24>(na);
-        return w;
+        return {BothHalves(Weight(a, na)), O::template Slli32<24>(na)};
     }
 
-    // One unpacked half of the tinted mix: red and blue ((s * k) >> 8) * f,
-    // green (s * k * f) >> 8 from one product; the destination by 256 - f.
-    static V TintedHalf(V s16, V d16, V f16, V k16) {
-        const V sk = O::Mullo16(s16, k16);
-        const V redBlue = O::Mullo16(O::template Srli16<8>(sk), f16);
-        const V greenPart = O::Mulhi16u(sk, O::template Slli16<8>(f16));
-        const V a = O::Select(GreenLanes(), greenPart, redBlue);
-        return Combine(a, O::Mullo16(d16, O::Sub16(O::Set16(256), f16)));
+    // The mix of a tinted source: red and blue ((s * k) >> 8) * f, green
+    // (s * k * f) >> 8 from one product; kRB and kG the tint's forms.
+    static V MixTinted(V s, V d, V f2, V kRB, V kG) {
+        const V inv = O::Sub16(O::Set16(256), f2);
+        const V rb = O::Mullo16(O::template Srli16<8>(O::Mullo16(RedBlue(s), kRB)), f2);
+        const V g = O::Mulhi16u(O::Mullo16(AlphaGreen(s), kG), O::template Slli16<8>(f2));
+        return Join(rb, O::Mullo16(RedBlue(d), inv), g, O::Mullo16(AlphaGreen(d), inv));
     }
 
-    // One unpacked half of the fill: every channel from its full sum,
-    // (c * f + d * (256 - f)) >> 8.
-    static V FillHalf(V c16, V d16, V f16) {
-        const V sum = O::Add16(O::Mullo16(c16, f16), O::Mullo16(d16, O::Sub16(O::Set16(256), f16)));
-        return O::template Srli16<8>(sum);
-    }
-
-    // One unpacked half of the additive blit's weighted source.
-    static V AddWeighted(V s16, AddWeight weight, V k16) {
+    // The additive blit's weighted source, alpha byte 0.
+    static V AddWeighted(V s, AddWeight weight, V kRB, V kG) {
+        const V low = O::Set32(0x00FF00FFu), green = O::Set32(0x0000FF00u);
         switch (weight) {
             case AddWeight::kPlain:
                 break;
-            case AddWeight::kByAlpha:
-                return O::template Srli16<8>(O::Mullo16(s16, O::BroadcastAlpha16(s16)));
+            case AddWeight::kByAlpha: {
+                const V sa = BothHalves(O::template Srli32<24>(s));
+                return O::Or(O::template Srli16<8>(O::Mullo16(RedBlue(s), sa)),
+                             O::And(O::Mullo16(AlphaGreen(s), sa), green));
+            }
             case AddWeight::kTinted:
-                return O::template Srli16<8>(O::Mullo16(s16, k16));
+                return O::Or(O::template Srli16<8>(O::Mullo16(RedBlue(s), kRB)),
+                             O::And(O::Mullo16(AlphaGreen(s), kG), green));
             case AddWeight::kTintedByAlpha: {
-                const V sk = O::Mullo16(s16, k16);
-                const V sa = O::BroadcastAlpha16(s16);
-                const V greenBlue = O::template Srli16<8>(O::Mullo16(O::template Srli16<8>(sk), sa));
-                return O::Select(RedLanes(), O::Mulhi16u(sk, sa), greenBlue);
+                // Red rounds once, (s * k * sa) >> 16; blue and green twice.
+                const V sa = BothHalves(O::template Srli32<24>(s));
+                const V rbk = O::Mullo16(RedBlue(s), kRB);
+                const V red = O::And(O::Mulhi16u(rbk, sa), O::Set32(0x00FF0000u));
+                const V blue = O::And(O::template Srli16<8>(O::Mullo16(O::template Srli16<8>(rbk), sa)),
+                                      O::Set32(0x000000FFu));
+                const V g = O::And(O::Mullo16(O::template Srli16<8>(O::Mullo16(AlphaGreen(s), kG)), sa), green);
+                return O::Or(O::Or(red, blue), g);
             }
         }
-        return s16;
+        return O::And(s, O::Or(low, green));
     }
-
 };
 
 template <class O>
@@ -173,20 +158,18 @@ void MixOntoOpaqueRow(const uint32_t* src, uint32_t* dst, int n) {
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
-        const V sa = O::And(s, alpha);
-        const V opaque = O::Cmpeq32(sa, alpha);
+        const V sa = O::template Srli32<24>(s);
+        const V opaque = O::Cmpeq32(sa, O::Set32(255));
         if (O::All(opaque)) {
             O::Store(dst + i, s);
             continue;
         }
         const V clear = O::Cmpeq32(sa, O::Zero());
         if (O::All(clear)) continue;
-        const V d = O::Load(dst + i);
-        const V f = O::template Srli32<24>(s);
-        V fLow, fHigh;
-        B::SpreadWeights(f, &fLow, &fHigh);
-        const V mixed = O::Or(B::Mix(s, d, fLow, fHigh), alpha);
-        O::Store(dst + i, O::Select(opaque, s, O::Select(clear, d, mixed)));
+        // Weight 256 copies an opaque pixel exactly and 0 keeps a clear one;
+        // the others become opaque.
+        const V mixed = B::Mix(s, O::Load(dst + i), B::BothHalves(O::Sub32(sa, opaque)));
+        O::Store(dst + i, O::Or(mixed, O::AndNot(clear, alpha)));
     }
     for (; i < n; ++i) dst[i] = MixOntoOpaque(src[i], dst[i]);
 }
@@ -202,14 +185,11 @@ void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
         const V sa = O::template Srli32<24>(s);
         if (O::All(O::Cmpeq32(sa, O::Zero()))) continue;
         const V d = O::Load(dst + i);
-        typename B::Weights w;
-        if (O::All(O::Cmpeq32(sa, O::Set32(255)))) {
-            w = {O::Set16(255), O::Set16(255), alpha};  // na = 255 and f = 255 whatever d is
-        } else {
-            w = B::WeightsOf(sa, d);
-        }
-        const V colour = B::Mix(s, d, w.low, w.high);
-        O::Store(dst + i, O::Or(O::AndNot(alpha, colour), w.alphaBits));
+        // An opaque source gives na = 255 and f = 255 whatever d is.
+        const typename B::Weights w = O::All(O::Cmpeq32(sa, O::Set32(255)))
+                                          ? typename B::Weights{O::Set32(0x00FF00FFu), alpha}
+                                          : B::WeightsOf(sa, d);
+        O::Store(dst + i, O::Or(O::AndNot(alpha, B::Mix(s, d, w.f2)), w.alphaBits));
     }
     for (; i < n; ++i) dst[i] = OverBlendBlit(dst[i], src[i], ArgbAlpha(src[i]));
 }
@@ -220,9 +200,7 @@ void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTin
     using V = typename O::V;
     const V alpha = B::AlphaMask();
     const V ca = O::Set32(tint.alpha);
-    // The tint per unpacked pixel: blue, green, red, 0.
-    const V k16 = O::Set64(static_cast<uint64_t>(tint.blue) | static_cast<uint64_t>(tint.green) << 16 |
-                           static_cast<uint64_t>(tint.red) << 32);
+    const V kRB = B::RedBlueOf(tint.red, tint.blue), kG = B::AlphaGreenOf(0, tint.green);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
@@ -230,9 +208,7 @@ void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTin
         if (O::All(O::Cmpeq32(m, O::Zero()))) continue;
         const V d = O::Load(dst + i);
         const typename B::Weights w = B::WeightsOf(m, d);
-        const V colour =
-            O::Pack(B::TintedHalf(O::Lo(s), O::Lo(d), w.low, k16), B::TintedHalf(O::Hi(s), O::Hi(d), w.high, k16));
-        O::Store(dst + i, O::Or(O::AndNot(alpha, colour), w.alphaBits));
+        O::Store(dst + i, O::Or(O::AndNot(alpha, B::MixTinted(s, d, w.f2, kRB, kG)), w.alphaBits));
     }
     for (; i < n; ++i) dst[i] = OverBlendTintedPixel(dst[i], src[i], tint);
 }
@@ -241,15 +217,11 @@ template <class O>
 void AddRowOf(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const BlendTint& k) {
     using B = Blend<O>;
     using V = typename O::V;
-    const V colourBits = O::Set32(0x00FFFFFFu);
-    const V k16 = O::Set64(static_cast<uint64_t>(k.blue) | static_cast<uint64_t>(k.green) << 16 |
-                           static_cast<uint64_t>(k.red) << 32);
+    const V kRB = B::RedBlueOf(k.red, k.blue), kG = B::AlphaGreenOf(0, k.green);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
-        const V s = O::Load(src + i);
-        const V t =
-            weight == AddWeight::kPlain ? s : O::Pack(B::AddWeighted(O::Lo(s), weight, k16), B::AddWeighted(O::Hi(s), weight, k16));
-        O::Store(dst + i, O::AddsU8(O::Load(dst + i), O::And(t, colourBits)));
+        const V t = B::AddWeighted(O::Load(src + i), weight, kRB, kG);
+        O::Store(dst + i, O::AddsU8(O::Load(dst + i), t));
     }
     for (; i < n; ++i) dst[i] = AddPixel(src[i], dst[i], weight, k);
 }
@@ -258,23 +230,64 @@ template <class O>
 void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
     using B = Blend<O>;
     using V = typename O::V;
-    const V alpha = B::AlphaMask();
     const V a = O::Set32(c.alpha);
-    const V c16 = O::Set64(static_cast<uint64_t>(c.blue) | static_cast<uint64_t>(c.green) << 16 |
-                           static_cast<uint64_t>(c.red) << 32);
+    const V cRB = B::RedBlueOf(c.red, c.blue), cG = B::AlphaGreenOf(0, c.green);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V d = O::Load(dst + i);
         const typename B::Weights w = B::WeightsOf(a, d);
-        const V colour = O::Pack(B::FillHalf(c16, O::Lo(d), w.low), B::FillHalf(c16, O::Hi(d), w.high));
-        O::Store(dst + i, O::Or(O::AndNot(alpha, colour), w.alphaBits));
+        // Every channel from its full sum: (c * f + d * (256 - f)) >> 8.
+        const V inv = O::Sub16(O::Set16(256), w.f2);
+        const V rb = O::template Srli16<8>(O::Add16(O::Mullo16(cRB, w.f2), O::Mullo16(B::RedBlue(d), inv)));
+        const V g = O::And(O::Add16(O::Mullo16(cG, w.f2), O::Mullo16(B::AlphaGreen(d), inv)), O::Set32(0x0000FF00u));
+        O::Store(dst + i, O::Or(O::Or(rb, g), w.alphaBits));
     }
     for (; i < n; ++i) dst[i] = OverBlend(dst[i], c.red, c.green, c.blue, c.alpha);
 }
 
 template <class O>
-constexpr BlendRowKernels kRows{MixOntoOpaqueRow<O>, OverBlitRow<O>, OverBlitTintedRow<O>, AddRowOf<O>,
-                                FillOverRow<O>};
+void SurfaceOverRow(const uint32_t* src, uint32_t* dst, int n) {
+    using B = Blend<O>;
+    using V = typename O::V;
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels) {
+        const V s = O::Load(src + i);
+        const V sa = O::template Srli32<24>(s);
+        const V opaque = O::Cmpeq32(sa, O::Set32(255));
+        if (O::All(opaque)) {
+            O::Store(dst + i, s);
+            continue;
+        }
+        const V clear = O::Cmpeq32(sa, O::Zero());
+        if (O::All(clear)) continue;
+        const V d = O::Load(dst + i);
+        const V inv = B::BothHalves(O::Sub32(O::Set32(256), sa));
+        const V rb = O::template Srli16<8>(O::Mullo16(B::RedBlue(d), inv));
+        const V g = O::And(O::Mullo16(O::And(B::AlphaGreen(d), O::Set32(0xFFu)), inv), O::Set32(0xFF00u));
+        const V blended = O::Add32(O::Or(rb, g), s);
+        O::Store(dst + i, O::Select(opaque, s, O::Select(clear, d, blended)));
+    }
+    for (; i < n; ++i) dst[i] = SurfaceOver(src[i], dst[i]);
+}
+
+template <class O>
+void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
+    using V = typename O::V;
+    const V colour = O::Set32(0x00FFFFFFu);
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels) {
+        const V t = O::And(O::Load(src + i), colour);
+        const V none = O::Cmpeq32(t, O::Zero());
+        if (O::All(none)) continue;
+        const V d = O::Load(dst + i);
+        O::Store(dst + i, O::Select(none, d, O::AddsU8(O::And(d, colour), t)));
+    }
+    for (; i < n; ++i) dst[i] = SurfaceAdd(src[i], dst[i]);
+}
+
+template <class O>
+constexpr BlendRowKernels kRows{MixOntoOpaqueRow<O>, OverBlitRow<O>,    OverBlitTintedRow<O>, AddRowOf<O>,
+                                FillOverRow<O>,      SurfaceOverRow<O>, SurfaceAddRow<O>};
 
 }  // namespace
 }  // namespace simd_rows

@@ -22,6 +22,8 @@ std::vector<Kernel> Kernels() {
     std::vector<Kernel> kernels = {
         {"mixOntoOpaque", [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.mixOntoOpaque(s, d, n); }},
         {"overBlit", [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.overBlit(s, d, n); }},
+        {"surfaceOver", [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.surfaceOver(s, d, n); }},
+        {"surfaceAdd", [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.surfaceAdd(s, d, n); }},
     };
     const BlendTint tints[] = {{255, 255, 255, 255}, {128, 128, 128, 128}, {255, 200, 100, 0},
                                {1, 255, 255, 255},   {254, 3, 250, 77},    {0, 255, 255, 255}};

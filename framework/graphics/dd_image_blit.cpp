@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "framework/graphics/blend_rows.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/surface_pixels.h"
@@ -53,6 +54,25 @@ void WalkRuns(const uint8_t* runs, int sourceWidth, const Rect& src, Run run) {
             i += n;
         }
     }
+}
+
+// Rows of the locked surface as 32-bit words, when its first pixel and pitch
+// allow it; null otherwise.
+uint32_t* SurfaceWords(const SurfacePixels& s, int y) {
+    if (s.Sixteen() || reinterpret_cast<uintptr_t>(s.first) % 4 != 0 || s.pitch % 4 != 0) return nullptr;
+    return reinterpret_cast<uint32_t*>(s.Row(y).first);
+}
+
+// The white blit and the white additive blit of a per-pixel source onto a
+// 32-bit surface with whole rows of the vector kernels: each pixel takes the
+// rule its run would give it.  False when the case is not one of these.
+template <typename Kernel>
+bool BlitWholeRows(const SurfacePixels& s, const NativeSource& n, int x, int y, const Rect& src, Kernel kernel) {
+    if (n.indices != nullptr || SurfaceWords(s, y) == nullptr) return false;
+    for (int row = 0; row < src.height; ++row)
+        kernel(n.values + static_cast<size_t>(src.y + row) * static_cast<size_t>(n.width) + src.x,
+               SurfaceWords(s, y + row) + x, src.width);
+    return true;
 }
 
 // Per-channel sum of f(mask) over the three surface masks.
@@ -199,6 +219,10 @@ void DDImage::BlendRuns(MemoryImage* from, int x, int y, const Rect& src, const 
         const bool grey = cr == cg && cg == cb;
         const auto cOf = [&](uint32_t M) { return M == s.redMask ? cr : (M == s.greenMask ? cg : cb); };
         const uint32_t m = cr >> 3;
+        if (white && !mirrored && !s.Sixteen() && BlitWholeRows(s, n, x, y, src, BlendRows().surfaceOver)) {
+            UnlockSurface();
+            return;
+        }
 
         // One pixel of an opaque run.
         const auto opaque = [&](uint32_t S, uint32_t) -> uint32_t {
@@ -255,6 +279,14 @@ void DDImage::AddRuns(MemoryImage* from, int x, int y, const Rect& src, const Rg
         from->RescanTransparency();
         const uint8_t* runs = from->GetAdditiveRuns(display);
         const bool white = colour.IsWhite();
+        const bool eightBits = channels[0].mask == 0xFF0000u && channels[1].mask == 0xFF00u &&
+                               channels[2].mask == 0xFFu && channels[0].shift == 16 && channels[1].shift == 8 &&
+                               channels[2].shift == 0 && channels[0].bits == 8 && channels[1].bits == 8 &&
+                               channels[2].bits == 8;
+        if (white && !mirrored && eightBits && BlitWholeRows(s, n, x, y, src, BlendRows().surfaceAdd)) {
+            UnlockSurface();
+            return;
+        }
         const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
         const uint32_t k[3] = {static_cast<uint32_t>(std::clamp(colour.red, 0, 255)) * a / 255,
                                static_cast<uint32_t>(std::clamp(colour.green, 0, 255)) * a / 255,

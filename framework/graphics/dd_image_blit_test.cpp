@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/graphics/blend_rows.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/testing/surface_fixture.h"
 
@@ -191,6 +192,50 @@ TEST_P(SurfaceBlitTest, APalettisedSourceIsReadThroughItsPalette) {
     dest->SurfaceBlt(source.get(), 0, 0, Rect(0, 0, 2, 1), Rgba(255, 255, 255, 255));
     EXPECT_EQ(SurfaceFixture::Get(*dest, 0, 0) & 0xFFFFFFu, f_.Encode(0, 255, 0));
     EXPECT_EQ(SurfaceFixture::Get(*dest, 1, 0) & 0xFFFFFFu, f_.Encode(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace Pyxa
+
+namespace Pyxa {
+namespace {
+
+// Draws a source of every alpha class in white, normal then additive, onto a
+// varied 8-8-8-8 destination with rows padded by pitchPadding bytes, at the
+// given kernel level; returns the destination's surface values.
+std::vector<uint32_t> DrawOnPaddedSurface(int pitchPadding, SimdLevel level) {
+    SurfaceFixture f(SurfaceLayout::k8888, pitchPadding);
+    EXPECT_TRUE(f.Ready());
+    constexpr int kW = 41, kH = 3;
+    std::vector<uint32_t> pixels(kW * kH);
+    uint32_t state = 99;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        const uint32_t pick = (state >> 28) % 4;
+        const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : (state >> 8) & 0xFF;
+        pixels[i] = alpha << 24 | (i % 7 == 0 ? 0 : (state >> 4) & 0xFFFFFF);
+    }
+    auto source = f.Image(kW, kH, pixels, false);
+    auto dest = f.Filled(kW + 4, kH, 0xFF000000u);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW + 4; ++x) SurfaceFixture::Set(*dest, x, y, 0x80000000u | (x * 0x050309u + y * 0x0F0000u));
+    const SimdLevel before = UseSimdLevel(level);
+    dest->SurfaceBlt(source.get(), 1, 0, Rect(0, 0, kW, kH), Rgba::White);
+    dest->SurfaceBltAdditive(source.get(), 3, 0, Rect(0, 0, kW, kH), Rgba::White);
+    UseSimdLevel(before);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW + 4; ++x) out.push_back(SurfaceFixture::Get(*dest, x, y));
+    return out;
+}
+
+TEST(SurfaceBlitRowsTest, WholeRowsOnAlignedSurfacesMatchTheRunWalk) {
+    // Unaligned rows take the run walk; aligned ones the row kernels of each level.
+    const std::vector<uint32_t> runWalk = DrawOnPaddedSurface(6, SimdLevel::kScalar);
+    for (SimdLevel level : {SimdLevel::kScalar, SimdLevel::kSse2, SimdLevel::kAvx2})
+        if (BlendRowsAt(level)) {
+            EXPECT_EQ(DrawOnPaddedSurface(8, level), runWalk) << static_cast<int>(level);
+        }
 }
 
 }  // namespace

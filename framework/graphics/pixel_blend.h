@@ -127,4 +127,21 @@ inline uint32_t AddPixel(uint32_t src, uint32_t dst, AddWeight weight, const Ble
            MakeArgb(0, Saturate(ArgbRed(dst) + tr), Saturate(ArgbGreen(dst) + tg), Saturate(ArgbBlue(dst) + tb));
 }
 
+// A premultiplied display-format pixel over a 32-bit surface pixel (white
+// colour): opaque copies, clear keeps, others blend into the source's alpha.
+inline uint32_t SurfaceOver(uint32_t src, uint32_t dst) {
+    if (src >= 0xFF000000u) return src;
+    if (src < 0x1000000u) return dst;
+    const uint32_t inv = 256 - (src >> 24);
+    return ((((dst & 0xFF00FF) * inv) >> 8) & 0xFF00FF) + src + ((((dst & 0xFF00) * inv) >> 8) & 0xFF00);
+}
+
+// Saturating addition onto a 32-bit surface pixel with 8-bit channels; the
+// alpha byte becomes 0.  A source without colour keeps the destination.
+inline uint32_t SurfaceAdd(uint32_t src, uint32_t dst) {
+    if ((src & 0xFFFFFF) == 0) return dst;
+    return MakeArgb(0, Saturate(ArgbRed(dst) + ArgbRed(src)), Saturate(ArgbGreen(dst) + ArgbGreen(src)),
+                    Saturate(ArgbBlue(dst) + ArgbBlue(src)));
+}
+
 }  // namespace Pyxa

@@ -47,6 +47,17 @@ inline const uint32_t* SourceWords(PaletteReader src, size_t i, int n, uint32_t*
     return buffer;
 }
 
+// Asks for the start of the next destination row while this one is drawn:
+// short rows far apart (sprites on a large screen) otherwise wait for memory
+// at every row.  Long rows are streamed by the processor itself.
+inline void PrefetchRow(const BlitRows& rows, int r) {
+    if (r + 1 >= rows.height) return;
+    const char* next = reinterpret_cast<const char*>(rows.dest + (r + 1) * rows.destStride);
+    const int bytes = std::min(rows.width, 64) * 4;
+    for (int k = 0; k < bytes; k += 64) __builtin_prefetch(next + k, 1);
+    __builtin_prefetch(next + bytes - 1, 1);
+}
+
 // Calls row(source words, destination, n) for every row of the blit, in
 // pieces of at most kChunk pixels.
 template <typename Reader, typename Row>
@@ -55,6 +66,7 @@ void ForEachBlitRow(const BlitRows& rows, Reader src, Row row) {
     for (int r = 0; r < rows.height; ++r) {
         const size_t s = rows.sourceOffset + r * rows.sourceStride;
         uint32_t* d = rows.dest + r * rows.destStride;
+        PrefetchRow(rows, r);
         for (int i = 0; i < rows.width; i += kChunk) {
             const int n = std::min(kChunk, rows.width - i);
             row(SourceWords(src, s + static_cast<size_t>(i), n, buffer), d + i, n);
@@ -72,6 +84,7 @@ void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs
     for (int r = 0; r < rows.height; ++r) {
         const size_t s = rows.sourceOffset + r * rows.sourceStride;
         uint32_t* d = rows.dest + r * rows.destStride;
+        PrefetchRow(rows, r);
         int stretch = 0;  // start of the pixels not yet drawn
         const auto mixStretch = [&](int end) {
             for (int i = stretch; i < end; i += kChunk) {

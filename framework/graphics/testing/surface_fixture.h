@@ -34,14 +34,15 @@ inline std::string LayoutName(SurfaceLayout layout) {
 
 class SurfaceFixture {
 public:
-    explicit SurfaceFixture(SurfaceLayout layout) : layout_(layout) {
+    // Rows are padded by pitchPadding bytes (6 leaves them unaligned).
+    explicit SurfaceFixture(SurfaceLayout layout, int pitchPadding = 6) : layout_(layout) {
         config_->desktopWidth = 320;
         config_->desktopHeight = 240;
         config_->desktopBits = Sixteen() ? 16 : 32;
         config_->sixteenBitIs555 = layout == SurfaceLayout::k555;
         config_->channelOrder = Reversed() ? platform::ddraw::ChannelOrder::kRedLow
                                            : platform::ddraw::ChannelOrder::kRedHigh;
-        config_->pitchPadding = 6;
+        config_->pitchPadding = pitchPadding;
         host_.width = 320;
         host_.height = 240;
         host_.images.display = &display_;
