@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "sound/ogg_file.h"
+#include "sound/sound_file_factory.h"
+#include "sound/testing/sound_fixtures.h"
+#include "sound/wave_file.h"
+
+namespace {
+
+using sound_testing::MakeWav;
+using sound_testing::Pcm16;
+using sound_testing::WavSpec;
+
+class SoundFileTest : public ::testing::Test {
+protected:
+    std::string ReadAll(CSoundFile& file) {
+        std::string out(1 << 22, '\0');
+        std::uint32_t got = 0;
+        EXPECT_EQ(file.Read(reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::uint32_t>(out.size()), &got),
+                  S_OK);
+        out.resize(got);
+        return out;
+    }
+    kr_testing::TempDir dir_;
+};
+
+TEST_F(SoundFileTest, WaveFilesReadTheirFormatAndData) {
+    const std::string pcm = Pcm16({1, -2, 3, -4, 5, -6});
+    WavSpec stereo;
+    stereo.channels = 2;
+    stereo.rate = 22050;
+    stereo.chunks_before_data = std::string("LIST\x03\0\0\0abc\0", 12);  // odd size, padded
+    CWaveFile wav;
+    ASSERT_EQ(wav.Open(dir_.Write("a.wav", MakeWav(stereo, pcm)).c_str()), S_OK);
+    ASSERT_NE(wav.GetFormat(), nullptr);
+    EXPECT_EQ(wav.GetFormat()->nChannels, 2);
+    EXPECT_EQ(wav.GetFormat()->nSamplesPerSec, 22050u);
+    EXPECT_EQ(wav.GetFormat()->nBlockAlign, 4);
+    EXPECT_EQ(wav.GetSize(), 12u);
+    EXPECT_EQ(ReadAll(wav), pcm);
+    EXPECT_EQ(ReadAll(wav), "");  // at the end
+    ASSERT_EQ(wav.SeekToStart(), S_OK);
+    EXPECT_EQ(ReadAll(wav), pcm);
+}
+
+TEST_F(SoundFileTest, ANonPcmFormatKeepsItsExtraBytes) {
+    WavSpec adpcm;
+    adpcm.tag = 2;
+    adpcm.fmt_size = 22;
+    adpcm.fmt_extra = std::string("\x04\0wxyz", 6);
+    CWaveFile wav;
+    ASSERT_EQ(wav.Open(dir_.Write("b.wav", MakeWav(adpcm, "abcd")).c_str()), S_OK);
+    EXPECT_EQ(wav.GetFormat()->wFormatTag, 2);
+    EXPECT_EQ(wav.GetFormat()->cbSize, 4);
+    EXPECT_EQ(std::string(wav.GetFormatExtra().begin(), wav.GetFormatExtra().end()), "wxyz");
+}
+
+TEST_F(SoundFileTest, DamagedWaveFilesFailOrAreCutToWhatIsThere) {
+    const std::string pcm = Pcm16(std::vector<std::int16_t>(100, 7));
+    WavSpec short_fmt;
+    short_fmt.fmt_size = 14;
+    WavSpec claims_more;
+    claims_more.data_size = 1 << 30;
+    WavSpec extra_too_long;
+    extra_too_long.tag = 2;
+    extra_too_long.fmt_size = 18;
+    extra_too_long.fmt_extra = std::string("\x40\0", 2);  // 64 extra bytes in an 18-byte chunk
+    const std::string good = MakeWav(WavSpec{}, pcm);
+
+    CWaveFile wav;
+    EXPECT_EQ(wav.Open(dir_.Write("c.wav", MakeWav(short_fmt, pcm)).c_str()), E_FAIL);
+    EXPECT_EQ(wav.Open(dir_.Write("d.wav", MakeWav(extra_too_long, pcm)).c_str()), E_FAIL);
+    for (std::size_t cut : {0u, 4u, 11u, 20u, 40u}) {
+        EXPECT_EQ(wav.Open(dir_.Write("e.wav", good.substr(0, cut)).c_str()), E_FAIL) << cut;
+    }
+    std::string not_wave = good;
+    not_wave.replace(8, 4, "AVI ");
+    EXPECT_EQ(wav.Open(dir_.Write("f.wav", not_wave).c_str()), E_FAIL);
+    EXPECT_EQ(wav.Open((dir_.Path() + std::string(300, 'x') + ".wav").c_str()), E_FAIL);  // too long: no cut
+    EXPECT_EQ(wav.Open(dir_.Write("missing/../g.wav", "").c_str()), E_FAIL);
+
+    ASSERT_EQ(wav.Open(dir_.Write("h.wav", MakeWav(claims_more, pcm)).c_str()), S_OK);
+    EXPECT_EQ(wav.GetSize(), 200u);  // what the file holds
+    EXPECT_EQ(ReadAll(wav), pcm);
+}
+
+TEST(OggConversionTest, SamplesAreScaledTruncatedAndClipped) {
+    const struct {
+        float in;
+        std::int16_t out;
+    } cases[] = {{1.2f, 32767}, {-1.5f, -32768}, {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767}};
+    for (const auto& c : cases) EXPECT_EQ(OggSampleToPcm16(c.in), c.out) << c.in;
+}
+
+TEST_F(SoundFileTest, OggFilesDecodeTheSameWholeOrStreamed) {
+    const std::string path =
+        dir_.Write("music.OgG", sound_testing::EncodeOgg(sound_testing::SineFloat(30000, 2, 44100, 440, 0.5), 2, 44100));
+    COggFile whole;
+    ASSERT_EQ(whole.Open(path.c_str()), S_OK) << whole.LastError();
+    EXPECT_EQ(whole.GetFormat()->nChannels, 2);
+    EXPECT_EQ(whole.GetFormat()->nAvgBytesPerSec, 44100u * 4);
+    EXPECT_EQ(whole.GetSize(), 30000u * 4);
+
+    CStreamingOggFile streamed;
+    ASSERT_EQ(streamed.Open(path.c_str()), S_OK);
+    EXPECT_EQ(streamed.GetSize(), 0xFFFFFFFFu);  // not known yet
+    std::uint8_t one = 0;
+    std::uint32_t got = 0;
+    ASSERT_EQ(streamed.Read(&one, 1, &got), S_OK);
+    EXPECT_GT(streamed.GetSize(), 0u);
+    EXPECT_LE(streamed.GetSize(), 2048u * 4);  // one step: at most 2048 frames of stereo
+    std::string rest = ReadAll(streamed);
+    ASSERT_EQ(whole.SeekToStart(), S_OK);
+    EXPECT_TRUE(std::string(1, static_cast<char>(one)) + rest == ReadAll(whole));
+    EXPECT_EQ(streamed.GetSize(), whole.GetSize());
+    ASSERT_EQ(streamed.SeekToStart(), S_OK);
+    EXPECT_EQ(streamed.GetSize(), 0xFFFFFFFFu);
+
+    // The factory picks the kind by extension in any letter case.
+    EXPECT_NE(dynamic_cast<CStreamingOggFile*>(CreateSoundFile(path.c_str(), true).get()), nullptr);
+    EXPECT_NE(dynamic_cast<COggFile*>(CreateSoundFile(path.c_str(), false).get()), nullptr);
+    EXPECT_EQ(CreateSoundFile((dir_.Path() + "none.ogg").c_str(), false), nullptr);
+}
+
+TEST_F(SoundFileTest, DamagedOggFilesFailWithAReason) {
+    const std::string good =
+        sound_testing::EncodeOgg(sound_testing::SineFloat(20000, 1, 22050, 300, 0.5), 1, 22050);
+    std::string garbage_pages = good;
+    for (std::size_t i = 200; i < garbage_pages.size(); i += 7) garbage_pages[i] = static_cast<char>(i * 31);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", std::string(5000, 'x')},
+        {"cut header", good.substr(0, 60)},
+        {"cut setup", good.substr(0, 3000 < good.size() ? 3000 : good.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        COggFile whole;
+        EXPECT_EQ(whole.Open(dir_.Write("bad.ogg", c.bytes).c_str()), E_FAIL) << c.name;
+        EXPECT_FALSE(whole.LastError().empty()) << c.name;
+    }
+    // Garbage in the audio pages: whatever decodes is kept, and nothing crashes.
+    COggFile damaged;
+    if (damaged.Open(dir_.Write("damaged.ogg", garbage_pages).c_str()) == S_OK) {
+        EXPECT_LE(damaged.GetSize(), 20000u * 2 + 8192);
+    }
+    CStreamingOggFile streamed;
+    if (streamed.Open(dir_.Write("damaged2.ogg", garbage_pages).c_str()) == S_OK) ReadAll(streamed);
+}
+
+}  // namespace
