@@ -1,0 +1,136 @@
+#include "sound/streaming_sound.h"
+
+#include <gtest/gtest.h>
+
+#include "sound/sound_device.h"
+#include "sound/sound_file_factory.h"
+#include "sound/sound_handle.h"
+#include "sound/testing/sound_fixtures.h"
+
+namespace {
+
+using sound_testing::Peak;
+
+TEST(StreamChunkTest, ChunksAreThreeSixteenthsOfASecondInWholeFrames) {
+    const struct {
+        std::uint16_t channels;
+        std::uint32_t rate;
+        std::uint32_t bytes;
+    } cases[] = {{2, 44100, 33072}, {1, 22050, 8268}, {1, 44100, 16536}, {2, 48000, 36000}};
+    for (const auto& c : cases) {
+        WAVEFORMATEX f;
+        f.nChannels = c.channels;
+        f.nSamplesPerSec = c.rate;
+        f.nBlockAlign = static_cast<std::uint16_t>(2 * c.channels);
+        EXPECT_EQ(StreamChunkSize(f), c.bytes) << c.channels << " " << c.rate;
+    }
+}
+
+class StreamingSoundTest : public ::testing::Test {
+protected:
+    // A streamed mono sine of `seconds` at 44.1 kHz.
+    CStreamingSound& Load(double seconds) {
+        const auto frames = static_cast<std::uint32_t>(seconds * 44100);
+        const std::string path = bench_.Write(
+            "song.ogg", sound_testing::EncodeOgg(sound_testing::SineFloat(frames, 1, 44100, 440, 0.5), 1, 44100));
+        EXPECT_TRUE(handle_.Load(path.c_str(), true, 1));
+        CStreamingSound* stream = handle_.GetSound() ? handle_.GetSound()->AsStream() : nullptr;
+        EXPECT_NE(stream, nullptr);
+        return *stream;
+    }
+    std::int32_t VoiceVolume(CStreamingSound& stream) {
+        std::int32_t v = 0;
+        stream.Voice(0)->GetVolume(&v);
+        return v;
+    }
+
+    sound_testing::SoundBench bench_;
+    SoundHandle handle_;
+};
+
+TEST_F(StreamingSoundTest, AOneSecondStreamEndsWithSilenceAndStops) {
+    CStreamingSound& stream = Load(1.0);
+    EXPECT_EQ(stream.BufferSize(), 16u * 16536);
+    EXPECT_FALSE(handle_.SetFrequency(22050));  // streams have no rate control
+    ASSERT_TRUE(handle_.Play(0, 0, false));
+    std::vector<std::int16_t> all;
+    int chunks = 0;
+    while (stream.IsPlaying() && chunks < 20) {
+        const auto out = bench_.MixChunk(stream);
+        all.insert(all.end(), out.begin(), out.end());
+        ++chunks;
+    }
+    EXPECT_FALSE(stream.IsPlaying());
+    EXPECT_EQ(chunks, 6);  // 6 x 8268 frames is the first count past one second
+    EXPECT_GT(Peak(all, 0, 1000, 40000), 15000);
+    EXPECT_LT(Peak(all, 0, 45000), 300);  // only silence after the sound
+}
+
+TEST_F(StreamingSoundTest, AShortLoopRefillsEachChunkFromTheStart) {
+    CStreamingSound& stream = Load(0.05);  // 2205 frames, a quarter of a chunk
+    ASSERT_TRUE(handle_.Play(0, 0, true));
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < 40; ++i) out = bench_.MixChunk(stream);  // past the whole ring twice
+    EXPECT_TRUE(stream.IsPlaying());
+    EXPECT_GT(Peak(out, 0), 15000);
+    ASSERT_TRUE(handle_.Stop());
+    EXPECT_FALSE(stream.WorkerRunning());
+}
+
+TEST_F(StreamingSoundTest, FadeInRisesFromTheStartVolumeToTheStreamVolume) {
+    CStreamingSound& stream = Load(10.0);
+    ASSERT_TRUE(handle_.FadeIn(1000));
+    EXPECT_EQ(VoiceVolume(stream), CStreamingSound::kFadeInStartVolume);
+    bench_.Clock().Advance(500);
+    bench_.MixChunk(stream);
+    EXPECT_EQ(VoiceVolume(stream), PerceptualVolume(0.5));
+    bench_.Clock().Advance(600);
+    bench_.MixChunk(stream);
+    EXPECT_EQ(VoiceVolume(stream), 0);
+    EXPECT_EQ(stream.ReadFade().direction, 0);
+    EXPECT_FALSE(handle_.FadeIn(1000));  // playing without a fade
+}
+
+TEST_F(StreamingSoundTest, FadeOutHalfWayThroughAFadeInTurnsRound) {
+    CStreamingSound& stream = Load(10.0);
+    ASSERT_TRUE(handle_.SetVolume(0.5));  // the fade's target
+    ASSERT_TRUE(handle_.FadeIn(2000));
+    bench_.Clock().Advance(1000);
+    ASSERT_TRUE(handle_.FadeOut(1000));
+    bench_.MixChunk(stream);
+    EXPECT_EQ(VoiceVolume(stream), PerceptualVolume(0.5 * 0.5));  // from half the level
+    bench_.Clock().Advance(250);
+    bench_.MixChunk(stream);
+    EXPECT_EQ(VoiceVolume(stream), PerceptualVolume(0.5 * 0.25));
+    bench_.Clock().Advance(250);
+    bench_.MixChunk(stream);  // silent 500 ms after the turn: stopped
+    EXPECT_FALSE(stream.IsPlaying());
+    EXPECT_EQ(stream.StreamVolume(), PerceptualVolume(0.5));
+    EXPECT_FALSE(handle_.FadeOut(100));  // not playing
+}
+
+TEST_F(StreamingSoundTest, StopEndsAFadeAndTheNextFadeInStartsFromSilence) {
+    CStreamingSound& stream = Load(10.0);
+    ASSERT_TRUE(handle_.FadeIn(1000));
+    bench_.Clock().Advance(800);
+    bench_.MixChunk(stream);
+    ASSERT_TRUE(handle_.Stop());
+    EXPECT_EQ(stream.ReadFade().direction, 0);
+    EXPECT_FALSE(stream.WorkerRunning());
+    ASSERT_TRUE(handle_.FadeIn(1000));
+    EXPECT_EQ(VoiceVolume(stream), CStreamingSound::kFadeInStartVolume);
+    std::uint32_t play = 1;
+    stream.Voice(0)->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 0u);
+}
+
+TEST_F(StreamingSoundTest, DestroyingAPlayingStreamJoinsItsWorker) {
+    CStreamingSound& stream = Load(5.0);
+    ASSERT_TRUE(handle_.Play(0, 0, true));
+    bench_.MixChunk(stream);
+    ASSERT_TRUE(stream.WorkerRunning());
+    handle_.SetSound(nullptr);  // stops, joins, then closes
+    EXPECT_EQ(platform::AudioVoicesPlaying(), 0);
+}
+
+}  // namespace
