@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/kr_string.h"
+#include "foundation/text/kr_string.h"
 #include "platform/dsound.h"
 #include "sound/sound_file.h"
 

@@ -6,8 +6,8 @@
 
 #include <list>
 
-#include "foundation/file_object.h"
-#include "foundation/locks.h"
+#include "foundation/files/file_object.h"
+#include "foundation/threads/locks.h"
 
 struct HMMIO_FILE {
     FileHandle file;

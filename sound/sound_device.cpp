@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/kr_math.h"
+#include "foundation/math/kr_math.h"
 #include "sound/direct_sound.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/path.h"
+#include "foundation/files/path.h"
 #include "platform/dsound.h"
 #include "sound/midi_music.h"
 #include "sound/sound_device.h"

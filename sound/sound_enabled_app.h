@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/kr_win_app.h"
+#include "foundation/app/kr_win_app.h"
 
 class KrWaveGroup;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/kr_string.h"
-#include "foundation/path.h"
+#include "foundation/text/kr_string.h"
+#include "foundation/files/path.h"
 #include "sound/direct_sound.h"
 #include "sound/ogg_file.h"
 #include "sound/sound_device.h"

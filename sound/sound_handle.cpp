@@ -5,8 +5,8 @@
 #include <list>
 #include <string>
 
-#include "foundation/kr_string.h"
-#include "foundation/path.h"
+#include "foundation/text/kr_string.h"
+#include "foundation/files/path.h"
 #include "platform/clock.h"
 #include "sound/sound_device.h"
 #include "sound/sound_file_factory.h"

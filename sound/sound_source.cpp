@@ -1,8 +1,8 @@
 #include "sound/sound_source.h"
 
-#include "foundation/archive_open.h"
-#include "foundation/kr_win_app.h"
-#include "foundation/path.h"
+#include "foundation/files/archive_open.h"
+#include "foundation/app/kr_win_app.h"
+#include "foundation/files/path.h"
 
 bool SoundSource::Open(const std::string& path) {
     Close();

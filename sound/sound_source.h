@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/file_object.h"
+#include "foundation/files/file_object.h"
 
 class SoundSource {
 public:

@@ -1,6 +1,6 @@
 #include "sound/sound_state.h"
 
-#include "foundation/kr_win_app.h"
+#include "foundation/app/kr_win_app.h"
 #include "platform/foreground.h"
 
 bool SoundOn = true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/kr_math.h"
+#include "foundation/math/kr_math.h"
 #include "platform/kernel.h"
 #include "sound/sound_device.h"
 #include "sound/sound_handle.h"

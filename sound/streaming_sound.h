@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/kr_thread.h"
-#include "foundation/signals.h"
-#include "foundation/tick_count.h"
+#include "foundation/threads/kr_thread.h"
+#include "foundation/threads/signals.h"
+#include "foundation/time/tick_count.h"
 #include "sound/direct_sound.h"
 
 // An auto-reset event: one waiter gets through each time it is set.

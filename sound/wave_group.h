@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/kr_string.h"
+#include "foundation/text/kr_string.h"
 #include "sound/sound_handle.h"
 
 class KrWaveGroup {
