@@ -82,6 +82,18 @@ struct WAVEFORMATEX {
     std::uint16_t cbSize = 0;  // extra format bytes that follow the record
 };
 
+// The PCM format of so many channels, frames a second and bits a sample.
+inline WAVEFORMATEX MakePcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+    WAVEFORMATEX f;
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = channels;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = bits;
+    f.nBlockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    return f;
+}
+
 struct DSBUFFERDESC {
     std::uint32_t dwSize = 36;
     std::uint32_t dwFlags = 0;

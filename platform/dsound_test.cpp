@@ -15,17 +15,6 @@ namespace {
 
 constexpr std::uint32_t kAllControls = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
 
-WAVEFORMATEX Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
-    WAVEFORMATEX f;
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
-
 class DirectSoundTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(DirectSoundCreate(nullptr, &device_, nullptr), DS_OK); }
@@ -37,7 +26,7 @@ protected:
     // A buffer holding the 16-bit samples given (interleaved when stereo).
     IDirectSoundBuffer* Make(const std::vector<std::int16_t>& samples, std::uint16_t channels = 1,
                              std::uint32_t rate = platform::audio::kMixRate, std::uint32_t flags = kAllControls) {
-        const WAVEFORMATEX f = Pcm(channels, rate, 16);
+        const WAVEFORMATEX f = MakePcmFormat(channels, rate, 16);
         DSBUFFERDESC desc;
         desc.dwFlags = flags;
         desc.dwBufferBytes = static_cast<std::uint32_t>(samples.size() * 2);
@@ -194,7 +183,7 @@ TEST_F(DirectSoundTest, MissingControlsFailAndRefusedFlagsFailCreation) {
     EXPECT_EQ(b->QueryInterface(IID_IDirectSoundNotify, &notify), E_NOINTERFACE);
 
     platform::SetRefusedBufferFlags(DSBCAPS_CTRLFREQUENCY);
-    const WAVEFORMATEX f = Pcm(1, 44100, 16);
+    const WAVEFORMATEX f = MakePcmFormat(1, 44100, 16);
     DSBUFFERDESC desc;
     desc.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY;
     desc.dwBufferBytes = 200;
@@ -291,7 +280,7 @@ TEST(DirectSoundDeviceTest, OpensTheRealOutputUnderTheDummyDriver) {
     DSBUFFERDESC desc;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
     ASSERT_EQ(device->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
-    const WAVEFORMATEX f = Pcm(2, 22050, 16);
+    const WAVEFORMATEX f = MakePcmFormat(2, 22050, 16);
     EXPECT_EQ(primary->SetFormat(&f), DS_OK);
     primary->Release();
     device->Release();

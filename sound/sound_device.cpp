@@ -39,13 +39,7 @@ HRESULT CreateSoundDevice(platform::HWND window) {
     IDirectSoundBuffer* primary = nullptr;
     hr = device->CreateSoundBuffer(&desc, &primary, nullptr);
     if (SUCCEEDED(hr)) {
-        WAVEFORMATEX format;
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = 22050;
-        format.nAvgBytesPerSec = 88200;
-        format.nBlockAlign = 4;
-        format.wBitsPerSample = 16;
+        const WAVEFORMATEX format = MakePcmFormat(2, 22050, 16);  // 88200 bytes a second
         hr = primary->SetFormat(&format);
         primary->Release();
     }

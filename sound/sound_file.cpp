@@ -11,14 +11,7 @@ void CSoundFile::SetFormat(const WAVEFORMATEX& format, std::vector<std::uint8_t>
 }
 
 void CSoundFile::SetPcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
-    WAVEFORMATEX f;
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    SetFormat(f);
+    SetFormat(MakePcmFormat(channels, rate, bits));
 }
 
 void CSoundFile::FreeFormat() {

@@ -1,0 +1,123 @@
+// The sound layer's costs, each against a reference in the same run:
+//   - Mixing: 32 looping voices of 44.1 kHz stereo, a third of them
+//     resampled, with volume and pan.  "pct_of_core" is the mix time as a
+//     percentage of the audio time it produces (goal: under 1).
+//   - Streaming: a 60-second Ogg song decoded through the streaming sound
+//     (worker thread, ring buffer, notifications, the mixer pulling it)
+//     against a plain libvorbisfile decode loop of the same file.
+//     "x_plain" is the streaming time over the plain time (goal: within 1.1).
+
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/dsound_config.h"
+#include "sound/sound_device.h"
+#include "sound/sound_handle.h"
+#include "sound/streaming_sound.h"
+#include "sound/testing/sound_fixtures.h"
+
+namespace {
+
+constexpr std::uint32_t kBlock = 512;
+
+const kr_testing::TempDir& Folder() {
+    static kr_testing::TempDir dir;
+    return dir;
+}
+
+const std::string& SongPath() {
+    static const std::string path = Folder().Write(
+        "song.ogg", sound_testing::EncodeOgg(sound_testing::SineFloat(44100 * 60, 2, 44100, 440, 0.4), 2, 44100));
+    return path;
+}
+
+double g_plain_seconds = 0.0;
+
+void BM_Mix32Voices(benchmark::State& state) {
+    platform::ScopedManualAudio manual;
+    CreateSoundDevice(platform::GetDesktopWindow());
+    std::vector<std::unique_ptr<SoundHandle>> voices;
+    const std::string wav = Folder().Write(
+        "loop.wav", sound_testing::MakeWav({1, 2, 44100, 16},
+                                           sound_testing::Pcm16(sound_testing::Sine(88200, 2, 44100, 330, 0.05))));
+    for (int i = 0; i < 32; ++i) {
+        auto h = std::make_unique<SoundHandle>();
+        h->Load(wav.c_str(), false, 1);
+        if (i % 3 == 0) h->SetFrequency(22050 + 1000 * i);
+        h->Play(-100 * (i % 10), (i % 5 - 2) * 1500, true);
+        voices.push_back(std::move(h));
+    }
+    std::vector<std::int16_t> out(kBlock * 2);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::MixAudio(out.data(), kBlock);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double audio = static_cast<double>(state.iterations()) * kBlock / 44100.0;
+    state.counters["pct_of_core"] = 100.0 * seconds / audio;
+    voices.clear();
+    ReleaseSoundDevice();
+}
+BENCHMARK(BM_Mix32Voices)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainVorbisfileDecode(benchmark::State& state) {
+    const std::string& path = SongPath();
+    std::vector<char> buffer(4096);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        OggVorbis_File file;
+        if (ov_fopen(path.c_str(), &file) != 0) {
+            state.SkipWithError("cannot open the song");
+            return;
+        }
+        long total = 0, got = 0;
+        int link = 0;
+        while ((got = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &link)) > 0) total += got;
+        ov_clear(&file);
+        benchmark::DoNotOptimize(total);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    g_plain_seconds = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlainVorbisfileDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StreamingSoundDecode(benchmark::State& state) {
+    const std::string& path = SongPath();
+    platform::ScopedManualAudio manual;
+    CreateSoundDevice(platform::GetDesktopWindow());
+    SoundHandle song;
+    song.Load(path.c_str(), true, 1);
+    CStreamingSound* stream = song.GetSound() ? song.GetSound()->AsStream() : nullptr;
+    if (stream == nullptr) {
+        state.SkipWithError("cannot stream the song");
+        return;
+    }
+    const std::uint32_t chunk_frames = stream->ChunkSize() / 4;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(chunk_frames) * 2);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        song.Play(0, 0, false);
+        while (stream->IsPlaying()) {
+            const std::uint64_t before = stream->RefillCount();
+            platform::MixAudio(out.data(), chunk_frames);
+            while (stream->RefillCount() == before && stream->WorkerRunning()) std::this_thread::yield();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double per_run = seconds / static_cast<double>(state.iterations());
+    if (g_plain_seconds > 0.0) state.counters["x_plain"] = per_run / g_plain_seconds;
+    song.SetSound(nullptr);
+    ReleaseSoundDevice();
+}
+BENCHMARK(BM_StreamingSoundDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
