@@ -86,8 +86,8 @@ TEST(SoundEndToEndTest, AnEffectAndAFadingSongReachTheDiskDriver) {
         song_start = clock.Now();
         ASSERT_TRUE(song.FadeIn(3000));
         ASSERT_TRUE(WaitFor([&] { return clock.Now() >= song_start + 4500; }));
-        song_stop = clock.Now();
         ASSERT_TRUE(song.Stop());
+        song_stop = clock.Now();  // the stop has reached the mixer
         ASSERT_TRUE(WaitFor([&] { return clock.Now() >= song_stop + 100; }));
     }
     ReleaseSoundDevice();  // closes the output, which writes the rest
@@ -121,8 +121,8 @@ TEST(SoundEndToEndTest, AnEffectAndAFadingSongReachTheDiskDriver) {
     EXPECT_LT(middle, held);
     EXPECT_NEAR(held, 16383, 600);
     EXPECT_NEAR(Peak(out, 1, fade_end + 9000, 30000), 16383, 600);
-    // After the stop: silence.
-    EXPECT_EQ(Peak(out, 0, static_cast<std::size_t>(song_stop) * 441 / 10 + 4410), 0);
+    // After the stop: a short fade, then silence.
+    EXPECT_EQ(Peak(out, 0, static_cast<std::size_t>(song_stop + 1) * 441 / 10 + 1000), 0);
 }
 
 }  // namespace
