@@ -24,23 +24,18 @@ bool RowsFit(std::uint64_t fileSize, std::uint64_t dataOffset, std::uint64_t str
 
 }  // namespace
 
-ImagePtr LoadBmp(const std::string& path) {
-    FileHandle file = OpenImageFile(path);
-    if (KrFileLockedGetSize(file) < kHeaderBytes) return nullptr;
-    FileBuffer buffer;
-    if (!ReadWholeImageFile(file, buffer)) return nullptr;
-    const std::uint8_t* data = buffer.Data();
-    const std::uint64_t size = buffer.Size();
-    if (size < kHeaderBytes) return nullptr;
-
-    if (Read16(data) != 0x4D42 || Read16(data + 6) != 0 || Read16(data + 8) != 0) return nullptr;
+ImagePtr DecodeBmp(const std::uint8_t* data, std::size_t fileSize, LoadError* why) {
+    if (!data || fileSize < kHeaderBytes) return Fail(why, LoadError::kDamaged);
+    const std::uint64_t size = fileSize;
+    if (Read16(data) != 0x4D42 || Read16(data + 6) != 0 || Read16(data + 8) != 0) return Fail(why, LoadError::kDamaged);
     const std::uint32_t dataOffset = Read32(data + 10);
-    if (dataOffset < kHeaderBytes) return nullptr;
+    if (dataOffset < kHeaderBytes) return Fail(why, LoadError::kDamaged);
     const std::int64_t width = static_cast<std::int32_t>(Read32(data + 18));
     const std::int64_t height = static_cast<std::int32_t>(Read32(data + 22));
     const std::uint32_t bitsPerPixel = Read16(data + 28);
-    if (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24) return nullptr;
-    if (!IsSaneImageSize(width, height)) return nullptr;
+    if (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24) return Fail(why, LoadError::kDamaged);
+    if (width <= 0 || height <= 0) return Fail(why, LoadError::kDamaged);
+    if (!IsSaneImageSize(width, height)) return Fail(why, LoadError::kTooLarge);
 
     // The palette follows the info header, whatever its version.
     std::uint64_t infoSize = Read32(data + 14);
@@ -60,10 +55,10 @@ ImagePtr LoadBmp(const std::string& path) {
         stride = static_cast<std::uint64_t>((3 * width + 3) & ~std::int64_t{3});
         rowBytes = static_cast<std::uint64_t>(3 * width);
     }
-    if (!RowsFit(size, dataOffset, stride, rowBytes, height)) return nullptr;
+    if (!RowsFit(size, dataOffset, stride, rowBytes, height)) return Fail(why, LoadError::kDamaged);
 
     ImagePtr image = CreateImage(width, height);
-    if (!image) return nullptr;
+    if (!image) return Fail(why, LoadError::kTooLarge);
     std::uint32_t* out = image->GetBits();
     for (std::int64_t y = 0; y < height; ++y) {
         const std::uint8_t* row = data + dataOffset + static_cast<std::uint64_t>(height - 1 - y) * stride;

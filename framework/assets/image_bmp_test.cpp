@@ -10,6 +10,8 @@ namespace {
 
 using testing::TempFolder;
 
+using testing::EncodeBmp;
+
 void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     b[at] = v & 0xFF;
     b[at + 1] = (v >> 8) & 0xFF;
@@ -19,29 +21,10 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     Put16(b, at + 2, v >> 16);
 }
 
-// A BMP header (40-byte info header) followed by palette and pixel bytes.
-std::vector<std::uint8_t> Bmp(int w, int h, int bpp, const std::vector<std::uint8_t>& palette,
-                              const std::vector<std::uint8_t>& pixels, std::uint32_t imageSize = 0) {
-    std::vector<std::uint8_t> b(54);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 2, static_cast<std::uint32_t>(54 + palette.size() + pixels.size()));
-    Put32(b, 10, static_cast<std::uint32_t>(54 + palette.size()));
-    Put32(b, 14, 40);
-    Put32(b, 18, static_cast<std::uint32_t>(w));
-    Put32(b, 22, static_cast<std::uint32_t>(h));
-    Put16(b, 26, 1);
-    Put16(b, 28, static_cast<std::uint32_t>(bpp));
-    Put32(b, 34, imageSize);
-    b.insert(b.end(), palette.begin(), palette.end());
-    b.insert(b.end(), pixels.begin(), pixels.end());
-    return b;
-}
-
 TEST(ImageLibBmp, TwentyFourBitRowsArePaddedAndBottomUp) {
     TempFolder dir;
     // 1 x 2: bottom row blue-green-red 01 02 03 (+1 pad), top row 04 05 06.
-    dir.Write("a.bmp", Bmp(1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}));
+    dir.Write("a.bmp", EncodeBmp(1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}));
     ImagePtr image = LoadBmp(dir.Path("a.bmp"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xFF060504u);
@@ -50,7 +33,7 @@ TEST(ImageLibBmp, TwentyFourBitRowsArePaddedAndBottomUp) {
 
 TEST(ImageLibBmp, EightBitUsesPalette) {
     TempFolder dir;
-    dir.Write("a.bmp", Bmp(2, 1, 8, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {1, 0, 0, 0}));
+    dir.Write("a.bmp", EncodeBmp(2, 1, 8, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {1, 0, 0, 0}));
     ImagePtr image = LoadBmp(dir.Path("a.bmp"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xFF605040u);
@@ -61,7 +44,7 @@ TEST(ImageLibBmp, OneBitIsBlackAndWhiteWhateverThePalette) {
     TempFolder dir;
     const std::vector<std::uint8_t> palette = {0, 0, 0xFF, 0, 0xFF, 0, 0, 0};  // red and green
     for (std::uint32_t imageSize : {8u, 0u}) {
-        dir.Write("a.bmp", Bmp(3, 2, 1, palette, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, imageSize));
+        dir.Write("a.bmp", EncodeBmp(3, 2, 1, palette, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, imageSize));
         ImagePtr image = LoadBmp(dir.Path("a.bmp"));
         ASSERT_TRUE(image) << imageSize;
         const std::uint32_t expected[] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
@@ -71,7 +54,7 @@ TEST(ImageLibBmp, OneBitIsBlackAndWhiteWhateverThePalette) {
 
 TEST(ImageLibBmp, UnsupportedOrDamagedFilesGiveNothing) {
     TempFolder dir;
-    const std::vector<std::uint8_t> good = Bmp(2, 2, 24, {}, std::vector<std::uint8_t>(16, 7));
+    const std::vector<std::uint8_t> good = EncodeBmp(2, 2, 24, {}, std::vector<std::uint8_t>(16, 7));
     auto expectNone = [&](std::vector<std::uint8_t> bytes, const char* what) {
         dir.Write("x.bmp", bytes);
         EXPECT_FALSE(LoadBmp(dir.Path("x.bmp"))) << what;

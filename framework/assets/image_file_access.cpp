@@ -10,14 +10,21 @@ FileHandle OpenImageFile(const std::string& path) {
     return OpenProgramFile(KrString(path), false, true);
 }
 
-bool ReadWholeImageFile(const FileHandle& file, FileBuffer& buffer) {
+LoadError ReadWholeImageFile(const FileHandle& file, FileBuffer& buffer) {
     CSectionGuard lock(FileLock());
-    if (!KrFileLockedIsOpen(file)) return false;
+    if (!KrFileLockedIsOpen(file)) return LoadError::kMissing;
     const std::uint32_t size = KrFileLockedGetSize(file);
-    if (size > kMaxImageFileBytes) return false;
-    if (!KrFileLockedSeek(file, 0, kSeekFromStart)) return false;
-    if (!KrFileLockedReadBuffer(file, buffer, size)) return false;
-    return buffer.Size() == size;
+    if (size > kMaxImageFileBytes) return LoadError::kTooLarge;
+    if (!KrFileLockedSeek(file, 0, kSeekFromStart)) return LoadError::kDamaged;
+    if (!KrFileLockedReadBuffer(file, buffer, size) || buffer.Size() != size) return LoadError::kDamaged;
+    return LoadError::kNone;
+}
+
+ImagePtr LoadWithDecoder(const std::string& path, MemoryDecoder decode, LoadError* why) {
+    FileBuffer bytes;
+    const LoadError read = ReadWholeImageFile(OpenImageFile(path), bytes);
+    if (read != LoadError::kNone) return Fail(why, read);
+    return decode(bytes.Data(), bytes.Size(), why);
 }
 
 }  // namespace ImageLib

@@ -196,21 +196,22 @@ private:
     int y_ = 0;
 };
 
-ImagePtr DecodeImage(ByteReader& in, const std::vector<std::uint32_t>& globalTable, int transparent) {
+ImagePtr DecodeFirstImage(ByteReader& in, const std::vector<std::uint32_t>& globalTable, int transparent,
+                          LoadError* why) {
     const std::uint8_t* descriptor = nullptr;
-    if (!in.Take(9, &descriptor)) return nullptr;
+    if (!in.Take(9, &descriptor)) return Fail(why, LoadError::kDamaged);
     const int width = static_cast<int>(Read16(descriptor + 4));
     const int height = static_cast<int>(Read16(descriptor + 6));
     const std::uint8_t packed = descriptor[8];
     std::vector<std::uint32_t> localTable;
-    if ((packed & 0x80) && !ReadColourTable(in, packed & 7, localTable)) return nullptr;
+    if ((packed & 0x80) && !ReadColourTable(in, packed & 7, localTable)) return Fail(why, LoadError::kDamaged);
     const std::vector<std::uint32_t>& table = (packed & 0x80) ? localTable : globalTable;
-    if (width == 0 || height == 0) return nullptr;
+    if (width == 0 || height == 0) return Fail(why, LoadError::kDamaged);
 
     const int minCodeSize = in.Next();
-    if (minCodeSize < 0 || minCodeSize > 11) return nullptr;  // the clear code must fit the tables
+    if (minCodeSize < 0 || minCodeSize > 11) return Fail(why, LoadError::kDamaged);  // the clear code must fit the tables
     ImagePtr image = CreateImage(width, height);
-    if (!image) return nullptr;
+    if (!image) return Fail(why, LoadError::kTooLarge);
     auto decoder = std::make_unique<LzwDecoder>(in, minCodeSize);
     RowOrder rows(height, (packed & 0x40) != 0);
     std::uint32_t* bits = image->GetBits();
@@ -228,30 +229,27 @@ ImagePtr DecodeImage(ByteReader& in, const std::vector<std::uint32_t>& globalTab
 
 }  // namespace
 
-ImagePtr LoadGif(const std::string& path) {
-    FileHandle file = OpenImageFile(path);
-    FileBuffer buffer;
-    if (!ReadWholeImageFile(file, buffer)) return nullptr;
-    ByteReader in(buffer.Data(), buffer.Size());
+ImagePtr DecodeGif(const std::uint8_t* data, std::size_t size, LoadError* why) {
+    ByteReader in(data, data ? size : 0);
 
     const std::uint8_t* header = nullptr;
-    if (!in.Take(6, &header)) return nullptr;
-    if (std::memcmp(header, "GIF87", 5) != 0 && std::memcmp(header, "GIF89", 5) != 0) return nullptr;
+    if (!in.Take(6, &header)) return Fail(why, LoadError::kDamaged);
+    if (std::memcmp(header, "GIF87", 5) != 0 && std::memcmp(header, "GIF89", 5) != 0) return Fail(why, LoadError::kDamaged);
     const std::uint8_t* screen = nullptr;
-    if (!in.Take(7, &screen)) return nullptr;
+    if (!in.Take(7, &screen)) return Fail(why, LoadError::kDamaged);
     std::vector<std::uint32_t> globalTable;
-    if ((screen[4] & 0x80) && !ReadColourTable(in, screen[4] & 7, globalTable)) return nullptr;
+    if ((screen[4] & 0x80) && !ReadColourTable(in, screen[4] & 7, globalTable)) return Fail(why, LoadError::kDamaged);
 
     int transparent = kNoIndex;
     for (;;) {
         const int block = in.Next();
-        if (block < 0 || block == ';') return nullptr;
-        if (block == ',') return DecodeImage(in, globalTable, transparent);
+        if (block < 0 || block == ';') return Fail(why, LoadError::kDamaged);
+        if (block == ',') return DecodeFirstImage(in, globalTable, transparent, why);
         if (block != '!') continue;
         const int label = in.Next();
-        if (label < 0) return nullptr;
+        if (label < 0) return Fail(why, LoadError::kDamaged);
         std::vector<std::uint8_t> control;
-        if (!ReadSubBlocks(in, label == 0xF9 ? &control : nullptr)) return nullptr;
+        if (!ReadSubBlocks(in, label == 0xF9 ? &control : nullptr)) return Fail(why, LoadError::kDamaged);
         if (label == 0xF9 && control.size() >= 4 && (control[0] & 1)) transparent = control[3];
     }
 }

@@ -10,34 +10,13 @@ namespace ImageLib {
 namespace {
 
 using testing::TempFolder;
-using Bytes = std::vector<std::uint8_t>;
-
-// Packs (code, bit size) pairs least significant bit first and cuts them
-// into data sub-blocks after the minimum code size byte s.
-Bytes PackCodes(int s, const std::vector<std::pair<int, int>>& codes) {
-    Bytes packed;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (auto [code, bitsize] : codes) {
-        bits |= static_cast<std::uint32_t>(code) << count;
-        count += bitsize;
-        while (count >= 8) {
-            packed.push_back(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    if (count > 0) packed.push_back(bits & 0xFF);
-    Bytes blocks{static_cast<std::uint8_t>(s)};
-    for (std::size_t at = 0; at < packed.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
-        blocks.push_back(static_cast<std::uint8_t>(n));
-        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
-                      packed.begin() + static_cast<std::ptrdiff_t>(at + n));
-    }
-    blocks.push_back(0);
-    return blocks;
-}
+using testing::Bytes;
+using testing::Cat;
+using testing::GifDescriptor;
+using testing::GifGraphicControl;
+using testing::GifLzwCompress;
+using testing::GifPackCodes;
+using testing::GifStart;
 
 // LZW data for the indices with minimum code size s: every code a literal,
 // with a clear code before each pair so the code size never grows.
@@ -50,70 +29,7 @@ Bytes LzwLiterals(int s, const Bytes& indices, bool withEnd = true) {
         codes.push_back({indices[i], size});
     }
     if (withEnd) codes.push_back({clear + 1, size});
-    return PackCodes(s, codes);
-}
-
-// Real LZW compression of the indices (minimum code size s), with a clear
-// code whenever the table fills.
-Bytes LzwCompress(int s, const Bytes& indices) {
-    const int clear = 1 << s;
-    std::vector<std::pair<int, int>> codes;  // (code, size)
-    std::map<std::pair<int, int>, int> table;
-    int size = s + 1, encoderNext = clear + 2, decoderNext = clear + 2, emitted = 0;
-    auto emit = [&](int code) {
-        codes.push_back({code, size});
-        if (code == clear) {
-            table.clear();
-            size = s + 1;
-            encoderNext = decoderNext = clear + 2;
-            emitted = 0;
-            return;
-        }
-        // Follow the decoder: it adds an entry for every code after the first.
-        if (++emitted >= 2 && decoderNext < 4096) {
-            ++decoderNext;
-            if (decoderNext == (1 << size) && size < 12) ++size;
-        }
-    };
-    emit(clear);
-    int prefix = indices[0];
-    for (std::size_t i = 1; i < indices.size(); ++i) {
-        const auto key = std::make_pair(prefix, static_cast<int>(indices[i]));
-        if (auto found = table.find(key); found != table.end()) {
-            prefix = found->second;
-            continue;
-        }
-        emit(prefix);
-        table[key] = encoderNext++;
-        if (encoderNext == 4096) emit(clear);
-        prefix = indices[i];
-    }
-    emit(prefix);
-    emit(clear + 1);
-    return PackCodes(s, codes);
-}
-
-// Header and screen with a global table of 16 entries: entry i is (i, 2i, 3i).
-Bytes GifStart() {
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x83, 0, 0};
-    for (int i = 0; i < 16; ++i) b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i),
-                                                   static_cast<std::uint8_t>(3 * i)});
-    return b;
-}
-
-Bytes GraphicControl(bool transparentFlag, std::uint8_t index) {
-    return {0x21, 0xF9, 4, static_cast<std::uint8_t>(transparentFlag ? 1 : 0), 0, 0, index, 0};
-}
-
-Bytes Descriptor(int w, int h, bool interlaced) {
-    return {',', 0, 0, 0, 0, static_cast<std::uint8_t>(w), 0, static_cast<std::uint8_t>(h), 0,
-            static_cast<std::uint8_t>(interlaced ? 0x40 : 0)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
+    return GifPackCodes(s, codes);
 }
 
 std::uint32_t Entry(int i) { return 0xFF000000u | (i << 16) | (2 * i << 8) | (3 * i); }
@@ -122,18 +38,18 @@ ImagePtr LoadBytes(const TempFolder& dir, const Bytes& bytes) { return LoadGif(d
 
 TEST(ImageLibGif, SignatureAndImagelessFilesGiveNothing) {
     TempFolder dir;
-    Bytes bad = Cat({GifStart(), Descriptor(1, 1, false), LzwLiterals(4, {1}), {';'}});
+    Bytes bad = Cat({GifStart(), GifDescriptor(1, 1, false), LzwLiterals(4, {1}), {';'}});
     bad[4] = '0';
     EXPECT_FALSE(LoadBytes(dir, bad));
-    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), GraphicControl(true, 1), {0x21, 0xFE, 2, 'h', 'i', 0, ';'}})));
+    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), GifGraphicControl(true, 1), {0x21, 0xFE, 2, 'h', 'i', 0, ';'}})));
     EXPECT_FALSE(LoadBytes(dir, Bytes{'G', 'I', 'F', '8', '7'}));
 }
 
 TEST(ImageLibGif, DecodesPixelsWithTransparentIndex) {
     TempFolder dir;
     // The later control block without the flag leaves index 2 in force.
-    ImagePtr image = LoadBytes(dir, Cat({GifStart(), GraphicControl(true, 2), GraphicControl(false, 3),
-                                         Descriptor(2, 2, false), LzwLiterals(4, {1, 2, 3, 15}), {';'}}));
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), GifGraphicControl(true, 2), GifGraphicControl(false, 3),
+                                         GifDescriptor(2, 2, false), LzwLiterals(4, {1, 2, 3, 15}), {';'}}));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], Entry(1));
     EXPECT_EQ(image->GetBits()[1], 0u);
@@ -153,7 +69,7 @@ TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
     }
     Bytes local = {',', 0, 0, 0, 0, w, 0, h, 0, 0x83};  // local table of 16: entry i is (15 - i, i, 0)
     for (int i = 0; i < 16; ++i) local.insert(local.end(), {static_cast<std::uint8_t>(15 - i), static_cast<std::uint8_t>(i), 0});
-    ImagePtr image = LoadBytes(dir, Cat({GifStart(), local, LzwCompress(4, indices), {';'}}));
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), local, GifLzwCompress(4, indices), {';'}}));
     ASSERT_TRUE(image);
     int wrong = 0;
     for (int i = 0; i < w * h; ++i) {
@@ -165,7 +81,7 @@ TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
 
 TEST(ImageLibGif, InterlacedRowsFillInPassOrder) {
     TempFolder dir;
-    ImagePtr image = LoadBytes(dir, Cat({GifStart(), Descriptor(1, 10, true),
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), GifDescriptor(1, 10, true),
                                          LzwLiterals(4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {';'}}));
     ASSERT_TRUE(image);
     const int order[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
@@ -173,7 +89,7 @@ TEST(ImageLibGif, InterlacedRowsFillInPassOrder) {
     // Short interlaced images stay inside their rows.
     for (int h = 1; h <= 5; ++h) {
         Bytes indices(static_cast<std::size_t>(h), 7);
-        ImagePtr small = LoadBytes(dir, Cat({GifStart(), Descriptor(1, h, true), LzwLiterals(4, indices), {';'}}));
+        ImagePtr small = LoadBytes(dir, Cat({GifStart(), GifDescriptor(1, h, true), LzwLiterals(4, indices), {';'}}));
         ASSERT_TRUE(small) << h;
         for (int y = 0; y < h; ++y) EXPECT_EQ(small->GetBits()[y], Entry(7)) << h << " " << y;
     }
@@ -184,7 +100,7 @@ TEST(ImageLibGif, TruncatedDataStillGivesFullSizeImage) {
     // Four pixels of nine, no end code, and the file ends inside the data.
     Bytes data = LzwLiterals(4, {1, 2, 3, 4}, false);
     data.pop_back();
-    ImagePtr image = LoadBytes(dir, Cat({GifStart(), Descriptor(3, 3, false), data}));
+    ImagePtr image = LoadBytes(dir, Cat({GifStart(), GifDescriptor(3, 3, false), data}));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetWidth(), 3);
     EXPECT_EQ(image->GetHeight(), 3);
@@ -198,18 +114,18 @@ TEST(ImageLibGif, OutOfRangeInputIsContained) {
     TempFolder dir;
     // No colour table at all: every pixel is transparent black.
     Bytes noTable = {'G', 'I', 'F', '8', '7', 'a', 0, 0, 0, 0, 0, 0, 0};
-    ImagePtr image = LoadBytes(dir, Cat({noTable, Descriptor(2, 1, false), LzwLiterals(4, {1, 9}), {';'}}));
+    ImagePtr image = LoadBytes(dir, Cat({noTable, GifDescriptor(2, 1, false), LzwLiterals(4, {1, 9}), {';'}}));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0u);
     // A minimum code size whose clear code lies beyond the tables.
-    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), Descriptor(1, 1, false), {12, 1, 0xFF, 0}, {';'}})));
+    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), GifDescriptor(1, 1, false), {12, 1, 0xFF, 0}, {';'}})));
     // A zero-sized image.
-    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), Descriptor(0, 1, false), LzwLiterals(4, {1}), {';'}})));
+    EXPECT_FALSE(LoadBytes(dir, Cat({GifStart(), GifDescriptor(0, 1, false), LzwLiterals(4, {1}), {';'}})));
     // Random-looking LZW data never leaves the image.
     Bytes noise = {8, 255};
     for (int i = 0; i < 255; ++i) noise.push_back(static_cast<std::uint8_t>(i * 37 + 11));
     noise.push_back(0);
-    EXPECT_TRUE(LoadBytes(dir, Cat({GifStart(), Descriptor(40, 40, false), noise, {';'}})));
+    EXPECT_TRUE(LoadBytes(dir, Cat({GifStart(), GifDescriptor(40, 40, false), noise, {';'}})));
 }
 
 }  // namespace

@@ -8,17 +8,14 @@
 
 namespace ImageLib {
 
-ImagePtr LoadJ2k(const std::string& path) {
-    FileHandle file = OpenImageFile(path);
-    if (!KrFileLockedIsOpen(file) || platform::J2K_GetVersion() <= 0x11FFFF) return nullptr;
-    FileBuffer bytes;
-    if (!ReadWholeImageFile(file, bytes)) return nullptr;
-    platform::J2kImage* handle = platform::J2K_OpenMemory(bytes.Data(), bytes.Size());
-    if (!handle) return nullptr;
+ImagePtr DecodeJ2k(const std::uint8_t* data, std::size_t size, LoadError* why) {
+    if (platform::J2K_GetVersion() <= 0x11FFFF) return Fail(why, LoadError::kDamaged);
+    platform::J2kImage* handle = platform::J2K_OpenMemory(data, size);
+    if (!handle) return Fail(why, LoadError::kDamaged);
     int width = 0, height = 0, components = 0;
     if (platform::J2K_GetInfo(handle, &width, &height, &components) != 0 || !IsSaneImageSize(width, height)) {
         platform::J2K_Close(handle);
-        return nullptr;
+        return Fail(why, LoadError::kTooLarge);
     }
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::unique_ptr<std::uint32_t[]> bits(new (std::nothrow) std::uint32_t[pixels]);
@@ -26,7 +23,7 @@ ImagePtr LoadJ2k(const std::string& path) {
                                                    "bpp=4", width * 4)
                             : 1;
     platform::J2K_Close(handle);
-    if (result != 0) return nullptr;
+    if (result != 0) return Fail(why, bits ? LoadError::kDamaged : LoadError::kTooLarge);
     return std::make_unique<Image>(width, height, std::move(bits));
 }
 

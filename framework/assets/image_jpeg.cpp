@@ -24,20 +24,24 @@ struct JpegErrors {
 struct JpegReader {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
+    bool tooLarge = false;
     ImagePtr image;
 };
 
 // The libjpeg work; a libjpeg error jumps back here and gives false.  Only
 // the reader (owned by the caller) holds resources, so nothing is skipped.
-bool DecodeJpeg(JpegReader& r, const FileBuffer& file) {
+bool DecodeRows(JpegReader& r, const std::uint8_t* data, std::size_t size) {
     if (setjmp(r.errors.resume)) return false;
-    jpeg_mem_src(&r.info, file.Data(), file.Size());
+    jpeg_mem_src(&r.info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&r.info, TRUE);
     // Greyscale comes out as RGB; four-channel files are refused rather
     // than read as three bytes a pixel.
     if (r.info.jpeg_color_space == JCS_CMYK || r.info.jpeg_color_space == JCS_YCCK) return false;
     r.info.out_color_space = JCS_RGB;
-    if (!IsSaneImageSize(r.info.image_width, r.info.image_height)) return false;
+    if (!IsSaneImageSize(r.info.image_width, r.info.image_height)) {
+        r.tooLarge = true;
+        return false;
+    }
     jpeg_start_decompress(&r.info);
     if (r.info.output_components != 3) return false;
     r.image = CreateImage(r.info.output_width, r.info.output_height);
@@ -58,19 +62,19 @@ bool DecodeJpeg(JpegReader& r, const FileBuffer& file) {
 
 }  // namespace
 
-ImagePtr LoadJpeg(const std::string& path) {
-    FileHandle file = OpenImageFile(path);
-    if (!KrFileLockedIsOpen(file)) return nullptr;
-    CSectionGuard lock(FileLock());
-    FileBuffer bytes;
-    if (!ReadWholeImageFile(file, bytes)) return nullptr;
+ImagePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, LoadError* why) {
+    // The library refuses an empty source; a file larger than its length
+    // type cannot be a picture the loaders accept.
+    if (!data || size == 0) return Fail(why, LoadError::kDamaged);
+    if (size > kMaxImageFileBytes) return Fail(why, LoadError::kTooLarge);
     JpegReader reader;
     reader.info.err = jpeg_std_error(&reader.errors.manager);
     reader.errors.manager.error_exit = ReturnToLoader;
     jpeg_create_decompress(&reader.info);
-    const bool ok = DecodeJpeg(reader, bytes);
+    const bool ok = DecodeRows(reader, data, size);
     jpeg_destroy_decompress(&reader.info);
-    return ok ? std::move(reader.image) : nullptr;
+    if (!ok) return Fail(why, reader.tooLarge ? LoadError::kTooLarge : LoadError::kDamaged);
+    return std::move(reader.image);
 }
 
 }  // namespace ImageLib

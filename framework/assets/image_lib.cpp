@@ -4,6 +4,9 @@
 #include <new>
 #include <utility>
 
+#include "foundation/app/kr_win_app.h"
+#include "framework/assets/image_file_access.h"
+
 namespace ImageLib {
 
 std::atomic<std::uint32_t> AlphaOnlyColor{0xFFFFFF};
@@ -33,16 +36,28 @@ ImagePtr CreateImage(std::int64_t width, std::int64_t height) {
                                    std::move(bits));
 }
 
+const char* LoadErrorText(LoadError error) {
+    switch (error) {
+        case LoadError::kNone: return "loaded";
+        case LoadError::kMissing: return "missing";
+        case LoadError::kTooLarge: return "too large";
+        case LoadError::kDamaged: return "damaged";
+    }
+    return "damaged";
+}
+
 namespace {
+
+ImagePtr DecodeTga(const std::uint8_t*, std::size_t, LoadError* why) { return Fail(why, LoadError::kDamaged); }
 
 struct Loader {
     const char* extension;
-    ImagePtr (*load)(const std::string& path);
+    MemoryDecoder decode;
 };
 
 constexpr Loader kLoaders[] = {
-    {".tga", LoadTga}, {".jpg", LoadJpeg}, {".png", LoadPng}, {".gif", LoadGif},
-    {".bmp", LoadBmp}, {".j2k", LoadJ2k},  {".jp2", LoadJ2k},
+    {".tga", DecodeTga}, {".jpg", DecodeJpeg}, {".png", DecodePng}, {".gif", DecodeGif},
+    {".bmp", DecodeBmp}, {".j2k", DecodeJ2k},  {".jp2", DecodeJ2k},
 };
 
 bool EqualsNoCase(const std::string& a, const char* b) {
@@ -62,7 +77,9 @@ std::size_t FileNameStart(const std::string& path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-ImagePtr LoadColourImage(const std::string& path) {
+// The first loader's image; otherwise why receives the first reason that is
+// not kMissing (kMissing when every loader found nothing).
+ImagePtr LoadColourImage(const std::string& path, LoadError* why) {
     std::string base = path;
     std::string extension;
     const std::size_t dot = path.rfind('.');
@@ -70,33 +87,54 @@ ImagePtr LoadColourImage(const std::string& path) {
         base = path.substr(0, dot);
         extension = path.substr(dot);
     }
+    LoadError reason = LoadError::kMissing;
     for (const Loader& loader : kLoaders) {
         if (!extension.empty() && !EqualsNoCase(extension, loader.extension)) continue;
-        if (ImagePtr image = loader.load(base + loader.extension)) return image;
+        LoadError error = LoadError::kNone;
+        if (ImagePtr image = LoadWithDecoder(base + loader.extension, loader.decode, &error)) return image;
+        if (reason == LoadError::kMissing) reason = error;
     }
-    return nullptr;
+    return Fail(why, reason);
+}
+
+// Tells the caller and the debug log why path gave no image.
+ImagePtr Report(const std::string& path, LoadError error, LoadError* why) {
+    if (KrWinApp* app = KrWinApp::Instance())
+        app->DebugTrace("Image load failed (%s): %s\n", LoadErrorText(error), path.c_str());
+    return Fail(why, error);
 }
 
 }  // namespace
 
-ImagePtr LoadImageFile(const std::string& path, bool lookForAlpha) {
-    ImagePtr colour = LoadColourImage(path);
-    if (!lookForAlpha) return colour;
-    const std::size_t nameStart = FileNameStart(path);
-    ImagePtr alpha = LoadColourImage(path.substr(0, nameStart) + "_" + path.substr(nameStart));
-    if (!alpha) alpha = LoadColourImage("_" + path);
-    return MergeAlpha(std::move(colour), std::move(alpha));
+ImagePtr DecodeImage(const std::string& extension, const std::uint8_t* data, std::size_t size, LoadError* why) {
+    for (const Loader& loader : kLoaders)
+        if (EqualsNoCase(extension, loader.extension)) return loader.decode(data, size, why);
+    return Fail(why, LoadError::kMissing);
 }
 
-ImagePtr LoadImageAndAlpha(const std::string& colourPath, const std::string& alphaPath) {
+ImagePtr LoadImageFile(const std::string& path, bool lookForAlpha, LoadError* why) {
+    LoadError error = LoadError::kNone;
+    ImagePtr colour = LoadColourImage(path, &error);
+    if (lookForAlpha) {
+        const std::size_t nameStart = FileNameStart(path);
+        ImagePtr alpha = LoadColourImage(path.substr(0, nameStart) + "_" + path.substr(nameStart), nullptr);
+        if (!alpha) alpha = LoadColourImage("_" + path, nullptr);
+        colour = MergeAlpha(std::move(colour), std::move(alpha));
+    }
+    if (!colour) return Report(path, error, why);
+    return colour;
+}
+
+ImagePtr LoadImageAndAlpha(const std::string& colourPath, const std::string& alphaPath, LoadError* why) {
     ImagePtr colour;
+    LoadError error = LoadError::kNone;
     if (!colourPath.empty()) {
-        colour = LoadImageFile(colourPath, false);
-        if (!colour) return nullptr;
+        colour = LoadColourImage(colourPath, &error);
+        if (!colour) return Report(colourPath, error, why);
     }
     if (alphaPath.empty()) return colour;
-    ImagePtr alpha = LoadImageFile(alphaPath, false);
-    if (!alpha) return nullptr;
+    ImagePtr alpha = LoadColourImage(alphaPath, &error);
+    if (!alpha) return Report(alphaPath, error, why);
     return MergeAlpha(std::move(colour), std::move(alpha));
 }
 
@@ -116,6 +154,11 @@ ImagePtr MergeAlpha(ImagePtr colour, ImagePtr alpha) {
     return alpha;
 }
 
-ImagePtr LoadTga(const std::string&) { return nullptr; }
+ImagePtr LoadJpeg(const std::string& path, LoadError* why) { return LoadWithDecoder(path, DecodeJpeg, why); }
+ImagePtr LoadPng(const std::string& path, LoadError* why) { return LoadWithDecoder(path, DecodePng, why); }
+ImagePtr LoadGif(const std::string& path, LoadError* why) { return LoadWithDecoder(path, DecodeGif, why); }
+ImagePtr LoadBmp(const std::string& path, LoadError* why) { return LoadWithDecoder(path, DecodeBmp, why); }
+ImagePtr LoadJ2k(const std::string& path, LoadError* why) { return LoadWithDecoder(path, DecodeJ2k, why); }
+ImagePtr LoadTga(const std::string& path, LoadError* why) { return LoadWithDecoder(path, DecodeTga, why); }
 
 }  // namespace ImageLib

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "framework/assets/image_file_access.h"
@@ -16,22 +17,28 @@ namespace {
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    IFILE_POINTER* file = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    bool tooLarge = false;
     ImagePtr image;
     std::vector<png_bytep> rows;
 };
 
-void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
+void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
     auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
-    if (reader->file->Read(data, 1, length) != length) png_error(png, "Read Error");
+    if (reader->size - reader->position < length) png_error(png, "Read Error");
+    std::memcpy(data, reader->data + reader->position, length);
+    reader->position += length;
 }
 
 // The libpng work; a libpng error jumps back here and gives false.  Only
 // the reader (owned by the caller) holds resources, so nothing is skipped.
-bool DecodePng(PngReader& r) {
+bool DecodeRows(PngReader& r) {
     if (setjmp(png_jmpbuf(r.png))) return false;
-    png_set_user_limits(r.png, kMaxImageSide, kMaxImageSide);
-    png_set_read_fn(r.png, &r, ReadFromFile);
+    // Sizes beyond the loaders' limits are refused below, as too large.
+    png_set_user_limits(r.png, 1u << 20, 1u << 20);
+    png_set_read_fn(r.png, &r, ReadFromMemory);
     png_read_info(r.png, r.info);
     png_set_expand(r.png);
     png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
@@ -46,6 +53,7 @@ bool DecodePng(PngReader& r) {
     const png_uint_32 width = png_get_image_width(r.png, r.info);
     const png_uint_32 height = png_get_image_height(r.png, r.info);
     if (png_get_rowbytes(r.png, r.info) != static_cast<png_size_t>(width) * 4) return false;
+    r.tooLarge = !IsSaneImageSize(width, height);
     r.image = CreateImage(width, height);
     if (!r.image) return false;
     r.rows.resize(height);
@@ -84,19 +92,17 @@ bool EncodePng(PngWriter& w, const Image& image) {
 
 }  // namespace
 
-ImagePtr LoadPng(const std::string& path) {
-    FileHandle file = OpenImageFile(path);
-    CSectionGuard lock(FileLock());
-    if (!KrFileLockedIsOpen(file)) return nullptr;
+ImagePtr DecodePng(const std::uint8_t* data, std::size_t size, LoadError* why) {
     PngReader reader;
-    if (!KrFileLockedSeek(file, 0, kSeekFromStart)) return nullptr;
-    reader.file = file.Get();
+    reader.data = data;
+    reader.size = data ? size : 0;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!reader.png) return nullptr;
+    if (!reader.png) return Fail(why, LoadError::kDamaged);
     reader.info = png_create_info_struct(reader.png);
-    const bool ok = reader.info && DecodePng(reader);
+    const bool ok = reader.info && DecodeRows(reader);
     png_destroy_read_struct(&reader.png, reader.info ? &reader.info : nullptr, nullptr);
-    return ok ? std::move(reader.image) : nullptr;
+    if (!ok) return Fail(why, reader.tooLarge ? LoadError::kTooLarge : LoadError::kDamaged);
+    return std::move(reader.image);
 }
 
 bool SavePngFile(const std::string& path, const Image& image) {
