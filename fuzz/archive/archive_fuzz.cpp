@@ -1,0 +1,66 @@
+// The packed archive: its header, the entry lookup, and an entry read as a
+// file object through the archive file.
+
+#include <cstring>
+
+#include "foundation/archive_entry.h"
+#include "foundation/archive_format.h"
+#include "foundation/file_object.h"
+#include "foundation/testing/archive_writer.h"
+#include "fuzz/fuzz_target.h"
+
+namespace {
+
+// Reads the whole entry through every reading operation.
+void ReadEntry(const FileHandle& entry) {
+    if (!KrFileLockedIsOpen(entry)) return;
+    const std::uint32_t size = KrFileLockedGetSize(entry);
+    FileBuffer buffer;
+    KrFileLockedReadBuffer(entry, buffer, size);
+    fuzz::Check(buffer.Size() <= size, "an entry read stays inside the entry");
+    KrFileLockedSeek(entry, 0, kSeekFromStart);
+    char line[64];
+    for (int n = 0; n < 1024 && KrFileLockedGetLine(entry, line, sizeof line); ++n)
+        fuzz::Check(std::strlen(line) < sizeof line, "a line fits its buffer");
+    KrFileLockedSeek(entry, -1, kSeekFromEnd);
+    KrFileLockedGetChar(entry);
+    KrFileLockedSeek(entry, static_cast<std::int32_t>(size), kSeekFromStart);
+    fuzz::Check(KrFileLockedGetChar(entry) < 0, "nothing reads past an entry's end");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const KrArchiveFormat::ByteSource source = [&](std::uint64_t offset, void* out, std::uint32_t n) {
+        if (offset > size || size - offset < n) return false;
+        std::memcpy(out, data + offset, n);
+        return true;
+    };
+    if (auto header = KrArchiveFormat::ReadHeader(source)) KrArchiveFormat::IsSupported(*header);
+    std::string firstName = "a.txt";
+    if (size >= KrArchiveFormat::kHeaderSize + KrArchiveFormat::kEntryHeaderSize) {
+        const char* field = reinterpret_cast<const char*>(data) + KrArchiveFormat::kHeaderSize + 4;
+        firstName.assign(field, strnlen(field, KrArchiveFormat::kNameFieldSize));
+    }
+    for (const std::string& name : {firstName, std::string("a.txt"), std::string("missing")}) {
+        const std::string normal = KrArchiveFormat::NormalizeEntryName(name);
+        if (auto found = KrArchiveFormat::FindEntry(source, size, normal))
+            fuzz::Check(found->dataStart + found->size <= size, "a found entry lies inside the archive");
+    }
+
+    const std::string path = fuzz::WriteScratchFile(data, size, ".dat");
+    const FileHandle archive = OpenFileObject(kOpenReadOnly, KrString(path));
+    for (const std::string& name : {firstName, std::string("a.txt")}) {
+        FileHandle entry(new KrArchivedFileImpl(archive, KrString(name)));
+        ReadEntry(entry);
+    }
+    return 0;
+}
+
+std::vector<std::string> FuzzSeeds() {
+    return {
+        kr_testing::BuildArchive({{"a.txt", "line one\r\nline two\n"}, {"images\\b.png", std::string(40, 'x')}}),
+        kr_testing::BuildArchive({}),
+        kr_testing::BuildArchive({{"a.txt", ""}}) + kr_testing::EntryHeader("cut", 1000) + "short",
+    };
+}

@@ -1,0 +1,34 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "fuzz/fuzz_target.h"
+#include "platform/files.h"
+
+namespace fuzz {
+
+std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const std::string& extension) {
+    static std::map<std::string, std::string> paths;
+    std::string& path = paths[extension];
+    if (path.empty()) {
+        // Memory-backed when the system has such a folder: rewriting a file
+        // on a disk's file system each run costs milliseconds.
+        const std::string folder = platform::IsDirectory("/dev/shm") ? "/dev/shm/" : platform::TempDirectory();
+        path = folder + "kr_fuzz_" + std::to_string(::getpid()) + extension;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) Check(false, "the scratch file cannot be written");
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) Check(false, "the scratch file cannot be written");
+    std::fclose(file);
+    return path;
+}
+
+void Check(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+}  // namespace fuzz
