@@ -9,9 +9,21 @@
 
 namespace fuzz {
 
+namespace {
+
+// The scratch file of each extension, removed when the process ends.
+struct ScratchFiles {
+    std::map<std::string, std::string> paths;
+    ~ScratchFiles() {
+        for (const auto& entry : paths) std::remove(entry.second.c_str());
+    }
+};
+
+}  // namespace
+
 std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const std::string& extension) {
-    static std::map<std::string, std::string> paths;
-    std::string& path = paths[extension];
+    static ScratchFiles scratch;
+    std::string& path = scratch.paths[extension];
     if (path.empty()) {
         // Memory-backed when the system has such a folder: rewriting a file
         // on a disk's file system each run costs milliseconds.
