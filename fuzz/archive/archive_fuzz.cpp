@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "foundation/archive_entry.h"
-#include "foundation/archive_format.h"
-#include "foundation/file_object.h"
+#include "foundation/files/archive_entry.h"
+#include "foundation/files/archive_format.h"
+#include "foundation/files/file_object.h"
 #include "foundation/testing/archive_writer.h"
 #include "fuzz/fuzz_target.h"
 

@@ -1,9 +1,9 @@
 // INI documents: the text parser, the section and key helpers, protected
 // values, and a whole document opened from a file.
 
-#include "foundation/ini_file.h"
-#include "foundation/ini_protect.h"
-#include "foundation/ini_text.h"
+#include "foundation/ini/ini_file.h"
+#include "foundation/ini/ini_protect.h"
+#include "foundation/ini/ini_text.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // The integer expression evaluator behind KrString::Evaluate and ToLong.
 
-#include "foundation/int_expression.h"
-#include "foundation/kr_string.h"
+#include "foundation/text/int_expression.h"
+#include "foundation/text/kr_string.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

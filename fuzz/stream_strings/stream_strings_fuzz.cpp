@@ -1,8 +1,8 @@
 // Strings, counts and values read from a save stream.
 
-#include "foundation/file_object.h"
-#include "foundation/kr_string.h"
-#include "foundation/save_stream.h"
+#include "foundation/files/file_object.h"
+#include "foundation/text/kr_string.h"
+#include "foundation/files/save_stream.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
