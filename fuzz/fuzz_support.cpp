@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,7 +26,9 @@ std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const s
         // Memory-backed when the system has such a folder: rewriting a file
         // on a disk's file system each run costs milliseconds.
         const std::string folder = platform::IsDirectory("/dev/shm") ? "/dev/shm/" : platform::TempDirectory();
-        path = folder + "kr_fuzz_" + std::to_string(::getpid()) + extension;
+        std::FILE* unique = platform::CreateTempFileBeside(folder + "kr_fuzz" + extension, &path);
+        if (!unique) Check(false, "no scratch file can be created");
+        std::fclose(unique);
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) Check(false, "the scratch file cannot be written");

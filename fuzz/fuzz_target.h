@@ -21,8 +21,9 @@ namespace fuzz {
 // Bytes as a string, for seeds built as byte vectors.
 inline std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// Writes the input to this process's scratch file with the given extension
-// (".ini", ".txt"...) and returns its path, for readers that take a path.
+// Writes the input to this process's scratch file of that kind (".ini",
+// ".txt"...: one file each, a unique name) and returns its path, for readers
+// that take a path.
 std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const std::string& extension);
 
 // Fails loudly (abort) when a property the reader promises does not hold.
