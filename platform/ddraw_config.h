@@ -9,6 +9,8 @@
 
 #include "platform/ddraw.h"
 
+class IDirect3DDevice7;
+
 namespace platform::ddraw {
 
 // Red, green and blue order inside a pixel.
@@ -53,7 +55,27 @@ struct Config {
     // Adapter identity.
     std::string adapterDescription = "Software Rasterizer";
     std::string adapterDriver = "pl_softd3d";
+
+    // The software 3D device (platform/d3d.h).  Texture limits as its caps
+    // report them (a maximum of 0 reports none; an aspect of 0 no limit).
+    std::uint32_t minTextureSide = 1;
+    std::uint32_t maxTextureSide = 2048;
+    std::uint32_t maxTextureAspect = 0;
+    bool alphaPaletteTextures = true;  // D3DPTEXTURECAPS_ALPHAPALETTE
+    // Texture formats offered, a bit set of kTexture* below.
+    std::uint32_t textureFormats = 0xF;
+    bool failCreateDevice = false;   // CreateDevice: D3DERR_INITFAILED
+    bool failRenderTarget = false;   // SetRenderTarget: DDERR_SURFACELOST
+    // Called with every device made; the device it returns is handed out
+    // (tests wrap the device to record or fail its calls).
+    std::function<IDirect3DDevice7*(IDirect3DDevice7* made)> wrapDevice;
 };
+
+// Texture formats of the software 3D device.
+inline constexpr std::uint32_t kTextureA8R8G8B8 = 1;
+inline constexpr std::uint32_t kTextureA4R4G4B4 = 2;
+inline constexpr std::uint32_t kTextureR5G6B5 = 4;
+inline constexpr std::uint32_t kTexturePalette8 = 8;
 
 // The process-wide switches.  Change them only while no display runs.
 Config& CurrentConfig();

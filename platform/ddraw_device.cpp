@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/d3d_device.h"
 #include "platform/ddraw.h"
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_display_state.h"
@@ -35,6 +36,9 @@ public:
             *out = static_cast<IDirectDraw*>(this);
         } else if (iid == IID_IDirectDraw7) {
             *out = static_cast<IDirectDraw7*>(this);
+        } else if (iid == IID_IDirect3D7) {
+            *out = d3d::MakeDirect3D(static_cast<IDirectDraw7*>(this));
+            return S_OK;
         } else {
             *out = nullptr;
             return E_NOINTERFACE;

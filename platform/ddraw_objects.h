@@ -29,6 +29,8 @@ public:
     HRESULT GetEntries(std::uint32_t flags, std::uint32_t base, std::uint32_t count, PALETTEENTRY* out) override;
     HRESULT SetEntries(std::uint32_t flags, std::uint32_t base, std::uint32_t count, const PALETTEENTRY* in) override;
 
+    const PALETTEENTRY* Entries() const { return entries_; }
+
 private:
     ~Palette() = default;
     platform::RefCount refs_;

@@ -55,6 +55,11 @@ public:
     int Height() const { return height_; }
     int Pitch() const { return pitch_; }
     const std::uint8_t* Pixels() const { return pixels_.data(); }
+    // For the 3D device, which draws into its target and reads its textures.
+    std::uint8_t* MutablePixels() { return pixels_.data(); }
+    IDirectDrawPalette* AttachedPalette() const { return palette_; }
+    bool Locked() const { return locked_.load(); }
+    std::uint32_t Caps() const { return caps_; }
     const DDPIXELFORMAT& Format() const { return format_; }
     bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
 

@@ -1,0 +1,443 @@
+#include "platform/d3d_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::d3d {
+namespace {
+
+// Longest span drawn in one piece; longer rows are drawn in pieces.
+constexpr int kSpanPiece = 256;
+// Texture coordinates in texels are kept inside this range (fixed 16.16).
+constexpr double kTexelLimit = 1 << 20;
+
+bool Finite(const D3DScreenVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+}
+
+// round(x / 255) for 0 <= x <= 2 x 255 x 255.
+inline std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+inline std::uint32_t Load32(const std::uint8_t* at) {
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+inline std::uint32_t Load16(const std::uint8_t* at) {
+    std::uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+}
+
+// --- Texel fetches: 0xAARRGGBB of texel x of a row.
+
+struct Fetch8888 {
+    static std::uint32_t At(const RasterTexture&, const std::uint8_t* row, int x) { return Load32(row + 4 * x); }
+};
+struct Fetch4444 {
+    static std::uint32_t At(const RasterTexture&, const std::uint8_t* row, int x) {
+        const std::uint32_t v = Load16(row + 2 * x);
+        // Each nibble n becomes n x 17 (0xF -> 0xFF).
+        const std::uint32_t spread = ((v & 0xF000) << 12) | ((v & 0x0F00) << 8) | ((v & 0x00F0) << 4) | (v & 0x000F);
+        return spread | (spread << 4);
+    }
+};
+struct Fetch565 {
+    static std::uint32_t At(const RasterTexture&, const std::uint8_t* row, int x) {
+        const std::uint32_t v = Load16(row + 2 * x);
+        const std::uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        return 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+};
+struct FetchPalette8 {
+    static std::uint32_t At(const RasterTexture& t, const std::uint8_t* row, int x) { return t.palette[row[x]]; }
+};
+struct FetchOther {
+    static std::uint32_t At(const RasterTexture& t, const std::uint8_t* row, int x) {
+        const ddraw::PixelCodec codec(t.format);
+        return codec.ToArgb(codec.Read(row + x * codec.BytesPerPixel()));
+    }
+};
+
+inline int Clamp(std::int64_t v, int high) { return v < 0 ? 0 : (v > high ? high : static_cast<int>(v)); }
+
+// a + (b - a) x f / 256 on all four channels, f in 0..256.
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t rb = ((((a & 0xFF00FF) * (256 - f)) + ((b & 0xFF00FF) * f)) >> 8) & 0xFF00FF;
+    const std::uint32_t ag = ((((a >> 8) & 0xFF00FF) * (256 - f)) + (((b >> 8) & 0xFF00FF) * f)) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// Texture coordinates of a span, in texels, fixed 16.16.
+struct TexelWalk {
+    std::int64_t u, v, du, dv;
+};
+
+template <typename Fetch>
+void SamplePoint(const RasterTexture& t, TexelWalk w, int n, std::uint32_t* out) {
+    const int maxX = t.width - 1, maxY = t.height - 1;
+    if (w.dv == 0) {
+        const std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(Clamp(w.v >> 16, maxY)) * t.pitch;
+        for (int i = 0; i < n; ++i, w.u += w.du) out[i] = Fetch::At(t, row, Clamp(w.u >> 16, maxX));
+        return;
+    }
+    for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) {
+        const std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(Clamp(w.v >> 16, maxY)) * t.pitch;
+        out[i] = Fetch::At(t, row, Clamp(w.u >> 16, maxX));
+    }
+}
+
+template <typename Fetch>
+void SampleLinear(const RasterTexture& t, TexelWalk w, int n, std::uint32_t* out) {
+    const int maxX = t.width - 1, maxY = t.height - 1;
+    for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) {
+        // Texel centres sit at i + 0.5.
+        const std::int64_t uu = w.u - 0x8000, vv = w.v - 0x8000;
+        const std::int64_t tx = uu >> 16, ty = vv >> 16;
+        const std::uint32_t fx = static_cast<std::uint32_t>((uu >> 8) & 0xFF);
+        const std::uint32_t fy = static_cast<std::uint32_t>((vv >> 8) & 0xFF);
+        const int x0 = Clamp(tx, maxX), x1 = Clamp(tx + 1, maxX);
+        const std::uint8_t* row0 = t.pixels + static_cast<std::ptrdiff_t>(Clamp(ty, maxY)) * t.pitch;
+        const std::uint8_t* row1 = t.pixels + static_cast<std::ptrdiff_t>(Clamp(ty + 1, maxY)) * t.pitch;
+        const std::uint32_t top = Lerp(Fetch::At(t, row0, x0), Fetch::At(t, row0, x1), fx);
+        const std::uint32_t bottom = Lerp(Fetch::At(t, row1, x0), Fetch::At(t, row1, x1), fx);
+        out[i] = Lerp(top, bottom, fy);
+    }
+}
+
+template <typename Fetch>
+void Sample(const RasterTexture& t, bool linear, const TexelWalk& w, int n, std::uint32_t* out) {
+    if (linear)
+        SampleLinear<Fetch>(t, w, n, out);
+    else
+        SamplePoint<Fetch>(t, w, n, out);
+}
+
+void SampleTexture(const RasterTexture& t, bool linear, const TexelWalk& w, int n, std::uint32_t* out) {
+    switch (t.texelFormat) {
+        case TexelFormat::kA8R8G8B8: Sample<Fetch8888>(t, linear, w, n, out); break;
+        case TexelFormat::kA4R4G4B4: Sample<Fetch4444>(t, linear, w, n, out); break;
+        case TexelFormat::kR5G6B5: Sample<Fetch565>(t, linear, w, n, out); break;
+        case TexelFormat::kPalette8: Sample<FetchPalette8>(t, linear, w, n, out); break;
+        case TexelFormat::kOther: Sample<FetchOther>(t, linear, w, n, out); break;
+    }
+}
+
+// Diffuse colour of a span: constant, or channels in fixed 8.16 with steps.
+struct ColourWalk {
+    bool constant = true;
+    std::uint32_t colour = 0;
+    std::int32_t c[4] = {}, dc[4] = {};  // a, r, g, b
+};
+
+inline std::uint32_t ColourAt(const ColourWalk& w, int i) {
+    std::uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::int32_t v = (w.c[k] + w.dc[k] * i) >> 16;
+        out = (out << 8) | static_cast<std::uint32_t>(std::clamp(v, 0, 255));
+    }
+    return out;
+}
+
+inline std::uint32_t Modulate(std::uint32_t texel, std::uint32_t diffuse, bool colour, bool alpha) {
+    std::uint32_t out = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const std::uint32_t t = (texel >> shift) & 0xFF, d = (diffuse >> shift) & 0xFF;
+        const bool mix = shift == 24 ? alpha : colour;
+        out |= (mix ? Div255(t * d) : t) << shift;
+    }
+    return out;
+}
+
+// Source colours of a span: texels modulated by the diffuse colour, or the
+// diffuse colour alone.
+void ShadeSpan(const RasterState& s, const TexelWalk& tw, const ColourWalk& cw, int n, std::uint32_t* out) {
+    if (s.texture == nullptr) {
+        for (int i = 0; i < n; ++i) out[i] = cw.constant ? cw.colour : ColourAt(cw, i);
+        return;
+    }
+    SampleTexture(*s.texture, s.linear, tw, n, out);
+    if (cw.constant) {
+        const bool colourWhite = (cw.colour & 0xFFFFFF) == 0xFFFFFF;
+        const bool alphaFull = (cw.colour >> 24) == 0xFF;
+        const bool colour = s.modulateColour && !colourWhite, alpha = s.modulateAlpha && !alphaFull;
+        if (!colour && !alpha) return;
+        for (int i = 0; i < n; ++i) out[i] = Modulate(out[i], cw.colour, colour, alpha);
+        return;
+    }
+    for (int i = 0; i < n; ++i) out[i] = Modulate(out[i], ColourAt(cw, i), s.modulateColour, s.modulateAlpha);
+}
+
+// --- Blending into the target.
+
+enum class BlendKind { kReplace, kOver, kAlphaAdd, kAdd, kOther };
+
+BlendKind KindOf(const RasterState& s) {
+    if (!s.blend) return BlendKind::kReplace;
+    if (s.sourceBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA) return BlendKind::kOver;
+    if (s.sourceBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_ONE) return BlendKind::kAlphaAdd;
+    if (s.sourceBlend == D3DBLEND_ONE && s.destBlend == D3DBLEND_ONE) return BlendKind::kAdd;
+    if (s.sourceBlend == D3DBLEND_ONE && s.destBlend == D3DBLEND_ZERO) return BlendKind::kReplace;
+    return BlendKind::kOther;
+}
+
+std::uint32_t Factor(std::uint32_t blend, std::uint32_t alpha) {
+    switch (blend) {
+        case D3DBLEND_ZERO: return 0;
+        case D3DBLEND_SRCALPHA: return alpha;
+        case D3DBLEND_INVSRCALPHA: return 255 - alpha;
+        default: return 255;
+    }
+}
+
+// One pixel, 0x00RRGGBB of both (the target has no alpha).
+inline std::uint32_t BlendPixel(BlendKind kind, const RasterState& s, std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t a = src >> 24;
+    switch (kind) {
+        case BlendKind::kReplace: return src & 0xFFFFFF;
+        case BlendKind::kOver: {
+            const std::uint32_t ia = 255 - a;
+            std::uint32_t rb = (src & 0xFF00FF) * a + (dst & 0xFF00FF) * ia + 0x800080;
+            rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+            std::uint32_t g = (src & 0xFF00) * a + (dst & 0xFF00) * ia + 0x8000;
+            g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+            return rb | g;
+        }
+        default: break;
+    }
+    const std::uint32_t sf = kind == BlendKind::kAdd ? 255 : (kind == BlendKind::kAlphaAdd ? a : Factor(s.sourceBlend, a));
+    const std::uint32_t df = kind == BlendKind::kOther ? Factor(s.destBlend, a) : 255;
+    std::uint32_t out = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        const std::uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        out |= std::min<std::uint32_t>(255, Div255(sc * sf + dc * df)) << shift;
+    }
+    return out;
+}
+
+bool SkipsTransparent(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd; }
+
+bool StandardTarget(const RasterTarget& t) {
+    return t.format.bitCount == 32 && t.format.redMask == 0xFF0000 && t.format.greenMask == 0xFF00 &&
+           t.format.blueMask == 0xFF;
+}
+
+void BlendSpan(const RasterTarget& t, const RasterState& s, int x, int y, const std::uint32_t* src, int n) {
+    const BlendKind kind = KindOf(s);
+    std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
+    const bool skip = SkipsTransparent(kind);
+    if (StandardTarget(t)) {
+        auto* out = reinterpret_cast<std::uint32_t*>(row) + x;
+        if (kind == BlendKind::kOver) {
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t a = src[i] >> 24;
+                if (a == 0) continue;
+                out[i] = (out[i] & 0xFF000000u) |
+                         (a == 255 ? src[i] & 0xFFFFFF : BlendPixel(kind, s, src[i], out[i]));
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (skip && (src[i] >> 24) == 0) continue;
+            out[i] = (out[i] & 0xFF000000u) | BlendPixel(kind, s, src[i], out[i] & 0xFFFFFF);
+        }
+        return;
+    }
+    const ddraw::PixelCodec codec(t.format);
+    const int bytes = codec.BytesPerPixel();
+    for (int i = 0; i < n; ++i) {
+        if (skip && (src[i] >> 24) == 0) continue;
+        std::uint8_t* at = row + (x + i) * bytes;
+        const std::uint32_t dst = codec.ToArgb(codec.Read(at)) & 0xFFFFFF;
+        codec.Write(at, codec.FromArgb(BlendPixel(kind, s, src[i], dst)));
+    }
+}
+
+// --- Attribute planes: value(x, y) = base + dx x + dy y.
+
+struct Plane {
+    double base = 0, dx = 0, dy = 0;
+    double At(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+struct Setup {
+    double x[3], y[3];
+    double attr[6][3];  // u, v (texels), a, r, g, b
+    bool constantColour;
+    std::uint32_t colour;
+};
+
+Plane PlaneOf(const Setup& s, int k, double area) {
+    const double* A = s.attr[k];
+    Plane p;
+    p.dx = ((A[1] - A[0]) * (s.y[2] - s.y[0]) - (A[2] - A[0]) * (s.y[1] - s.y[0])) / area;
+    p.dy = ((A[2] - A[0]) * (s.x[1] - s.x[0]) - (A[1] - A[0]) * (s.x[2] - s.x[0])) / area;
+    p.base = A[0] - p.dx * s.x[0] - p.dy * s.y[0];
+    return p;
+}
+
+std::int64_t ToFixed(double v) { return static_cast<std::int64_t>(std::llround(std::clamp(v, -kTexelLimit, kTexelLimit) * 65536.0)); }
+
+double Channel(std::uint32_t colour, int k) { return static_cast<double>((colour >> (24 - 8 * k)) & 0xFF); }
+
+void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
+    const double tw = state.texture != nullptr ? state.texture->width : 0;
+    const double th = state.texture != nullptr ? state.texture->height : 0;
+    for (int i = 0; i < 3; ++i) {
+        s->x[i] = v[i]->x;
+        s->y[i] = v[i]->y;
+        s->attr[0][i] = static_cast<double>(v[i]->u) * tw;
+        s->attr[1][i] = static_cast<double>(v[i]->v) * th;
+        for (int k = 0; k < 4; ++k) s->attr[2 + k][i] = Channel(v[i]->diffuse, k);
+    }
+    s->constantColour = v[0]->diffuse == v[1]->diffuse && v[1]->diffuse == v[2]->diffuse;
+    s->colour = v[0]->diffuse;
+}
+
+// Draws pixels [x0, x1) of row y with the attribute planes.
+void DrawSpan(const RasterTarget& t, const RasterState& state, const Setup& s, const Plane planes[6], int y, int x0,
+              int x1) {
+    std::uint32_t buffer[kSpanPiece];
+    for (int x = x0; x < x1; x += kSpanPiece) {
+        const int n = std::min(kSpanPiece, x1 - x);
+        TexelWalk tw{};
+        if (state.texture != nullptr) {
+            tw.u = ToFixed(planes[0].At(x, y));
+            tw.v = ToFixed(planes[1].At(x, y));
+            tw.du = ToFixed(planes[0].dx);
+            tw.dv = ToFixed(planes[1].dx);
+        }
+        ColourWalk cw;
+        cw.constant = s.constantColour;
+        cw.colour = s.colour;
+        if (!cw.constant) {
+            for (int k = 0; k < 4; ++k) {
+                cw.c[k] = static_cast<std::int32_t>(std::lround(std::clamp(planes[2 + k].At(x, y), -512.0, 512.0) * 65536.0));
+                cw.dc[k] = static_cast<std::int32_t>(std::lround(std::clamp(planes[2 + k].dx, -512.0, 512.0) * 65536.0));
+            }
+        }
+        ShadeSpan(state, tw, cw, n, buffer);
+        BlendSpan(t, state, x, y, buffer, n);
+    }
+}
+
+// x where the edge from (xa, ya) to (xb, yb) crosses row y; the end points
+// are ordered so that both triangles sharing an edge compute the same value.
+double EdgeX(double xa, double ya, double xb, double yb, double y) {
+    if (ya > yb || (ya == yb && xa > xb)) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+    }
+    return xa + (y - ya) * (xb - xa) / (yb - ya);
+}
+
+int CeilToInt(double v, int low, int high) {
+    const double c = std::ceil(v);
+    if (!(c > low)) return low;
+    if (c > high) return high;
+    return static_cast<int>(c);
+}
+
+}  // namespace
+
+TexelFormat ClassifyTexture(const DDPIXELFORMAT& f) {
+    const bool alpha = (f.flags & DDPF_ALPHAPIXELS) != 0;
+    if ((f.flags & DDPF_PALETTEINDEXED8) != 0 && f.bitCount == 8) return TexelFormat::kPalette8;
+    if (f.bitCount == 32 && alpha && f.alphaMask == 0xFF000000u && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 &&
+        f.blueMask == 0xFF)
+        return TexelFormat::kA8R8G8B8;
+    if (f.bitCount == 16 && alpha && f.alphaMask == 0xF000 && f.redMask == 0x0F00 && f.greenMask == 0x00F0 &&
+        f.blueMask == 0x000F)
+        return TexelFormat::kA4R4G4B4;
+    if (f.bitCount == 16 && !alpha && f.redMask == 0xF800 && f.greenMask == 0x07E0 && f.blueMask == 0x001F)
+        return TexelFormat::kR5G6B5;
+    return TexelFormat::kOther;
+}
+
+void RasterTriangle(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a,
+                    const D3DScreenVertex& b, const D3DScreenVertex& c) {
+    if (!Finite(a) || !Finite(b) || !Finite(c)) return;
+    const D3DScreenVertex* v[3] = {&a, &b, &c};
+    Setup s;
+    Prepare(state, v, &s);
+    const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
+    if (area == 0 || !std::isfinite(area)) return;
+    Plane planes[6];
+    for (int k = 0; k < 6; ++k) planes[k] = PlaneOf(s, k, area);
+
+    // Vertices from the top.
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int i, int j) { return s.y[i] < s.y[j] || (s.y[i] == s.y[j] && s.x[i] < s.x[j]); });
+    const int top = order[0], mid = order[1], bottom = order[2];
+    const int rowStart = CeilToInt(s.y[top], t.clip.top, t.clip.bottom);
+    const int rowEnd = CeilToInt(s.y[bottom], t.clip.top, t.clip.bottom);
+    for (int y = rowStart; y < rowEnd; ++y) {
+        const double xLong = EdgeX(s.x[top], s.y[top], s.x[bottom], s.y[bottom], y);
+        const double xShort = y < s.y[mid] ? EdgeX(s.x[top], s.y[top], s.x[mid], s.y[mid], y)
+                                           : EdgeX(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom], y);
+        const int x0 = CeilToInt(std::min(xLong, xShort), t.clip.left, t.clip.right);
+        const int x1 = CeilToInt(std::max(xLong, xShort), t.clip.left, t.clip.right);
+        if (x0 < x1) DrawSpan(t, state, s, planes, y, x0, x1);
+    }
+}
+
+void RasterLine(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a, const D3DScreenVertex& b) {
+    if (!Finite(a) || !Finite(b)) return;
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const double start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y, length = xMajor ? dx : dy;
+    if (length == 0) return;
+    // The pixels whose centres the line leaves along its major axis.
+    const int limitLow = xMajor ? t.clip.left : t.clip.top, limitHigh = xMajor ? t.clip.right : t.clip.bottom;
+    const double first = length > 0 ? std::ceil(start) : std::floor(start);
+    const double last = length > 0 ? std::ceil(end) - 1 : std::floor(end) + 1;
+    const double step = length > 0 ? 1 : -1;
+    const double count = (last - first) * step + 1;
+    if (!(count >= 1)) return;
+    // Only the part that can be inside the clip.
+    double kFrom = first, kTo = last;
+    if (step > 0) {
+        kFrom = std::max(kFrom, static_cast<double>(limitLow));
+        kTo = std::min(kTo, static_cast<double>(limitHigh - 1));
+    } else {
+        kFrom = std::min(kFrom, static_cast<double>(limitHigh - 1));
+        kTo = std::max(kTo, static_cast<double>(limitLow));
+    }
+    for (double k = kFrom; step > 0 ? k <= kTo : k >= kTo; k += step) {
+        const double f = (k - start) / length;
+        D3DScreenVertex p = a;
+        const double minor = xMajor ? a.y + f * dy : a.x + f * dx;
+        const int px = xMajor ? static_cast<int>(k) : static_cast<int>(std::floor(minor + 0.5));
+        const int py = xMajor ? static_cast<int>(std::floor(minor + 0.5)) : static_cast<int>(k);
+        if (px < t.clip.left || px >= t.clip.right || py < t.clip.top || py >= t.clip.bottom) continue;
+        p.u = static_cast<float>(a.u + f * (b.u - a.u));
+        p.v = static_cast<float>(a.v + f * (b.v - a.v));
+        std::uint32_t colour = 0;
+        for (int c = 0; c < 4; ++c) {
+            const double from = Channel(a.diffuse, c), to = Channel(b.diffuse, c);
+            colour = (colour << 8) | static_cast<std::uint32_t>(std::clamp(from + f * (to - from), 0.0, 255.0));
+        }
+        std::uint32_t pixel = colour;
+        if (state.texture != nullptr) {
+            const TexelWalk tw{ToFixed(p.u * static_cast<double>(state.texture->width)),
+                               ToFixed(p.v * static_cast<double>(state.texture->height)), 0, 0};
+            ColourWalk cw;
+            cw.colour = colour;
+            ShadeSpan(state, tw, cw, 1, &pixel);
+        }
+        BlendSpan(t, state, px, py, &pixel, 1);
+    }
+}
+
+void RasterFill(const RasterTarget& t, const RECT& rect, std::uint32_t colour) {
+    const ddraw::PixelCodec codec(t.format);
+    const std::uint32_t value = codec.FromArgb(colour);
+    const int bytes = codec.BytesPerPixel();
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
+        for (int x = rect.left; x < rect.right; ++x) codec.Write(row + x * bytes, value);
+    }
+}
+
+}  // namespace platform::d3d
