@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ddraw_present_internal.h"
+#include "platform/ddraw_surface.h"
 
 namespace platform::ddraw {
 namespace {
@@ -105,6 +106,21 @@ PresentedFrame LastPresentedFrame() {
 int PresentedFrameCount() {
     std::lock_guard<std::mutex> lock(gFrameMutex);
     return gFrameCount;
+}
+
+PresentedFrame ReadSurface(IDirectDrawSurface* surface) {
+    PresentedFrame frame;
+    const Surface* s = Surface::From(surface);
+    if (s == nullptr || s->Locked()) return frame;
+    const PixelCodec codec(s->Format());
+    frame.width = s->Width();
+    frame.height = s->Height();
+    frame.pixels.reserve(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t* row = s->Pixels() + static_cast<size_t>(y) * static_cast<size_t>(s->Pitch());
+        for (int x = 0; x < frame.width; ++x) frame.pixels.push_back(codec.ToArgb(codec.Read(row + x * codec.BytesPerPixel())));
+    }
+    return frame;
 }
 
 }  // namespace platform::ddraw

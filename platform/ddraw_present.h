@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class IDirectDrawSurface;
+
 namespace platform::ddraw {
 
 struct PresentedFrame {
@@ -22,5 +24,8 @@ struct PresentedFrame {
 PresentedFrame LastPresentedFrame();
 // How many frames were presented since the process started.
 int PresentedFrameCount();
+// Any surface's pixels as a frame, each channel's low bits zero (empty while
+// it is locked).
+PresentedFrame ReadSurface(IDirectDrawSurface* surface);
 
 }  // namespace platform::ddraw

@@ -154,7 +154,7 @@ void DDImage::BltSubpixel(Image* source, float x, float y, const Rect& src, cons
         if (inside.width == box.width && inside.height == box.height)
             display->d3d->Blt(source, x, y, src, colour, mode, true);
         else if (inside.width != 0 && inside.height != 0)
-            display->d3d->BltClipped(source, x, y, src, clip, colour, mode, true);
+            display->d3d->BltClipped(source, x, y, src, clip, colour, mode);
         return;
     }
     BltRotated(source, x, y, src, clip, colour, mode, 0.0, 0.0f, 0.0f);
@@ -212,7 +212,7 @@ void DDImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const
                          int mode, bool fast) {
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->StretchBlt(source, dest, src, clip, colour, mode, !fast, false);
+        display->d3d->StretchBlt(source, dest, src, clip, colour, mode, fast, false);
         return;
     }
     Rect C;
@@ -246,7 +246,7 @@ void DDImage::StretchBltMirror(Image* source, const Rect& dest, const Rect& src,
                                const Rgba& colour, int mode, bool fast) {
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->StretchBlt(source, dest, src, clip, colour, mode, !fast, true);
+        display->d3d->StretchBlt(source, dest, src, clip, colour, mode, fast, true);
         return;
     }
     Rect C;
@@ -261,7 +261,7 @@ void DDImage::StretchBltMirror(Image* source, const Rect& dest, const Rect& src,
 void DDImage::BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,
                              const Rgba& colour, int mode, const Rect& src, bool blend) {
     if (IsD3DTarget()) {
-        display->d3d->BltTransformed(source, x, y, transform, clip, colour, mode, src, blend);
+        display->d3d->BltTransformed(source, src, transform, &clip, colour, mode, blend, x, y, true);
         return;
     }
     auto* texture = dynamic_cast<MemoryImage*>(source);
@@ -314,7 +314,7 @@ void DDImage::BltTexturedTriangles(Image* texture, const TriVertex (*triangles)[
 bool DDImage::FillPoly3D(const PolyPoint* points, int count, const Rect& clip, const Rgba& colour, int mode,
                          int offsetX, int offsetY, int extra) {
     if (!IsD3DTarget()) return false;
-    display->d3d->FillPoly3D(points, count, clip, colour, mode, offsetX, offsetY, extra);
+    display->d3d->FillPoly(points, count, colour, &clip, mode, offsetX, offsetY);
     return true;
 }
 

@@ -26,14 +26,14 @@ using testing::SurfaceLayout;
 class RecordingD3D : public D3DInterface {
 public:
     void FillRect(const Rect&, const Rgba&, int) override { calls.push_back("FillRect"); }
-    void FillPoly3D(const PolyPoint*, int, const Rect&, const Rgba&, int, int, int, int) override {
+    void FillPoly(const PolyPoint*, int, const Rgba&, const Rect*, int, int, int) override {
         calls.push_back("FillPoly3D");
     }
-    void DrawLine(int, double, double, double, double, const Rgba&) override { calls.push_back("DrawLine"); }
+    void DrawLine(double, double, double, double, const Rgba&, int) override { calls.push_back("DrawLine"); }
     void Blt(Image*, float, float, const Rect&, const Rgba&, int, bool filtered) override {
         calls.push_back(filtered ? "Blt filtered" : "Blt");
     }
-    void BltClipped(Image*, float, float, const Rect&, const Rect&, const Rgba&, int, bool) override {
+    void BltClipped(Image*, float, float, const Rect&, const Rect&, const Rgba&, int) override {
         calls.push_back("BltClipped");
     }
     void BltMirror(Image*, int, int, const Rect&, const Rgba&, int) override { calls.push_back("BltMirror"); }
@@ -51,7 +51,7 @@ public:
                           int) override {
         calls.push_back("BltMirrorRotated");
     }
-    void BltTransformed(Image*, float, float, const Matrix3&, const Rect&, const Rgba&, int, const Rect&,
+    void BltTransformed(Image*, const Rect&, const Matrix3&, const Rect*, const Rgba&, int, bool, float, float,
                         bool) override {
         calls.push_back("BltTransformed");
     }

@@ -131,7 +131,7 @@ bool DDInterface::SetCursorImage(Image* image) {
 void DDInterface::Cleanup() {
     CriticalSectionGuard guard(&lock);
     initialised = false;
-    if (d3d) d3d->Cleanup();
+    if (d3d) d3d->ReleaseAll();
     delete oldCursorImage;
     oldCursorImage = nullptr;
     delete newCursorImage;

@@ -27,7 +27,7 @@ bool DDInterface::Redraw(const Rect* rect) {
             is3D = false;
             return false;
         }
-        d3d->EndFrame();
+        d3d->EndScene();
     }
 
     RECT source, dest;
@@ -203,6 +203,7 @@ bool DDInterface::DecideHardware3D(DDWindow testWindow) {
     }
     tester = std::make_unique<D3DTester>();
     tester->SetVideoMemory(application->MinVideoMemoryFor3D(), application->RecommendedVideoMemoryFor3D());
+    tester->applicationKey = application->RegistryKey();
     tester->RunTest(testWindow, directDraw7);
     if (application->Automatic3D() && tester->failureReason.empty() && tester->warning.empty()) is3D = true;
     if (!tester->failureReason.empty()) is3D = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/fake_display_host.h"
@@ -203,9 +204,7 @@ TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {
     config_->desktopWidth = 1280;
     config_->desktopHeight = 800;
     display_.is3D = true;
-    // The 3D path is not available yet: Init stops at its set-up, after the geometry.
-    EXPECT_EQ(display_.Init(window_, false), DDInterface::RESULT_3D_FAIL);
-    EXPECT_EQ(display_.errorText, "3D init error: Hardware 3D is not available");
+    EXPECT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK);
     EXPECT_TRUE(display_.aspectCorrected);
     EXPECT_EQ(display_.displayWidth, 1280);
     EXPECT_EQ(display_.displayHeight, 800);
@@ -213,6 +212,14 @@ TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {
     DDSURFACEDESC desc;
     ASSERT_EQ(display_.primary->GetSurfaceDesc(&desc), DD_OK);
     EXPECT_EQ(desc.width, 1280u);
+}
+
+TEST_F(DDInterfaceTest, A3DDeviceThatCannotBeMadeFailsInit) {
+    config_->failCreateDevice = true;
+    display_.is3D = true;
+    EXPECT_EQ(display_.Init(window_, true), DDInterface::RESULT_3D_FAIL);
+    EXPECT_EQ(display_.errorText, "3D init error: CreateDevice IID_IDirect3DHALDevice: D3DERR_INITFAILED");
+    EXPECT_EQ(DDInterface::ResultToString(DDInterface::RESULT_3D_FAIL), "RESULT_UNKNOWN");
 }
 
 TEST_F(DDInterfaceTest, WideDesktopWithout3DKeepsTheApplicationMode) {
@@ -313,7 +320,7 @@ TEST_F(DDInterfaceTest, ALostSurfaceFailsTheRedrawWithItsName) {
 TEST_F(DDInterfaceTest, RedrawAfterADirect3DErrorLeaves3DMode) {
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
     display_.is3D = true;
-    display_.d3d->lastError = "DrawPrimitive (Rect): D3DERR_SCENE_NOT_IN_SCENE";
+    D3DInterface::last3DError = "DrawPrimitive (Rect): D3DERR_SCENE_NOT_IN_SCENE";
     const int before = platform::ddraw::PresentedFrameCount();
     EXPECT_FALSE(display_.Redraw());
     EXPECT_FALSE(display_.is3D);
@@ -366,7 +373,11 @@ TEST_F(DDInterfaceTest, TheHardwareTestRunsOnceWhenAskedFor) {
     host_.automatic3D = true;
     display_.is3D = true;
     EXPECT_TRUE(display_.DecideHardware3D(window_));
-    EXPECT_FALSE(display_.is3D);  // the test reports no hardware 3D
+    // The software device works, but it is no card the test recommends, and a
+    // fresh result with a warning keeps 3D off.
+    EXPECT_TRUE(display_.tester->failureReason.empty());
+    EXPECT_EQ(display_.tester->warning, "Unsupported video card: Software Rasterizer");
+    EXPECT_FALSE(display_.is3D);
     EXPECT_FALSE(display_.DecideHardware3D(window_));
     EXPECT_EQ(host_.freshResults, 0);
 }

@@ -4,6 +4,8 @@
 // window geometry it works with, and the image host its images bind to.
 // The application implements it; tests use a double.
 
+#include <string>
+
 #include "framework/base/aspect_ratio.h"
 #include "platform/ddraw.h"
 
@@ -37,6 +39,11 @@ public:
     virtual int RecommendedVideoMemoryFor3D() const = 0;  // MB
     // Called when a fresh hardware test result exists.
     virtual void OnFresh3DTestResult() = 0;
+    // The application's registry key below HKEY_CURRENT_USER\SOFTWARE
+    // (the 3D test keeps its "Test3D" record there); empty: none.
+    virtual std::string RegistryKey() const = 0;
+    // True while the application window is minimised (nothing is drawn in 3D).
+    virtual bool IsMinimised() const = 0;
 
     // The main loop stops pacing itself by the refresh.
     virtual void SetVSyncTimingDisabled() = 0;

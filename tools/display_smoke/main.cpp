@@ -2,8 +2,9 @@
 // through the drawing context into the display's screen image, presents a
 // few frames and can dump the last presented frame to a PNG file.
 //
-//   display_smoke [--frames N] [--dump FILE] [--check] [--fullscreen] [--bits 16|32]
+//   display_smoke [--frames N] [--dump FILE] [--check] [--fullscreen] [--bits 16|32] [--3d]
 //
+// --3d draws through the 3D device (the draw surface is its render target).
 // --check writes the frame (to FILE, or to a temporary file it removes
 // afterwards), reads it back and compares it with the picture in the screen
 // image (in full screen, scaled as the emulated mode shows it); the exit
@@ -35,6 +36,7 @@ struct Options {
     std::string dump;
     bool check = false;
     bool fullScreen = false;
+    bool threeD = false;
     int bits = 32;
 };
 
@@ -52,6 +54,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->check = true;
         } else if (arg == "--fullscreen") {
             options->fullScreen = true;
+        } else if (arg == "--3d") {
+            options->threeD = true;
         } else {
             std::fprintf(stderr, "display_smoke: unknown argument %s\n", arg.c_str());
             return false;
@@ -116,6 +120,9 @@ void DrawTestPicture(Pyxa::DDInterface* display) {
     g.SetDrawMode(0);
     g.DrawImageStretched(&sprite, Pyxa::Rect(200, 480, 64, 64), Pyxa::Rect(0, 0, 32, 32));
     g.DrawImageRotated(&sprite, 300, 500, 0.5);
+    // Drawn by the 3D path only.
+    g.DrawImageStretchedRotated(&sprite, 380, 520, 48, 40, 0.8, nullptr);
+    g.DrawImageMirrorRotated(&sprite, 420, 500, -0.4, nullptr);
 }
 
 void PumpEvents() {
@@ -179,13 +186,18 @@ int Run(const Options& options) {
     int status = 0;
     {
         Pyxa::DDInterface display(&host);
-        host.display = &display;
+        host.images.SetDisplay(&display);
+        display.is3D = options.threeD;
         const int result = display.Init(window, !options.fullScreen);
         if (result != Pyxa::DDInterface::RESULT_OK) {
             std::fprintf(stderr, "display_smoke: %s %s\n", Pyxa::DDInterface::ResultToString(result).c_str(),
                          display.errorText.c_str());
             status = 3;
         } else {
+            if (options.threeD && !display.is3D) {
+                std::fprintf(stderr, "display_smoke: 3D mode was refused\n");
+                status = 7;
+            }
             DrawTestPicture(&display);
             for (int i = 0; i < options.frames && status == 0; ++i) {
                 PumpEvents();
@@ -204,12 +216,11 @@ int Run(const Options& options) {
                 status = 5;
             }
             if (status == 0 && options.check) {
-                // The picture as the screen image holds it.
-                Pyxa::DDImage* screen = display.GetScreenImage();
-                const uint32_t* drawn = screen->GetBits();
-                smoke::Frame expected{screen->GetWidth(), screen->GetHeight(), {}};
-                if (drawn != nullptr) expected.pixels.assign(drawn, drawn + expected.width * expected.height);
-                if (options.fullScreen && drawn != nullptr) expected = ScaleToFit(expected, frame.width, frame.height);
+                // The picture as the draw surface holds it.
+                const platform::ddraw::PresentedFrame surface = platform::ddraw::ReadSurface(display.drawSurface);
+                smoke::Frame expected{surface.width, surface.height, surface.pixels};
+                const bool drawn = !expected.pixels.empty();
+                if (options.fullScreen && drawn) expected = ScaleToFit(expected, frame.width, frame.height);
                 smoke::Frame dumped;
                 if (!smoke::ReadPng(path, &dumped)) {
                     std::fprintf(stderr, "display_smoke: cannot read back %s\n", path.c_str());
@@ -220,6 +231,7 @@ int Run(const Options& options) {
                 if (options.dump.empty()) std::remove(path.c_str());
             }
         }
+        host.images.SetDisplay(nullptr);
     }
     SDL_DestroyWindow(window);
     return status;
@@ -230,7 +242,8 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: display_smoke [--frames N] [--dump FILE] [--check] [--fullscreen] [--bits 16|32]\n");
+        std::fprintf(stderr,
+                     "usage: display_smoke [--frames N] [--dump FILE] [--check] [--fullscreen] [--bits 16|32] [--3d]\n");
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -18,14 +18,4 @@ void SmokeHost::PlaceClientArea(DDWindow window, const RECT& client) {
     SDL_SetWindowPosition(window, std::max(client.left, 0), std::max(client.top, 0));
 }
 
-void SmokeHost::RegisterImage(Pyxa::MemoryImage* image) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    images_.insert(image);
-}
-
-void SmokeHost::UnregisterImage(Pyxa::MemoryImage* image) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    images_.erase(image);
-}
-
 }  // namespace smoke

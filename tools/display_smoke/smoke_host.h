@@ -1,20 +1,18 @@
 #pragma once
 // The application as the display smoke program's display and images see it:
-// default settings, the SDL window's geometry and a plain image set.
+// default settings, the SDL window's geometry and the display's image set.
 
-#include <mutex>
-#include <set>
+#include <string>
 
 #include "framework/graphics/display_host.h"
-#include "framework/graphics/image_host.h"
+#include "framework/graphics/display_image_set.h"
 
 namespace smoke {
 
-class SmokeHost : public Pyxa::DisplayHost, public Pyxa::ImageHost {
+class SmokeHost : public Pyxa::DisplayHost {
 public:
     SmokeHost(int width, int height, int bits) : width_(width), height_(height), bits_(bits) {}
 
-    // DisplayHost
     int AppWidth() const override { return width_; }
     int AppHeight() const override { return height_; }
     int AppBitDepth() const override { return bits_; }
@@ -31,27 +29,18 @@ public:
     int MinVideoMemoryFor3D() const override { return 6; }
     int RecommendedVideoMemoryFor3D() const override { return 14; }
     void OnFresh3DTestResult() override {}
+    std::string RegistryKey() const override { return std::string(); }  // keeps no record
+    bool IsMinimised() const override { return false; }
     void SetVSyncTimingDisabled() override { vsyncTimingDisabled = true; }
     void ClientOrigin(DDWindow window, int* x, int* y) const override;
     void PlaceClientArea(DDWindow window, const RECT& client) override;
-    Pyxa::ImageHost* Images() override { return this; }
+    Pyxa::ImageHost* Images() override { return &images; }
 
-    // ImageHost
-    void RegisterImage(Pyxa::MemoryImage* image) override;
-    void UnregisterImage(Pyxa::MemoryImage* image) override;
-    void ReleaseTextures(Pyxa::MemoryImage*) override {}
-    const Pyxa::NativeDisplay* GetDisplay() const override { return display; }
-    bool IsHardware3DOn() const override { return false; }
-    bool ReadBitsFromTextures(Pyxa::MemoryImage*) override { return false; }
-    bool TextureHoldsPixels(const Pyxa::MemoryImage*) const override { return false; }
-
-    const Pyxa::NativeDisplay* display = nullptr;
+    Pyxa::DisplayImageSet images;
     bool vsyncTimingDisabled = false;
 
 private:
     int width_, height_, bits_;
-    std::mutex mutex_;
-    std::set<Pyxa::MemoryImage*> images_;
 };
 
 }  // namespace smoke

@@ -28,13 +28,15 @@ public:
     int MinVideoMemoryFor3D() const override { return 6; }
     int RecommendedVideoMemoryFor3D() const override { return 14; }
     void OnFresh3DTestResult() override { ++freshResults; }
+    std::string RegistryKey() const override { return registryKey; }
+    bool IsMinimised() const override { return minimised; }
     void SetVSyncTimingDisabled() override { vsyncTimingDisabled = true; }
     void ClientOrigin(DDWindow, int* x, int* y) const override {
         *x = originX;
         *y = originY;
     }
     void PlaceClientArea(DDWindow, const RECT& client) override { placed.push_back(client); }
-    ImageHost* Images() override { return &images; }
+    ImageHost* Images() override { return imageHost != nullptr ? imageHost : &images; }
 
     int width = 800;
     int height = 600;
@@ -49,6 +51,8 @@ public:
     AspectRatio targetAspect{4, 3};
     bool test3D = false;
     bool automatic3D = false;
+    std::string registryKey;
+    bool minimised = false;
     int originX = 0;
     int originY = 0;
 
@@ -56,6 +60,7 @@ public:
     bool vsyncTimingDisabled = false;
     std::vector<RECT> placed;
     FakeImageHost images;
+    ImageHost* imageHost = nullptr;  // answers for the images instead of images when set
 };
 
 }  // namespace Pyxa::testing

@@ -1,0 +1,305 @@
+// D3DInterface: the drawing operations.  Every vertex is a pre-transformed
+// screen vertex; textured draws walk the source image's tiles, and the
+// transformed ones clip each piece to the clip rectangle before the device
+// sees it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/memory_image.h"
+#include "framework/graphics/vertex_clip.h"
+
+namespace Pyxa {
+namespace {
+
+constexpr int kTrianglesPerBatch = 100;
+
+std::uint32_t Pack(const Rgba& c) {
+    const auto channel = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+    return channel(c.alpha) << 24 | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+}
+
+D3DScreenVertex Vertex(float x, float y, float u, float v, std::uint32_t colour) {
+    D3DScreenVertex out;
+    out.x = x, out.y = y, out.u = u, out.v = v, out.diffuse = colour;
+    return out;
+}
+
+// The part of src inside the image.
+Rect InsideImage(const Rect& src, const MemoryImage& image) {
+    return Rect::Intersection(src, Rect(0, 0, image.width, image.height));
+}
+
+}  // namespace
+
+TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear) {
+    if (!PreDraw()) return nullptr;
+    auto* source = dynamic_cast<MemoryImage*>(image);
+    if (source == nullptr || !PrepareImage(source)) return nullptr;
+    SetBlendMode(mode);
+    SetLinearFilter(linear);
+    return source->textureData;
+}
+
+void D3DInterface::DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type, D3DScreenVertex* vertices, int count,
+                             const char* context) {
+    Check3D(texture != nullptr ? "SetTexture gTexture" : "SetTexture NULL", device->SetTexture(0, texture));
+    Check3D(context, device->DrawPrimitive(type, kD3DScreenVertexFormat, vertices, static_cast<std::uint32_t>(count),
+                                           D3DDP_WAIT));
+}
+
+void D3DInterface::DrawClipped(const Rect& clip, D3DScreenVertex* polygon, int count, const char* context) {
+    VertexList list;
+    for (int i = 0; i < count; ++i) list.Push(polygon[i]);
+    ClipToRect(&list, clip);
+    if (list.Size() >= 3) {
+        Check3D(context, device->DrawPrimitive(D3DPT_TRIANGLEFAN, kD3DScreenVertexFormat, list.Data(),
+                                               static_cast<std::uint32_t>(list.Size()), D3DDP_WAIT));
+    }
+}
+
+void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcIn, const Rgba& colour, int mode, bool linear) {
+    TextureData* data = BeginTextured(image, mode, linear);
+    if (data == nullptr) return;
+    const Rect src = InsideImage(srcIn, *dynamic_cast<MemoryImage*>(image));
+    if (src.width <= 0 || src.height <= 0) return;
+    x += static_cast<float>(src.x - srcIn.x);
+    y += static_cast<float>(src.y - srcIn.y);
+    const std::uint32_t packed = Pack(colour);
+    float dy = y - 0.5f;
+    for (int sy = src.y; sy < src.y + src.height;) {
+        float dx = x - 0.5f;
+        int rowStep = 0;
+        for (int sx = src.x; sx < src.x + src.width;) {
+            int w = src.x + src.width - sx, h = src.y + src.height - sy;
+            float u0, v0, u1, v1;
+            IDirectDrawSurface7* texture = GetTile(data, sx, sy, &w, &h, &u0, &v0, &u1, &v1);
+            if (w <= 0 || h <= 0) return;
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            D3DScreenVertex quad[4] = {Vertex(dx, dy, u0, v0, packed), Vertex(dx, dy + fh, u0, v1, packed),
+                                       Vertex(dx + fw, dy, u1, v0, packed), Vertex(dx + fw, dy + fh, u1, v1, packed)};
+            DrawPiece(texture, D3DPT_TRIANGLESTRIP, quad, 4, "DrawPrimitive (Tri) 1");
+            sx += w;
+            dx += fw;
+            rowStep = h;
+        }
+        sy += rowStep;
+        dy += static_cast<float>(rowStep);
+    }
+}
+
+void D3DInterface::BltTransformed(Image* image, const Rect& srcIn, const Matrix3& m, const Rect* clip,
+                                  const Rgba& colour, int mode, bool linear, float x, float y, bool centred) {
+    TextureData* data = BeginTextured(image, mode, linear);
+    if (data == nullptr) return;
+    const Rect src = InsideImage(srcIn, *dynamic_cast<MemoryImage*>(image));
+    if (src.width <= 0 || src.height <= 0) return;
+    const float originX = centred ? -static_cast<float>(srcIn.width) / 2 : 0;
+    const float originY = centred ? -static_cast<float>(srcIn.height) / 2 : 0;
+    const float s = centred ? 0.0f : 0.5f;
+    const std::uint32_t packed = Pack(colour);
+    float ly = originY + static_cast<float>(src.y - srcIn.y);
+    for (int sy = src.y; sy < src.y + src.height;) {
+        float lx = originX + static_cast<float>(src.x - srcIn.x);
+        int rowStep = 0;
+        for (int sx = src.x; sx < src.x + src.width;) {
+            int w = src.x + src.width - sx, h = src.y + src.height - sy;
+            float u0, v0, u1, v1;
+            IDirectDrawSurface7* texture = GetTile(data, sx, sy, &w, &h, &u0, &v0, &u1, &v1);
+            if (w <= 0 || h <= 0) return;
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            const float local[4][2] = {{lx, ly}, {lx, ly + fh}, {lx + fw, ly}, {lx + fw, ly + fh}};
+            const float uv[4][2] = {{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}};
+            D3DScreenVertex quad[4];
+            bool needsClip = false;
+            for (int i = 0; i < 4; ++i) {
+                float px, py;
+                m.TransformPoint(local[i][0], local[i][1], &px, &py);
+                quad[i] = Vertex(px + x - s, py + y - s, uv[i][0], uv[i][1], packed);
+                if (clip != nullptr &&
+                    (quad[i].x < static_cast<float>(clip->x) || quad[i].x >= static_cast<float>(clip->x + clip->width) ||
+                     quad[i].y < static_cast<float>(clip->y) || quad[i].y >= static_cast<float>(clip->y + clip->height)))
+                    needsClip = true;
+            }
+            Check3D("SetTexture gTexture", device->SetTexture(0, texture));
+            if (!needsClip) {
+                Check3D("DrawPrimitive (Tri) 3",
+                        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, quad, 4, D3DDP_WAIT));
+            } else {
+                D3DScreenVertex polygon[4] = {quad[0], quad[1], quad[3], quad[2]};
+                DrawClipped(*clip, polygon, 4, "DrawPrimitive (Tri) 2");
+            }
+            sx += w;
+            lx += fw;
+            rowStep = h;
+        }
+        sy += rowStep;
+        ly += static_cast<float>(rowStep);
+    }
+}
+
+void D3DInterface::BltMirror(Image* image, int x, int y, const Rect& src, const Rgba& colour, int mode) {
+    Matrix3 m;
+    m.Translate(-static_cast<float>(src.width), 0);
+    m.Scale(-1, 1);
+    m.Translate(static_cast<float>(x), static_cast<float>(y));
+    BltTransformed(image, src, m, nullptr, colour, mode, false, 0, 0, false);
+}
+
+void D3DInterface::BltClipped(Image* image, float x, float y, const Rect& src, const Rect& clip, const Rgba& colour,
+                              int mode) {
+    Matrix3 m;
+    m.Translate(x, y);
+    BltTransformed(image, src, m, &clip, colour, mode, true, 0, 0, false);
+}
+
+void D3DInterface::StretchBlt(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,
+                              int mode, bool fast, bool mirror) {
+    if (src.width <= 0 || src.height <= 0) return;
+    const float sx = static_cast<float>(dest.width) / static_cast<float>(src.width);
+    const float sy = static_cast<float>(dest.height) / static_cast<float>(src.height);
+    Matrix3 m;
+    if (mirror) {
+        m.Translate(-static_cast<float>(src.width), 0);
+        m.Scale(-sx, sy);
+    } else {
+        m.Scale(sx, sy);
+    }
+    m.Translate(static_cast<float>(dest.x), static_cast<float>(dest.y));
+    BltTransformed(image, src, m, &clip, colour, mode, !fast, 0, 0, false);
+}
+
+void D3DInterface::BltStretchedRotated(Image* image, float x, float y, const Rect& src, float width, float height,
+                                       const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                       int centreY) {
+    if (src.width <= 0 || src.height <= 0) return;
+    Matrix3 m;
+    m.Translate(-static_cast<float>(centreX), -static_cast<float>(centreY));
+    m.Scale(width / static_cast<float>(src.width), height / static_cast<float>(src.height));
+    m.Rotate(static_cast<float>(angle));
+    m.Translate(x, y);
+    BltTransformed(image, src, m, &clip, colour, mode, true, 0, 0, false);
+}
+
+void D3DInterface::BltMirrorRotated(Image* image, float x, float y, const Rect& src, const Rect& clip,
+                                    const Rgba& colour, int mode, double angle, int centreX, int centreY) {
+    Matrix3 m;
+    m.Translate(-static_cast<float>(centreX), -static_cast<float>(centreY));
+    m.Scale(-1, 1);
+    m.Rotate(static_cast<float>(angle));
+    m.Translate(x + static_cast<float>(centreX), y + static_cast<float>(centreY));
+    BltTransformed(image, src, m, &clip, colour, mode, true, 0, 0, false);
+}
+
+void D3DInterface::BltRotated(Image* image, float x, float y, const Rect& src, const Rect& clip, const Rgba& colour,
+                              int mode, double angle, float centreX, float centreY) {
+    Matrix3 m;
+    m.Translate(-centreX, -centreY);
+    m.Rotate(static_cast<float>(angle));
+    m.Translate(x + centreX, y + centreY);
+    BltTransformed(image, src, m, &clip, colour, mode, true, 0, 0, false);
+}
+
+void D3DInterface::BltTexturedTriangles(Image* image, const TriVertex (*triangles)[3], int count, const Rgba& colour,
+                                        int mode, float offsetX, float offsetY, bool linear) {
+    TextureData* data = BeginTextured(image, mode, linear);
+    if (data == nullptr || triangles == nullptr || count <= 0) return;
+    const std::uint32_t drawColour = Pack(colour);
+    const auto screen = [&](const TriVertex& t) {
+        return Vertex(t.x + offsetX, t.y + offsetY, t.u * data->maxU, t.v * data->maxV,
+                      t.colour != 0 ? t.colour : drawColour);
+    };
+    if (data->maxU <= 1 && data->maxV <= 1) {
+        Check3D("SetTexture gTexture", device->SetTexture(0, data->tiles[0].texture));
+        VertexList batch;
+        for (int first = 0; first < count; first += kTrianglesPerBatch) {
+            batch.Clear();
+            const int end = std::min(count, first + kTrianglesPerBatch);
+            for (int t = first; t < end; ++t)
+                for (int k = 0; k < 3; ++k) batch.Push(screen(triangles[t][k]));
+            Check3D("DrawPrimitive (TriList)",
+                    device->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, batch.Data(),
+                                          static_cast<std::uint32_t>(batch.Size()), D3DDP_WAIT));
+        }
+        return;
+    }
+    const TextureTile& first = data->tiles[0];
+    for (int t = 0; t < count; ++t) {
+        D3DScreenVertex v[3];
+        float minU = data->maxU, minV = data->maxV, maxU = 0, maxV = 0;
+        for (int k = 0; k < 3; ++k) {
+            v[k] = screen(triangles[t][k]);
+            minU = std::min(minU, v[k].u), maxU = std::max(maxU, v[k].u);
+            minV = std::min(minV, v[k].v), maxV = std::max(maxV, v[k].v);
+        }
+        if (!std::isfinite(minU + maxU + minV + maxV)) continue;
+        const int column0 = std::max(0, static_cast<int>(std::floor(minU)));
+        const int column1 = std::min(data->columns - 1, static_cast<int>(std::ceil(maxU)) - 1);
+        const int row0 = std::max(0, static_cast<int>(std::floor(minV)));
+        const int row1 = std::min(data->rows - 1, static_cast<int>(std::ceil(maxV)) - 1);
+        for (int row = row0; row <= row1; ++row) {
+            for (int column = column0; column <= column1; ++column) {
+                const TextureTile& tile = data->tiles[static_cast<size_t>(row * data->columns + column)];
+                VertexList piece, other;
+                for (int k = 0; k < 3; ++k) {
+                    D3DScreenVertex p = v[k];
+                    p.u -= static_cast<float>(column);
+                    p.v -= static_cast<float>(row);
+                    if (row == data->rows - 1) p.v *= static_cast<float>(first.height) / static_cast<float>(tile.height);
+                    if (column == data->columns - 1) p.u *= static_cast<float>(first.width) / static_cast<float>(tile.width);
+                    piece.Push(p);
+                }
+                ClipAgainstPlane(piece, &other, VertexComponent::kU, 0, true);
+                ClipAgainstPlane(other, &piece, VertexComponent::kV, 0, true);
+                ClipAgainstPlane(piece, &other, VertexComponent::kU, 1, false);
+                ClipAgainstPlane(other, &piece, VertexComponent::kV, 1, false);
+                if (piece.Size() < 3) continue;
+                DrawPiece(tile.texture, D3DPT_TRIANGLEFAN, piece.Data(), piece.Size(), "DrawPrimitive (Tri) 4");
+            }
+        }
+    }
+}
+
+void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Rgba& colour, int mode) {
+    if (!PreDraw()) return;
+    SetBlendMode(mode);
+    const std::uint32_t packed = Pack(colour);
+    D3DScreenVertex line[3] = {Vertex(static_cast<float>(x1), static_cast<float>(y1), 0, 0, packed),
+                               Vertex(static_cast<float>(x2), static_cast<float>(y2), 0, 0, packed),
+                               Vertex(static_cast<float>(x2 + 0.5), static_cast<float>(y2 + 0.5), 0, 0, packed)};
+    DrawPiece(nullptr, D3DPT_LINESTRIP, line, 3, "DrawPrimitive (Line)");
+}
+
+void D3DInterface::FillRect(const Rect& rect, const Rgba& colour, int mode) {
+    if (!PreDraw()) return;
+    SetBlendMode(mode);
+    const std::uint32_t packed = Pack(colour);
+    const float left = static_cast<float>(rect.x) - 0.5f, top = static_cast<float>(rect.y) - 0.5f;
+    const float right = left + static_cast<float>(rect.width), bottom = top + static_cast<float>(rect.height);
+    D3DScreenVertex quad[4] = {Vertex(left, top, 0, 0, packed), Vertex(left, bottom, 0, 0, packed),
+                               Vertex(right, top, 0, 0, packed), Vertex(right, bottom, 0, 0, packed)};
+    DrawPiece(nullptr, D3DPT_TRIANGLESTRIP, quad, 4, "DrawPrimitive (Rect)");
+}
+
+void D3DInterface::FillPoly(const PolyPoint* points, int count, const Rgba& colour, const Rect* clip, int mode,
+                            int offsetX, int offsetY) {
+    if (points == nullptr || count < 3) return;
+    if (!PreDraw()) return;
+    SetBlendMode(mode);
+    Check3D("SetTexture NULL", device->SetTexture(0, nullptr));
+    const std::uint32_t packed = Pack(colour);
+    VertexList polygon;
+    for (int i = 0; i < count; ++i)
+        polygon.Push(Vertex(static_cast<float>(points[i].x + offsetX), static_cast<float>(points[i].y + offsetY), 0, 0,
+                            packed));
+    if (clip != nullptr) {
+        DrawClipped(*clip, polygon.Data(), polygon.Size(), "DrawPrimitive (Tri) 2");
+        return;
+    }
+    Check3D("DrawPrimitive (FillPoly)",
+            device->DrawPrimitive(D3DPT_TRIANGLEFAN, kD3DScreenVertexFormat, polygon.Data(),
+                                  static_cast<std::uint32_t>(polygon.Size()), D3DDP_WAIT));
+}
+
+}  // namespace Pyxa
