@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/app/string_helpers.h"
+#include "framework/base/string_helpers.h"
 #include "framework/graphics/directx_error_names.h"
 #include "platform/ddraw_config.h"
 #include "platform/files.h"

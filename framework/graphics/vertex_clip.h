@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/app/rect.h"
+#include "framework/base/rect.h"
 #include "platform/d3d.h"
 
 namespace Pyxa {
