@@ -4,6 +4,7 @@
 #include "framework/graphics/d3d_interface.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/directx_error_names.h"
@@ -140,7 +141,17 @@ bool D3DInterface::Init(DDInterface* owner) {
 
 void D3DInterface::ReleaseAll() {
     EndScene();
-    for (MemoryImage* image : texturedImages) DeleteTextureData(image);
+    for (MemoryImage* image : texturedImages) {
+        // Pixels kept only in the textures come back to memory first, so a
+        // rebuilt display (or a fall back to 2D) still has them.
+        if (!image->bits && !image->IsPalettised() && !image->nativeBits && TexturesHoldPixels(image)) {
+            const size_t count = static_cast<size_t>(image->PixelCount());
+            image->bits = std::make_unique<uint32_t[]>(count + 1);
+            image->bits[count] = MemoryImage::kGuardWord;
+            if (!ReadBitsFromTextures(image)) image->bits.reset();
+        }
+        DeleteTextureData(image);
+    }
     texturedImages.clear();
     ReleaseInto(device);
     ReleaseInto(direct3D);
