@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/display_image_set.h"
@@ -138,9 +139,6 @@ void FramePath(benchmark::State& state, bool threeD) {
     }
     rig.DrawFrame();  // textures and surfaces are made once
     for (auto _ : state) rig.DrawFrame();
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Frame2D(benchmark::State& state) { FramePath(state, false); }
