@@ -1,0 +1,25 @@
+#include "engine/engine_startup_objects.h"
+
+#include "foundation/startup_objects.h"
+
+namespace {
+
+struct EngineStartupObjects {
+    EngineStartupObjects() { EnsureStartupObjects(); }
+    KrTiledOverlay dialogMouseOverlay{KrOverlay::kBackLayer};
+    KrTransformList defaultTransformList;
+    KrLightingEffectList defaultLightingList;
+    ScreenShake screenShake;
+    SpriteLists spriteLists;
+};
+
+// After the foundation's objects (priority 101), before ordinary ones.
+__attribute__((init_priority(102))) EngineStartupObjects g_engine_objects;
+
+}  // namespace
+
+KrTiledOverlay& DialogMouseOverlay() { return g_engine_objects.dialogMouseOverlay; }
+KrTransformList& DefaultTransformList() { return g_engine_objects.defaultTransformList; }
+KrLightingEffectList& DefaultLightingList() { return g_engine_objects.defaultLightingList; }
+ScreenShake& TheScreenShake() { return g_engine_objects.screenShake; }
+SpriteLists& TheSpriteLists() { return g_engine_objects.spriteLists; }

@@ -1,0 +1,45 @@
+#include "engine/missing_picture.h"
+
+#include <strings.h>
+
+#include "framework/app/rect.h"
+#include "framework/app/rgba.h"
+#include "framework/assets/sys_font.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/graphics.h"
+
+namespace {
+
+// The system's default text: a 12 point face at 96 dots per inch, black on
+// an opaque white cell.
+constexpr int kTextPoints = 12;
+constexpr int kTextTop = 15;
+
+}  // namespace
+
+std::string MissingPictureText(const std::string& colourPath, const std::string& rootDir) {
+    std::string shown = colourPath;
+    if (!rootDir.empty() && colourPath.size() >= rootDir.size() &&
+        strncasecmp(colourPath.c_str(), rootDir.c_str(), rootDir.size()) == 0)
+        shown = colourPath.substr(rootDir.size());
+    return "File missing: " + shown;
+}
+
+std::unique_ptr<Pyxa::DDImage> MakeMissingPicture(Pyxa::DDInterface* display, const std::string& text) {
+    auto image = std::make_unique<Pyxa::DDImage>(display);
+    image->Create(kMissingPictureWidth, kMissingPictureHeight);
+    image->GetBits();
+    image->SetTransparencyFlags(false, false);
+    image->FillRect(Pyxa::Rect(0, 0, kMissingPictureWidth, kMissingPictureHeight), Pyxa::Rgba(255, 0, 0), 0);
+
+    Pyxa::SysFont font("", nullptr, kTextPoints, Pyxa::SysFont::kAnsiCharSet);
+    std::wstring wide;
+    for (unsigned char c : text) wide.push_back(static_cast<wchar_t>(c));
+    Pyxa::Graphics g(image.get());
+    g.SetFont(&font);
+    g.SetColor(Pyxa::Rgba::White);
+    g.FillRect(0, kTextTop, font.TextWidth(wide), font.GetHeight());
+    g.SetColor(Pyxa::Rgba::Black);
+    g.DrawString(wide, 0, kTextTop + font.GetAscent());
+    return image;
+}

@@ -1,0 +1,142 @@
+// How an overlay becomes framework drawing calls: its clip, the screen
+// shake, the plain blits of the simple case and the full draw with tint,
+// additive mode, scale, rotation and mirroring.
+
+#include <cmath>
+
+#include "engine/engine_host.h"
+#include "engine/engine_rect.h"
+#include "engine/kr_overlay.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/float_convert.h"
+#include "framework/graphics/graphics.h"
+
+namespace {
+
+constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
+constexpr double kThousandthDegreeToRadian = 3.141592654 / 180000.0;
+
+bool g_gameAreaRead = false;
+KrRect g_gameArea;
+
+// The game area, read at the first draw and remembered.
+const KrRect& RememberedGameArea() {
+    if (!g_gameAreaRead) {
+        g_gameArea = GetEngineHost().GameArea();
+        g_gameAreaRead = true;
+    }
+    return g_gameArea;
+}
+
+bool NearOne(double v) { return std::fabs(v - 1.0) <= 0.001; }
+
+// The part of src inside an image of width x height, and how far the drawn
+// position moves for it; false when nothing is left.  Columns cut at the
+// left of a mirrored draw show at its right end, so they do not move it.
+bool ClipSourceToImage(KrRect* src, int width, int height, bool mirrored, int* x, int* y) {
+    const KrRect whole{0, 0, width, height};
+    KrRect inside;
+    if (!RectIntersection(*src, whole, &inside)) return false;
+    *x += mirrored ? src->right - inside.right : inside.left - src->left;
+    *y += inside.top - src->top;
+    *src = inside;
+    return true;
+}
+
+}  // namespace
+
+void ForgetRememberedGameArea() { g_gameAreaRead = false; }
+
+KrRect KrOverlay::ClipArea() const {
+    KrRect clip = ownClip_ ? clipRect_ : RememberedGameArea();
+    if (clipToVisible_) RectIntersection(clip, GetEngineHost().VisibleArea(), &clip);
+    return clip;
+}
+
+void KrOverlay::Draw(Pyxa::Graphics& g) {
+    if (!enabled_ || !HasImage()) return;
+    if (transforms_.Count() == 1) {
+        DrawThroughTransforms(g, *transforms_.Member(0));
+        return;
+    }
+    if (transforms_.Count() > 1) {
+        DrawThroughTransforms(g, transforms_);
+        return;
+    }
+    DrawClipped(g, GetX(), GetY(), source_);
+}
+
+void KrOverlay::DrawClipped(Pyxa::Graphics& g, int x, int y, const KrRect& src) {
+    g.SetClipRect(ToPyxaRect(ClipArea()));
+    const KrPoint shake = ScreenShakeOffset();
+    DrawIntegerPath(g, x + shake.x, y + shake.y, src);
+    g.SetClipRect(ToPyxaRect(RememberedGameArea()));
+}
+
+void KrOverlay::DrawPart(Pyxa::Graphics& g, const KrRect& src) { DrawPartAt(g, src, GetX(), GetY()); }
+
+void KrOverlay::DrawPartAt(Pyxa::Graphics& g, const KrRect& src, int x, int y) {
+    Pyxa::DDImage* image = GetImage();
+    if (!enabled_ || image == nullptr) return;
+    if (src.left < 0 || src.top < 0 || RectWidth(src) > image->GetWidth() || RectHeight(src) > image->GetHeight())
+        return;
+    DrawClipped(g, x, y, src);
+}
+
+void KrOverlay::DrawIntegerPath(Pyxa::Graphics& g, int x, int y, const KrRect& src) {
+    const std::uint32_t drawTint = CurrentDrawTint();
+    if (angle_ == 0 && !scaled_ && drawTint == kWhiteRgb && tint_ == kOpaqueWhite && !additive_) {
+        Pyxa::DDImage* image = GetImage();
+        KrRect s = src;
+        if (!ClipSourceToImage(&s, image->GetWidth(), image->GetHeight(), mirrored_, &x, &y)) return;
+        if (mirrored_)
+            g.DrawImageMirror(image, x, y, ToPyxaRect(s));
+        else
+            g.DrawImageSrc(image, x, y, ToPyxaRect(s));
+        return;
+    }
+    const std::uint32_t colour = drawTint == kWhiteRgb ? tint_ : (tint_ & 0xFF000000u) | drawTint;
+    DrawFull(g, colour, x, y, src);
+}
+
+void KrOverlay::DrawFull(Pyxa::Graphics& g, std::uint32_t colour, int x, int y, const KrRect& src) {
+    if (colour != kOpaqueWhite) {
+        if ((colour >> 24) == 0) return;
+        g.SetColor(ToRgba(colour));
+        g.SetTintImages(true);
+    }
+    if (additive_) g.SetDrawMode(2);
+
+    Pyxa::DDImage* image = GetImage();
+    const Pyxa::Rect s = ToPyxaRect(src);
+    const double radians = angle_ * kThousandthDegreeToRadian;
+    if (NearOne(scaleX_) && NearOne(scaleY_)) {
+        KrRect clipped = src;
+        int px = x;
+        int py = y;
+        if (angle_ != 0) {
+            if (!mirrored_)
+                g.DrawImageRotated(image, x, y, radians, &s);
+            else
+                g.DrawImageMirrorRotated(image, x, y, radians, &s);
+        } else if (ClipSourceToImage(&clipped, image->GetWidth(), image->GetHeight(), mirrored_, &px, &py)) {
+            if (mirrored_)
+                g.DrawImageMirror(image, px, py, ToPyxaRect(clipped));
+            else
+                g.DrawImageSrc(image, px, py, ToPyxaRect(clipped));
+        }
+    } else {
+        const int w = Pyxa::TruncToInt(s.width * scaleX_);
+        const int h = Pyxa::TruncToInt(s.height * scaleY_);
+        if (angle_ == 0) {
+            if (mirrored_)
+                g.DrawImageMirrorStretched(image, Pyxa::Rect(x, y, w, h), s);
+            else
+                g.DrawImageStretched(image, Pyxa::Rect(x, y, w, h), s);
+        } else if (!mirrored_) {
+            g.DrawImageStretchedRotated(image, x + w / 2, y + h / 2, w, h, radians, &s);
+        }
+    }
+    g.SetTintImages(false);
+    g.SetDrawMode(0);
+}

@@ -1,0 +1,38 @@
+#include "engine/screen_shake.h"
+
+ScreenShake::ScreenShake() : timer_(true, false) {}
+
+void ScreenShake::Start(const std::int32_t (*steps)[2], int count, std::uint32_t period) {
+    if (steps == nullptr || count <= 0 || count > kMaxSteps) return;
+    active_ = true;
+    playOnce_ = true;
+    count_ = count;
+    period_ = period;
+    for (int i = 0; i < count; ++i) {
+        steps_[i][0] = steps[i][0];
+        steps_[i][1] = steps[i][1];
+    }
+    index_ = 0;
+    timer_.Restart(period);
+}
+
+void ScreenShake::Advance() {
+    if (!active_ || timer_.IsPaused() || timer_.Elapsed() < period_) return;
+    timer_.Restart();
+    Step();
+}
+
+void ScreenShake::Step() {
+    ++index_;
+    if (playOnce_ && index_ % count_ == 0) {
+        Stop();
+        return;
+    }
+    const int i = index_ % count_;
+    offset_ = KrPoint{steps_[i][0], steps_[i][1]};
+}
+
+void ScreenShake::Stop() {
+    active_ = false;
+    offset_ = KrPoint{};
+}
