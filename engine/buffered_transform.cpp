@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/kr_math.h"
+#include "foundation/math/kr_math.h"
 
 template <typename T>
 PIXEL_OP_BUFFER<T>::PIXEL_OP_BUFFER(int width, int height)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/pixel_op.h"
-#include "foundation/refs.h"
+#include "foundation/files/refs.h"
 
 // width columns of height answers each, all (0, 0) at creation.
 template <typename T>

@@ -1,7 +1,7 @@
 #include "engine/engine_host.h"
 
-#include "foundation/engine_update_counter.h"
-#include "foundation/kr_win_app.h"
+#include "foundation/time/engine_update_counter.h"
+#include "foundation/app/kr_win_app.h"
 #include "framework/assets/image_lib.h"
 #include "framework/graphics/dd_image.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/kr_rect.h"
+#include "foundation/math/kr_rect.h"
 
 namespace Pyxa {
 class DDImage;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "foundation/kr_rect.h"
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "foundation/math/kr_rect.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 
 inline Pyxa::Rect ToPyxaRect(const KrRect& r) { return Pyxa::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 

@@ -1,6 +1,6 @@
 #include "engine/engine_startup_objects.h"
 
-#include "foundation/startup_objects.h"
+#include "foundation/app/startup_objects.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "engine/pixel_op.h"
-#include "foundation/kr_event.h"
-#include "foundation/kr_rect.h"
-#include "foundation/refs.h"
+#include "foundation/threads/kr_event.h"
+#include "foundation/math/kr_rect.h"
+#include "foundation/files/refs.h"
 
 namespace Pyxa {
 class DDImage;

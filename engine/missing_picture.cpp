@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/assets/sys_font.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"

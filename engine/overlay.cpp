@@ -5,7 +5,7 @@
 
 #include "engine/engine_host.h"
 #include "engine/kr_overlay.h"
-#include "foundation/kr_math.h"
+#include "foundation/math/kr_math.h"
 
 void EnsurePlaneTables();
 void ForceHide(KrOverlay* o);

@@ -7,7 +7,7 @@
 
 #include "engine/engine_startup_objects.h"
 #include "engine/kr_overlay.h"
-#include "foundation/kr_math.h"
+#include "foundation/math/kr_math.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/kr_overlay.h"
 #include "engine/testing/overlay_fixture.h"
-#include "foundation/tick_count.h"
+#include "foundation/time/tick_count.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/recording_image.h"
 #include "platform/clock.h"

@@ -6,8 +6,8 @@
 #include "engine/engine_host.h"
 #include "engine/kr_overlay.h"
 #include "engine/missing_picture.h"
-#include "framework/app/rect.h"
-#include "framework/app/rgba.h"
+#include "framework/base/rect.h"
+#include "framework/base/rgba.h"
 #include "framework/graphics/dd_image.h"
 
 KrOverlay::DDImage::DDImage() = default;

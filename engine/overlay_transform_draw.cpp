@@ -6,7 +6,7 @@
 
 #include "engine/engine_rect.h"
 #include "engine/kr_overlay.h"
-#include "foundation/rect_list.h"
+#include "foundation/math/rect_list.h"
 #include "framework/graphics/dd_image.h"
 
 KrOverlay& KrOverlay::PrepareScratch(int width, int height) {

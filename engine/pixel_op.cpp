@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/unique_id.h"
+#include "foundation/app/unique_id.h"
 
 // --- Region
 

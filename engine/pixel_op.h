@@ -12,9 +12,9 @@
 
 #include <vector>
 
-#include "foundation/kr_event.h"
-#include "foundation/kr_rect.h"
-#include "foundation/rect_list.h"
+#include "foundation/threads/kr_event.h"
+#include "foundation/math/kr_rect.h"
+#include "foundation/math/rect_list.h"
 
 // The region, its rectangle sets and the change notification shared by every
 // pixel operation.

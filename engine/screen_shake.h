@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "foundation/kr_rect.h"
-#include "foundation/tick_count.h"
+#include "foundation/math/kr_rect.h"
+#include "foundation/time/tick_count.h"
 
 class ScreenShake {
 public:

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/kr_string.h"
+#include "foundation/text/kr_string.h"
 
 namespace {
 
