@@ -110,6 +110,8 @@ public:
     // 0..31 and different: re-shown in the new layer, dimmed for it.
     void SetLayer(int layer);
     int GetLayer() const { return layer_; }
+    // 0..479 and different: re-shown in the new plane; OnPlaneChanged is told.
+    void SetPlane(int plane);
     int GetPlane() const { return plane_; }
     bool IsShown() const { return shown_; }
     // Shows the overlay again when it was shown before (SetLayer's guard).

@@ -1,6 +1,7 @@
 #include "engine/missing_picture.h"
 
-#include <strings.h>
+#include <algorithm>
+#include <cctype>
 
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
@@ -18,9 +19,12 @@ constexpr int kTextTop = 15;
 }  // namespace
 
 std::string MissingPictureText(const std::string& colourPath, const std::string& rootDir) {
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
     std::string shown = colourPath;
     if (!rootDir.empty() && colourPath.size() >= rootDir.size() &&
-        strncasecmp(colourPath.c_str(), rootDir.c_str(), rootDir.size()) == 0)
+        std::equal(rootDir.begin(), rootDir.end(), colourPath.begin(), sameLetter))
         shown = colourPath.substr(rootDir.size());
     return "File missing: " + shown;
 }

@@ -184,6 +184,19 @@ void KrOverlay::SetLayer(int layer) {
     OnLayerChanged();
 }
 
+void KrOverlay::SetPlane(int plane) {
+    if (plane < 0 || plane >= kPlanes || plane == plane_) return;
+    const bool wasShown = shown_;
+    if (wasShown) Hide();
+    plane_ = plane;
+    struct Guard {
+        KrOverlay* overlay;
+        bool wasShown;
+        ~Guard() { overlay->RestoreShown(wasShown); }
+    } guard{this, wasShown};
+    OnPlaneChanged();
+}
+
 void KrOverlay::ApplyDimming() {
     if (layer_ > g_dimLayer) {
         if (g_dimPercent != 0) SetDarkness(g_dimPercent);

@@ -63,6 +63,19 @@ TEST_F(OverlayDisplayTest, LayerZeroDrawsInFrontOfLayer31) {
     EXPECT_THAT(DrawFrame(), ElementsAre("back", "middle", "front"));
 }
 
+TEST_F(OverlayDisplayTest, PlaneZeroDrawsAfterEveryOverlayOfPlaneOne) {
+    NamedOverlay near("near", 31), far("far", 0), farther("farther", 0);
+    farther.SetPlane(479);
+    far.SetPlane(1);
+    near.Show();
+    far.Show();
+    farther.Show();
+    EXPECT_THAT(DrawFrame(), ElementsAre("farther", "far", "near"));
+    EXPECT_EQ(KrOverlay::ActivePlaneCount(), 3);
+    far.SetPlane(480);
+    EXPECT_EQ(far.GetPlane(), 1);
+}
+
 TEST_F(OverlayDisplayTest, ShowDuringDrawIsIgnoredAndHideDuringDrawToo) {
     NamedOverlay outer("outer", 3), other("other", 3), shown("shown", 3);
     shown.Show();

@@ -19,11 +19,12 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-// Loads one piece as a colour picture; a missing one gets the placeholder.
-void LoadPiece(KrOverlay& piece, const SlicedName& name, const char* format) {
+// Loads one piece as a colour picture; a missing one gets the placeholder
+// and answers false.
+bool LoadPiece(KrOverlay& piece, const SlicedName& name, const char* format) {
     KrString file;
     KrString::FormatTo(file, format, name.base.c_str(), name.extension.c_str());
-    piece.LoadImage(file);
+    return piece.LoadImage(file) && piece.HasImage();
 }
 
 int Width(KrOverlay& o) { return o.GetImageWidth(); }
@@ -66,8 +67,7 @@ bool SlicedFrame3::Load(const std::string& name, const char* const (&suffixes)[3
     const SlicedName split = SplitSlicedName(name);
     bool all = true;
     for (int i = 0; i < 3; ++i) {
-        LoadPiece(*pieces_[i], split, suffixes[i]);
-        all = all && pieces_[i]->HasImage();
+        all = LoadPiece(*pieces_[i], split, suffixes[i]) && all;
     }
     return all;
 }
@@ -118,8 +118,7 @@ bool SlicedFrame9::Load(const std::string& name) {
     const SlicedName split = SplitSlicedName(name);
     bool all = true;
     for (int i = 0; i < 9; ++i) {
-        LoadPiece(*pieces_[i], split, kNine[i]);
-        all = all && pieces_[i]->HasImage();
+        all = LoadPiece(*pieces_[i], split, kNine[i]) && all;
     }
     KrOverlay& c = *pieces_[kCenter];
     const bool tops = Height(*pieces_[kTopRight]) == Height(*pieces_[kTopLeft]) &&

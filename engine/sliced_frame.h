@@ -27,9 +27,11 @@ public:
 
     SlicedFrame3();
 
-    // True when all three hold images and the end heights equal the centre's.
+    // True when all three pictures loaded and the end heights equal the
+    // centre's.  A missing picture fails the load even when the
+    // placeholders' sizes would match.
     bool LoadHorizontal(const std::string& name);
-    // True when all three hold images and the end widths equal the middle's.
+    // True when all three pictures loaded and the end widths equal the middle's.
     bool LoadVertical(const std::string& name);
     // target's image becomes the strip at width (grown to whole centre pieces).
     void BuildHorizontal(KrOverlay& target, int width);
@@ -58,7 +60,7 @@ public:
 
     SlicedFrame9();
 
-    // True when all nine hold images, the top pieces share one height, the
+    // True when all nine pictures loaded, the top pieces share one height, the
     // bottom pieces another, and the centre is square with the side of the
     // top and bottom centres' widths.
     bool Load(const std::string& name);

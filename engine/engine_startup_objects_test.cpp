@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/engine_startup_objects.h"
+#include "foundation/app/startup_objects.h"
+
+namespace {
+
+TEST(EngineStartupObjectsTest, ExistBeforeMainInTheirFirstState) {
+    EXPECT_EQ(DialogMouseOverlay().GetLayer(), 31);
+    EXPECT_FALSE(DialogMouseOverlay().IsShown());
+    EXPECT_EQ(DefaultTransformList().Count(), 0);
+    EXPECT_EQ(DefaultLightingList().Count(), 0);
+    EXPECT_FALSE(TheScreenShake().IsActive());
+    EXPECT_EQ(TheScreenShake().Offset(), (KrPoint{0, 0}));
+    EXPECT_TRUE(TheSpriteLists().manager.empty());
+    EXPECT_TRUE(TheSpriteLists().parents.empty());
+    EXPECT_TRUE(TheSpriteLists().loaded.empty());
+    EXPECT_TRUE(TheSpriteLists().fractional.empty());
+}
+
+TEST(EngineStartupObjectsTest, EventCodesAreDistinctAndAtLeast2048) {
+    const std::set<int> codes = {FaderEventCode(), OverlayEventCode(0), OverlayEventCode(1),
+                                 KrTransform::ChangedCode(), KrLightingEffect::ChangedCode()};
+    EXPECT_EQ(codes.size(), 5u);
+    EXPECT_GE(*codes.begin(), 2048);
+}
+
+}  // namespace
