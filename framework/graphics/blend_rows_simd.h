@@ -47,8 +47,10 @@
         static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }                  \
         static bool All(V mask) { return P##_movemask_epi8(mask) == static_cast<int>(AllBytes); }         \
         static bool None(V mask) { return P##_movemask_epi8(mask) == 0; }                                \
+        /* Truncated num / den; a den of 0 counts as 1. */                                               \
         static V DivTrunc(V num, V den) {                                                                \
-            return P##_cvttps_epi32(P##_div_ps(P##_cvtepi32_ps(num), P##_cvtepi32_ps(den)));             \
+            const auto d = P##_max_ps(P##_cvtepi32_ps(den), P##_set1_ps(1.0f));                          \
+            return P##_cvttps_epi32(P##_div_ps(P##_cvtepi32_ps(num), d));                                \
         }                                                                                                \
     }
 
@@ -93,11 +95,8 @@ struct Blend {
     // New alpha na = da + (255 - da) * a / 255 for 32-bit lanes da and a.
     static V NewAlpha(V da, V a) { return O::Add32(da, Div255(O::Mullo16(O::Sub32(O::Set32(255), da), a))); }
 
-    // f = a * 255 / na, 0 where na is 0.
-    static V Weight(V a, V na) {
-        const V den = O::Or(na, O::Cmpeq32(na, O::Zero()));  // 0 becomes -1: 0 / -1 truncates to 0
-        return O::DivTrunc(O::Mullo16(a, O::Set32(255)), den);
-    }
+    // f = a * 255 / na (na is 0 only where a is).
+    static V Weight(V a, V na) { return O::DivTrunc(O::Mullo16(a, O::Set32(255)), na); }
 
     // The over-blend weight of alpha a (32-bit lanes) on destination d, in
     // both halves, and the new alpha in the top byte of each pixel.  An
@@ -221,6 +220,7 @@ void AddRowOf(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V t = B::AddWeighted(O::Load(src + i), weight, kRB, kG);
+        if (O::All(O::Cmpeq32(t, O::Zero()))) continue;
         O::Store(dst + i, O::AddsU8(O::Load(dst + i), t));
     }
     for (; i < n; ++i) dst[i] = AddPixel(src[i], dst[i], weight, k);

@@ -47,12 +47,13 @@ inline const uint32_t* SourceWords(PaletteReader src, size_t i, int n, uint32_t*
     return buffer;
 }
 
-// Asks for the start of the next destination row while this one is drawn:
+// Asks for the start of a destination row ahead while this one is drawn:
 // short rows far apart (sprites on a large screen) otherwise wait for memory
 // at every row.  Long rows are streamed by the processor itself.
+constexpr int kPrefetchRows = 2;
 inline void PrefetchRow(const BlitRows& rows, int r) {
-    if (r + 1 >= rows.height) return;
-    const char* next = reinterpret_cast<const char*>(rows.dest + (r + 1) * rows.destStride);
+    if (r + kPrefetchRows >= rows.height) return;
+    const char* next = reinterpret_cast<const char*>(rows.dest + (r + kPrefetchRows) * rows.destStride);
     const int bytes = std::min(rows.width, 64) * 4;
     for (int k = 0; k < bytes; k += 64) __builtin_prefetch(next + k, 1);
     __builtin_prefetch(next + bytes - 1, 1);
