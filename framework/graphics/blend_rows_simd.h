@@ -149,11 +149,12 @@ struct Blend {
     }
 };
 
-template <class O>
-void MixOntoOpaqueRow(const uint32_t* src, uint32_t* dst, int n) {
-    using B = Blend<O>;
+// A row in which an opaque source pixel (alpha 255) is copied, a clear one
+// (alpha 0) keeps the destination, and K::Mixed gives the vector of any
+// other mixture; K::Pixel is the same rule for one pixel.
+template <class O, class K>
+void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
     using V = typename O::V;
-    const V alpha = B::AlphaMask();
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
@@ -165,13 +166,37 @@ void MixOntoOpaqueRow(const uint32_t* src, uint32_t* dst, int n) {
         }
         const V clear = O::Cmpeq32(sa, O::Zero());
         if (O::All(clear)) continue;
-        // Weight 256 copies an opaque pixel exactly and 0 keeps a clear one;
-        // the others become opaque.
-        const V mixed = B::Mix(s, O::Load(dst + i), B::BothHalves(O::Sub32(sa, opaque)));
-        O::Store(dst + i, O::Or(mixed, O::AndNot(clear, alpha)));
+        O::Store(dst + i, K::Mixed(s, O::Load(dst + i), sa, opaque, clear));
     }
-    for (; i < n; ++i) dst[i] = MixOntoOpaque(src[i], dst[i]);
+    for (; i < n; ++i) dst[i] = K::Pixel(src[i], dst[i]);
 }
+
+template <class O>
+struct OntoOpaque {
+    using B = Blend<O>;
+    using V = typename O::V;
+    // Weight 256 copies an opaque pixel exactly and 0 keeps a clear one; the
+    // others become opaque.
+    static V Mixed(V s, V d, V sa, V opaque, V clear) {
+        const V mixed = B::Mix(s, d, B::BothHalves(O::Sub32(sa, opaque)));
+        return O::Or(mixed, O::AndNot(clear, B::AlphaMask()));
+    }
+    static uint32_t Pixel(uint32_t s, uint32_t d) { return MixOntoOpaque(s, d); }
+};
+
+template <class O>
+struct OverSurface {
+    using B = Blend<O>;
+    using V = typename O::V;
+    static V Mixed(V s, V d, V sa, V opaque, V clear) {
+        const V inv = B::BothHalves(O::Sub32(O::Set32(256), sa));
+        const V rb = O::template Srli16<8>(O::Mullo16(B::RedBlue(d), inv));
+        const V g = O::And(O::Mullo16(O::And(B::AlphaGreen(d), O::Set32(0xFFu)), inv), O::Set32(0xFF00u));
+        const V blended = O::Add32(O::Or(rb, g), s);
+        return O::Select(opaque, s, O::Select(clear, d, blended));
+    }
+    static uint32_t Pixel(uint32_t s, uint32_t d) { return SurfaceOver(s, d); }
+};
 
 template <class O>
 void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
@@ -246,31 +271,6 @@ void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
 }
 
 template <class O>
-void SurfaceOverRow(const uint32_t* src, uint32_t* dst, int n) {
-    using B = Blend<O>;
-    using V = typename O::V;
-    int i = 0;
-    for (; i + O::kPixels <= n; i += O::kPixels) {
-        const V s = O::Load(src + i);
-        const V sa = O::template Srli32<24>(s);
-        const V opaque = O::Cmpeq32(sa, O::Set32(255));
-        if (O::All(opaque)) {
-            O::Store(dst + i, s);
-            continue;
-        }
-        const V clear = O::Cmpeq32(sa, O::Zero());
-        if (O::All(clear)) continue;
-        const V d = O::Load(dst + i);
-        const V inv = B::BothHalves(O::Sub32(O::Set32(256), sa));
-        const V rb = O::template Srli16<8>(O::Mullo16(B::RedBlue(d), inv));
-        const V g = O::And(O::Mullo16(O::And(B::AlphaGreen(d), O::Set32(0xFFu)), inv), O::Set32(0xFF00u));
-        const V blended = O::Add32(O::Or(rb, g), s);
-        O::Store(dst + i, O::Select(opaque, s, O::Select(clear, d, blended)));
-    }
-    for (; i < n; ++i) dst[i] = SurfaceOver(src[i], dst[i]);
-}
-
-template <class O>
 void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
     using V = typename O::V;
     const V colour = O::Set32(0x00FFFFFFu);
@@ -286,8 +286,13 @@ void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
 }
 
 template <class O>
-constexpr BlendRowKernels kRows{MixOntoOpaqueRow<O>, OverBlitRow<O>,    OverBlitTintedRow<O>, AddRowOf<O>,
-                                FillOverRow<O>,      SurfaceOverRow<O>, SurfaceAddRow<O>};
+constexpr BlendRowKernels kRows{CopyKeepOrBlendRow<O, OntoOpaque<O>>,
+                                OverBlitRow<O>,
+                                OverBlitTintedRow<O>,
+                                AddRowOf<O>,
+                                FillOverRow<O>,
+                                CopyKeepOrBlendRow<O, OverSurface<O>>,
+                                SurfaceAddRow<O>};
 
 }  // namespace
 }  // namespace simd_rows
