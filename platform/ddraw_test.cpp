@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 #include <utility>
+#include <string>
 #include <vector>
 
 #include "platform/ddraw_config.h"
@@ -84,6 +85,12 @@ struct FormatCase {
     std::uint32_t red, green, blue;
 };
 
+std::string FormatName(const FormatCase& c) {
+    return std::to_string(c.bits) + "Bit" + (c.bits == 16 ? (c.is555 ? "555" : "565") : "") +
+           (c.order == ChannelOrder::kRedHigh ? "RedHigh" : "RedLow");
+}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << FormatName(c); }
+
 class DDrawFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(DDrawFormatTest, SurfacesTakeTheDisplayFormatWithPaddedPitch) {
@@ -129,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{32, false, ChannelOrder::kRedHigh, 0xFF0000, 0xFF00, 0xFF},
                       FormatCase{32, false, ChannelOrder::kRedLow, 0xFF, 0xFF00, 0xFF0000},
                       FormatCase{16, false, ChannelOrder::kRedLow, 0x001F, 0x07E0, 0xF800},
-                      FormatCase{24, false, ChannelOrder::kRedHigh, 0xFF0000, 0xFF00, 0xFF}));
+                      FormatCase{24, false, ChannelOrder::kRedHigh, 0xFF0000, 0xFF00, 0xFF}),
+    [](const auto& info) { return FormatName(info.param); });
 
 TEST_F(DDrawTest, ASecondLockIsRefusedUntilUnlock) {
     IDirectDrawSurface* surface = Offscreen(4, 4);

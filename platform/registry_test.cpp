@@ -241,6 +241,8 @@ struct DamageCase {
     bool first_value_kept;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
+
 class RegistryDamage : public Registry, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(RegistryDamage, ReadsTheSoundPartAndReports) {

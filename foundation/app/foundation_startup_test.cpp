@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors/foundation_error.h"
+#include "platform/clock.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -20,9 +22,20 @@ FatalErrorInfo RaiseInvalidParameter(const wchar_t* expression, const wchar_t* f
     return {};
 }
 
+// The start-up seeds the random generator from the tick count the first
+// time only: a later call leaves the generator's sequence alone.
 TEST(FoundationStartup, RunsOnce) {
     FoundationStartup();
+    platform::ScopedManualClock clock(777);
+    platform::SeedRandom(777);
+    const int seeded_from_the_clock = platform::Random();
+    platform::SeedRandom(1);
+    const int seeded_with_one = platform::Random();
+    ASSERT_NE(seeded_from_the_clock, seeded_with_one);
+
+    platform::SeedRandom(1);
     FoundationStartup();
+    EXPECT_EQ(platform::Random(), seeded_with_one);
 }
 
 TEST(InvalidParameterHandler, RaisesWithTheFunctionAndExpression) {

@@ -10,7 +10,7 @@
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"
 #include "foundation/testing/archive_writer.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/testing/scoped_env.h"
@@ -55,7 +55,7 @@ protected:
         platform::RegDeleteKey(krandell.GetWriteKey(), "WinAppTest");
     }
 
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
     ScopedEnv data_;
     ScopedEnv runtime_;
 };

@@ -11,7 +11,7 @@
 
 #include "foundation/errors/fatal_error.h"
 #include "foundation/app/kr_win_app.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -117,7 +117,7 @@ TEST(OpenUrlInBrowserTest, OpensOnlyWebLinks) {
 // A process that faulted hands its dialog to a new copy of the program,
 // which shows it (here on stderr) before the program's own start-up.
 TEST(AbortDialogViewerTest, ANewCopyShowsTheDialogItIsGiven) {
-    kr_testing::ScratchFolder scratch;
+    kr_testing::TempDir scratch;
     const std::string err_path = scratch.File("viewer.err");
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);
@@ -141,7 +141,7 @@ TEST(AbortDialogViewerTest, ANewCopyShowsTheDialogItIsGiven) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string err = kr_testing::ReadBytes(err_path);
+    const std::string err = kr_testing::TempDir::Read(err_path);
     EXPECT_NE(err.find("[Unrecoverable Error] We apologize"), std::string::npos) << err;
     EXPECT_NE(err.find("Error description:\nThe description\nDetails:\nThe details\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("Running main()"), std::string::npos);

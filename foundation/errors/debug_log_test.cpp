@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/files.h"
 
 namespace {
@@ -37,7 +37,7 @@ protected:
     }
     std::string Log() const { return scratch_.File("game_log.txt"); }
 
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
     std::atomic<std::int32_t> flag_{1};
 };
 
@@ -51,7 +51,7 @@ TEST_F(DebugLogTest, TracingOffTouchesNothing) {
 TEST_F(DebugLogTest, WritesExactlyWhatItIsGiven) {
     Trace(flag_, "%8d-%s", 5, "x");
     Trace(flag_, "line %d\n", 2);
-    EXPECT_EQ(kr_testing::ReadBytes(Log()), "       5-xline 2\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(Log()), "       5-xline 2\n");
     EXPECT_EQ(DebugLogPath(), Log());
     EXPECT_EQ(flag_.load(), 1);
 }
@@ -60,12 +60,12 @@ TEST_F(DebugLogTest, TheFirstLineMovesAnOlderLogToTheFirstFreeNumber) {
     std::ofstream(Log()) << "old";
     std::ofstream(scratch_.File("game_log.001.txt")) << "older";
     Trace(flag_, "new\n");
-    EXPECT_EQ(kr_testing::ReadBytes(scratch_.File("game_log.002.txt")), "old");
-    EXPECT_EQ(kr_testing::ReadBytes(scratch_.File("game_log.001.txt")), "older");
-    EXPECT_EQ(kr_testing::ReadBytes(Log()), "new\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(scratch_.File("game_log.002.txt")), "old");
+    EXPECT_EQ(kr_testing::TempDir::Read(scratch_.File("game_log.001.txt")), "older");
+    EXPECT_EQ(kr_testing::TempDir::Read(Log()), "new\n");
     // Only the first line of the process rotates.
     Trace(flag_, "more\n");
-    EXPECT_EQ(kr_testing::ReadBytes(Log()), "new\nmore\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(Log()), "new\nmore\n");
 }
 
 TEST_F(DebugLogTest, WithAllNumbersTakenTheOldLogGrows) {
@@ -76,7 +76,7 @@ TEST_F(DebugLogTest, WithAllNumbersTakenTheOldLogGrows) {
         std::ofstream(scratch_.File(name)) << n;
     }
     Trace(flag_, "new\n");
-    EXPECT_EQ(kr_testing::ReadBytes(Log()), "old\nnew\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(Log()), "old\nnew\n");
 }
 
 TEST_F(DebugLogTest, AnUnwritableFolderTurnsTracingOff) {
@@ -106,13 +106,13 @@ TEST_F(DebugLogTest, LongTextsUseTheHeap) {
     const std::string longer(2049, 'b');
     Trace(flag_, "%s", longer.c_str());
     EXPECT_EQ(DebugLogHeapFormats(), 1);
-    EXPECT_EQ(kr_testing::ReadBytes(Log()), exact + longer);
+    EXPECT_EQ(kr_testing::TempDir::Read(Log()), exact + longer);
 }
 
 TEST_F(DebugLogTest, AnEmptyLineOpensAndClosesTheFile) {
     Trace(flag_, "%s", "");
     EXPECT_TRUE(std::filesystem::exists(Log()));
-    EXPECT_EQ(kr_testing::ReadBytes(Log()), "");
+    EXPECT_EQ(kr_testing::TempDir::Read(Log()), "");
     EXPECT_EQ(flag_.load(), 1);
 }
 
@@ -124,7 +124,7 @@ TEST_F(DebugLogTest, LinesFromManyThreadsStayWhole) {
         });
     }
     for (auto& t : threads) t.join();
-    const std::string log = kr_testing::ReadBytes(Log());
+    const std::string log = kr_testing::TempDir::Read(Log());
     EXPECT_EQ(log.size(), 4u * 50u * std::string("thread 0 line 00\n").size());
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 50; ++i) {

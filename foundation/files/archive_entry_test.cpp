@@ -7,7 +7,7 @@
 
 #include "foundation/files/path.h"
 #include "foundation/testing/archive_writer.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
         return OpenFileObject(kOpenReadOnly, path);
     }
 
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
 };
 
 TEST_F(ArchiveEntryTest, WrongHeaderSizeOrVersionFindsNothing) {

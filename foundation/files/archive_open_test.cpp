@@ -4,7 +4,7 @@
 
 #include "foundation/files/path.h"
 #include "foundation/testing/archive_writer.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
         return text;
     }
 
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
     std::string archive_path_;
 };
 
@@ -70,7 +70,7 @@ TEST_F(ArchiveOpenTest, RelativeNameIsThePathInsideTheArchiveFolder) {
 }
 
 TEST_F(ArchiveOpenTest, PathsOutsideTheArchiveFolderOpenThePlainFile) {
-    kr_testing::ScratchFolder elsewhere;
+    kr_testing::TempDir elsewhere;
     ASSERT_TRUE(kr_testing::WriteBytes(elsewhere.File("sounds_a.ogg"), "plain"));
     ASSERT_TRUE(OpenProcessArchive(archive_path_));
     const FileHandle plain = OpenProgramFile(elsewhere.File("sounds_a.ogg"), false, true);

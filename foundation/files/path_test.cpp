@@ -9,6 +9,7 @@
 
 #include "foundation/errors/foundation_error.h"
 #include "platform/files.h"
+#include "platform/testing/case_name.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -22,6 +23,8 @@ struct SplitCase {
     const char* name;
     const char* extension;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -41,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitTest,
                                            SplitCase{".profile", "", "", "", ".profile"},
                                            SplitCase{"dir/sub/file.tar.gz", "", "dir/sub/", "file.tar", ".gz"},
                                            SplitCase{"C:x", "C:", "", "x", ""},
-                                           SplitCase{"", "", "", "", ""}));
+                                           SplitCase{"", "", "", "", ""}),
+                         [](const auto& info) { return kr_testing::CaseName(info.index, info.param.path); });
 
 TEST(PathTest, SplitFailures) {
     std::string drive = "x";

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/errors/foundation_error.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/scoped_env.h"
 
 namespace {
@@ -37,7 +37,7 @@ class SpecialFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override { SpecialFolders::ResetCache(); }
     void TearDown() override { SpecialFolders::ResetCache(); }
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
 };
 
 TEST_F(SpecialFoldersTest, AppDataIsTheXdgDataHomeWithOneSeparator) {

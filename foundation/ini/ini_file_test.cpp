@@ -12,12 +12,11 @@
 #include "foundation/files/archive_open.h"
 #include "foundation/files/path.h"
 #include "foundation/testing/archive_writer.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/files.h"
 
 namespace {
 
-using kr_testing::ReadBytes;
 using kr_testing::WriteBytes;
 
 class IniFileTest : public ::testing::Test {
@@ -29,7 +28,7 @@ protected:
         return path;
     }
 
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
 };
 
 TEST_F(IniFileTest, LoadsSectionsAndSavesTheirCanonicalForm) {
@@ -39,7 +38,7 @@ TEST_F(IniFileTest, LoadsSectionsAndSavesTheirCanonicalForm) {
     EXPECT_EQ(KrInifile::GetString(ini, "s", "B"), "2");
     EXPECT_TRUE(KrInifile::HasSection(ini, "T"));
     ASSERT_TRUE(KrInifile::Save(ini));
-    EXPECT_EQ(ReadBytes(path), "a=1\r\n[S]\r\nb=2\r\n\r\n[T]\r\n\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "a=1\r\n[S]\r\nb=2\r\n\r\n[T]\r\n\r\n");
 }
 
 TEST_F(IniFileTest, UnchangedDocumentSavesBackByteForByte) {
@@ -56,7 +55,7 @@ TEST_F(IniFileTest, UnchangedDocumentSavesBackByteForByte) {
         "\r\n";
     const std::string path = Write("p.ini", content);
     ASSERT_TRUE(KrInifile::OpenString(path).Save());
-    EXPECT_EQ(ReadBytes(path), content);
+    EXPECT_EQ(kr_testing::TempDir::Read(path), content);
 }
 
 TEST_F(IniFileTest, KeysMatchWithoutCaseAfterTrimming) {
@@ -81,13 +80,13 @@ TEST_F(IniFileTest, ChangesPersistThroughSave) {
         EXPECT_TRUE(KrInifile::SetString(ini, "New", "Key", "v"));
         EXPECT_TRUE(ini.Save());
     }
-    EXPECT_EQ(ReadBytes(path), "[S]\r\nspeed=9\r\n;speed=old\r\nSPEED=9\r\nkeep=1\r\n\r\n[New]\r\nKey=v\r\n\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "[S]\r\nspeed=9\r\n;speed=old\r\nSPEED=9\r\nkeep=1\r\n\r\n[New]\r\nKey=v\r\n\r\n");
     const KrInifile again = KrInifile::OpenString(path);
     EXPECT_EQ(KrInifile::GetString(again, "new", "key"), "v");
     EXPECT_TRUE(KrInifile::SetString(again, "S", "speed", nullptr));
     EXPECT_EQ(KrInifile::GetSectionText(again, "S"), "keep=1");
     EXPECT_TRUE(KrInifile::Save(again));
-    EXPECT_EQ(ReadBytes(path), "[S]\r\n;speed=old\r\nkeep=1\r\n\r\n[New]\r\nKey=v\r\n\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "[S]\r\n;speed=old\r\nkeep=1\r\n\r\n[New]\r\nKey=v\r\n\r\n");
 }
 
 TEST_F(IniFileTest, HandlesShareOneDocumentUntilTheLastGoes) {
@@ -116,9 +115,9 @@ TEST_F(IniFileTest, WriteThroughSavesEveryChange) {
     const KrInifile ini = KrInifile::OpenEx(path.c_str(), false, true);
     EXPECT_TRUE(ini.IsWriteThrough());
     EXPECT_TRUE(KrInifile::SetString(ini, "S", "a", "1"));
-    EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "[S]\r\na=1\r\n\r\n");
     EXPECT_TRUE(KrInifile::SetSectionText(ini, "NO_SECTION", "top\n"));
-    EXPECT_EQ(ReadBytes(path), "top\r\n[S]\r\na=1\r\n\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "top\r\n[S]\r\na=1\r\n\r\n");
 }
 
 TEST_F(IniFileTest, MissingFileIsCreatedBySave) {
@@ -130,7 +129,7 @@ TEST_F(IniFileTest, MissingFileIsCreatedBySave) {
     EXPECT_TRUE(KrInifile::HasSection(ini, "NO_SECTION"));
     EXPECT_TRUE(KrInifile::SetString(ini, "NO_SECTION", "k", "v"));
     EXPECT_TRUE(ini.Save());
-    EXPECT_EQ(ReadBytes(path), "k=v\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "k=v\r\n");
 }
 
 TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndTheChanges) {
@@ -157,7 +156,7 @@ TEST_F(IniFileTest, ReadOnlyFileLoadsButIsNotReplaced) {
     EXPECT_EQ(KrInifile::GetString(ini, "NO_SECTION", "a"), "1");
     KrInifile::SetString(ini, "NO_SECTION", "a", "2");
     EXPECT_FALSE(ini.Save());
-    EXPECT_EQ(ReadBytes(path), "a=1\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "a=1\r\n");
     EXPECT_EQ(KrInifile::GetString(ini, "NO_SECTION", "a"), "2");
 }
 
@@ -219,7 +218,7 @@ TEST_F(IniFileTest, DamagedLinesAreKeptOrSkippedWithoutHarm) {
     std::string expected = "no equals sign\r\n[Open section]\r\nk=1\r\n";
     expected += std::string("\x01\x02\xfe\xff=\x00\x80\r\n", 9);
     expected += "big=" + long_value + "\r\n\r\n[]\r\nempty=name\r\n\r\n";
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(kr_testing::TempDir::Read(path), expected);
 }
 
 TEST_F(IniFileTest, RandomBinaryFilesLoadWithoutHarm) {
@@ -256,7 +255,7 @@ TEST_F(IniFileTest, ProtectedSectionsReadBackAndDetectHandEdits) {
         EXPECT_EQ(KrInifile::GetString(ini, "Stats", "Coins"), "");
         ASSERT_TRUE(ini.Save());
     }
-    const std::string saved = ReadBytes(path);
+    const std::string saved = kr_testing::TempDir::Read(path);
     EXPECT_EQ(saved.find("1200"), std::string::npos);
     EXPECT_EQ(saved.find("Coins"), std::string::npos);
     EXPECT_EQ(KrInifile::GetString(KrInifile::OpenString(path), "[^]Stats", "Coins"), "1200");
@@ -303,7 +302,7 @@ TEST_F(IniFileTest, ArchiveFirstReadsTheEntryAndSavesThePlainFile) {
         EXPECT_EQ(KrInifile::GetString(plain, "A", "tip"), "packed");
     }
     CloseProcessArchive();
-    EXPECT_EQ(ReadBytes(path), "[A]\r\ntip=packed\r\n\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "[A]\r\ntip=packed\r\n\r\n");
 }
 
 TEST_F(IniFileTest, ThreadsShareOneDocument) {
@@ -342,7 +341,7 @@ TEST_F(IniFileTest, SaveKilledMidwayLeavesAWholeFile) {
         KrInifile::SetSectionText(ini, "S", versions[0]);
         ASSERT_TRUE(ini.Save());
     }
-    const std::string first = ReadBytes(path);
+    const std::string first = kr_testing::TempDir::Read(path);
 
     for (int round = 0; round < 6; ++round) {
         int report[2];
@@ -367,7 +366,7 @@ TEST_F(IniFileTest, SaveKilledMidwayLeavesAWholeFile) {
         waitpid(child, &status, 0);
         close(report[0]);
 
-        const std::string after = ReadBytes(path);
+        const std::string after = kr_testing::TempDir::Read(path);
         bool whole = after == first;
         for (const std::string& form : saved_forms) whole = whole || after == form;
         EXPECT_TRUE(whole) << "round " << round << ": " << after.size() << " bytes";

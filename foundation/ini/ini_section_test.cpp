@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/testing/archive_writer.h"
-#include "foundation/testing/scratch_folder.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ protected:
         return KrInifile::OpenString(path);
     }
 
-    kr_testing::ScratchFolder scratch_;
+    kr_testing::TempDir scratch_;
 };
 
 TEST_F(IniSectionTest, GetIntEvaluatesOnlyPlainExpressions) {
@@ -104,7 +104,7 @@ TEST_F(IniSectionTest, WritesThroughAWriteThroughFileSaveAtOnce) {
     const std::string path = scratch_.File("profile.plr");
     const KrInifile ini = KrInifile::OpenEx(path.c_str(), false, true);
     EXPECT_TRUE(KrInifile::GetGlobalSection(ini).SetInt("LastMovieSeen", 4));
-    EXPECT_EQ(kr_testing::ReadBytes(path), "LastMovieSeen=4\r\n");
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "LastMovieSeen=4\r\n");
 }
 
 TEST_F(IniSectionTest, SectionsAreFoundAndEnumeratedInOrder) {

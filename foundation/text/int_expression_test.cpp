@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/testing/case_name.h"
+
 namespace {
 
 struct EvaluateCase {
@@ -11,6 +13,8 @@ struct EvaluateCase {
     const char* evaluated;
     int value;
 };
+
+void PrintTo(const EvaluateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class EvaluateTest : public ::testing::TestWithParam<EvaluateCase> {};
 
@@ -45,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Our choices for a doubled minus after a number and a
                       // negated negative group: both are arithmetic.
                       EvaluateCase{"5--3", "8", 8}, EvaluateCase{"(1)--2", "3", 3},
-                      EvaluateCase{"5---3", "2", 2}, EvaluateCase{"-(-3)", "3", 3}));
+                      EvaluateCase{"5---3", "2", 2}, EvaluateCase{"-(-3)", "3", 3}),
+    [](const auto& info) { return kr_testing::CaseName(info.index, info.param.text); });
 
 TEST(IntExpressionTest, EmptyTextIsZeroWithoutEvaluation) {
     EXPECT_EQ(KrString::ToLong(""), 0);

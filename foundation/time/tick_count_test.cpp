@@ -4,15 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "foundation/time/engine_update_counter.h"
 #include "foundation/files/file_object.h"
 #include "foundation/threads/locks.h"
 #include "foundation/files/save_stream.h"
 #include "platform/clock.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -291,18 +289,12 @@ class TickCountSaveTest : public TickCountTest {
 protected:
     void SetUp() override {
         TickCountTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tick_count_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "save.bin").string();
-        std::ofstream(path_, std::ios::binary).flush();
+        path_ = dir_.Write("save.bin", "");
         file_ = OpenFileObject(kOpenReadWrite, path_);
         ASSERT_TRUE(KrFileLockedIsOpen(file_));
     }
     void TearDown() override {
         file_ = FileHandle();
-        std::filesystem::remove_all(dir_);
         TickCountTest::TearDown();
     }
     SaveStream Writer() { return SaveStream(file_, false); }
@@ -311,7 +303,7 @@ protected:
         return SaveStream(file_, true);
     }
 
-    std::filesystem::path dir_;
+    kr_testing::TempDir dir_;
     std::string path_;
     FileHandle file_;
 };

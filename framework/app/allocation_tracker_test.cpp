@@ -1,15 +1,13 @@
 // The leak report.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
+
+#include <string>
 
 #include "framework/app/allocation_tracker.h"
 #include "framework/base/testing/captured_debug_output.h"
+#include "platform/testing/temp_dir.h"
 
 namespace Pyxa {
 namespace {
@@ -17,27 +15,11 @@ namespace {
 // The leak report written into a fresh temporary folder.
 class LeakReportTest : public CapturedDebugOutput {
 protected:
-    void SetUp() override {
-        CapturedDebugOutput::SetUp();
-        char folder[] = "/tmp/pyxa_leaks_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        path_ = folder_ + "/mem_leaks.txt";
-    }
-    void TearDown() override {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-        CapturedDebugOutput::TearDown();
-    }
-    std::string folder_;
-    std::string path_;
+    kr_testing::TempDir folder_;
+    const std::string path_ = folder_ / "mem_leaks.txt";
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadFile(const std::string& path) { return kr_testing::TempDir::Read(path); }
 
 TEST_F(LeakReportTest, LeakReportOfAnEmptyTracker) {
     WriteLeakReportTo(path_);

@@ -4,11 +4,12 @@
 
 #include "framework/assets/image_lib.h"
 #include "framework/assets/testing/image_test_files.h"
+#include "platform/testing/temp_dir.h"
 
 namespace ImageLib {
 namespace {
 
-using testing::TempFolder;
+using kr_testing::TempDir;
 
 using testing::EncodeBmp;
 
@@ -22,30 +23,30 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 }
 
 TEST(ImageLibBmp, TwentyFourBitRowsArePaddedAndBottomUp) {
-    TempFolder dir;
+    TempDir dir;
     // 1 x 2: bottom row blue-green-red 01 02 03 (+1 pad), top row 04 05 06.
-    dir.Write("a.bmp", EncodeBmp(1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}));
-    ImagePtr image = LoadBmp(dir.Path("a.bmp"));
+    dir.WriteBytes("a.bmp", EncodeBmp(1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}));
+    ImagePtr image = LoadBmp(dir.File("a.bmp"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xFF060504u);
     EXPECT_EQ(image->GetBits()[1], 0xFF030201u);
 }
 
 TEST(ImageLibBmp, EightBitUsesPalette) {
-    TempFolder dir;
-    dir.Write("a.bmp", EncodeBmp(2, 1, 8, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {1, 0, 0, 0}));
-    ImagePtr image = LoadBmp(dir.Path("a.bmp"));
+    TempDir dir;
+    dir.WriteBytes("a.bmp", EncodeBmp(2, 1, 8, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {1, 0, 0, 0}));
+    ImagePtr image = LoadBmp(dir.File("a.bmp"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xFF605040u);
     EXPECT_EQ(image->GetBits()[1], 0xFF302010u);
 }
 
 TEST(ImageLibBmp, OneBitIsBlackAndWhiteWhateverThePalette) {
-    TempFolder dir;
+    TempDir dir;
     const std::vector<std::uint8_t> palette = {0, 0, 0xFF, 0, 0xFF, 0, 0, 0};  // red and green
     for (std::uint32_t imageSize : {8u, 0u}) {
-        dir.Write("a.bmp", EncodeBmp(3, 2, 1, palette, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, imageSize));
-        ImagePtr image = LoadBmp(dir.Path("a.bmp"));
+        dir.WriteBytes("a.bmp", EncodeBmp(3, 2, 1, palette, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, imageSize));
+        ImagePtr image = LoadBmp(dir.File("a.bmp"));
         ASSERT_TRUE(image) << imageSize;
         const std::uint32_t expected[] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(image->GetBits()[i], expected[i]) << i;
@@ -53,11 +54,11 @@ TEST(ImageLibBmp, OneBitIsBlackAndWhiteWhateverThePalette) {
 }
 
 TEST(ImageLibBmp, UnsupportedOrDamagedFilesGiveNothing) {
-    TempFolder dir;
+    TempDir dir;
     const std::vector<std::uint8_t> good = EncodeBmp(2, 2, 24, {}, std::vector<std::uint8_t>(16, 7));
     auto expectNone = [&](std::vector<std::uint8_t> bytes, const char* what) {
-        dir.Write("x.bmp", bytes);
-        EXPECT_FALSE(LoadBmp(dir.Path("x.bmp"))) << what;
+        dir.WriteBytes("x.bmp", bytes);
+        EXPECT_FALSE(LoadBmp(dir.File("x.bmp"))) << what;
     };
     for (int bpp : {4, 16, 32}) {
         auto b = good;
@@ -78,7 +79,7 @@ TEST(ImageLibBmp, UnsupportedOrDamagedFilesGiveNothing) {
     auto negative = good;
     Put32(negative, 22, 0xFFFFFFFE);
     expectNone(negative, "negative height");
-    ASSERT_TRUE(LoadBmp(dir.Write("ok.bmp", good)));
+    ASSERT_TRUE(LoadBmp(dir.WriteBytes("ok.bmp", good)));
 }
 
 }  // namespace

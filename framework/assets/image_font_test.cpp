@@ -7,6 +7,7 @@
 
 #include "framework/assets/image_lib.h"
 #include "framework/assets/testing/image_test_files.h"
+#include "platform/testing/temp_dir.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/testing/recording_image.h"
@@ -44,12 +45,12 @@ protected:
     void SetUp() override {
         ImageLib::ImagePtr strip = ImageLib::CreateImage(20, 10);
         for (int i = 0; i < 200; ++i) strip->GetBits()[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
-        ASSERT_TRUE(ImageLib::SavePngFile(folder.Path("strip.png"), *strip));
+        ASSERT_TRUE(ImageLib::SavePngFile(folder.File("strip.png"), *strip));
     }
 
     std::string WriteText(const std::string& name, const std::string& text) {
-        std::ofstream(folder.Path(name), std::ios::binary) << text;
-        return folder.Path(name);
+        std::ofstream(folder.File(name), std::ios::binary) << text;
+        return folder.File(name);
     }
 
     std::unique_ptr<ImageFont> Load(const std::string& extra) {
@@ -57,7 +58,7 @@ protected:
         return std::make_unique<ImageFont>(&host, nullptr, path);
     }
 
-    ImageLib::testing::TempFolder folder;
+    kr_testing::TempDir folder;
     TestFontHost host;
     Rgba white{255, 255, 255, 255};
 };
@@ -114,7 +115,7 @@ TEST_F(ImageFontTest, CommandErrorsShowTheirMessages) {
 TEST_F(ImageFontTest, ErrorTextNamesFileLineAndCommand) {
     auto font = Load("LayerSetDrawMode Main 2;");
     ASSERT_EQ(host.errors.size(), 1u);
-    const std::string expected = "Font Descriptor Error in " + folder.Path("font.txt") +
+    const std::string expected = "Font Descriptor Error in " + folder.File("font.txt") +
                                  "\r\nInvalid Paramater Type on Line 7:\r\n\r\nLayerSetDrawMode Main 2";
     EXPECT_EQ(host.errors[0].substr(0, expected.size()), expected);
 }
@@ -316,7 +317,7 @@ TEST_F(ImageFontTest, WidthsFileBuildsOneLayerFont) {
     EXPECT_EQ(font.GetHeight(), 10);
     EXPECT_EQ(font.TextWidth(L"aB "), 5 + 4 + 3);
 
-    ImageFont missing(nullptr, image, folder.Path("none.txt"));
+    ImageFont missing(nullptr, image, folder.File("none.txt"));
     EXPECT_FALSE(missing.GetFontData()->initialized);
 }
 

@@ -5,11 +5,12 @@
 
 #include "framework/assets/image_lib.h"
 #include "framework/assets/testing/image_test_files.h"
+#include "platform/testing/temp_dir.h"
 
 namespace ImageLib {
 namespace {
 
-using testing::TempFolder;
+using kr_testing::TempDir;
 using testing::Bytes;
 using testing::Cat;
 using testing::GifDescriptor;
@@ -34,10 +35,10 @@ Bytes LzwLiterals(int s, const Bytes& indices, bool withEnd = true) {
 
 std::uint32_t Entry(int i) { return 0xFF000000u | (i << 16) | (2 * i << 8) | (3 * i); }
 
-ImagePtr LoadBytes(const TempFolder& dir, const Bytes& bytes) { return LoadGif(dir.Write("t.gif", bytes)); }
+ImagePtr LoadBytes(const TempDir& dir, const Bytes& bytes) { return LoadGif(dir.WriteBytes("t.gif", bytes)); }
 
 TEST(ImageLibGif, SignatureAndImagelessFilesGiveNothing) {
-    TempFolder dir;
+    TempDir dir;
     Bytes bad = Cat({GifStart(), GifDescriptor(1, 1, false), LzwLiterals(4, {1}), {';'}});
     bad[4] = '0';
     EXPECT_FALSE(LoadBytes(dir, bad));
@@ -46,7 +47,7 @@ TEST(ImageLibGif, SignatureAndImagelessFilesGiveNothing) {
 }
 
 TEST(ImageLibGif, DecodesPixelsWithTransparentIndex) {
-    TempFolder dir;
+    TempDir dir;
     // The later control block without the flag leaves index 2 in force.
     ImagePtr image = LoadBytes(dir, Cat({GifStart(), GifGraphicControl(true, 2), GifGraphicControl(false, 3),
                                          GifDescriptor(2, 2, false), LzwLiterals(4, {1, 2, 3, 15}), {';'}}));
@@ -58,7 +59,7 @@ TEST(ImageLibGif, DecodesPixelsWithTransparentIndex) {
 }
 
 TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
-    TempFolder dir;
+    TempDir dir;
     const int w = 120, h = 100;
     Bytes indices;
     std::uint32_t state = 12345;
@@ -80,7 +81,7 @@ TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
 }
 
 TEST(ImageLibGif, InterlacedRowsFillInPassOrder) {
-    TempFolder dir;
+    TempDir dir;
     ImagePtr image = LoadBytes(dir, Cat({GifStart(), GifDescriptor(1, 10, true),
                                          LzwLiterals(4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {';'}}));
     ASSERT_TRUE(image);
@@ -96,7 +97,7 @@ TEST(ImageLibGif, InterlacedRowsFillInPassOrder) {
 }
 
 TEST(ImageLibGif, TruncatedDataStillGivesFullSizeImage) {
-    TempFolder dir;
+    TempDir dir;
     // Four pixels of nine, no end code, and the file ends inside the data.
     Bytes data = LzwLiterals(4, {1, 2, 3, 4}, false);
     data.pop_back();
@@ -111,7 +112,7 @@ TEST(ImageLibGif, TruncatedDataStillGivesFullSizeImage) {
 }
 
 TEST(ImageLibGif, OutOfRangeInputIsContained) {
-    TempFolder dir;
+    TempDir dir;
     // No colour table at all: every pixel is transparent black.
     Bytes noTable = {'G', 'I', 'F', '8', '7', 'a', 0, 0, 0, 0, 0, 0, 0};
     ImagePtr image = LoadBytes(dir, Cat({noTable, GifDescriptor(2, 1, false), LzwLiterals(4, {1, 9}), {';'}}));

@@ -6,11 +6,12 @@
 
 #include "framework/assets/image_lib.h"
 #include "framework/assets/testing/image_test_files.h"
+#include "platform/testing/temp_dir.h"
 
 namespace ImageLib {
 namespace {
 
-using testing::TempFolder;
+using kr_testing::TempDir;
 
 // A lossless w x h picture whose pixel (x, y) has component c equal to
 // (x * 40 + y * 20 + c * 60) & 0xFF.
@@ -34,15 +35,15 @@ std::uint32_t Expected(int x, int y, int components) {
 }
 
 TEST(ImageLibJ2k, CodestreamAndJp2DecodeExactly) {
-    TempFolder dir;
+    TempDir dir;
     struct Case {
         const char* name;
         OPJ_CODEC_FORMAT format;
         int components;
     } cases[] = {{"rgb.j2k", OPJ_CODEC_J2K, 3}, {"rgba.jp2", OPJ_CODEC_JP2, 4}, {"grey.jp2", OPJ_CODEC_JP2, 1}};
     for (const Case& c : cases) {
-        dir.Write(c.name, Gradient(c.format == OPJ_CODEC_JP2, 7, 5, c.components));
-        ImagePtr image = LoadImageFile(dir.Path(c.name), false);
+        dir.WriteBytes(c.name, Gradient(c.format == OPJ_CODEC_JP2, 7, 5, c.components));
+        ImagePtr image = LoadImageFile(dir.File(c.name), false);
         ASSERT_TRUE(image) << c.name;
         ASSERT_EQ(image->GetWidth(), 7);
         ASSERT_EQ(image->GetHeight(), 5);
@@ -53,11 +54,11 @@ TEST(ImageLibJ2k, CodestreamAndJp2DecodeExactly) {
 }
 
 TEST(ImageLibJ2k, DamagedFilesGiveNothing) {
-    TempFolder dir;
+    TempDir dir;
     const std::vector<std::uint8_t> bytes = Gradient(false, 16, 16, 3);
     for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{20}, bytes.size() / 2}) {
-        dir.Write("cut.j2k", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-        ImagePtr image = LoadJ2k(dir.Path("cut.j2k"));
+        dir.WriteBytes("cut.j2k", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        ImagePtr image = LoadJ2k(dir.File("cut.j2k"));
         // A cut inside the tile data may still decode what it holds; a cut
         // header never does.
         if (cut <= 20) {
@@ -67,9 +68,9 @@ TEST(ImageLibJ2k, DamagedFilesGiveNothing) {
             EXPECT_EQ(image->GetWidth(), 16) << cut;
         }
     }
-    dir.Write("png.j2k", {0x89, 'P', 'N', 'G', 0, 0, 0, 0});
-    EXPECT_FALSE(LoadJ2k(dir.Path("png.j2k")));
-    EXPECT_FALSE(LoadJ2k(dir.Path("missing.jp2")));
+    dir.WriteBytes("png.j2k", {0x89, 'P', 'N', 'G', 0, 0, 0, 0});
+    EXPECT_FALSE(LoadJ2k(dir.File("png.j2k")));
+    EXPECT_FALSE(LoadJ2k(dir.File("missing.jp2")));
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "framework/assets/testing/image_test_files.h"
+#include "platform/testing/temp_dir.h"
 
 namespace ImageLib {
 namespace {
 
 using testing::EncodePng;
-using testing::TempFolder;
+using kr_testing::TempDir;
 
 // A w x h RGBA PNG whose every pixel is (r, g, b, a).
 std::vector<std::uint8_t> SolidPng(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
@@ -23,50 +24,50 @@ std::vector<std::uint8_t> SolidPng(int w, int h, std::uint8_t r, std::uint8_t g,
 }
 
 TEST(ImageLibDispatch, ExtensionPicksLoaderAndOpensLowerCaseName) {
-    TempFolder dir;
-    dir.Write("pic.png", SolidPng(1, 1, 1, 2, 3));
-    ImagePtr image = LoadImageFile(dir.Path("pic.PNG"), false);
+    TempDir dir;
+    dir.WriteBytes("pic.png", SolidPng(1, 1, 1, 2, 3));
+    ImagePtr image = LoadImageFile(dir.File("pic.PNG"), false);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xFF010203u);
-    EXPECT_FALSE(LoadImageFile(dir.Path("pic.tif"), false));
-    EXPECT_FALSE(LoadImageFile(dir.Path("pic.gif"), false));
+    EXPECT_FALSE(LoadImageFile(dir.File("pic.tif"), false));
+    EXPECT_FALSE(LoadImageFile(dir.File("pic.gif"), false));
 }
 
 TEST(ImageLibDispatch, NoExtensionTriesLoadersInOrderAndNeverTga) {
-    TempFolder dir;
-    dir.Write("pic.tga", SolidPng(1, 1, 9, 9, 9));  // never loads, whatever it holds
-    EXPECT_FALSE(LoadImageFile(dir.Path("pic"), false));
-    dir.Write("pic.png", SolidPng(2, 1, 0, 0, 0));
+    TempDir dir;
+    dir.WriteBytes("pic.tga", SolidPng(1, 1, 9, 9, 9));  // never loads, whatever it holds
+    EXPECT_FALSE(LoadImageFile(dir.File("pic"), false));
+    dir.WriteBytes("pic.png", SolidPng(2, 1, 0, 0, 0));
     // A BMP later in the order loses to the PNG.
-    dir.Write("pic.bmp", SolidPng(3, 1, 0, 0, 0));
-    ImagePtr image = LoadImageFile(dir.Path("pic"), false);
+    dir.WriteBytes("pic.bmp", SolidPng(3, 1, 0, 0, 0));
+    ImagePtr image = LoadImageFile(dir.File("pic"), false);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetWidth(), 2);
 }
 
 TEST(ImageLibDispatch, DotInFolderIsNoExtension) {
-    TempFolder dir;
-    dir.Write("dir.old/pic.png", SolidPng(1, 1, 5, 6, 7));
-    ImagePtr image = LoadImageFile(dir.Path("dir.old/pic"), false);
+    TempDir dir;
+    dir.WriteBytes("dir.old/pic.png", SolidPng(1, 1, 5, 6, 7));
+    ImagePtr image = LoadImageFile(dir.File("dir.old/pic"), false);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xFF050607u);
 }
 
 TEST(ImageLibAlpha, AlphaSearchTriesFileNameThenWholePath) {
-    TempFolder dir;
-    dir.Write("fonts/big.png", SolidPng(1, 1, 10, 20, 30));
-    const std::string colour = dir.Path("fonts/big.png");
-    dir.Write("fonts/_big.png", SolidPng(1, 1, 0, 0, 0x40));
+    TempDir dir;
+    dir.WriteBytes("fonts/big.png", SolidPng(1, 1, 10, 20, 30));
+    const std::string colour = dir.File("fonts/big.png");
+    dir.WriteBytes("fonts/_big.png", SolidPng(1, 1, 0, 0, 0x40));
     ImagePtr image = LoadImageFile(colour, true);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0x400A141Eu);
 }
 
 TEST(ImageLibAlpha, WholePathAlphaUsedWhenFileNameAlphaMissing) {
-    TempFolder dir;
-    const std::string root = dir.Path("");
-    dir.Write("fonts/big.png", SolidPng(1, 1, 10, 20, 30));
-    dir.Write("_fonts/big.png", SolidPng(1, 1, 0, 0, 0x22));
+    TempDir dir;
+    const std::string root = dir.File("");
+    dir.WriteBytes("fonts/big.png", SolidPng(1, 1, 10, 20, 30));
+    dir.WriteBytes("_fonts/big.png", SolidPng(1, 1, 0, 0, 0x22));
     // Relative names make "_" + whole path land in the folder.
     const std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(root);
@@ -77,9 +78,9 @@ TEST(ImageLibAlpha, WholePathAlphaUsedWhenFileNameAlphaMissing) {
 }
 
 TEST(ImageLibAlpha, AlphaOnlyGivesWhiteWithBlueAsAlpha) {
-    TempFolder dir;
-    dir.Write("_pic.png", SolidPng(2, 2, 0xAA, 0xBB, 0x33));
-    ImagePtr image = LoadImageFile(dir.Path("pic.png"), true);
+    TempDir dir;
+    dir.WriteBytes("_pic.png", SolidPng(2, 2, 0xAA, 0xBB, 0x33));
+    ImagePtr image = LoadImageFile(dir.File("pic.png"), true);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[3], 0x33FFFFFFu);
 }
@@ -102,67 +103,67 @@ TEST(ImageLibAlpha, MergeRules) {
 }
 
 TEST(ImageLibAlpha, NamedAlphaMustLoad) {
-    TempFolder dir;
-    dir.Write("c.png", SolidPng(1, 1, 1, 1, 1));
-    dir.Write("a.png", SolidPng(1, 1, 0, 0, 0x10));
-    EXPECT_FALSE(LoadImageAndAlpha(dir.Path("c.png"), dir.Path("missing.png")));
-    EXPECT_FALSE(LoadImageAndAlpha(dir.Path("missing.png"), dir.Path("a.png")));
-    EXPECT_EQ(LoadImageAndAlpha(dir.Path("c.png"), "")->GetBits()[0], 0xFF010101u);
-    EXPECT_EQ(LoadImageAndAlpha(dir.Path("c.png"), dir.Path("a.png"))->GetBits()[0], 0x10010101u);
-    EXPECT_EQ(LoadImageAndAlpha("", dir.Path("a.png"))->GetBits()[0], 0x10FFFFFFu);
+    TempDir dir;
+    dir.WriteBytes("c.png", SolidPng(1, 1, 1, 1, 1));
+    dir.WriteBytes("a.png", SolidPng(1, 1, 0, 0, 0x10));
+    EXPECT_FALSE(LoadImageAndAlpha(dir.File("c.png"), dir.File("missing.png")));
+    EXPECT_FALSE(LoadImageAndAlpha(dir.File("missing.png"), dir.File("a.png")));
+    EXPECT_EQ(LoadImageAndAlpha(dir.File("c.png"), "")->GetBits()[0], 0xFF010101u);
+    EXPECT_EQ(LoadImageAndAlpha(dir.File("c.png"), dir.File("a.png"))->GetBits()[0], 0x10010101u);
+    EXPECT_EQ(LoadImageAndAlpha("", dir.File("a.png"))->GetBits()[0], 0x10FFFFFFu);
 }
 
 TEST(ImageLibPng, GreyIsOpaqueGreyAndPaletteKeepsTransparency) {
-    TempFolder dir;
-    dir.Write("grey.png", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x00, 0x80}));
-    ImagePtr grey = LoadPng(dir.Path("grey.png"));
+    TempDir dir;
+    dir.WriteBytes("grey.png", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x00, 0x80}));
+    ImagePtr grey = LoadPng(dir.File("grey.png"));
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->GetBits()[1], 0xFF808080u);
-    dir.Write("pal.png", EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, false, {1, 2, 3, 4, 5, 6}, {0x00}));
-    ImagePtr pal = LoadPng(dir.Path("pal.png"));
+    dir.WriteBytes("pal.png", EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, false, {1, 2, 3, 4, 5, 6}, {0x00}));
+    ImagePtr pal = LoadPng(dir.File("pal.png"));
     ASSERT_TRUE(pal);
     EXPECT_EQ(pal->GetBits()[0], 0x00010203u);
     EXPECT_EQ(pal->GetBits()[1], 0xFF040506u);
 }
 
 TEST(ImageLibPng, SixteenBitAndInterlacedFilesDecode) {
-    TempFolder dir;
+    TempDir dir;
     std::vector<std::uint8_t> wide;
     for (int i = 0; i < 9 * 9; ++i) wide.insert(wide.end(), {0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0xFF, 0xFF});
-    dir.Write("wide.png", EncodePng(9, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, wide, true));
-    ImagePtr image = LoadPng(dir.Path("wide.png"));
+    dir.WriteBytes("wide.png", EncodePng(9, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, wide, true));
+    ImagePtr image = LoadPng(dir.File("wide.png"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[80], 0xFF123456u);
 }
 
 TEST(ImageLibPng, DamagedFilesGiveNothing) {
-    TempFolder dir;
+    TempDir dir;
     std::vector<std::uint8_t> bytes = SolidPng(64, 64, 1, 2, 3);
     for (std::size_t cut : {std::size_t{0}, std::size_t{8}, std::size_t{30}, bytes.size() / 2, bytes.size() - 20}) {
-        dir.Write("cut.png", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-        EXPECT_FALSE(LoadPng(dir.Path("cut.png"))) << cut;
+        dir.WriteBytes("cut.png", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_FALSE(LoadPng(dir.File("cut.png"))) << cut;
     }
     // A header claiming a huge size is refused before any allocation.
     std::vector<std::uint8_t> huge = SolidPng(1, 1, 0, 0, 0);
     huge[16] = 0x7F;  // width's top byte, with the header's checksum made good
     const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, huge.data() + 12, 17));
     for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-    dir.Write("huge.png", huge);
-    EXPECT_FALSE(LoadPng(dir.Path("huge.png")));
+    dir.WriteBytes("huge.png", huge);
+    EXPECT_FALSE(LoadPng(dir.File("huge.png")));
 }
 
 TEST(ImageLibPng, SaveThenLoadKeepsEveryPixel) {
-    TempFolder dir;
+    TempDir dir;
     ImagePtr image = CreateImage(3, 2);
     const std::uint32_t pixels[] = {0x00000000, 0xFFFFFFFF, 0x80FF0000, 0x4000FF00, 0xC00000FF, 0x12345678};
     std::copy(std::begin(pixels), std::end(pixels), image->GetBits());
-    ASSERT_TRUE(SavePngFile(dir.Path("out.png"), *image));
-    ImagePtr back = LoadPng(dir.Path("out.png"));
+    ASSERT_TRUE(SavePngFile(dir.File("out.png"), *image));
+    ImagePtr back = LoadPng(dir.File("out.png"));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->GetWidth(), 3);
     ASSERT_EQ(back->GetHeight(), 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(back->GetBits()[i], pixels[i]) << i;
-    EXPECT_FALSE(SavePngFile(dir.Path("no/such/folder/out.png"), *image));
+    EXPECT_FALSE(SavePngFile(dir.File("no/such/folder/out.png"), *image));
 }
 
 }  // namespace

@@ -258,12 +258,5 @@ TEST(SysFontMemoryTest, TextImageHasTransparentBackgroundOpaqueInkAndPartialAlph
     EXPECT_GT(partial, 0);
 }
 
-TEST(SysFontMemoryTest, DrawingIntoTheDummyImageDoesNothing) {
-    SysFont font(12, kFace, false, false, false);
-    Graphics g(nullptr);
-    font.DrawText(&g, 0, 10, L"Nothing", Rgba(255, 255, 255), g.clip);
-    SUCCEED();
-}
-
 }  // namespace
 }  // namespace Pyxa

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/temp_dir.h"
+
 namespace Pyxa {
 namespace {
 
@@ -61,13 +63,8 @@ TEST(PathHelpersTest, ResolvePathTable) {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pyxa_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::string root_;
+    kr_testing::TempDir dir_;
+    const std::string root_ = dir_.Path().substr(0, dir_.Path().size() - 1);  // no trailing '/'
 };
 
 TEST_F(TempFolder, MakeDirectoriesCreatesEveryLevelAndIgnoresExistingOnes) {

@@ -20,6 +20,11 @@ using platform::ddraw::ScopedDDrawConfig;
 
 enum class Layout { k565, k555, k8888 };
 
+const char* LayoutName(Layout layout) {
+    return layout == Layout::k565 ? "565" : layout == Layout::k555 ? "555" : "8888";
+}
+void PrintTo(Layout layout, std::ostream* os) { *os << LayoutName(layout); }
+
 // A windowed display in the chosen desktop format, with padded surface rows.
 class DDImageTest : public ::testing::TestWithParam<Layout> {
 protected:
@@ -63,9 +68,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DDImageTest, ::testing::Values(Layout::k565, Layout::k555, Layout::k8888),
-                         [](const auto& info) {
-                             return info.param == Layout::k565 ? "565" : info.param == Layout::k555 ? "555" : "8888";
-                         });
+                         [](const auto& info) { return std::string(LayoutName(info.param)); });
 
 TEST_P(DDImageTest, JoinsAndLeavesBothImageSets) {
     const size_t before = display_.images.size();

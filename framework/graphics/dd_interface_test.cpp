@@ -119,6 +119,8 @@ struct FailureCase {
     const char* errorText;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class DDInterfaceFailureTest : public DDInterfaceTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DDInterfaceFailureTest, ReportsTheStepThatFailed) {
@@ -185,6 +187,11 @@ struct RefreshCase {
     bool disabled;
 };
 
+std::string RefreshName(const RefreshCase& c) {
+    return c.monitorHz < 0 ? std::string("MonitorReportsNone") : "Monitor" + std::to_string(c.monitorHz) + "Hz";
+}
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << RefreshName(c); }
+
 class DDInterfaceRefreshTest : public DDInterfaceTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 TEST_P(DDInterfaceRefreshTest, ClampsTheMonitorFrequency) {
@@ -198,7 +205,8 @@ TEST_P(DDInterfaceRefreshTest, ClampsTheMonitorFrequency) {
 INSTANTIATE_TEST_SUITE_P(Rates, DDInterfaceRefreshTest,
                          ::testing::Values(RefreshCase{-1, 60, 16, true},  // the dummy driver reports none
                                            RefreshCase{0, 60, 16, true}, RefreshCase{50, 60, 16, true},
-                                           RefreshCase{75, 75, 13, false}, RefreshCase{120, 100, 10, true}));
+                                           RefreshCase{75, 75, 13, false}, RefreshCase{120, 100, 10, true}),
+                         [](const auto& info) { return RefreshName(info.param); });
 
 TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {
     config_->desktopWidth = 1280;

@@ -212,6 +212,10 @@ std::string DirectXErrorName(std::int32_t code) {
     return hex;
 }
 
-int DirectXErrorNameCount() { return static_cast<int>(std::size(kNames)); }
+std::vector<std::uint32_t> DirectXErrorNamedCodes() {
+    std::vector<std::uint32_t> codes;
+    for (const NamedCode& entry : kNames) codes.push_back(entry.code);
+    return codes;
+}
 
 }  // namespace Pyxa

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Pyxa {
 
@@ -11,7 +12,7 @@ namespace Pyxa {
 // no leading zeros) when the code has no name here.  Never fails.
 std::string DirectXErrorName(std::int32_t code);
 
-// How many codes have a name (for tests).
-int DirectXErrorNameCount();
+// Every code that has a name, in table order (for tests).
+std::vector<std::uint32_t> DirectXErrorNamedCodes();
 
 }  // namespace Pyxa

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ddraw.h"
+#include "platform/testing/case_name.h"
 
 namespace Pyxa {
 namespace {
@@ -14,6 +15,8 @@ struct NameCase {
     std::uint32_t code;
     const char* name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class DirectXErrorNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -39,10 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x00000001u, "1"},
                       NameCase{0x00000000u, "0"},
                       NameCase{0x8876025Bu, "8876025b"},    // not-on-mip-map-sublevel
-                      NameCase{0x887602B8u, "887602b8"}));  // no monitor information
+                      NameCase{0x887602B8u, "887602b8"}),  // no monitor information
+    [](const auto& info) { return kr_testing::CaseName(info.index, info.param.name); });
 
 TEST(DirectXErrorNames, TableHoldsOneHundredAndEightyDistinctNames) {
-    EXPECT_EQ(DirectXErrorNameCount(), 180);
+    const std::vector<std::uint32_t> codes = DirectXErrorNamedCodes();
+    EXPECT_EQ(codes.size(), 180u);
+    std::set<std::uint32_t> distinct_codes;
+    std::set<std::string> distinct_names;
+    for (const std::uint32_t code : codes) {
+        EXPECT_TRUE(distinct_codes.insert(code).second) << std::hex << code << " is listed twice";
+        const std::string name = DirectXErrorName(static_cast<std::int32_t>(code));
+        EXPECT_TRUE(name.find('_') != std::string::npos) << std::hex << code << " is named " << name;
+        EXPECT_TRUE(distinct_names.insert(name).second) << name << " names two codes";
+    }
 }
 
 TEST(DirectXErrorNames, StandInCodesCarryTheirNames) {

@@ -1,10 +1,13 @@
 #pragma once
-// A private temporary folder for one test, removed with everything in it.
+// A private temporary folder for one test, removed with everything in it:
+// the one temporary-folder helper of every test.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace kr_testing {
 
@@ -25,6 +28,7 @@ public:
     // The folder, ending with '/'.
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& relative) const { return path_ + relative; }
+    std::string File(const std::string& relative) const { return path_ + relative; }
 
     // Writes a file (folders on the way are created) and returns its path.
     std::string Write(const std::string& relative, const std::string& bytes) const {
@@ -35,6 +39,11 @@ public:
         return full.string();
     }
 
+    std::string WriteBytes(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
+        return Write(relative, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The whole content of a file; empty when it cannot be read.
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

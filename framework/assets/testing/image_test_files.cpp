@@ -9,43 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
-#include <unistd.h>
-
-#include "platform/files.h"
-#include "platform/random.h"
-
 namespace ImageLib::testing {
-
-TempFolder::TempFolder() {
-    namespace fs = std::filesystem;
-    const fs::path base = platform::TempDirectory();
-    for (int attempt = 0;; ++attempt) {
-        fs::path candidate = base / ("imagelib_test_" + std::to_string(::getpid()) + "_" +
-                                     std::to_string(platform::Random()) + "_" + std::to_string(attempt));
-        if (fs::create_directory(candidate)) {
-            root_ = candidate.string();
-            return;
-        }
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string TempFolder::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    const std::string path = Path(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
 
 namespace {
 

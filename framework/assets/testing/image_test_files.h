@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures for the image loader tests: a private temporary folder and
-// helpers that write test files into it.
+// Fixtures for the image loader tests: image files made with the codec
+// libraries themselves.
 
 #include <cstdint>
 #include <initializer_list>
@@ -9,23 +9,6 @@
 #include <vector>
 
 namespace ImageLib::testing {
-
-// A fresh folder under the temporary directory, removed with its files.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder path joined with name (no separator handling beyond '/').
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
-    // Writes bytes to name (creating sub folders); returns the full path.
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
-private:
-    std::string root_;
-};
 
 // PNG bytes written with libpng: colourType and bitDepth as in the PNG
 // header; samples holds the raw row bytes (no filter byte), rows top first.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ inline std::string LayoutName(SurfaceLayout layout) {
     }
     return "?";
 }
+inline void PrintTo(SurfaceLayout layout, std::ostream* os) { *os << LayoutName(layout); }
 
 class SurfaceFixture {
 public:
