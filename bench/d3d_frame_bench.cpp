@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -144,13 +144,16 @@ void FramePath(benchmark::State& state, bool threeD) {
 void BM_Frame2D(benchmark::State& state) { FramePath(state, false); }
 void BM_Frame3D(benchmark::State& state) { FramePath(state, true); }
 
+// Processor time of one frame, in milliseconds: on a busy machine the wall
+// clock also counts other programs' turns.
 double MillisecondsPerFrame(FrameRig& rig, int frames) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     for (int i = 0; i < frames; ++i) rig.DrawFrame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / frames;
 }
 
-// Both paths in one run, alternating, each frame timed on this one core.
+// Both paths in one run, alternating, each timed on this one thread; the
+// best batch of each counts.
 void BM_FrameRatio(benchmark::State& state) {
     FrameRig flat(false), deep(true);
     if (!flat.Ready() || !deep.Ready()) {

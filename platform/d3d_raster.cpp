@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace platform::d3d {
 namespace {
@@ -77,6 +78,18 @@ struct TexelWalk {
 template <typename Fetch>
 void SamplePoint(const RasterTexture& t, TexelWalk w, int n, std::uint32_t* out) {
     const int maxX = t.width - 1, maxY = t.height - 1;
+    const std::int64_t first = w.u >> 16, row = w.v >> 16;
+    if (w.dv == 0 && w.du == 0x10000 && first >= 0 && first + n <= t.width && row >= 0 && row <= maxY) {
+        // One texel a pixel along a row: the texels in order.
+        const std::uint8_t* texels = t.pixels + static_cast<std::ptrdiff_t>(row) * t.pitch;
+        const int x = static_cast<int>(first);
+        if constexpr (std::is_same_v<Fetch, Fetch8888>) {
+            std::memcpy(out, texels + 4 * x, static_cast<size_t>(n) * 4);
+        } else {
+            for (int i = 0; i < n; ++i) out[i] = Fetch::At(t, texels, x + i);
+        }
+        return;
+    }
     if (w.dv == 0) {
         const std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(Clamp(w.v >> 16, maxY)) * t.pitch;
         for (int i = 0; i < n; ++i, w.u += w.du) out[i] = Fetch::At(t, row, Clamp(w.u >> 16, maxX));
@@ -216,6 +229,24 @@ inline std::uint32_t BlendPixel(BlendKind kind, const RasterState& s, std::uint3
     return out;
 }
 
+// Red, green and blue scaled by a / 255, rounded.
+inline std::uint32_t Scaled(std::uint32_t c, std::uint32_t a) {
+    std::uint32_t rb = (c & 0xFF00FF) * a + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t g = (c & 0xFF00) * a + 0x8000;
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    return rb | g;
+}
+
+// Channel-wise d + s, saturated at 255 (0x00RRGGBB).
+inline std::uint32_t AddSaturated(std::uint32_t d, std::uint32_t s) {
+    std::uint32_t rb = (d & 0xFF00FF) + (s & 0xFF00FF);
+    const std::uint32_t carry = rb & 0x01000100;
+    rb = (rb | (carry - (carry >> 8))) & 0xFF00FF;
+    const std::uint32_t g = std::min<std::uint32_t>((d & 0xFF00) + (s & 0xFF00), 0xFF00);
+    return rb | g;
+}
+
 bool SkipsTransparent(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd; }
 
 bool StandardTarget(const RasterTarget& t) {
@@ -229,12 +260,28 @@ void BlendSpan(const RasterTarget& t, const RasterState& s, int x, int y, const 
     const bool skip = SkipsTransparent(kind);
     if (StandardTarget(t)) {
         auto* out = reinterpret_cast<std::uint32_t*>(row) + x;
-        if (kind == BlendKind::kOver) {
+        if (kind == BlendKind::kAlphaAdd || kind == BlendKind::kAdd) {
             for (int i = 0; i < n; ++i) {
                 const std::uint32_t a = src[i] >> 24;
-                if (a == 0) continue;
-                out[i] = (out[i] & 0xFF000000u) |
-                         (a == 255 ? src[i] & 0xFFFFFF : BlendPixel(kind, s, src[i], out[i]));
+                if (a == 0 && kind == BlendKind::kAlphaAdd) continue;
+                out[i] = (out[i] & 0xFF000000u) | AddSaturated(out[i], kind == BlendKind::kAdd ? src[i] : Scaled(src[i], a));
+            }
+            return;
+        }
+        if (kind == BlendKind::kOver) {
+            // Runs of opaque source pixels are copied, runs of transparent ones skipped.
+            for (int i = 0; i < n;) {
+                const std::uint32_t a = src[i] >> 24;
+                int end = i + 1;
+                if (a == 255) {
+                    while (end < n && (src[end] >> 24) == 255) ++end;
+                    for (int k = i; k < end; ++k) out[k] = (out[k] & 0xFF000000u) | (src[k] & 0xFFFFFF);
+                } else if (a == 0) {
+                    while (end < n && (src[end] >> 24) == 0) ++end;
+                } else {
+                    out[i] = (out[i] & 0xFF000000u) | BlendPixel(kind, s, src[i], out[i]);
+                }
+                i = end;
             }
             return;
         }
@@ -277,7 +324,12 @@ Plane PlaneOf(const Setup& s, int k, double area) {
     return p;
 }
 
-std::int64_t ToFixed(double v) { return static_cast<std::int64_t>(std::llround(std::clamp(v, -kTexelLimit, kTexelLimit) * 65536.0)); }
+// v x 65536, rounded to nearest, v limited to +-limit.
+std::int64_t Fixed(double v, double limit) {
+    const double scaled = std::clamp(v, -limit, limit) * 65536.0;
+    return static_cast<std::int64_t>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
+}
+std::int64_t ToFixed(double v) { return Fixed(v, kTexelLimit); }
 
 double Channel(std::uint32_t colour, int k) { return static_cast<double>((colour >> (24 - 8 * k)) & 0xFF); }
 
@@ -313,8 +365,8 @@ void DrawSpan(const RasterTarget& t, const RasterState& state, const Setup& s, c
         cw.colour = s.colour;
         if (!cw.constant) {
             for (int k = 0; k < 4; ++k) {
-                cw.c[k] = static_cast<std::int32_t>(std::lround(std::clamp(planes[2 + k].At(x, y), -512.0, 512.0) * 65536.0));
-                cw.dc[k] = static_cast<std::int32_t>(std::lround(std::clamp(planes[2 + k].dx, -512.0, 512.0) * 65536.0));
+                cw.c[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].At(x, y), 512.0));
+                cw.dc[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].dx, 512.0));
             }
         }
         ShadeSpan(state, tw, cw, n, buffer);
@@ -322,15 +374,22 @@ void DrawSpan(const RasterTarget& t, const RasterState& state, const Setup& s, c
     }
 }
 
-// x where the edge from (xa, ya) to (xb, yb) crosses row y; the end points
-// are ordered so that both triangles sharing an edge compute the same value.
-double EdgeX(double xa, double ya, double xb, double yb, double y) {
-    if (ya > yb || (ya == yb && xa > xb)) {
-        std::swap(xa, xb);
-        std::swap(ya, yb);
+// An edge, its end points ordered so that both triangles sharing it compute
+// the same crossings.
+struct Edge {
+    double xa, ya, slope;
+    Edge(double x0, double y0, double x1, double y1) {
+        if (y0 > y1 || (y0 == y1 && x0 > x1)) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        xa = x0;
+        ya = y0;
+        slope = (x1 - x0) / (y1 - y0);
     }
-    return xa + (y - ya) * (xb - xa) / (yb - ya);
-}
+    // Where the edge crosses row y.
+    double X(double y) const { return xa + (y - ya) * slope; }
+};
 
 int CeilToInt(double v, int low, int high) {
     const double c = std::ceil(v);
@@ -372,14 +431,46 @@ void RasterTriangle(const RasterTarget& t, const RasterState& state, const D3DSc
     const int top = order[0], mid = order[1], bottom = order[2];
     const int rowStart = CeilToInt(s.y[top], t.clip.top, t.clip.bottom);
     const int rowEnd = CeilToInt(s.y[bottom], t.clip.top, t.clip.bottom);
+    const Edge longEdge(s.x[top], s.y[top], s.x[bottom], s.y[bottom]);
+    const Edge upper(s.x[top], s.y[top], s.x[mid], s.y[mid]);
+    const Edge lower(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom]);
     for (int y = rowStart; y < rowEnd; ++y) {
-        const double xLong = EdgeX(s.x[top], s.y[top], s.x[bottom], s.y[bottom], y);
-        const double xShort = y < s.y[mid] ? EdgeX(s.x[top], s.y[top], s.x[mid], s.y[mid], y)
-                                           : EdgeX(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom], y);
+        const double xLong = longEdge.X(y);
+        const double xShort = y < s.y[mid] ? upper.X(y) : lower.X(y);
         const int x0 = CeilToInt(std::min(xLong, xShort), t.clip.left, t.clip.right);
         const int x1 = CeilToInt(std::max(xLong, xShort), t.clip.left, t.clip.right);
         if (x0 < x1) DrawSpan(t, state, s, planes, y, x0, x1);
     }
+}
+
+namespace {
+
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
+
+}  // namespace
+
+bool RasterRectangle(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (!Finite(v[i]) || v[i].diffuse != v[0].diffuse) return false;
+    if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[2].y || v[1].y != v[3].y) return false;
+    if (v[0].x == v[2].x || v[0].y == v[1].y) return false;
+    if (!Near(v[3].u, static_cast<double>(v[1].u) + v[2].u - v[0].u) ||
+        !Near(v[3].v, static_cast<double>(v[1].v) + v[2].v - v[0].v))
+        return false;
+    const D3DScreenVertex* corner[3] = {&v[0], &v[1], &v[2]};
+    Setup s;
+    Prepare(state, corner, &s);
+    const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
+    Plane planes[6];
+    for (int k = 0; k < 6; ++k) planes[k] = PlaneOf(s, k, area);
+    // The two triangles of the strip cover exactly these pixels.
+    const int x0 = CeilToInt(std::min(v[0].x, v[2].x), t.clip.left, t.clip.right);
+    const int x1 = CeilToInt(std::max(v[0].x, v[2].x), t.clip.left, t.clip.right);
+    const int y0 = CeilToInt(std::min(v[0].y, v[1].y), t.clip.top, t.clip.bottom);
+    const int y1 = CeilToInt(std::max(v[0].y, v[1].y), t.clip.top, t.clip.bottom);
+    if (x0 < x1)
+        for (int y = y0; y < y1; ++y) DrawSpan(t, state, s, planes, y, x0, x1);
+    return true;
 }
 
 void RasterLine(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a, const D3DScreenVertex& b) {

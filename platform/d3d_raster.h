@@ -48,6 +48,10 @@ TexelFormat ClassifyTexture(const DDPIXELFORMAT& format);
 
 void RasterTriangle(const RasterTarget& target, const RasterState& state, const D3DScreenVertex& a,
                     const D3DScreenVertex& b, const D3DScreenVertex& c);
+// A strip of four vertices forming a rectangle with its sides on the axes
+// (and the texture and colour mapped without a bend), drawn as the two
+// triangles would draw it; false, drawing nothing, for any other shape.
+bool RasterRectangle(const RasterTarget& target, const RasterState& state, const D3DScreenVertex vertices[4]);
 void RasterLine(const RasterTarget& target, const RasterState& state, const D3DScreenVertex& a,
                 const D3DScreenVertex& b);
 // Fills the rectangle (already inside the target) with an 0xAARRGGBB colour.

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -202,15 +201,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat st;
     if (path.empty() || ::stat(ResolvePath(path).c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-std::optional<int> LastWriteYear(const std::string& path) {
-    struct stat st;
-    if (path.empty() || ::stat(ResolvePath(path).c_str(), &st) != 0) return std::nullopt;
-    struct tm utc;
-    const time_t written = st.st_mtime;
-    if (::gmtime_r(&written, &utc) == nullptr) return std::nullopt;
-    return utc.tm_year + 1900;
 }
 
 MakeDirectoryResult MakeDirectory(const std::string& path) {

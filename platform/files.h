@@ -72,8 +72,6 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> IdentityOf(const std::string& path);
-// The year (UTC) of the file's last write; none when it cannot be read.
-std::optional<int> LastWriteYear(const std::string& path);
 
 // Creates one folder (mode 0755 before the umask).
 enum class MakeDirectoryResult { kCreated, kAlreadyExists, kFailed };

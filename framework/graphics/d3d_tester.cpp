@@ -1,6 +1,8 @@
 #include "framework/graphics/d3d_tester.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -235,7 +237,10 @@ bool D3DTester::Prepare(DDWindow window, IDirectDraw7* given) {
 
     // The driver file's year.
     const bool hasFolder = driverName.find('/') != std::string::npos || driverName.find('\\') != std::string::npos;
-    if (hasFolder) driverYear = platform::LastWriteYear(driverName).value_or(0);
+    if (const std::optional<std::int64_t> written = hasFolder ? platform::ModifiedTime(driverName) : std::nullopt) {
+        const auto day = std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(*written)));
+        driverYear = static_cast<int>(std::chrono::year_month_day(day).year());
+    }
 
     if (!CardAccepted()) warning = "Unsupported video card: " + description;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,6 +121,22 @@ TEST_F(D3DTesterTest, CardLists) {
         EXPECT_EQ(t.failureReason, "") << c.description;
         EXPECT_EQ(t.warning, c.accepted ? "" : std::string("Unsupported video card: ") + c.description) << c.description;
     }
+}
+
+TEST_F(D3DTesterTest, TheDriverFilesYearCountsWithoutCardLists) {
+    const std::string driver = folder_.Write("drivers/card.drv", "driver");
+    config_->adapterDescription = "Some Card";
+    config_->adapterDriver = driver;
+    const auto written = [&](int year) {
+        const std::chrono::sys_days day = std::chrono::year(year) / 6 / 1;
+        std::filesystem::last_write_time(driver, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(day)));
+        ForgetOutcome();
+    };
+    written(2001);
+    EXPECT_EQ(Run().warning, "Unsupported video card: Some Card");
+    EXPECT_EQ(tester_->driverYear, 2001);
+    written(2005);
+    EXPECT_EQ(Run().warning, "");
 }
 
 TEST_F(D3DTesterTest, VideoMemory) {
