@@ -46,11 +46,16 @@ std::string InstanceLockFolder() {
     return folder;
 }
 
-InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder) {
+std::string InstanceFilePath(const std::string& name, const std::string& folder, const char* suffix) {
     std::string where = folder.empty() ? InstanceLockFolder() : folder;
-    if (where.empty()) return InstanceLockResult::kFailed;
+    if (where.empty()) return where;
     if (where.back() != '/') where.push_back('/');
-    const std::string path = where + SafeName(name) + ".lock";
+    return where + SafeName(name) + suffix;
+}
+
+InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder) {
+    const std::string path = InstanceFilePath(name, folder, ".lock");
+    if (path.empty()) return InstanceLockResult::kFailed;
     // Not inherited by child processes, which must not keep the mark alive.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return InstanceLockResult::kFailed;

@@ -50,3 +50,35 @@ TEST(InstanceLockTest, AMissingFolderFails) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(InstanceNoticeTest, TheRunningCopyHearsTheSecondOnceAndStaleSocketsAreReplaced) {
+    kr_testing::TempDir dir;
+    EXPECT_FALSE(SendInstanceNotice("Game", dir.Path()));  // nobody listens
+    {
+        InstanceNoticeListener stale;
+        ASSERT_TRUE(stale.Listen("Game", dir.Path()));
+    }
+    InstanceNoticeListener listener;
+    ASSERT_TRUE(listener.Listen("Game", dir.Path()));
+    struct stat st {};
+    ASSERT_EQ(stat((dir.Path() + "Game.notify").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(listener.Poll());
+    EXPECT_TRUE(SendInstanceNotice("Game", dir.Path()));
+    EXPECT_TRUE(SendInstanceNotice("Game", dir.Path()));
+    EXPECT_TRUE(listener.Poll());
+    EXPECT_FALSE(listener.Poll());
+    EXPECT_FALSE(SendInstanceNotice("Other", dir.Path()));
+}
+
+TEST(InstanceNoticeTest, APathTooLongForASocketFails) {
+    InstanceNoticeListener listener;
+    EXPECT_FALSE(listener.Listen(std::string(150, 'n'), "/tmp/"));
+    EXPECT_FALSE(SendInstanceNotice(std::string(150, 'n'), "/tmp/"));
+}
+
+}  // namespace
+}  // namespace platform

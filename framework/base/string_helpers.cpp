@@ -1,5 +1,7 @@
 #include "framework/base/string_helpers.h"
 
+#include <type_traits>
+
 #include <cctype>
 #include <cstring>
 
@@ -24,6 +26,31 @@ std::string WideToNarrow(const std::wstring& ws) {
     for (wchar_t c : ws) {
         if (c < 0 || c > 0xFF) return std::string();
         out.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string WideToUtf8(const std::wstring& ws) {
+    std::string out;
+    out.reserve(ws.size());
+    for (wchar_t wc : ws) {
+        auto c = static_cast<unsigned long>(static_cast<std::make_unsigned_t<wchar_t>>(wc));
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
     }
     return out;
 }

@@ -16,6 +16,10 @@ std::wstring NarrowToWide(const std::string& s);
 // unconvertible, and the result is empty.
 std::string WideToNarrow(const std::wstring& ws);
 
+// Wide text as UTF-8, for the desktop (window titles, message boxes);
+// characters that are not Unicode scalar values become U+FFFD.
+std::string WideToUtf8(const std::wstring& ws);
+
 // Copy without leading and trailing white space (isspace); all-space text
 // gives an empty string.
 std::string TrimWhitespace(const std::string& s);

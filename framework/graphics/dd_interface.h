@@ -53,9 +53,9 @@ public:
     DDInterface& operator=(const DDInterface&) = delete;
 
     // Builds the display for the window, windowed or full screen; a code of Result.
-    int Init(DDWindow window, bool windowed);
+    virtual int Init(DDWindow window, bool windowed);
     // Releases every DirectDraw object of the display.
-    void Cleanup();
+    virtual void Cleanup();
     // The display's only way to create surfaces: fails with
     // DDERR_INVALIDPIXELFORMAT unless the primary has 16 or 32 bits per pixel.
     HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface** out);
@@ -70,9 +70,9 @@ public:
     void ReleaseTextures(MemoryImage* image);
 
     // Presents the frame; false when nothing could be presented.
-    bool Redraw(const Rect* rect = nullptr);
+    virtual bool Redraw(const Rect* rect = nullptr);
     // True when the cursor image changed.
-    bool SetCursorImage(Image* image);
+    virtual bool SetCursorImage(Image* image);
     // Runs the hardware test when the application asks for it; true when it ran.
     bool DecideHardware3D(DDWindow window);
 

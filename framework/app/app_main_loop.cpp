@@ -1,0 +1,328 @@
+// The fixed-step main loop: pacing, updates, drawing and presentation.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "framework/base/debug_output.h"
+#include "framework/base/format_string.h"
+#include "framework/app/pyxa_app_base.h"
+#include "framework/app/widget.h"
+#include "framework/app/widget_manager.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "platform/clock.h"
+
+namespace Pyxa {
+
+namespace {
+
+int g_modalLevel = 0;  // main thread only
+
+// a is at or after b on the wrapping millisecond clock.
+bool NotBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }
+
+}  // namespace
+
+int PyxaAppBase::ModalNestingLevel() { return g_modalLevel; }
+
+void PyxaAppBase::Start() {
+    if (shutDown) return;
+    // The process is not pinned to one processor here: that would pin the
+    // audio and streaming threads with it.
+    if (startLoadingThread) LaunchLoader();
+    platform::Windows().ShowWindow(mainWindow, platform::SW_SHOW);
+    platform::Windows().SetForegroundWindow(mainWindow);
+    // The platform's sleep has a resolution of 1 ms.
+    OutputDebugText("timeGetDevCaps returned: wPeriodMin=1, wPeriodMax=1000000\r\n");
+
+    const std::uint32_t now = platform::GetTickCount();
+    lastInputTime = now;
+    timerTick = now;
+    loopStartTime_ = now;
+    mainLoopRunning = true;
+    RunMainLoop(-1);
+    FlushDeferredDeletes();
+    mainLoopRunning = false;
+    JoinLoader();
+
+    const std::uint32_t seconds = platform::GetTickCount() - loopStartTime_;
+    OutputDebugText(FormatString("Seconds       = %g\r\n", seconds / 1000.0));
+    OutputDebugText(FormatString("Sleep Count   = %d\r\n", sleepCount));
+    OutputDebugText(FormatString("Update Count  = %d\r\n", updateCount));
+    OutputDebugText(FormatString("Draw Count    = %d\r\n", drawCount));
+    OutputDebugText(FormatString("Draw Time     = %d\r\n", paintTime));
+    OutputDebugText(FormatString("Screen Blt    = %d\r\n", lastPresentTime));
+    if (paintTime + lastPresentTime > 0) {
+        OutputDebugText(FormatString("Avg FPS       = %d\r\n", drawCount * 1000 / (paintTime + lastPresentTime)));
+    }
+    OnMainLoopEnded();
+    SaveRegistrySettings();
+}
+
+void PyxaAppBase::RunMainLoop(int dialogId) {
+    if (dialogId != -1 && !HasDialog(dialogId)) return;
+    while (!shutDown) {
+        PumpMessages();
+        ReplayQueuedMessages();
+        if (dialogId != -1 && DialogResult(dialogId) != -1) break;
+        if (shutDown) break;
+        Process(true);
+    }
+}
+
+void PyxaAppBase::UpdateTimeAccumulator() {
+    const std::uint32_t now = platform::GetTickCount();
+    if (owedTimeStamp == 0) {
+        owedTimeStamp = now;
+        return;
+    }
+    const int elapsed = static_cast<std::int32_t>(now - owedTimeStamp);
+    owedTime = std::min(owedTime + elapsed, kMaxOwedTime);
+    owedTimeStamp = now;
+    if (catchUpSuppressionTime > 0) catchUpSuppressionTime = std::max(0, catchUpSuppressionTime - elapsed);
+}
+
+void PyxaAppBase::ResetFrameTimer() {
+    owedTime = 0.0;
+    owedTimeStamp = platform::GetTickCount();
+}
+
+bool PyxaAppBase::Process(bool allowSleep) {
+    if (shutdownRequested.exchange(false) && !shutDown) Shutdown();
+    if (paused || !(speedMultiplier > 0.0)) {
+        FlushDeferredDeletes();
+        return true;
+    }
+    const int interval = std::max(updateInterval, 1);
+    double step;
+    float frameRatio = 1.0f;
+    if (vsyncTimedUpdates) {
+        const int refresh = std::max(vsyncRefreshRate, 1);
+        step = 1000.0 / refresh / speedMultiplier;
+        frameRatio = static_cast<float>(1000.0 / (static_cast<double>(interval) * refresh));
+    } else {
+        step = interval / speedMultiplier;
+    }
+
+    const std::uint32_t start = platform::GetTickCount();
+    int slept = 0;
+    const bool pacedByVSync = vsyncTimedUpdates && !lastPassDrewNothing && !vsyncTimingDisabled &&
+                              (!physicallyWindowed || (waitForVSync && !softVSyncWait));
+    if (!pacedByVSync) UpdateTimeAccumulator();
+
+    ++updatesInARow;
+    const int burstLimit = static_cast<int>(std::ceil(10.0 * speedMultiplier));
+    const bool withinBurst = updatesInARow < burstLimit || !loaderAcknowledged;
+    const bool owed = pacedByVSync ? (!updatedSinceLastDraw || owedTime >= static_cast<int>(0.75 * step))
+                                   : owedTime >= step;
+    if (withinBurst && owed) {
+        if (speedMultiplier == 1.0 && ++updatesSinceFastCheck >= (interval + 999) / interval) {
+            // A second's worth of updates in 750 ms or less: the display's
+            // refresh is not holding the loop back.
+            if (start - lastFastCheckTime > 750) {
+                fastSecondCount = 0;
+            } else if (++fastSecondCount >= 3) {
+                vsyncTimingDisabled = true;
+            }
+            lastFastCheckTime = start;
+            updatesSinceFastCheck = 0;
+        }
+        if (RunUpdateStep()) {
+            fractionalAccumulator += frameRatio - 1.0;
+            FlushDeferredDeletes();
+            while (fractionalAccumulator >= 1.0) {
+                if (!RunUpdateStep()) break;
+                FlushDeferredDeletes();
+                fractionalAccumulator -= 1.0;
+            }
+            UpdateWidgetsFraction(frameRatio);
+            FlushDeferredDeletes();
+        }
+        owedTime -= step;
+        if (pacedByVSync) owedTime = std::max(owedTime - 0.2, 0.0);
+        if (catchUpSuppressionTime > 0) owedTime = 0.0;
+        updatedSinceLastDraw = true;
+    } else {
+        updatesInARow = 0;
+        if (updatedSinceLastDraw) {
+            DrawChangedWidgets();
+        } else {
+            const int wait = static_cast<int>(step - owedTime);
+            if (wait >= 1) {
+                if (!allowSleep) return false;
+                ++sleepCount;
+                platform::Sleep(static_cast<std::uint32_t>(wait));
+                slept = wait;
+            }
+        }
+    }
+
+    if (yieldToLoader) {
+        // Leave the processor to the loading thread for about twice the time
+        // this pass worked.
+        const int worked = static_cast<std::int32_t>(platform::GetTickCount() - start) - slept;
+        const int extra = std::min(2 * worked - slept, 250);
+        if (extra > 0) {
+            if (!allowSleep) return false;
+            platform::Sleep(static_cast<std::uint32_t>(extra));
+        }
+    }
+    FlushDeferredDeletes();
+    return true;
+}
+
+bool PyxaAppBase::RunUpdateStep() {
+    if (idleSuspended) return false;
+    if (loaderFinished && !loaderAcknowledged) {
+        loaderAcknowledged = true;
+        yieldToLoader = false;
+        OnLoaderFinished();
+    }
+    UpdateWidgets();
+    return true;
+}
+
+void PyxaAppBase::UpdateWidgets() {
+    ++updateCount;
+    if (!minimised) widgetManager->UpdateStep();
+}
+
+void PyxaAppBase::UpdateWidgetsFraction(float fraction) {
+    if (vsyncTimedUpdates && !minimised) widgetManager->UpdateStepFraction(fraction);
+}
+
+bool PyxaAppBase::DrawChangedWidgets() {
+    const auto drewNothing = [this] {
+        updatedSinceLastDraw = false;
+        lastPassDrewNothing = true;
+        return false;
+    };
+    if (redrawFailing) {
+        Redraw();
+        return drewNothing();
+    }
+    DrawFrameRateOverlay(false);
+    const std::uint32_t now = platform::GetTickCount();
+    if (now - lastIdleCheck > 1000) {
+        lastIdleCheck = now;
+        RunIdleCheck(now);
+    }
+    if (idleSuspended) return drewNothing();
+
+    painting = true;
+    const bool drew = widgetManager->screenImage != nullptr && widgetManager->PaintScreen();
+    painting = false;
+    const bool wanted = drew || now - lastDrawTime >= 1000 || redrawForced;
+    if (!wanted || !NotBefore(now, nextDrawTime)) return drewNothing();
+
+    ++drawCount;
+    lastPassDrewNothing = false;
+    paintTime += static_cast<int>(platform::GetTickCount() - now);
+    if (showFrameRate) DrawFrameRateOverlay(true);
+    if (waitForVSync && physicallyWindowed && softVSyncWait && display) {
+        const std::uint32_t since = platform::GetTickCount() - lastDrawTime;
+        const std::uint32_t period = static_cast<std::uint32_t>(std::max(display->refreshPeriod, 0));
+        if (since < period) platform::Sleep(period - since);
+    }
+    lastDrawTime = platform::GetTickCount();
+    Redraw();
+    UpdateTimeAccumulator();
+    lastPresentTime = static_cast<int>(platform::GetTickCount() - lastDrawTime);
+    if (loaderStarted && !loaderFinished) {
+        // Space the draws while loading, leaving time to the loading thread.
+        const std::uint32_t whole = platform::GetTickCount() - now;
+        nextDrawTime += std::max<std::uint32_t>(whole, 15) + 35;
+        if (static_cast<std::int32_t>(nextDrawTime - now) <= 0) nextDrawTime = now;
+    } else {
+        nextDrawTime = now;
+    }
+    updatedSinceLastDraw = false;
+    redrawForced = false;
+    return true;
+}
+
+void PyxaAppBase::Redraw(const Rect* rect) {
+    if (painting || shutDown || idleSuspended || !display) return;
+    if (display->Redraw(rect)) {
+        redrawFailing = false;
+        ++redrawCount;
+        return;
+    }
+    redrawFailing = true;
+    int show = platform::SW_SHOWNORMAL;
+    RECT normal;
+    platform::Windows().GetWindowPlacement(mainWindow, &show, &normal);
+    const std::uint32_t tick = platform::GetTickCount();
+    if (show == platform::SW_SHOWMINIMIZED || minimised) return;
+    // An unfocused full-screen window waits until it has the focus again.
+    if (!hasFocus && !(physicallyWindowed && tick - lastRecoveryAttempt > 1000)) return;
+    lastRecoveryAttempt = tick;
+    widgetManager->screenImage = nullptr;
+
+    if (windowed) {
+        int fullWidth = 0, fullHeight = 0;
+        platform::Windows().FullScreenClientSize(&fullWidth, &fullHeight);
+        if (width >= fullWidth || height >= fullHeight) {
+            if (forcedWindowed) {
+                ShowErrorPopup(GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+                Shutdown();
+            } else {
+                forcedFullScreen = true;
+                ChangeScreenMode(false);
+            }
+            return;
+        }
+    }
+    const int result = InitDisplay();
+    if (windowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
+        if (hasFocus) {
+            ChangeScreenMode(false);
+            forcedFullScreen = true;
+        }
+        return;
+    }
+    if (result == DDInterface::RESULT_3D_FAIL) {
+        Set3DMode(false, true);
+        return;
+    }
+    if (result != DDInterface::RESULT_OK) return;  // the next pass tries again
+    ApplyImageConversions();
+    widgetManager->screenImage = display->GetScreenImage();
+    widgetManager->DirtyEverything();
+    ++redrawCount;
+}
+
+void PyxaAppBase::DeferWidgetDelete(Widget* widget) {
+    if (widget == nullptr) return;
+    // A widget listed twice would be deleted twice.
+    if (std::find(deferredDeletes.begin(), deferredDeletes.end(), widget) != deferredDeletes.end()) return;
+    deferredDeletes.push_back(widget);
+}
+
+void PyxaAppBase::FlushDeferredDeletes() {
+    // A destructor may defer further deletes: they wait for the next flush.
+    if (deferredDeletes.empty()) return;
+    std::vector<Widget*> doomed;
+    doomed.swap(deferredDeletes);
+    for (Widget* widget : doomed) delete widget;
+}
+
+void PyxaAppBase::RunModalLoop() {
+    const int level = ++g_modalLevel;
+    if (shutDown) return;
+    while (g_modalLevel >= level) {
+        PumpMessages();
+        ReplayQueuedMessages();
+        if (shutDown) break;
+        if (g_modalLevel >= level) Process(true);
+        if (shutDown) break;
+    }
+}
+
+void PyxaAppBase::EndModalLoop() {
+    if (g_modalLevel > 0) --g_modalLevel;
+}
+
+}  // namespace Pyxa

@@ -1,0 +1,470 @@
+#pragma once
+// The framework's application object.  A program has exactly one; its own
+// application class derives from it, configures it (identity, screen size,
+// update interval) and then calls Init and Start.
+//
+// It owns the main window and the invisible message window, the display, the
+// widget manager and the images alive on the display, the table of the
+// framework's user-visible texts, and all state of the fixed-step main loop:
+// input messages are queued by the window procedure and replayed between
+// updates; updates run at a fixed interval and catch up after stalls within
+// limits; drawing happens only when something changed; the loop sleeps the
+// rest of the time.  A loading thread can run the application's loading
+// procedure at start-up, and modal dialogs run nested copies of the loop.
+//
+// Time comes from platform/clock.h and windows from platform/window.h, so
+// tests drive the loop on a manual clock, a fake window system and a display
+// of their own (CreateDisplay).
+//
+// Main thread only, except the loading thread's counters and flags and
+// RequestShutdown, which another thread may set.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/base/aspect_ratio.h"
+#include "framework/app/button_listener.h"
+#include "framework/app/mod_val.h"
+#include "framework/app/profiler.h"
+#include "framework/base/rect.h"
+#include "framework/app/widget_host.h"
+#include "framework/graphics/display_host.h"
+#include "framework/graphics/image_host.h"
+#include "platform/instance_lock.h"
+#include "platform/window.h"
+
+namespace Pyxa {
+
+class DDImage;
+class DDInterface;
+class Font;
+class Image;
+class MemoryImage;
+class Widget;
+class WidgetManager;
+
+class PyxaAppBase : public ButtonListener,
+                    public DialogListener,
+                    public WidgetHost,
+                    public DisplayHost,
+                    public ImageHost,
+                    public ProfilerKeyHost,
+                    public ModValKeyHost,
+                    public platform::WindowProcedure {
+public:
+    // Cursor numbers: 0 arrow, 1 pointing hand, 2 open hand, 3 text beam,
+    // 4 no, 5 move, 6 to 9 the four sizing arrows, 10 wait, 11 and 12 none.
+    static constexpr int kCursorCount = 13;
+    // The id of the window timer that drives pointer tracking and link outcomes.
+    static constexpr std::uint64_t kStepTimerId = 100;
+    // At most this much time is owed to updates after a stall (ms).
+    static constexpr double kMaxOwedTime = 200.0;
+
+    PyxaAppBase();
+    ~PyxaAppBase() override;
+    PyxaAppBase(const PyxaAppBase&) = delete;
+    PyxaAppBase& operator=(const PyxaAppBase&) = delete;
+
+    // ---- Button and dialog events.
+    // Button 1000 of dialog d becomes button 2000 + d, button 1001 becomes
+    // 3000 + d; other buttons of dialogs are dropped.
+    void OnDialogButtonPressed(int dialogId, int buttonId) override;
+    void OnDialogButtonReleased(int dialogId, int buttonId) override;
+
+    // ---- The main loop.
+    // Runs the program until it shuts down; called once after Init.
+    virtual void Start();
+    // The loop body; with a dialog id (not -1) it returns once that dialog
+    // has a result, or at once when there is no such dialog.
+    void RunMainLoop(int dialogId = -1);
+    // One pass; false only when it wanted to sleep and sleeping was not allowed.
+    virtual bool Process(bool allowSleep = true);
+    // Counts the update and, unless minimised, updates the widget tree.
+    virtual void UpdateWidgets();
+    // Acknowledges a finished loading thread, then UpdateWidgets; false while
+    // updates are suspended for an idle user.
+    virtual bool RunUpdateStep();
+    // The fractional update of display-timed pacing.
+    virtual void UpdateWidgetsFraction(float fraction);
+    // Paints the changed widgets and presents the frame; true when it did.
+    virtual bool DrawChangedWidgets();
+    // Presents the screen image, recovering the display when that fails.
+    virtual void Redraw(const Rect* rect = nullptr);
+    // Adds the time passed since the last call to the owed time (capped).
+    void UpdateTimeAccumulator();
+    // Forgets owed time; after anything that stalls the loop.
+    void ResetFrameTimer() override;
+    // The widget is deleted after the current update, never inside it.
+    virtual void DeferWidgetDelete(Widget* widget);
+    void FlushDeferredDeletes();
+    // Nested loops of modal screens: RunModalLoop returns once EndModalLoop
+    // was called as often as loops were started inside it, plus one.
+    void RunModalLoop();
+    void EndModalLoop();
+    static int ModalNestingLevel();
+
+    // ---- The loading thread.
+    void LaunchLoader();
+    void JoinLoader();
+    virtual double GetLoadingProgress();
+    // The application's loading procedure, run on the loading thread.  It
+    // fills loadingTotal and loadingDone, and stops early when closedByUser
+    // is set (then calling RequestShutdown).
+    virtual void RunLoadingTasks() {}
+    virtual void OnLoaderFinished() {}
+    // Asks the main thread to shut down at its next pass (any thread).
+    void RequestShutdown() { shutdownRequested = true; }
+
+    // ---- The main window and its messages.
+    // Creates (or recreates) the window, the display and the screen.
+    virtual void CreateMainWindow();
+    platform::LRESULT WindowProc(platform::WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                                 std::int64_t lParam) override;
+    // Hands the queued input to the widgets; called by every message pump.
+    void ReplayQueuedMessages();
+    void UpdateActiveState();
+    void ClearKeyState();
+    // Pumps every waiting window message (and the second copy's notice).
+    void PumpMessages();
+    // The program's icon: kIconSize x kIconSize pixels, 0xAARRGGBB.
+    static constexpr int kIconSize = 32;
+    static const std::vector<std::uint32_t>& ProgramIcon();
+    // Where the framed window goes on the desktop: its outer rectangle.
+    RECT PlaceFramedWindow(const RECT& outerSize, const RECT& workArea) const;
+
+    // ---- Cursors.
+    void SetCursor(int number) override;
+    void SetCustomCursors(bool on);
+    virtual void ApplyCursor();
+
+    // ---- Hooks an application overrides.
+    virtual void ScreenModeChanged() {}
+    virtual void OnInitialized() {}
+    virtual void OnShutdown() {}
+    virtual void OnMainLoopEnded() {}
+    virtual void BeforeScreenSetup() {}
+    virtual void BeforeDisplayInit() {}
+    virtual void AfterDisplayInit() {}
+    virtual void OnInitStarting() {}
+    virtual bool OnChangeDirectory(const std::string& path) {
+        (void)path;
+        return false;
+    }
+    virtual void OnModalDialogOpened() {}
+    virtual void OnModalDialogClosed() {}
+    virtual void OnFocusGained() {}
+    virtual void OnFocusLost() {}
+    // The window manager asks to close the window; false refuses.
+    virtual bool OnCloseRequested() { return true; }
+    virtual void OnMinimizedChanged() {}
+    // True for system characters that must not reach the default handling
+    // (the characters of Alt+Enter and Alt+R).
+    virtual bool SwallowsSysChar(wchar_t c);
+    // The developer keys (after Ctrl+Alt+D); true when the key is consumed.
+    virtual bool HandleDebugKey(int virtualKey);
+    // Every key press before it is queued; true keeps it from the widgets.
+    virtual bool OnRawKeyDown(int virtualKey, bool ctrl, bool alt) {
+        (void)virtualKey;
+        (void)ctrl;
+        (void)alt;
+        return false;
+    }
+    virtual void OnCloseMessage() {}
+    virtual void On3DTestResult() {}
+    virtual bool CanRestoreWindow() { return !windowDisabled; }
+    // The second copy of the program was started (wParam 0): restore and raise.
+    virtual void OnInstanceNotify(std::uint64_t wParam, std::int64_t lParam);
+    virtual bool UserQuery(int a, int b) {
+        (void)a;
+        (void)b;
+        return false;
+    }
+
+    // ---- Settings, start-up, screen modes, popups and shutdown, in the
+    // plain forms the loop and the window rely on.
+    virtual int Init();
+    virtual void LoadRegistrySettings() { settingsLoaded = true; }
+    virtual void SaveRegistrySettings() {}
+    virtual bool ReadRegistryBool(const std::string& name, bool* value) {
+        (void)name;
+        (void)value;
+        return false;
+    }
+    virtual void EraseRegistryValue(const std::wstring& name) { (void)name; }
+    // The display initialisation around the hooks; a display result code.
+    virtual int InitDisplay();
+    virtual void ChangeScreenMode(bool wantWindowed);
+    virtual void Set3DMode(bool on, bool reinitialise);
+    virtual void ApplyImageConversions();
+    virtual void Shutdown();
+    virtual void ShowErrorPopup(const std::wstring& text);
+    virtual int ShowSystemMessageBox(const std::wstring& text, const std::wstring& caption, std::uint32_t type);
+    int ShowSystemMessageBox(const std::string& text, const std::string& caption, std::uint32_t type) override;
+    virtual void SaveScreenshot() {}
+    virtual void ShowVideoStats() {}
+    // Ends the process with the code (the display's mode is left first).
+    [[noreturn]] virtual void ExitNow(int code);
+    // The number of a dialog's result, or -1 while it has none; and whether
+    // the dialog exists.
+    virtual bool HasDialog(int id) {
+        (void)id;
+        return false;
+    }
+    virtual int DialogResult(int id) {
+        (void)id;
+        return -1;
+    }
+    // Single instance: claims the program's mark; in a second copy, tells
+    // the running one and exits with 0 (unless notifyRunningInstance is off).
+    void ClaimSingleInstance();
+    virtual void NotifyRunningInstanceAndExit();
+
+    // ---- Texts.
+    std::wstring GetString(const std::string& key, const std::wstring& defaultText) const;
+    void SetString(const std::string& key, const std::wstring& text);
+
+    bool IsScreenSaverMode() const { return screenSaverMode; }
+    bool Is3DSupported() const;
+    bool Is3DRecommended() const;
+    // The display the window gets; tests return a double.
+    virtual std::unique_ptr<DDInterface> CreateDisplay();
+    // The process's application object, or null.
+    static PyxaAppBase* Instance();
+
+    // ---- WidgetHost, DisplayHost, ImageHost, ModValKeyHost.
+    bool IsHardware3D() const override;
+    int AppWidth() const override { return width; }
+    int AppHeight() const override { return height; }
+    int AppBitDepth() const override { return colorDepth; }
+    bool WaitForVSync() const override { return waitForVSync; }
+    bool SoftVSync() const override { return softVSyncWait; }
+    bool PageFlip() const override { return pageFlip; }
+    bool NoFlipOverride() const override { return systemPopupShowing; }
+    bool WidescreenCorrection() const override { return widescreenCorrection; }
+    bool StretchToFit() const override { return stretch; }
+    bool WindowedAspectCorrection() const override { return windowedAspectCorrection; }
+    AspectRatio WindowedTargetAspect() const override { return targetAspect; }
+    bool Test3DRequested() const override { return test3DRequest; }
+    bool Automatic3D() const override { return automatic3D; }
+    int MinVideoMemoryFor3D() const override { return minVideoMemory; }
+    int RecommendedVideoMemoryFor3D() const override { return recommendedVideoMemory; }
+    void OnFresh3DTestResult() override { On3DTestResult(); }
+    void SetVSyncTimingDisabled() override { vsyncTimingDisabled = true; }
+    void ClientOrigin(DDWindow window, int* x, int* y) const override;
+    void PlaceClientArea(DDWindow window, const RECT& client) override;
+    ImageHost* Images() override { return this; }
+    void RegisterImage(MemoryImage* image) override;
+    void UnregisterImage(MemoryImage* image) override;
+    void ReleaseTextures(MemoryImage* image) override;
+    const NativeDisplay* GetDisplay() const override;
+    bool IsHardware3DOn() const override { return IsHardware3D(); }
+    bool ReadBitsFromTextures(MemoryImage*) override { return false; }
+    bool TextureHoldsPixels(const MemoryImage*) const override { return false; }
+    void Beep() override;
+    void ClearHeldKeys() override;
+
+    // ---- Identity (set by the application before Init).
+    std::string productName = "Product";
+    std::string productVersion;
+    std::wstring windowTitle = L"PyxaApp";
+    std::string registryKey;
+    std::string dataFolderGroup;
+    std::string captionPrefix;
+    std::string workingDirectory;
+    // Where the message about a missing display driver points the user.
+    std::string runtimeDownloadAddress;
+
+    // ---- Screen and timing configuration.
+    int width = 640;
+    int height = 480;
+    int colorDepth = 16;
+    bool windowed = true;
+    bool physicallyWindowed = true;
+    bool maximiseBox = false;
+    int updateInterval = 10;  // ms
+    double speedMultiplier = 1.0;
+    bool paused = false;
+    bool vsyncTimedUpdates = false;
+    int vsyncRefreshRate = 100;  // Hz
+    bool vsyncTimingDisabled = false;
+    bool waitForVSync = false;
+    bool softVSyncWait = true;
+    int catchUpSuppressionTime = 0;  // ms
+    int preferredX = -1;
+    int preferredY = -1;
+    bool customCursors = false;
+    bool debugKeys = false;
+    bool startLoadingThread = true;
+    bool automatic3D = false;
+    bool test3DRequest = false;
+    bool switched3DThisRun = false;
+    int minVideoMemory = 6;           // MB
+    int recommendedVideoMemory = 14;  // MB
+    bool widescreenCorrection = true;
+    bool stretch = false;
+    bool windowedAspectCorrection = false;
+    AspectRatio targetAspect{4, 3};
+    bool tablet = false;
+    bool allowMonitorPowerOff = true;
+    bool pageFlip = true;
+    bool drawToVideoMemory = false;
+
+    // ---- Windows, display and widgets.
+    platform::WindowHandle mainWindow = 0;
+    platform::WindowHandle invisibleWindow = 0;
+    std::unique_ptr<DDInterface> display;
+    std::unique_ptr<WidgetManager> widgetManager;
+    std::thread::id mainThreadId;
+    std::uint32_t constructionTick = 0;
+
+    // ---- Life cycle.
+    bool initDone = false;
+    bool mainLoopRunning = false;
+    bool shutDown = false;
+    bool crashed = false;
+    std::atomic<bool> closedByUser{false};       // read by the loading procedure
+    std::atomic<bool> shutdownRequested{false};  // set from another thread
+    bool forcedFullScreen = false;
+    bool forcedWindowed = false;
+    bool desktopResolutionChanged = false;
+
+    // ---- Activation.
+    bool hasFocus = true;
+    bool minimised = false;
+    bool minimisedBySize = false;
+    bool active = false;
+    bool mouseInWindow = false;
+    bool windowDisabled = false;
+    bool systemPopupShowing = false;
+    bool screenSaverMode = false;
+    bool commandLineParsed = false;
+    bool settingsLoaded = false;
+    bool notifyRunningInstance = true;
+    std::uint32_t notifyMessage = 0;
+    std::string instanceFolder;  // where the single-instance mark lives; empty: the user's runtime folder
+
+    // ---- Links opened on the desktop, and the step timer.
+    bool urlOpenPending = false;
+    bool shutdownAfterOpen = false;
+    std::string url;
+    std::uint32_t urlOpenTime = 0;
+    std::uint32_t timerTick = 0;
+    std::uint32_t resumeTick = 0;
+    std::uint32_t lastInputTime = 0;
+
+    // ---- The loading thread.
+    bool loaderStarted = false;
+    std::atomic<bool> loaderFinished{false};
+    bool loaderAcknowledged = false;
+    bool yieldToLoader = false;
+    std::atomic<int> loadingTotal{0};
+    std::atomic<int> loadingDone{0};
+
+    // ---- Pacing.
+    double owedTime = 0.0;            // ms
+    std::uint32_t owedTimeStamp = 0;  // 0: none yet
+    double fractionalAccumulator = 0.0;
+    int updatesInARow = 0;
+    bool updatedSinceLastDraw = true;
+    bool lastPassDrewNothing = false;
+    int fastSecondCount = 0;
+    std::uint32_t lastFastCheckTime = 0;
+    int updatesSinceFastCheck = 0;
+    std::uint32_t lastDrawTime = 0;
+    std::uint32_t nextDrawTime = 0;
+    bool painting = false;
+    bool redrawForced = false;
+    std::uint32_t lastIdleCheck = 0;
+    std::uint32_t lastRecoveryAttempt = 0;
+
+    // ---- Statistics.
+    int sleepCount = 0;
+    int updateCount = 0;
+    int drawCount = 0;
+    int redrawCount = 0;
+    int paintTime = 0;        // ms spent painting widgets
+    int lastPresentTime = 0;  // ms of the last presentation
+
+    // ---- Debug overlay.
+    bool showFrameRate = false;
+    int frameRateMode = 0;  // 0 frames per second, 1 the pointer position
+    int frameCount = 0;
+    int shownFrameRate = 0;
+    bool frameRateRestart = false;
+    std::unique_ptr<DDImage> frameRateImage;
+    std::unique_ptr<Font> frameRateFont;
+    // Makes the overlay's font (the system font "Tahoma" at size 8); null
+    // leaves the overlay without text.
+    static std::function<std::unique_ptr<Font>(const std::string& face, int size)> systemFontFactory;
+
+    // ---- Input.
+    bool ctrlDown = false;
+    bool altDown = false;
+    std::deque<platform::WindowMessage> queuedMessages;
+    std::vector<Widget*> deferredDeletes;
+
+    // ---- Cursors.
+    int cursorNumber = 0;
+    Image* cursorImages[kCursorCount] = {};  // not owned
+    platform::CursorHandle builtInCursors[2] = {};
+    bool systemCursorVisible = true;
+
+    // ---- Idle suspension (the user is away long enough for the screen saver).
+    static std::atomic<bool> idleSuspended;
+    static std::atomic<bool> redrawFailing;
+    std::uint32_t idleLimit = 60000;  // ms
+    bool screenSaverActive = true;
+    std::uint32_t lastScreenSaverRead = 0;
+    bool screenSaverReadOnce = false;
+    // The desktop's screen saver: time-out in seconds, whether it is on,
+    // whether it shows now.  This desktop reports it as off.
+    virtual void QueryScreenSaver(int* timeoutSeconds, bool* isActive, bool* isRunning);
+
+    // ---- Images.
+    std::set<MemoryImage*> imageSet;
+    Rect screenRect;
+
+protected:
+    // Tests and the idle check read the last input time from here.
+    void RunIdleCheck(std::uint32_t now);
+    void DrawFrameRateOverlay(bool onScreen);
+    void RefreshFrameRateImage();
+    void HandleTimerMessage();
+    void HandleMouseMessage(const platform::WindowMessage& msg);
+    void HandleKeyDownMessage(const platform::WindowMessage& msg);
+    platform::LRESULT QueueMessage(platform::WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                                   std::int64_t lParam);
+    platform::LRESULT HandleSysCommand(platform::WindowHandle window, std::uint64_t wParam, std::int64_t lParam);
+    // Called by the step timer when a link opened on the desktop seems to
+    // have been shown, or not.
+    virtual void OnOpenUrlSucceeded(const std::string& link) {
+        (void)link;
+        urlOpenPending = false;
+    }
+    virtual void OnOpenUrlFailed(const std::string& link) {
+        (void)link;
+        urlOpenPending = false;
+    }
+    void CreateBuiltInCursors();
+    void DestroyBuiltInCursors();
+    // The display result of CreateMainWindow; true when the window goes on
+    // with its set-up, false when a mode change took over or nothing is left.
+    bool HandleDisplayResult(int result);
+
+    std::map<std::string, std::wstring> textTable_;
+    std::thread loader_;
+    int modalLevelOfStart_ = 0;
+    std::uint32_t loopStartTime_ = 0;
+    std::uint32_t lastMonitorPowerTick_ = 0;
+    platform::InstanceNoticeListener instanceNotice_;
+};
+
+}  // namespace Pyxa

@@ -1,0 +1,62 @@
+#pragma once
+// A display for application tests: no DirectDraw, a screen image in memory,
+// scripted initialisation results and a count of presentations.
+
+#include <deque>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/display_host.h"
+
+namespace Pyxa::testing {
+
+class FakeAppDisplay : public DDInterface {
+public:
+    explicit FakeAppDisplay(DisplayHost* host) : DDInterface(host) {
+        bitsPerPixel = 32;
+        redMask = 0xFF0000;
+        greenMask = 0xFF00;
+        blueMask = 0xFF;
+        redBits = greenBits = blueBits = 8;
+        redShift = 16;
+        greenShift = 8;
+        blueShift = 0;
+    }
+
+    int Init(DDWindow, bool isWindowed) override {
+        ++inits;
+        const int result = initResults.empty() ? RESULT_OK : initResults.front();
+        if (!initResults.empty()) initResults.pop_front();
+        windowed = isWindowed;
+        if (result != RESULT_OK) return result;
+        if (screenImage == nullptr) {
+            screenImage = new DDImage(this);
+            screenImage->Create(application->AppWidth(), application->AppHeight());
+        }
+        width = application->AppWidth();
+        height = application->AppHeight();
+        initialised = true;
+        return RESULT_OK;
+    }
+    bool Redraw(const Rect*) override {
+        ++presents;
+        return redrawSucceeds;
+    }
+    bool SetCursorImage(Image* image) override {
+        const bool changed = image != cursorImage;
+        cursorImage = image;
+        return changed;
+    }
+    void Cleanup() override {
+        ++cleanups;
+        DDInterface::Cleanup();
+    }
+
+    std::deque<int> initResults;  // results of the next Init calls; RESULT_OK once used up
+    bool redrawSucceeds = true;
+    int inits = 0;
+    int presents = 0;
+    int cleanups = 0;
+};
+
+}  // namespace Pyxa::testing

@@ -1,0 +1,45 @@
+#pragma once
+// Desktop events of SDL2 as window messages.  Internal to the platform layer.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace platform {
+
+// The virtual key of an SDL key, or 0 when it has none.
+int VirtualKeyFromSdl(SDL_Keycode key);
+// The SDL key of a virtual key, or SDLK_UNKNOWN.
+SDL_Keycode SdlKeyFromVirtualKey(int virtualKey);
+
+// Turns SDL events into the messages the program's windows receive.  Keeps
+// the state the translation needs: the buttons and modifiers held.
+class SdlEventTranslator {
+public:
+    // The window of an SDL window id (0 when unknown), and the window that
+    // receives messages about the whole program (quit, display changes).
+    std::function<WindowHandle(std::uint32_t sdlWindowId)> windowOfId;
+    std::function<WindowHandle()> mainWindow;
+
+    // Appends the messages of one event; true when the event was input (a
+    // key, a character, a mouse button, motion or the wheel).
+    bool Translate(const SDL_Event& event, std::vector<WindowMessage>* out);
+
+private:
+    void TranslateKey(const SDL_KeyboardEvent& key, WindowHandle window, std::vector<WindowMessage>* out);
+    void TranslateWindowEvent(const SDL_WindowEvent& event, WindowHandle window,
+                              std::vector<WindowMessage>* out);
+    void TranslateText(const char* utf8, WindowHandle window, std::vector<WindowMessage>* out);
+    std::uint64_t HeldFlags() const;
+
+    std::uint64_t buttons_ = 0;  // MK_ bits
+    bool leftAlt_ = false;
+    bool control_ = false;
+    bool shift_ = false;
+};
+
+}  // namespace platform

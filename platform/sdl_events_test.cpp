@@ -1,0 +1,172 @@
+#include "platform/sdl_events.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr WindowHandle kWindow = 0x100;
+
+class SdlEventsTest : public ::testing::Test {
+protected:
+    SdlEventsTest() {
+        translator.windowOfId = [](std::uint32_t id) { return id == 7 ? kWindow : WindowHandle{0}; };
+        translator.mainWindow = [] { return kWindow; };
+    }
+
+    std::vector<WindowMessage> Key(SDL_Keycode sym, bool down, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = 7;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return Run(e);
+    }
+
+    std::vector<WindowMessage> Button(Uint8 button, bool down, int x, int y, int clicks = 1) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = 7;
+        e.button.button = button;
+        e.button.clicks = static_cast<Uint8>(clicks);
+        e.button.x = x;
+        e.button.y = y;
+        return Run(e);
+    }
+
+    std::vector<WindowMessage> Window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = 7;
+        e.window.event = what;
+        return Run(e);
+    }
+
+    std::vector<WindowMessage> Run(const SDL_Event& e) {
+        std::vector<WindowMessage> out;
+        translator.Translate(e, &out);
+        return out;
+    }
+
+    SdlEventTranslator translator;
+};
+
+// (message, wParam) pairs of a translation.
+std::vector<std::pair<std::uint32_t, std::uint64_t>> Codes(const std::vector<WindowMessage>& messages) {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> out;
+    for (const WindowMessage& m : messages) {
+        EXPECT_EQ(m.window, kWindow);
+        out.emplace_back(m.message, m.wParam);
+    }
+    return out;
+}
+
+using Pairs = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+
+TEST_F(SdlEventsTest, KeysBecomeVirtualKeysWithTheCharactersTextInputLacks) {
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {SDLK_a, 0, {{WM_KEYDOWN, 'A'}}},  // the character comes from text input
+        {SDLK_RETURN, 0, {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}}},
+        {SDLK_TAB, 0, {{WM_KEYDOWN, VK_TAB}, {WM_CHAR, 9}}},
+        {SDLK_BACKSPACE, 0, {{WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8}}},
+        {SDLK_ESCAPE, 0, {{WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}}},
+        {SDLK_c, KMOD_LCTRL, {{WM_KEYDOWN, 'C'}, {WM_CHAR, 3}}},
+        {SDLK_RETURN, KMOD_LALT, {{WM_SYSKEYDOWN, VK_RETURN}, {WM_SYSCHAR, 13}}},
+        {SDLK_r, KMOD_LALT, {{WM_SYSKEYDOWN, 'R'}, {WM_SYSCHAR, 'r'}}},
+        {SDLK_F4, KMOD_LALT, {{WM_SYSKEYDOWN, VK_F4}}},
+        {SDLK_F10, 0, {{WM_SYSKEYDOWN, VK_F10}}},
+        {SDLK_F2, 0, {{WM_KEYDOWN, 113}}},
+        {SDLK_LEFT, 0, {{WM_KEYDOWN, VK_LEFT}}},
+        {SDLK_KP_ENTER, 0, {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}}},
+        {SDLK_LALT, KMOD_LALT, {{WM_SYSKEYDOWN, VK_MENU}}},
+        {SDLK_AUDIOPLAY, 0, {}},  // no virtual key: dropped
+        {static_cast<SDL_Keycode>(0x7FFFFFFF), 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Codes(Key(c.sym, true, c.mod)), c.expected) << c.sym;
+    }
+    EXPECT_EQ(Codes(Key(SDLK_a, false)), (Pairs{{WM_KEYUP, 'A'}}));
+    EXPECT_EQ(Codes(Key(SDLK_a, false, KMOD_LALT)), (Pairs{{WM_SYSKEYUP, 'A'}}));
+}
+
+TEST_F(SdlEventsTest, TextBecomesCharactersUnlessAltOrCtrlIsHeld) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = 7;
+    SDL_strlcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC", sizeof e.text.text);  // a, e acute, euro
+    EXPECT_EQ(Codes(Run(e)), (Pairs{{WM_CHAR, 'a'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}}));
+    Key(SDLK_LCTRL, true, KMOD_LCTRL);
+    EXPECT_TRUE(Run(e).empty());
+    Key(SDLK_LCTRL, false, 0);
+    EXPECT_EQ(Run(e).size(), 3u);
+    SDL_strlcpy(e.text.text, "\xFF", sizeof e.text.text);
+    EXPECT_EQ(Codes(Run(e)), (Pairs{{WM_CHAR, 0xFFFD}}));
+}
+
+TEST_F(SdlEventsTest, TheSecondPressOfADoubleClickIsADoubleClick) {
+    EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, true, 5, 6)), (Pairs{{WM_LBUTTONDOWN, MK_LBUTTON}}));
+    EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, false, 5, 6)), (Pairs{{WM_LBUTTONUP, 0}}));
+    EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, true, 5, 6, 2)), (Pairs{{WM_LBUTTONDBLCLK, MK_LBUTTON}}));
+    EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, true, 5, 6, 3)), (Pairs{{WM_LBUTTONDOWN, MK_LBUTTON}}));
+    EXPECT_EQ(Codes(Button(SDL_BUTTON_RIGHT, true, 5, 6, 2)),
+              (Pairs{{WM_RBUTTONDBLCLK, MK_LBUTTON | MK_RBUTTON}}));
+    EXPECT_EQ(Codes(Button(SDL_BUTTON_MIDDLE, true, 5, 6)),
+              (Pairs{{WM_MBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | MK_MBUTTON}}));
+    EXPECT_TRUE(Button(SDL_BUTTON_X1, true, 5, 6).empty());
+    const auto up = Button(SDL_BUTTON_RIGHT, false, -7, 40000);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].message, WM_RBUTTONUP);
+    EXPECT_EQ(PointX(up[0].lParam), -7);
+    EXPECT_EQ(PointY(up[0].lParam), 32767);  // outside the 16-bit range: clamped
+}
+
+TEST_F(SdlEventsTest, TheWheelTurnsIn120ths) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = 7;
+    e.wheel.y = -2;
+    auto out = Run(e);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(static_cast<std::int16_t>(out[0].wParam >> 16), -240);
+    e.wheel.y = 1000;
+    out = Run(e);
+    EXPECT_EQ(static_cast<std::int16_t>(out[0].wParam >> 16), 32767);
+    e.wheel.y = 0;
+    EXPECT_TRUE(Run(e).empty());
+}
+
+TEST_F(SdlEventsTest, WindowEventsBecomeWindowMessages) {
+    EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_CLOSE)), (Pairs{{WM_SYSCOMMAND, SC_CLOSE}}));
+    EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_MINIMIZED)), (Pairs{{WM_SIZE, SIZE_MINIMIZED}}));
+    EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_RESTORED)), (Pairs{{WM_SIZE, SIZE_RESTORED}}));
+    EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_FOCUS_GAINED)), (Pairs{{WM_SETFOCUS, 0}}));
+    EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_FOCUS_LOST)), (Pairs{{WM_KILLFOCUS, 0}}));
+    EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_EXPOSED)), (Pairs{{WM_PAINT, 0}}));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(Codes(Run(quit)), (Pairs{{WM_ENDSESSION, 1}}));
+    // Events of windows the program does not know are dropped.
+    SDL_Event other{};
+    other.type = SDL_MOUSEMOTION;
+    other.motion.windowID = 99;
+    EXPECT_TRUE(Run(other).empty());
+}
+
+TEST(VirtualKeyTest, EveryMappedKeyMapsBack) {
+    for (int vk = 1; vk < 255; ++vk) {
+        const SDL_Keycode sym = SdlKeyFromVirtualKey(vk);
+        if (sym == SDLK_UNKNOWN) continue;
+        EXPECT_EQ(VirtualKeyFromSdl(sym), vk) << vk;
+    }
+    EXPECT_EQ(SdlKeyFromVirtualKey(0), SDLK_UNKNOWN);
+}
+
+}  // namespace
+}  // namespace platform

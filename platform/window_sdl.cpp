@@ -1,0 +1,486 @@
+// The window system over SDL2.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/sdl_events.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+struct SdlWindowRecord {
+    SDL_Window* native = nullptr;
+    WindowProcedure* procedure = nullptr;
+    WindowStyle style;
+};
+
+struct TimerRecord {
+    WindowHandle window;
+    std::uint64_t id;
+    std::uint32_t period;
+    std::uint32_t next;
+};
+
+int CursorShape(int idc) {
+    switch (idc) {
+        case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+        case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+        case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+        case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+        case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
+        case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
+        case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
+        default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+class SdlWindowSystem : public WindowSystem {
+public:
+    SdlWindowSystem() {
+        translator_.windowOfId = [this](std::uint32_t id) { return WindowOfId(id); };
+        translator_.mainWindow = [this] { return MainWindow(); };
+    }
+
+    bool Start() override {
+        if (started_) return true;
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error_ = SDL_GetError();
+            return false;
+        }
+        SDL_StartTextInput();
+        started_ = true;
+        return true;
+    }
+
+    std::string LastError() const override { return error_; }
+
+    WindowHandle CreateWindow(const std::string& title, const WindowStyle& style, const RECT& outer,
+                              WindowProcedure* procedure) override {
+        SdlWindowRecord record;
+        record.procedure = procedure;
+        record.style = style;
+        if (!style.invisible) {
+            if (!Start()) return 0;
+            Uint32 flags = style.fullScreen ? (SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP) : SDL_WINDOW_HIDDEN;
+            const int w = std::max(1, outer.right - outer.left);
+            const int h = std::max(1, outer.bottom - outer.top);
+            record.native = SDL_CreateWindow(title.c_str(), outer.left, outer.top, w, h, flags);
+            if (record.native == nullptr) {
+                error_ = SDL_GetError();
+                return 0;
+            }
+        }
+        const WindowHandle handle = nextHandle_++;
+        windows_[handle] = record;
+        if (procedure != nullptr) procedure->WindowProc(handle, WM_CREATE, 0, 0);
+        return handle;
+    }
+
+    void DestroyWindow(WindowHandle window) override {
+        auto it = windows_.find(window);
+        if (it == windows_.end()) return;
+        if (it->second.procedure != nullptr) it->second.procedure->WindowProc(window, WM_DESTROY, 0, 0);
+        it = windows_.find(window);
+        if (it == windows_.end()) return;
+        if (it->second.native != nullptr) SDL_DestroyWindow(it->second.native);
+        windows_.erase(it);
+        std::erase_if(timers_, [window](const TimerRecord& t) { return t.window == window; });
+        std::erase_if(posted_, [window](const WindowMessage& m) { return m.window == window; });
+        std::erase_if(translated_, [window](const WindowMessage& m) { return m.window == window; });
+        if (capture_ == window) ReleaseCapture();
+    }
+
+    SDL_Window* NativeWindow(WindowHandle window) const override {
+        const SdlWindowRecord* record = Find(window);
+        return record != nullptr ? record->native : nullptr;
+    }
+
+    void SetIcon(WindowHandle window, const std::uint32_t* argb, int width, int height) override {
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr || argb == nullptr || width <= 0 || height <= 0) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height,
+                                                                  32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr) return;
+        SDL_SetWindowIcon(native, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    // The window manager draws the frame outside the client area and places
+    // it itself, so a window's rectangle is its client area.
+    RECT AdjustWindowRect(const RECT& client, const WindowStyle&) const override { return client; }
+
+    RECT WorkArea() const override {
+        SDL_Rect r{0, 0, 640, 480};
+        if (started_ && SDL_GetDisplayUsableBounds(0, &r) != 0) r = SDL_Rect{0, 0, 640, 480};
+        return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+
+    void FullScreenClientSize(int* width, int* height) const override {
+        const RECT area = WorkArea();
+        *width = area.right - area.left;
+        *height = area.bottom - area.top;
+    }
+
+    void MoveWindow(WindowHandle window, const RECT& outer) override {
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr) return;
+        SDL_SetWindowSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
+        SDL_SetWindowPosition(native, outer.left, outer.top);
+    }
+
+    bool GetWindowPlacement(WindowHandle window, int* showCommand, RECT* normal) const override {
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr) return false;
+        const Uint32 flags = SDL_GetWindowFlags(native);
+        *showCommand = (flags & SDL_WINDOW_MINIMIZED)   ? SW_SHOWMINIMIZED
+                       : (flags & SDL_WINDOW_MAXIMIZED) ? SW_SHOWMAXIMIZED
+                                                        : SW_SHOWNORMAL;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(native, &x, &y);
+        SDL_GetWindowSize(native, &w, &h);
+        *normal = RECT{x, y, x + w, y + h};
+        return true;
+    }
+
+    void ShowWindow(WindowHandle window, int command) override {
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr) return;
+        switch (command) {
+            case SW_HIDE: SDL_HideWindow(native); break;
+            case SW_SHOWMINIMIZED: SDL_MinimizeWindow(native); break;
+            case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(native); break;
+            case SW_RESTORE: SDL_RestoreWindow(native); break;
+            default: SDL_ShowWindow(native); break;
+        }
+    }
+
+    void SetForegroundWindow(WindowHandle window) override {
+        SDL_Window* native = NativeWindow(window);
+        if (native != nullptr) SDL_RaiseWindow(native);
+    }
+
+    bool IsMinimised(WindowHandle window) const override {
+        SDL_Window* native = NativeWindow(window);
+        return native != nullptr && (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED) != 0;
+    }
+
+    WindowHandle ActiveWindow() const override {
+        if (!started_) return 0;
+        return HandleOf(SDL_GetKeyboardFocus());
+    }
+
+    void ClientToScreen(WindowHandle window, int* x, int* y) const override {
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr) return;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(native, &wx, &wy);
+        *x += wx;
+        *y += wy;
+    }
+
+    bool GetCursorPos(int* x, int* y) const override {
+        if (!started_) return false;
+        SDL_GetGlobalMouseState(x, y);
+        return true;
+    }
+
+    WindowHandle WindowFromPoint(int x, int y) const override {
+        if (!started_) return 0;
+        SDL_Window* focus = SDL_GetMouseFocus();
+        for (const auto& [handle, record] : windows_) {
+            if (record.native == nullptr) continue;
+            int wx = 0, wy = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(record.native, &wx, &wy);
+            SDL_GetWindowSize(record.native, &w, &h);
+            const bool inside = x >= wx && y >= wy && x < wx + w && y < wy + h;
+            if (inside && (focus == nullptr || focus == record.native)) return handle;
+        }
+        return 0;
+    }
+
+    void SetCapture(WindowHandle window) override {
+        capture_ = window;
+        if (NativeWindow(window) != nullptr) SDL_CaptureMouse(SDL_TRUE);
+    }
+
+    void ReleaseCapture() override {
+        if (capture_ != 0 && started_) SDL_CaptureMouse(SDL_FALSE);
+        capture_ = 0;
+    }
+
+    WindowHandle GetCapture() const override { return capture_; }
+
+    bool PeekMessage(WindowMessage* message) override {
+        if (!posted_.empty()) {
+            *message = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (translated_.empty() && started_) {
+            SDL_Event event;
+            std::vector<WindowMessage> out;
+            while (out.empty() && SDL_PollEvent(&event)) {
+                if (translator_.Translate(event, &out)) lastInput_ = GetTickCount();
+            }
+            translated_.insert(translated_.end(), out.begin(), out.end());
+        }
+        if (!translated_.empty()) {
+            *message = translated_.front();
+            translated_.pop_front();
+            return true;
+        }
+        const std::uint32_t now = GetTickCount();
+        for (TimerRecord& timer : timers_) {
+            if (static_cast<std::int32_t>(now - timer.next) >= 0) {
+                timer.next = now + timer.period;
+                *message = WindowMessage{timer.window, WM_TIMER, timer.id, 0};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void PostMessage(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                     std::int64_t lParam) override {
+        posted_.push_back(WindowMessage{window, message, wParam, lParam});
+    }
+
+    LRESULT DispatchMessage(const WindowMessage& message) override {
+        const SdlWindowRecord* record = Find(message.window);
+        if (record == nullptr || record->procedure == nullptr) return 0;
+        return record->procedure->WindowProc(message.window, message.message, message.wParam, message.lParam);
+    }
+
+    LRESULT DefWindowProc(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                          std::int64_t) override {
+        if (message == WM_SYSCOMMAND) {
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: PostMessage(window, WM_CLOSE, 0, 0); break;
+                case SC_MINIMIZE: ShowWindow(window, SW_SHOWMINIMIZED); break;
+                case SC_MAXIMIZE: ShowWindow(window, SW_SHOWMAXIMIZED); break;
+                case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+                default: break;
+            }
+        } else if (message == WM_SYSKEYDOWN && wParam == static_cast<std::uint64_t>(VK_F4)) {
+            PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (message == WM_CLOSE) {
+            DestroyWindow(window);
+        }
+        return 0;
+    }
+
+    void SetTimer(WindowHandle window, std::uint64_t id, std::uint32_t periodMs) override {
+        KillTimer(window, id);
+        const std::uint32_t period = std::max<std::uint32_t>(periodMs, 1);
+        timers_.push_back(TimerRecord{window, id, period, GetTickCount() + period});
+    }
+
+    void KillTimer(WindowHandle window, std::uint64_t id) override {
+        std::erase_if(timers_, [&](const TimerRecord& t) { return t.window == window && t.id == id; });
+    }
+
+    std::uint32_t RegisterWindowMessage(const std::string& name) override {
+        auto it = registered_.find(name);
+        if (it != registered_.end()) return it->second;
+        const std::uint32_t id = 0xC000 + static_cast<std::uint32_t>(registered_.size());
+        registered_[name] = id;
+        return id;
+    }
+
+    CursorHandle LoadCursor(int shape) override {
+        if (!Start()) return 0;
+        auto it = systemCursors_.find(shape);
+        if (it != systemCursors_.end()) return it->second;
+        SDL_Cursor* cursor = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(CursorShape(shape)));
+        const CursorHandle handle = reinterpret_cast<CursorHandle>(cursor);
+        if (cursor != nullptr) systemCursors_[shape] = handle;
+        return handle;
+    }
+
+    CursorHandle CreateCursor(int hotX, int hotY, int width, int height, const std::uint8_t* andMask,
+                              const std::uint8_t* xorMask) override {
+        if (!Start() || width <= 0 || height <= 0 || width % 8 != 0) return 0;
+        const size_t bytes = static_cast<size_t>(width / 8) * static_cast<size_t>(height);
+        std::vector<Uint8> data(bytes), mask(bytes);
+        for (size_t i = 0; i < bytes; ++i) {
+            // A cleared AND bit paints, black unless the XOR bit makes it white;
+            // both set inverts the screen.
+            data[i] = static_cast<Uint8>(~(andMask[i] ^ xorMask[i]));
+            mask[i] = static_cast<Uint8>(~andMask[i]);
+        }
+        SDL_Cursor* cursor = SDL_CreateCursor(data.data(), mask.data(), width, height, hotX, hotY);
+        return reinterpret_cast<CursorHandle>(cursor);
+    }
+
+    void DestroyCursor(CursorHandle cursor) override {
+        if (cursor == 0) return;
+        for (const auto& [shape, handle] : systemCursors_) {
+            if (handle == cursor) return;  // shared system cursors live on
+        }
+        if (current_ == cursor) current_ = 0;
+        SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor));
+    }
+
+    void SetCursor(CursorHandle cursor) override {
+        if (!started_) return;
+        if (cursor == 0) {
+            SDL_ShowCursor(SDL_DISABLE);
+        } else {
+            if (cursor != current_) SDL_SetCursor(reinterpret_cast<SDL_Cursor*>(cursor));
+            SDL_ShowCursor(SDL_ENABLE);
+        }
+        current_ = cursor;
+    }
+
+    void MessageBeep(std::uint32_t) override {}
+
+    std::uint32_t LastInputTime() const override { return lastInput_; }
+
+    // For injected events.
+    Uint32 SdlIdOf(WindowHandle window) const {
+        SDL_Window* native = NativeWindow(window);
+        return native != nullptr ? SDL_GetWindowID(native) : 0;
+    }
+
+private:
+    const SdlWindowRecord* Find(WindowHandle window) const {
+        auto it = windows_.find(window);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    WindowHandle HandleOf(SDL_Window* native) const {
+        if (native == nullptr) return 0;
+        for (const auto& [handle, record] : windows_) {
+            if (record.native == native) return handle;
+        }
+        return 0;
+    }
+
+    WindowHandle WindowOfId(std::uint32_t id) const { return HandleOf(SDL_GetWindowFromID(id)); }
+
+    WindowHandle MainWindow() const {
+        for (const auto& [handle, record] : windows_) {
+            if (record.native != nullptr) return handle;
+        }
+        return 0;
+    }
+
+    bool started_ = false;
+    std::string error_;
+    WindowHandle nextHandle_ = 0x100;
+    std::map<WindowHandle, SdlWindowRecord> windows_;
+    std::vector<TimerRecord> timers_;
+    std::deque<WindowMessage> posted_;
+    std::deque<WindowMessage> translated_;
+    std::map<std::string, std::uint32_t> registered_;
+    std::map<int, CursorHandle> systemCursors_;
+    CursorHandle current_ = 0;
+    WindowHandle capture_ = 0;
+    std::uint32_t lastInput_ = 0;
+    SdlEventTranslator translator_;
+};
+
+SdlWindowSystem& DefaultSystem() {
+    static SdlWindowSystem* system = new SdlWindowSystem();  // lives until the process ends
+    return *system;
+}
+
+WindowSystem* g_installed = nullptr;
+
+Uint16 g_injectedMods = 0;
+
+void Push(SDL_Event& event) {
+    event.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+std::int64_t PackPoint(int x, int y) {
+    const int cx = std::clamp(x, -32768, 32767);
+    const int cy = std::clamp(y, -32768, 32767);
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(cy)) << 16) |
+                                     static_cast<std::uint16_t>(cx));
+}
+
+int PointX(std::int64_t lParam) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(lParam & 0xFFFF)); }
+
+int PointY(std::int64_t lParam) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
+}
+
+WindowSystem& Windows() { return g_installed != nullptr ? *g_installed : DefaultSystem(); }
+
+void SetWindowSystem(WindowSystem* system) { g_installed = system; }
+
+namespace inject {
+
+void MouseMove(WindowHandle window, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = DefaultSystem().SdlIdOf(window);
+    event.motion.x = x;
+    event.motion.y = y;
+    Push(event);
+}
+
+void MouseButton(WindowHandle window, int button, bool down, int x, int y, int clicks) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = DefaultSystem().SdlIdOf(window);
+    event.button.button = static_cast<Uint8>(button == 1 ? SDL_BUTTON_RIGHT : button == 2 ? SDL_BUTTON_MIDDLE
+                                                                                          : SDL_BUTTON_LEFT);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = static_cast<Uint8>(std::clamp(clicks, 1, 255));
+    event.button.x = x;
+    event.button.y = y;
+    Push(event);
+}
+
+void Key(WindowHandle window, int virtualKey, bool down) {
+    const SDL_Keycode sym = SdlKeyFromVirtualKey(virtualKey);
+    Uint16 bit = 0;
+    if (virtualKey == VK_CONTROL) bit = KMOD_LCTRL;
+    if (virtualKey == VK_MENU) bit = KMOD_LALT;
+    if (virtualKey == VK_SHIFT) bit = KMOD_LSHIFT;
+    g_injectedMods = static_cast<Uint16>(down ? (g_injectedMods | bit) : (g_injectedMods & ~bit));
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = DefaultSystem().SdlIdOf(window);
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    event.key.keysym.mod = g_injectedMods;
+    Push(event);
+}
+
+void Text(WindowHandle window, const std::string& utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = DefaultSystem().SdlIdOf(window);
+    SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
+    Push(event);
+}
+
+void CloseRequest(WindowHandle window) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = DefaultSystem().SdlIdOf(window);
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    Push(event);
+}
+
+}  // namespace inject
+
+}  // namespace platform
