@@ -16,25 +16,21 @@
 #include <vector>
 
 #include "platform/win_rect.h"
+#include "platform/window.h"
 
 namespace platform {
 
-// Messages.
-inline constexpr std::uint32_t WM_DESTROY = 0x0002;
-inline constexpr std::uint32_t WM_SYSCOLORCHANGE = 0x0015;
+// Messages (the common ones are in platform/window.h).
 inline constexpr std::uint32_t WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr std::uint32_t WM_GETDLGCODE = 0x0087;
 inline constexpr std::uint32_t WM_INITDIALOG = 0x0110;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
-inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr std::uint32_t WM_INITMENUPOPUP = 0x0117;
 inline constexpr std::uint32_t WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr std::uint32_t WM_PALETTEISCHANGING = 0x0310;
 inline constexpr std::uint32_t WM_PALETTECHANGED = 0x0311;
 
-// System commands, position flags, dialog codes, styles, check states.
-inline constexpr std::uint32_t SC_MINIMIZE = 0xF020;
-inline constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
+// Position flags, dialog codes, styles, check states.
 inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
 inline constexpr std::uint32_t DLGC_RADIOBUTTON = 0x0040;
 inline constexpr std::uint32_t WS_GROUP = 0x00020000;

@@ -74,12 +74,12 @@ inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;    // wParam high 16 bits
 inline constexpr std::uint32_t WM_APP = 0x8000;
 
 // System commands (WM_SYSCOMMAND's wParam).
-inline constexpr std::uint64_t SC_MINIMIZE = 0xF020;
-inline constexpr std::uint64_t SC_MAXIMIZE = 0xF030;
-inline constexpr std::uint64_t SC_CLOSE = 0xF060;
-inline constexpr std::uint64_t SC_RESTORE = 0xF120;
-inline constexpr std::uint64_t SC_SCREENSAVE = 0xF140;
-inline constexpr std::uint64_t SC_MONITORPOWER = 0xF170;
+inline constexpr std::uint32_t SC_MINIMIZE = 0xF020;
+inline constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
+inline constexpr std::uint32_t SC_CLOSE = 0xF060;
+inline constexpr std::uint32_t SC_RESTORE = 0xF120;
+inline constexpr std::uint32_t SC_SCREENSAVE = 0xF140;
+inline constexpr std::uint32_t SC_MONITORPOWER = 0xF170;
 
 // WM_SIZE kinds.
 inline constexpr std::uint64_t SIZE_RESTORED = 0;
@@ -247,7 +247,8 @@ void SetWindowSystem(WindowSystem* system);
 
 // Puts events into the desktop's own queue, as if the user acted on the
 // window: the whole road from the desktop event to the window procedure runs.
-// For smoke programs; positions are client coordinates; keys are virtual keys.
+// For smoke programs; positions are client coordinates (the pointer is moved
+// there too); keys are virtual keys.
 namespace inject {
 void MouseMove(WindowHandle window, int x, int y);
 void MouseButton(WindowHandle window, int button /*0 left, 1 right, 2 middle*/, bool down, int x, int y,
@@ -255,6 +256,8 @@ void MouseButton(WindowHandle window, int button /*0 left, 1 right, 2 middle*/, 
 void Key(WindowHandle window, int virtualKey, bool down);
 void Text(WindowHandle window, const std::string& utf8);
 void CloseRequest(WindowHandle window);
+// The window manager gives the window the keyboard focus.
+void FocusGained(WindowHandle window);
 }  // namespace inject
 
 }  // namespace platform

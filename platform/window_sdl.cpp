@@ -427,6 +427,7 @@ void SetWindowSystem(WindowSystem* system) { g_installed = system; }
 namespace inject {
 
 void MouseMove(WindowHandle window, int x, int y) {
+    if (SDL_Window* native = DefaultSystem().NativeWindow(window)) SDL_WarpMouseInWindow(native, x, y);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = DefaultSystem().SdlIdOf(window);
@@ -473,13 +474,17 @@ void Text(WindowHandle window, const std::string& utf8) {
     Push(event);
 }
 
-void CloseRequest(WindowHandle window) {
+void PushWindowEvent(WindowHandle window, Uint8 what) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = DefaultSystem().SdlIdOf(window);
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.event = what;
     Push(event);
 }
+
+void CloseRequest(WindowHandle window) { PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE); }
+
+void FocusGained(WindowHandle window) { PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED); }
 
 }  // namespace inject
 

@@ -1,5 +1,5 @@
-// Runs copies of the built sample program in a private folder, with their
-// own registry, data folder and lock folder.
+// Runs copies of the built demonstration in a private folder, with their own
+// registry, data folder and lock folder, under the dummy video driver.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,12 +21,12 @@
 
 namespace {
 
-class SampleAppTest : public ::testing::Test {
+class FrameworkDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.Path().empty());
-        program_ = dir_ / "sample_app";
-        std::filesystem::copy_file(SAMPLE_APP_PATH, program_);
+        program_ = dir_ / "framework_demo";
+        std::filesystem::copy_file(FRAMEWORK_DEMO_PATH, program_);
         std::filesystem::create_directories(dir_ / "runtime");
         std::filesystem::create_directories(dir_ / "data");
         registry_ = dir_ / "registry.txt";
@@ -103,8 +103,8 @@ protected:
     std::string previous_registry_;
 };
 
-TEST_F(SampleAppTest, RunsInitializeRunAndShutdownAndExitsWithRunsValue) {
-    EXPECT_EQ(RunToEnd({"--exit-code", "7"}, "first"), 7);
+TEST_F(FrameworkDemoTest, RunsInitializeRunAndShutdownAndExitsWithRunsValue) {
+    EXPECT_EQ(RunToEnd({"--exit-code", "7", "--updates", "3"}, "first"), 7);
     EXPECT_NE(kr_testing::TempDir::Read(dir_ / "first.out").find("Tuzzles 1.2.8.4"), std::string::npos);
     // Initialize made the data folder with the default company word.
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data/Krandell Games/Tuzzles"));
@@ -113,36 +113,36 @@ TEST_F(SampleAppTest, RunsInitializeRunAndShutdownAndExitsWithRunsValue) {
     std::uint32_t trace = 99;
     EXPECT_TRUE(app.ReadDword("TraceToLogFile", trace));
     EXPECT_EQ(trace, 0u);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "sample_app_log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "framework_demo_log.txt"));
 }
 
-TEST_F(SampleAppTest, ASecondCopyShowsTheAlreadyRunningNoticeAndExitsWith255) {
-    Child first = Start({"--wait-for-stdin"}, "first");
+TEST_F(FrameworkDemoTest, ASecondCopyShowsTheAlreadyRunningNoticeAndExitsWith255) {
+    Child first = Start({"--wait-for-stdin", "--foundation-instance-check"}, "first");
     WaitForOutput(first.out_path, first.pid);
     ASSERT_FALSE(kr_testing::TempDir::Read(first.out_path).empty());
 
-    EXPECT_EQ(RunToEnd({}, "second"), 255);
+    EXPECT_EQ(RunToEnd({"--foundation-instance-check"}, "second"), 255);
     EXPECT_NE(kr_testing::TempDir::Read(dir_ / "second.err").find("\"Tuzzles\" is already running"),
               std::string::npos);
 
     EXPECT_EQ(Finish(first), 0);
     // With the first copy gone, a new one runs.
-    EXPECT_EQ(RunToEnd({}, "third"), 0);
+    EXPECT_EQ(RunToEnd({"--foundation-instance-check", "--updates", "3"}, "third"), 0);
 }
 
-TEST_F(SampleAppTest, TraceLinesGoBesideTheExecutableAndOlderLogsRotate) {
+TEST_F(FrameworkDemoTest, TraceLinesGoBesideTheExecutableAndOlderLogsRotate) {
     {
         KrReg app("Tuzzles");
         ASSERT_TRUE(app.WriteDword(1, "TraceToLogFile"));
     }
-    EXPECT_EQ(RunToEnd({}, "first"), 0);
-    const std::string first_log = kr_testing::TempDir::Read(dir_ / "sample_app_log.txt");
-    EXPECT_EQ(RunToEnd({}, "second"), 0);
-    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "sample_app_log.001.txt"), first_log);
-    EXPECT_EQ(RunToEnd({}, "third"), 0);
-    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "sample_app_log.002.txt").empty(), false);
+    EXPECT_EQ(RunToEnd({"--updates", "3"}, "first"), 0);
+    const std::string first_log = kr_testing::TempDir::Read(dir_ / "framework_demo_log.txt");
+    EXPECT_EQ(RunToEnd({"--updates", "3"}, "second"), 0);
+    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "framework_demo_log.001.txt"), first_log);
+    EXPECT_EQ(RunToEnd({"--updates", "3"}, "third"), 0);
+    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "framework_demo_log.002.txt").empty(), false);
 
-    const std::string log = kr_testing::TempDir::Read(dir_ / "sample_app_log.txt");
+    const std::string log = kr_testing::TempDir::Read(dir_ / "framework_demo_log.txt");
     std::istringstream lines(log);
     std::string line;
     int count = 0;
@@ -153,6 +153,26 @@ TEST_F(SampleAppTest, TraceLinesGoBesideTheExecutableAndOlderLogsRotate) {
     }
     EXPECT_EQ(count, 3);
     EXPECT_EQ(log.substr(0, 9), "       0-");
+}
+
+TEST_F(FrameworkDemoTest, ASecondCopyTellsTheFirstAndEndsWithZero) {
+    Child first = Start({"--exit-on-notify", "--seconds", "60"}, "first");
+    WaitForOutput(first.out_path, first.pid);
+    EXPECT_EQ(RunToEnd({"--updates", "3"}, "second"), 0);
+    EXPECT_EQ(Finish(first), 0);
+    EXPECT_NE(kr_testing::TempDir::Read(first.out_path).find("notified by a second copy"), std::string::npos);
+    // The second copy never ran its loop.
+    EXPECT_EQ(kr_testing::TempDir::Read(dir_ / "second.out").find("is running"), std::string::npos);
+}
+
+TEST_F(FrameworkDemoTest, TheUsersClickAndKeyReachTheWidgetsAndTheFrameChanges) {
+    EXPECT_EQ(RunToEnd({"--check"}, "check"), 0) << kr_testing::TempDir::Read(dir_ / "check.err");
+    EXPECT_NE(kr_testing::TempDir::Read(dir_ / "check.out").find("framework_demo: ok"), std::string::npos);
+}
+
+TEST_F(FrameworkDemoTest, WithoutAVideoDriverTheProgramSaysSoAndFails) {
+    EXPECT_NE(RunToEnd({"--updates", "3", "--video-driver", "no-such-driver"}, "novideo"), 0);
+    EXPECT_NE(kr_testing::TempDir::Read(dir_ / "novideo.err").find("You need DirectX"), std::string::npos);
 }
 
 }  // namespace
