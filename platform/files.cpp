@@ -408,4 +408,6 @@ ScopedWriteDenied::~ScopedWriteDenied() {
     d.paths.erase(d.paths.find(native_));
 }
 
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+
 }  // namespace platform

@@ -109,6 +109,9 @@ std::string CurrentDirectory();
 std::string ExecutablePath();
 void SetExecutablePathOverride(const std::string& path);
 
+// Makes the folder the process's current folder; false when it cannot.
+bool SetCurrentFolder(const std::string& path);
+
 // For the object's lifetime, the file at `path` cannot be opened for
 // writing (OpenStream with a mode that writes, AppendFile): it fails with
 // ERROR_ACCESS_DENIED as a read-only file does, whoever the process runs as.

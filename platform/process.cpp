@@ -1,10 +1,13 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -122,5 +125,35 @@ std::vector<std::pair<std::string, std::string>> ScopedCopyRecorder::Started() c
 
 ScopedProcessEndCatcher::ScopedProcessEndCatcher() { g_end_catchers.fetch_add(1); }
 ScopedProcessEndCatcher::~ScopedProcessEndCatcher() { g_end_catchers.fetch_sub(1); }
+
+bool RunProgramMeasured(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, ProgramRun* run) {
+    std::vector<std::string> argText = {program};
+    argText.insert(argText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText = environment;
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run->wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run->processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
 
 }  // namespace platform

@@ -24,6 +24,20 @@ bool TakeEnvironmentMarker(const std::string& marker);
 // Everything on standard input, up to its end or the first read error.
 std::string ReadStandardInput();
 
+// What a finished program took: its exit status (-1 when it did not end
+// normally), its processor time (user and system) and the wall time.
+struct ProgramRun {
+    int exitStatus = -1;
+    double processorSeconds = 0.0;
+    double wallSeconds = 0.0;
+};
+
+// Runs `program` with the arguments and exactly the environment given
+// ("NAME=value" entries), its standard output discarded, and waits for it.
+// False when it could not be started.
+bool RunProgramMeasured(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, ProgramRun* run);
+
 // Ends the process at once with `status`: no exit handlers, no destructors
 // and no stream flushes.
 [[noreturn]] void EndProcessNow(int status);

@@ -6,6 +6,7 @@
 #include "framework/app/perf_timer.h"
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget_manager.h"
+#include "framework/assets/sys_font.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
@@ -95,7 +96,7 @@ void PyxaAppBase::DrawFrameRateOverlay(bool onScreen) {
 void PyxaAppBase::RefreshFrameRateImage() {
     if (!display) return;
     if (!frameRateImage) {
-        if (!frameRateFont && systemFontFactory) frameRateFont = systemFontFactory("Tahoma", 8);
+        if (!frameRateFont) frameRateFont = std::make_unique<SysFont>("Tahoma", nullptr, 8, SysFont::kAnsiCharSet);
         frameRateImage = std::make_unique<DDImage>(display.get());
         const int fontHeight = frameRateFont ? frameRateFont->GetHeight() : 10;
         frameRateImage->Create(kOverlayWidth, fontHeight + 4);

@@ -1,8 +1,6 @@
 // Start-up, display initialisation, mode switches, system boxes and shutdown
 // in the plain forms the loop and the main window rely on.
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/memory_image.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 namespace Pyxa {
@@ -33,7 +32,7 @@ int PyxaAppBase::Init() {
     LoadRegistrySettings();
     if (screenSaverMode) notifyRunningInstance = false;
     if (!OnChangeDirectory(workingDirectory) && !workingDirectory.empty()) {
-        if (chdir(workingDirectory.c_str()) != 0) std::perror(workingDirectory.c_str());
+        if (!platform::SetCurrentFolder(workingDirectory)) std::perror(workingDirectory.c_str());
     }
     ClaimSingleInstance();
     platform::WindowStyle invisible;

@@ -49,7 +49,6 @@ int ListenerIdOfDialogButton(int dialogId, int buttonId) {
 
 std::atomic<bool> PyxaAppBase::idleSuspended{false};
 std::atomic<bool> PyxaAppBase::redrawFailing{false};
-std::function<std::unique_ptr<Font>(const std::string&, int)> PyxaAppBase::systemFontFactory;
 
 PyxaAppBase::PyxaAppBase() {
     constructionTick = platform::GetTickCount();

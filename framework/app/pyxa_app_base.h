@@ -400,10 +400,7 @@ public:
     int shownFrameRate = 0;
     bool frameRateRestart = false;
     std::unique_ptr<DDImage> frameRateImage;
-    std::unique_ptr<Font> frameRateFont;
-    // Makes the overlay's font (the system font "Tahoma" at size 8); null
-    // leaves the overlay without text.
-    static std::function<std::unique_ptr<Font>(const std::string& face, int size)> systemFontFactory;
+    std::unique_ptr<Font> frameRateFont;  // the system font "Tahoma" at size 8
 
     // ---- Input.
     bool ctrlDown = false;

@@ -36,7 +36,6 @@ int DifferingPixels(const platform::ddraw::PresentedFrame& a, const platform::dd
 }  // namespace
 
 DemoApp::DemoApp(const Options& options) : KrWinApp("Tuzzles"), options_(options), exitCode_(options.exitCode) {
-    Pyxa::PyxaAppBase::systemFontFactory = MakeFont;
 }
 
 DemoApp::~DemoApp() {
