@@ -257,6 +257,8 @@ public:
     int MinVideoMemoryFor3D() const override { return minVideoMemory; }
     int RecommendedVideoMemoryFor3D() const override { return recommendedVideoMemory; }
     void OnFresh3DTestResult() override { On3DTestResult(); }
+    std::string RegistryKey() const override { return registryKey; }
+    bool IsMinimised() const override { return minimised; }
     void SetVSyncTimingDisabled() override { vsyncTimingDisabled = true; }
     void ClientOrigin(DDWindow window, int* x, int* y) const override;
     void PlaceClientArea(DDWindow window, const RECT& client) override;
