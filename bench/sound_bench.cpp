@@ -1,22 +1,30 @@
 // The sound layer's costs, each against a reference in the same run:
 //   - Mixing: 32 looping voices of 44.1 kHz stereo, a third of them
-//     resampled, with volume and pan.  "pct_of_core" is the mix time as a
-//     percentage of the audio time it produces (goal: under 1).
+//     resampled, with volume and pan.  "pct_of_core" is the processor time
+//     of the mix as a percentage of the audio time it produces (goal: under 1).
 //   - Streaming: a 60-second Ogg song decoded through the streaming sound
 //     (worker thread, ring buffer, notifications, the mixer pulling it)
 //     against a plain libvorbisfile decode loop of the same file.
-//     "x_plain" is the streaming time over the plain time (goal: within 1.1).
+//     "x_plain" is the streaming run's processor time (all threads) over the
+//     plain loop's (goal: within 1.1).  The run includes mixing the song and
+//     the hand-offs between the mixer and the worker, which the plain loop
+//     does not do; BM_StreamingFileDecode measures the decoding alone, as
+//     the worker reads it.
+// Processor time, not wall time, so that a busy machine does not skew the
+// figures.
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
 #include "platform/dialog.h"
 #include "platform/dsound_config.h"
 #include "sound/sound_device.h"
+#include "sound/ogg_file.h"
 #include "sound/sound_handle.h"
 #include "sound/streaming_sound.h"
 #include "sound/testing/sound_fixtures.h"
@@ -24,6 +32,9 @@
 namespace {
 
 constexpr std::uint32_t kBlock = 512;
+
+// Processor seconds of the whole process.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 const kr_testing::TempDir& Folder() {
     static kr_testing::TempDir dir;
@@ -55,9 +66,9 @@ void BM_Mix32Voices(benchmark::State& state) {
     std::vector<std::int16_t> out(kBlock * 2);
     double seconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         platform::MixAudio(out.data(), kBlock);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += CpuSeconds() - start;
         benchmark::DoNotOptimize(out.data());
     }
     const double audio = static_cast<double>(state.iterations()) * kBlock / 44100.0;
@@ -72,7 +83,7 @@ void BM_PlainVorbisfileDecode(benchmark::State& state) {
     std::vector<char> buffer(4096);
     double seconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         OggVorbis_File file;
         if (ov_fopen(path.c_str(), &file) != 0) {
             state.SkipWithError("cannot open the song");
@@ -83,7 +94,7 @@ void BM_PlainVorbisfileDecode(benchmark::State& state) {
         while ((got = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &link)) > 0) total += got;
         ov_clear(&file);
         benchmark::DoNotOptimize(total);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += CpuSeconds() - start;
     }
     g_plain_seconds = seconds / static_cast<double>(state.iterations());
 }
@@ -104,14 +115,15 @@ void BM_StreamingSoundDecode(benchmark::State& state) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(chunk_frames) * 2);
     double seconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         song.Play(0, 0, false);
         while (stream->IsPlaying()) {
             const std::uint64_t before = stream->RefillCount();
             platform::MixAudio(out.data(), chunk_frames);
-            while (stream->RefillCount() == before && stream->WorkerRunning()) std::this_thread::yield();
+            while (stream->RefillCount() == before && stream->WorkerRunning())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // without spinning
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += CpuSeconds() - start;
     }
     const double per_run = seconds / static_cast<double>(state.iterations());
     if (g_plain_seconds > 0.0) state.counters["x_plain"] = per_run / g_plain_seconds;
@@ -119,5 +131,31 @@ void BM_StreamingSoundDecode(benchmark::State& state) {
     ReleaseSoundDevice();
 }
 BENCHMARK(BM_StreamingSoundDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+namespace {
+
+// The streamed file alone: what the worker's refills read, chunk by chunk.
+void BM_StreamingFileDecode(benchmark::State& state) {
+    const std::string& path = SongPath();
+    std::vector<std::uint8_t> chunk(33072);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        CStreamingOggFile file;
+        if (FAILED(file.Open(path.c_str()))) {
+            state.SkipWithError("cannot open the song");
+            return;
+        }
+        std::uint32_t got = 0;
+        do {
+            file.Read(chunk.data(), static_cast<std::uint32_t>(chunk.size()), &got);
+        } while (got == chunk.size());
+        seconds += CpuSeconds() - start;
+    }
+    if (g_plain_seconds > 0.0) state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / g_plain_seconds;
+}
+BENCHMARK(BM_StreamingFileDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -225,8 +225,9 @@ void Mixer::MixToInt16(std::int16_t* out, std::uint32_t frames, bool muted) {
     scratch_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     Mix(scratch_.data(), frames, muted);
     for (std::size_t i = 0; i < scratch_.size(); ++i) {
-        const long v = std::lrint(scratch_[i] * 32768.0f);
-        out[i] = static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L));
+        // Clipped to full scale, then rounded half away from zero.
+        const float v = std::clamp(scratch_[i] * 32768.0f, -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
     }
 }
 

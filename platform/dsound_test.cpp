@@ -10,6 +10,7 @@
 #include "platform/dsound_config.h"
 #include "platform/foreground.h"
 #include "platform/kernel.h"
+#include "platform/testing/scoped_env.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ TEST(DirectSoundDeviceTest, DriversAndFailures) {
 }
 
 TEST(DirectSoundDeviceTest, OpensTheRealOutputUnderTheDummyDriver) {
+    kr_testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     IDirectSound* device = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
     IDirectSoundBuffer* primary = nullptr;

@@ -80,42 +80,57 @@ std::unique_ptr<OggDecoder> OpenDecoder(const char* path, std::string& error) {
     return d;
 }
 
-// One decode step into out: false at the end of the data (or at a chained
-// stream of another format, or an error).
-bool Decode(OggDecoder& d, std::vector<std::uint8_t>& out) {
+// One decode step: the planar samples of at most kOggBlockSamples / channels
+// frames; 0 at the end of the data (or at a chained stream of another
+// format, or an error).
+long DecodePlanar(OggDecoder& d, float*** pcm) {
     for (;;) {
-        float** pcm = nullptr;
         int link = 0;
-        const long samples = ov_read_float(&d.file, &pcm, kOggBlockSamples / d.channels, &link);
+        const long samples = ov_read_float(&d.file, pcm, kOggBlockSamples / d.channels, &link);
         if (samples == OV_HOLE) continue;  // a gap in the data: decoding goes on
-        if (samples <= 0) return false;
+        if (samples <= 0) return 0;
         const vorbis_info* info = ov_info(&d.file, link);
-        if (info == nullptr || info->channels != d.channels || info->rate != d.rate) return false;
-        AppendOggPcm(pcm, d.channels, static_cast<int>(samples), out);
-        return true;
+        if (info == nullptr || info->channels != d.channels || info->rate != d.rate) return 0;
+        return samples;
+    }
+}
+
+// One decode step appended to out; false at the end of the data.
+bool Decode(OggDecoder& d, std::vector<std::uint8_t>& out) {
+    float** pcm = nullptr;
+    const long samples = DecodePlanar(d, &pcm);
+    if (samples == 0) return false;
+    AppendOggPcm(pcm, d.channels, static_cast<int>(samples), out);
+    return true;
+}
+
+// Converts frames [first, first + count) of planar samples into out.
+void ConvertOggPcm(float** pcm, int channels, long first, long count, std::uint8_t* out) {
+    for (int c = 0; c < channels; ++c) {
+        const float* in = pcm[c] + first;
+        std::uint8_t* o = out + 2 * c;
+        for (long i = 0; i < count; ++i, o += 2 * channels) {
+            const std::uint16_t v = static_cast<std::uint16_t>(OggSampleToPcm16(in[i]));
+            o[0] = static_cast<std::uint8_t>(v & 0xFF);
+            o[1] = static_cast<std::uint8_t>(v >> 8);
+        }
     }
 }
 
 }  // namespace
 
 std::int16_t OggSampleToPcm16(float sample) {
-    const float scaled = sample * 32767.0f;
-    if (!(scaled < 32767.0f)) return scaled != scaled ? 0 : 32767;  // NaN gives silence
-    if (scaled <= -32768.0f) return -32768;
-    return static_cast<std::int16_t>(static_cast<int>(scaled));
+    // Clipping before the truncation gives the same result as after it.
+    float scaled = sample * 32767.0f;
+    scaled = scaled < -32768.0f ? -32768.0f : scaled;
+    scaled = scaled > 32767.0f ? 32767.0f : scaled;
+    return scaled == scaled ? static_cast<std::int16_t>(scaled) : 0;  // NaN gives silence
 }
 
 void AppendOggPcm(float** pcm, int channels, int samples, std::vector<std::uint8_t>& out) {
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(samples) * channels * 2);
-    std::uint8_t* p = out.data() + at;
-    for (int i = 0; i < samples; ++i) {
-        for (int c = 0; c < channels; ++c) {
-            const std::int16_t v = OggSampleToPcm16(pcm[c][i]);
-            *p++ = static_cast<std::uint8_t>(v & 0xFF);
-            *p++ = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-        }
-    }
+    ConvertOggPcm(pcm, channels, 0, samples, out.data() + at);
 }
 
 HRESULT COggFile::Open(const char* path) {
@@ -160,30 +175,40 @@ HRESULT CStreamingOggFile::Close() {
     return S_OK;
 }
 
-bool CStreamingOggFile::DecodeStep() {
-    if (!decoder_ || end_of_input_) return false;
-    const std::size_t before = pending_.size();
-    if (!Decode(*decoder_, pending_)) {
-        end_of_input_ = true;
-        return false;
-    }
-    decoded_bytes_ += static_cast<std::uint32_t>(pending_.size() - before);
-    return true;
-}
-
 HRESULT CStreamingOggFile::Read(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* bytes_read) {
     if (!decoder_) return CO_E_NOTINITIALIZED;
     if (buffer == nullptr || bytes_read == nullptr) return E_INVALIDARG;
-    // Drop what was handed out before, so pending_ never grows without bound.
-    if (pending_start_ > 0) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
+    // First what an earlier step decoded beyond its read.
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(size, pending_.size() - pending_start_));
+    std::memcpy(buffer, pending_.data() + pending_start_, n);
+    pending_start_ += n;
+    if (pending_start_ == pending_.size()) {
+        pending_.clear();
         pending_start_ = 0;
     }
-    while (pending_.size() < size && DecodeStep()) {
+    // Then new steps, converted straight into the buffer; what does not fit waits.
+    const std::uint32_t frame_bytes = 2u * static_cast<std::uint32_t>(decoder_->channels);
+    while (n < size && !end_of_input_) {
+        float** pcm = nullptr;
+        const long samples = DecodePlanar(*decoder_, &pcm);
+        if (samples == 0) {
+            end_of_input_ = true;
+            break;
+        }
+        decoded_bytes_ += static_cast<std::uint32_t>(samples) * frame_bytes;
+        const long fit = std::min<long>(samples, (size - n) / frame_bytes);
+        ConvertOggPcm(pcm, decoder_->channels, 0, fit, buffer + n);
+        n += static_cast<std::uint32_t>(fit) * frame_bytes;
+        if (fit < samples) {
+            pending_.resize(static_cast<std::size_t>(samples - fit) * frame_bytes);
+            ConvertOggPcm(pcm, decoder_->channels, fit, samples - fit, pending_.data());
+            pending_start_ = 0;
+            const std::uint32_t part = std::min<std::uint32_t>(size - n, static_cast<std::uint32_t>(pending_.size()));
+            std::memcpy(buffer + n, pending_.data(), part);  // a part-frame to fill the read exactly
+            pending_start_ = part;
+            n += part;
+        }
     }
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(size, pending_.size()));
-    std::memcpy(buffer, pending_.data(), n);
-    pending_start_ = n;
     *bytes_read = n;
     return S_OK;
 }

@@ -52,9 +52,6 @@ public:
     const std::string& LastError() const { return error_; }
 
 private:
-    // Decodes one step into pending_; false at the end of the data.
-    bool DecodeStep();
-
     std::unique_ptr<OggDecoder> decoder_;
     std::vector<std::uint8_t> pending_;
     std::size_t pending_start_ = 0;
