@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/graphics/blend_rows.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/testing/fake_image_host.h"
 
@@ -245,6 +246,41 @@ TEST(MemoryImageDrawTest, DrawRectThroughTheBaseLightsTheOutline) {
     image->DrawRect(Rect(1, 1, 9, 9), Rgba(255, 0, 0, 255), 0);
     EXPECT_EQ(Lit(*image, 0).size(), 36u);
     EXPECT_EQ(PixelAt(*image, 10, 10), 0xFFFF0000u);
+}
+
+// Sprites with long opaque and transparent runs and translucent edges, drawn
+// in every way a blit can take, give the same pixels at every kernel level
+// (the levels walk the runs differently).
+TEST(MemoryImageDrawTest, EveryKernelLevelDrawsTheSamePixels) {
+    constexpr int kW = 130, kH = 4;
+    std::vector<uint32_t> sprite(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) {
+        const int x = i % kW;
+        const uint32_t alpha = x < 20 ? 0 : x < 27 ? 30 * (x - 19) : x < 100 ? 255 : x < 105 ? 200 - x : 0;
+        sprite[static_cast<size_t>(i)] = alpha << 24 | static_cast<uint32_t>(i * 0x010305);
+    }
+    const auto draw = [&](SimdLevel level) {
+        const SimdLevel before = UseSimdLevel(level);
+        auto source = MakeImage(kW, kH, sprite);
+        auto opaque = MakeImage(kW + 3, kH, std::vector<uint32_t>((kW + 3) * kH, 0xFF405060));
+        auto withAlpha = MakeImage(kW + 3, kH, std::vector<uint32_t>((kW + 3) * kH, 0x80405060));
+        std::vector<uint32_t> out;
+        for (MemoryImage* dest : {opaque.get(), withAlpha.get()}) {
+            dest->Blt(source.get(), 1, 0, Rect(0, 0, kW, kH), Rgba::White, 0);
+            dest->Blt(source.get(), 2, 1, Rect(0, 0, kW, kH - 1), Rgba(200, 100, 50, 160), 0);
+            dest->Blt(source.get(), 3, 0, Rect(0, 0, kW, kH), Rgba::White, 2);
+            const uint32_t* bits = dest->GetBits();
+            out.insert(out.end(), bits, bits + dest->PixelCount());
+        }
+        UseSimdLevel(before);
+        return out;
+    };
+    const std::vector<uint32_t> plain = draw(SimdLevel::kScalar);
+    for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2}) {
+        if (BlendRowsAt(level)) {
+            EXPECT_EQ(draw(level), plain) << static_cast<int>(level);
+        }
+    }
 }
 
 }  // namespace

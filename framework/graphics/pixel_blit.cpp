@@ -75,12 +75,16 @@ void ForEachBlitRow(const BlitRows& rows, Reader src, Row row) {
     }
 }
 
-// Runs at least this long are copied or skipped whole; the pixels between
-// such runs are mixed in one stretch, each by the same per-pixel rule.
-constexpr int kLongRun = 48;
-
+// Runs at least longRun pixels long are copied or skipped whole; the pixels
+// between such runs are mixed in one stretch, each by the same per-pixel
+// rule.  The vector kernels mix eight pixels in about the time a run takes
+// to look at, so with them runs must be long to pay, and rows too short to
+// hold two such runs are mixed whole; the plain kernel copies runs of eight.
 template <typename Reader>
 void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs, const BlendRowKernels& kernels) {
+    const bool vector = &kernels != BlendRowsAt(SimdLevel::kScalar);
+    const int longRun = vector ? 48 : 8;
+    const int wholeRows = vector ? 2 * longRun : 0;
     uint32_t buffer[kChunk];
     for (int r = 0; r < rows.height; ++r) {
         const size_t s = rows.sourceOffset + r * rows.sourceStride;
@@ -93,12 +97,11 @@ void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs
                 kernels.mixOntoOpaque(SourceWords(src, s + i, n, buffer), d + i, n);
             }
         };
-        // Rows too short to hold two long runs are mixed whole.
-        int i = rows.width < 2 * kLongRun ? rows.width : 0;
+        int i = rows.width < wholeRows ? rows.width : 0;
         while (i < rows.width) {
             const int n = std::max(1, std::min<int>(runs[s + i], rows.width - i));
             const uint32_t sa = ArgbAlpha(src[s + i]);
-            if (n >= kLongRun && (sa == 0 || sa == 255)) {
+            if (n >= longRun && (sa == 0 || sa == 255)) {
                 mixStretch(i);
                 if (sa == 255) std::memmove(d + i, SourceWords(src, s + i, n, buffer), n * sizeof(uint32_t));
                 stretch = i + n;
