@@ -116,42 +116,30 @@ void PyxaAppBase::HandleMouseMessage(const WindowMessage& msg) {
         mouseInWindow = true;
         ApplyCursor();
     }
-    WindowSystem& windows = Windows();
-    const int held = widgetManager->downMask;
-    switch (msg.message) {
-        case WM_LBUTTONDOWN:
-            windows.SetCapture(mainWindow);
-            widgetManager->MouseDown(x, y, 1);
-            break;
-        case WM_RBUTTONDOWN:
-            windows.SetCapture(mainWindow);
-            widgetManager->MouseDown(x, y, -1);
-            break;
-        case WM_MBUTTONDOWN:
-            windows.SetCapture(mainWindow);
-            widgetManager->MouseDown(x, y, 3);
-            break;
-        case WM_LBUTTONDBLCLK:
-            windows.SetCapture(mainWindow);
-            widgetManager->MouseDown(x, y, 2);
-            break;
-        case WM_RBUTTONDBLCLK:
-            windows.SetCapture(mainWindow);
-            widgetManager->MouseDown(x, y, -2);
-            break;
-        case WM_LBUTTONUP:
-            if ((held & ~kLeftBit) == 0) windows.ReleaseCapture();
-            widgetManager->MouseUp(x, y, 1);
-            break;
-        case WM_RBUTTONUP:
-            if ((held & ~kRightBit) == 0) windows.ReleaseCapture();
-            widgetManager->MouseUp(x, y, -1);
-            break;
-        case WM_MBUTTONUP:
-            if ((held & ~kMiddleBit) == 0) windows.ReleaseCapture();
-            widgetManager->MouseUp(x, y, 3);
-            break;
-        default: break;  // a move
+    // Presses capture the mouse; a release lets it go when no other button
+    // stays down.
+    struct Button {
+        std::uint32_t message;
+        int clickCode;
+        bool press;
+        int bit;
+    };
+    static constexpr Button kButtons[] = {
+        {WM_LBUTTONDOWN, 1, true, kLeftBit},    {WM_RBUTTONDOWN, -1, true, kRightBit},
+        {WM_MBUTTONDOWN, 3, true, kMiddleBit},  {WM_LBUTTONDBLCLK, 2, true, kLeftBit},
+        {WM_RBUTTONDBLCLK, -2, true, kRightBit}, {WM_LBUTTONUP, 1, false, kLeftBit},
+        {WM_RBUTTONUP, -1, false, kRightBit},   {WM_MBUTTONUP, 3, false, kMiddleBit},
+    };
+    for (const Button& button : kButtons) {
+        if (button.message != msg.message) continue;
+        if (button.press) {
+            Windows().SetCapture(mainWindow);
+            widgetManager->MouseDown(x, y, button.clickCode);
+        } else {
+            if ((widgetManager->downMask & ~button.bit) == 0) Windows().ReleaseCapture();
+            widgetManager->MouseUp(x, y, button.clickCode);
+        }
+        return;
     }
 }
 

@@ -123,23 +123,25 @@ void PyxaAppBase::PlaceClientArea(DDWindow, const RECT& client) {
 
 // The image set is guarded by the display's lock once there is a display;
 // before that only the main thread creates images.
-void PyxaAppBase::RegisterImage(MemoryImage* image) {
+template <typename Change>
+void PyxaAppBase::ChangeImageSet(Change change) {
     if (!display) {
-        imageSet.insert(image);
+        change();
         return;
     }
     CriticalSectionGuard guard(&display->lock);
-    imageSet.insert(image);
+    change();
+}
+
+void PyxaAppBase::RegisterImage(MemoryImage* image) {
+    ChangeImageSet([&] { imageSet.insert(image); });
 }
 
 void PyxaAppBase::UnregisterImage(MemoryImage* image) {
-    if (!display) {
+    ChangeImageSet([&] {
         imageSet.erase(image);
-        return;
-    }
-    CriticalSectionGuard guard(&display->lock);
-    imageSet.erase(image);
-    display->ReleaseTextures(image);
+        if (display) display->ReleaseTextures(image);
+    });
 }
 
 void PyxaAppBase::ReleaseTextures(MemoryImage* image) {

@@ -452,6 +452,8 @@ protected:
         (void)link;
         urlOpenPending = false;
     }
+    template <typename Change>
+    void ChangeImageSet(Change change);
     void CreateBuiltInCursors();
     void DestroyBuiltInCursors();
     // The display result of CreateMainWindow; true when the window goes on
