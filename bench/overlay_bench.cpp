@@ -4,7 +4,7 @@
 // screen image, 50 of them moving every frame.  The reference draws the
 // same images at the same places straight through the framework, so the
 // difference is what the engine's display table, clipping and path choice
-// cost.  Each benchmark reports milliseconds per frame ("ms_per_frame").
+// cost.  Times are milliseconds per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/buffered_transform.h"
+#include "engine/engine_host.h"
 #include "engine/kr_overlay.h"
+#include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 
@@ -33,6 +35,15 @@ std::vector<std::uint32_t> DiscPixels(int w, int h, std::uint32_t rgb) {
         }
     return pixels;
 }
+
+// The engine set up on an 800 x 600 screen.
+class ScreenHost : public EngineHost {
+public:
+    int ScreenWidth() const override { return kScreenW; }
+    int ScreenHeight() const override { return kScreenH; }
+    KrRect GameArea() const override { return KrRect{0, 0, kScreenW, kScreenH}; }
+    KrRect VisibleArea() const override { return GameArea(); }
+};
 
 void GiveImage(KrOverlay& o, int w, int h, const std::vector<std::uint32_t>& pixels) {
     o.CreateImage(w, h, true, true);
@@ -91,17 +102,13 @@ struct Scene {
         for (int i = 100; i < 150; ++i) overlays[static_cast<size_t>(i)]->MoveBy((frame & 1) ? 1 : -1, 0);
     }
 
+    ScreenHost host;
+    ScopedEngineHost installed{&host};
     Pyxa::MemoryImage screen{nullptr};
     std::vector<std::unique_ptr<KrOverlay>> bank;
     std::vector<std::unique_ptr<KrFunnelTransform>> funnels;
     std::vector<std::unique_ptr<KrOverlay>> overlays;
 };
-
-void ReportMs(benchmark::State& state) {
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_EngineFrame(benchmark::State& state) {
     Scene scene;
@@ -113,7 +120,6 @@ void BM_EngineFrame(benchmark::State& state) {
         KrOverlay::DrawAll(g);
         benchmark::DoNotOptimize(scene.screen.GetBits());
     }
-    ReportMs(state);
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
 
@@ -150,7 +156,6 @@ void BM_FrameworkReference(benchmark::State& state) {
         g.SetTintImages(false);
         benchmark::DoNotOptimize(scene.screen.GetBits());
     }
-    ReportMs(state);
 }
 BENCHMARK(BM_FrameworkReference)->Unit(benchmark::kMillisecond);
 

@@ -266,6 +266,7 @@ private:
     // the own clip, cut to the visible area when asked.
     KrRect ClipArea() const;
     void ApplyDimming();
+    void MoveInTable(int KrOverlay::*field, int value, void (KrOverlay::*told)());
     void AlignAt(int x, int y) { SetPos(x, y); }
 
     // Display and registry links (intrusive, constant-time removal).

@@ -170,31 +170,29 @@ void KrOverlay::RestoreShown(bool wasShown) {
     if (wasShown) Show();
 }
 
-void KrOverlay::SetLayer(int layer) {
-    if (layer < 0 || layer >= kLayers || layer == layer_) return;
+// Hidden while field takes value; shown again afterwards (also when told
+// raises), once told has been called.
+void KrOverlay::MoveInTable(int KrOverlay::*field, int value, void (KrOverlay::*told)()) {
     const bool wasShown = shown_;
     if (wasShown) Hide();
-    layer_ = layer;
-    if (wasShown) ApplyDimming();
+    this->*field = value;
+    if (wasShown && field == &KrOverlay::layer_) ApplyDimming();
     struct Guard {
         KrOverlay* overlay;
         bool wasShown;
         ~Guard() { overlay->RestoreShown(wasShown); }
     } guard{this, wasShown};
-    OnLayerChanged();
+    (this->*told)();
+}
+
+void KrOverlay::SetLayer(int layer) {
+    if (layer < 0 || layer >= kLayers || layer == layer_) return;
+    MoveInTable(&KrOverlay::layer_, layer, &KrOverlay::OnLayerChanged);
 }
 
 void KrOverlay::SetPlane(int plane) {
     if (plane < 0 || plane >= kPlanes || plane == plane_) return;
-    const bool wasShown = shown_;
-    if (wasShown) Hide();
-    plane_ = plane;
-    struct Guard {
-        KrOverlay* overlay;
-        bool wasShown;
-        ~Guard() { overlay->RestoreShown(wasShown); }
-    } guard{this, wasShown};
-    OnPlaneChanged();
+    MoveInTable(&KrOverlay::plane_, plane, &KrOverlay::OnPlaneChanged);
 }
 
 void KrOverlay::ApplyDimming() {

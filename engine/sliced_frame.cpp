@@ -84,28 +84,25 @@ bool SlicedFrame3::LoadVertical(const std::string& name) {
     return all && Width(*pieces_[kFirst]) == Width(m) && Width(*pieces_[kLast]) == Width(m);
 }
 
-void SlicedFrame3::BuildHorizontal(KrOverlay& target, int width) {
-    KrOverlay& l = *pieces_[kFirst];
-    KrOverlay& r = *pieces_[kLast];
-    KrOverlay& c = *pieces_[kMiddle];
-    const int n = Repeats(width, Width(l) + Width(r), Width(c));
-    const int total = Width(l) + n * Width(c) + Width(r);
-    if (!MakeTarget(target, total, Height(c))) return;
-    PlacePiece(target, l, 0, 0);
-    PlacePiece(target, r, total - Width(r), 0);
-    for (int k = 0; k < n; ++k) PlacePiece(target, c, Width(l) + k * Width(c), 0);
-}
+void SlicedFrame3::BuildHorizontal(KrOverlay& target, int width) { BuildAlong(target, width, false); }
 
-void SlicedFrame3::BuildVertical(KrOverlay& target, int height) {
-    KrOverlay& t = *pieces_[kFirst];
-    KrOverlay& b = *pieces_[kLast];
-    KrOverlay& m = *pieces_[kMiddle];
-    const int n = Repeats(height, Height(t) + Height(b), Height(m));
-    const int total = Height(t) + n * Height(m) + Height(b);
-    if (!MakeTarget(target, Width(m), total)) return;
-    PlacePiece(target, t, 0, 0);
-    PlacePiece(target, b, 0, total - Height(b));
-    for (int k = 0; k < n; ++k) PlacePiece(target, m, 0, Height(t) + k * Height(m));
+void SlicedFrame3::BuildVertical(KrOverlay& target, int height) { BuildAlong(target, height, true); }
+
+void SlicedFrame3::BuildAlong(KrOverlay& target, int wanted, bool vertical) {
+    const auto along = [vertical](KrOverlay& o) { return vertical ? Height(o) : Width(o); };
+    KrOverlay& first = *pieces_[kFirst];
+    KrOverlay& last = *pieces_[kLast];
+    KrOverlay& middle = *pieces_[kMiddle];
+    const int n = Repeats(wanted, along(first) + along(last), along(middle));
+    const int total = along(first) + n * along(middle) + along(last);
+    const int across = vertical ? Width(middle) : Height(middle);
+    if (!MakeTarget(target, vertical ? across : total, vertical ? total : across)) return;
+    const auto place = [&](KrOverlay& piece, int at) {
+        PlacePiece(target, piece, vertical ? 0 : at, vertical ? at : 0);
+    };
+    place(first, 0);
+    place(last, total - along(last));
+    for (int k = 0; k < n; ++k) place(middle, along(first) + k * along(middle));
 }
 
 // --- Nine-piece boxes

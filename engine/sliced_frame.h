@@ -41,6 +41,8 @@ public:
 
 private:
     bool Load(const std::string& name, const char* const (&suffixes)[3]);
+    // The strip along x (or y when vertical), grown to whole middle pieces.
+    void BuildAlong(KrOverlay& target, int wanted, bool vertical);
     std::unique_ptr<KrOverlay> pieces_[3];
 };
 
