@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 
+#include "platform/call_recording.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -19,15 +19,11 @@ extern char** environ;
 namespace platform {
 namespace {
 
-struct CopyRecorder {
-    std::mutex lock;
-    int depth = 0;
-    std::vector<std::pair<std::string, std::string>> started;
-};
+using CopyRecording = CallRecording<std::pair<std::string, std::string>>;
 
-CopyRecorder& TheCopyRecorder() {
-    static auto* recorder = new CopyRecorder;
-    return *recorder;
+CopyRecording& TheCopyRecording() {
+    static auto* recording = new CopyRecording;
+    return *recording;
 }
 
 std::atomic<int> g_end_catchers{0};
@@ -46,14 +42,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 bool RunCopyOfThisProgram(const std::string& marker, const std::string& input) {
-    {
-        CopyRecorder& r = TheCopyRecorder();
-        std::lock_guard<std::mutex> g(r.lock);
-        if (r.depth > 0) {
-            r.started.emplace_back(marker, input);
-            return true;
-        }
-    }
+    if (TheCopyRecording().RecordIfInstalled({marker, input})) return true;
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -105,22 +94,12 @@ void EndProcessNow(int status) {
     ::_exit(status);
 }
 
-ScopedCopyRecorder::ScopedCopyRecorder() {
-    CopyRecorder& r = TheCopyRecorder();
-    std::lock_guard<std::mutex> g(r.lock);
-    if (r.depth++ == 0) r.started.clear();
-}
+ScopedCopyRecorder::ScopedCopyRecorder() { TheCopyRecording().Install(); }
 
-ScopedCopyRecorder::~ScopedCopyRecorder() {
-    CopyRecorder& r = TheCopyRecorder();
-    std::lock_guard<std::mutex> g(r.lock);
-    if (--r.depth == 0) r.started.clear();
-}
+ScopedCopyRecorder::~ScopedCopyRecorder() { TheCopyRecording().Uninstall(); }
 
 std::vector<std::pair<std::string, std::string>> ScopedCopyRecorder::Started() const {
-    CopyRecorder& r = TheCopyRecorder();
-    std::lock_guard<std::mutex> g(r.lock);
-    return r.started;
+    return TheCopyRecording().Calls();
 }
 
 ScopedProcessEndCatcher::ScopedProcessEndCatcher() { g_end_catchers.fetch_add(1); }

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 
+#include "platform/call_recording.h"
 #include "platform/last_error.h"
 
 extern char** environ;
@@ -16,15 +16,9 @@ namespace platform {
 
 namespace {
 
-struct Recorder {
-    std::mutex lock;
-    int depth = 0;
-    std::vector<std::string> opened;
-};
-
-Recorder& TheRecorder() {
-    static Recorder* recorder = new Recorder;
-    return *recorder;
+CallRecording<std::string>& TheRecording() {
+    static auto* recording = new CallRecording<std::string>;
+    return *recording;
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
@@ -67,15 +61,10 @@ Handle OpenLink(const std::string& link) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    {
-        Recorder& r = TheRecorder();
-        std::lock_guard<std::mutex> g(r.lock);
-        if (r.depth > 0) {
-            r.opened.push_back(link);
-            Handle done = BeginThread(&AlreadyEnded, nullptr, nullptr);
-            if (done) WaitForSingleObject(done, INFINITE);
-            return done;
-        }
+    if (TheRecording().RecordIfInstalled(link)) {
+        Handle done = BeginThread(&AlreadyEnded, nullptr, nullptr);
+        if (done) WaitForSingleObject(done, INFINITE);
+        return done;
     }
     // The link is one argument; a leading '-' cannot be taken for an option
     // because every accepted link starts with its scheme.
@@ -95,22 +84,10 @@ Handle OpenLink(const std::string& link) {
     return process;
 }
 
-ScopedLinkRecorder::ScopedLinkRecorder() {
-    Recorder& r = TheRecorder();
-    std::lock_guard<std::mutex> g(r.lock);
-    if (r.depth++ == 0) r.opened.clear();
-}
+ScopedLinkRecorder::ScopedLinkRecorder() { TheRecording().Install(); }
 
-ScopedLinkRecorder::~ScopedLinkRecorder() {
-    Recorder& r = TheRecorder();
-    std::lock_guard<std::mutex> g(r.lock);
-    if (--r.depth == 0) r.opened.clear();
-}
+ScopedLinkRecorder::~ScopedLinkRecorder() { TheRecording().Uninstall(); }
 
-std::vector<std::string> ScopedLinkRecorder::Opened() const {
-    Recorder& r = TheRecorder();
-    std::lock_guard<std::mutex> g(r.lock);
-    return r.opened;
-}
+std::vector<std::string> ScopedLinkRecorder::Opened() const { return TheRecording().Calls(); }
 
 }  // namespace platform
