@@ -100,7 +100,7 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colo
     }
     // In 3D mode ordinary images live in memory; the cursor areas stay on
     // their surfaces.
-    const bool cursorArea = display != nullptr && (this == display->oldCursorImage || this == display->newCursorImage);
+    const bool cursorArea = display != nullptr && (this == display->oldCursorImage.get() || this == display->newCursorImage.get());
     const bool memory = hasTranslucency || (hasTransparency && !keyFromTopLeft) ||
                         (display != nullptr && display->is3D && !cursorArea);
     if (memory) {

@@ -179,7 +179,7 @@ TEST_F(RouteTest, InThreeDModeOnlyTheCursorAreasStayOnTheirSurfaces) {
     ordinary->StretchBlt(source.get(), Rect(0, 0, 2, 2), Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), Rgba::White, 0, false);
     EXPECT_EQ(ordinary->surface, nullptr);
 
-    DDImage* cursor = f_.Display().oldCursorImage;
+    DDImage* cursor = f_.Display().oldCursorImage.get();
     ASSERT_NE(cursor, nullptr);
     cursor->Blt(source.get(), 0, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
     EXPECT_EQ(cursor->surface, f_.Display().oldCursorArea);

@@ -132,14 +132,11 @@ void DDInterface::Cleanup() {
     CriticalSectionGuard guard(&lock);
     initialised = false;
     if (d3d) d3d->ReleaseAll();
-    delete oldCursorImage;
-    oldCursorImage = nullptr;
-    delete newCursorImage;
-    newCursorImage = nullptr;
+    oldCursorImage.reset();
+    newCursorImage.reset();
     ReleaseInto(oldCursorArea);
     ReleaseInto(newCursorArea);
-    delete screenImage;
-    screenImage = nullptr;
+    screenImage.reset();
     ReleaseInto(drawSurface);
     ReleaseInto(backBuffer);
     ReleaseInto(primary);
@@ -259,10 +256,10 @@ int DDInterface::Init(DDWindow newWindow, bool newWindowed) {
     if (CheckResult("CreateSurface NewCursorArea", CreateSurface(&cursorDesc, &newCursorArea))) {
         return RESULT_SURFACE_FAIL;
     }
-    oldCursorImage = new DDImage(this);
+    oldCursorImage = std::make_unique<DDImage>(this);
     oldCursorImage->SetSurface(oldCursorArea);
     oldCursorImage->SetTransparencyFlags(false, false);
-    newCursorImage = new DDImage(this);
+    newCursorImage = std::make_unique<DDImage>(this);
     newCursorImage->SetSurface(newCursorArea);
     newCursorImage->SetTransparencyFlags(false, false);
 
@@ -430,8 +427,8 @@ void DDInterface::SetDrawToVideoMemory(bool on) {
         desc.caps.caps = DDSCAPS_VIDEOMEMORY;
         if (FAILED(CreateSurface(&desc, &backBuffer))) drawToVideoMemory = false;
     }
-    delete screenImage;
-    screenImage = new DDImage(this);
+    screenImage.reset();  // leaves the image set before its successor joins it
+    screenImage = std::make_unique<DDImage>(this);
     screenImage->SetSurface(drawToVideoMemory ? backBuffer : drawSurface);
     screenImage->lockForbidden = drawToVideoMemory;
     screenImage->useVideoMemory = drawToVideoMemory;

@@ -63,7 +63,7 @@ public:
     bool CheckResult(const char* context, HRESULT hr);
     // Rebuilds the screen image on the back buffer (on) or the draw surface.
     void SetDrawToVideoMemory(bool on);
-    DDImage* GetScreenImage() { return screenImage; }
+    DDImage* GetScreenImage() { return screenImage.get(); }
 
     void AddImage(DDImage* image);
     void RemoveImage(DDImage* image);
@@ -116,7 +116,7 @@ public:
     bool initialised = false;
     DDWindow window = nullptr;
     bool windowed = false;
-    DDImage* screenImage = nullptr;  // owned
+    std::unique_ptr<DDImage> screenImage;
     std::set<DDImage*> images;       // every live image of this display, not owned
     bool drawToVideoMemory = false;
     int cursorAreaWidth = 64;
@@ -129,8 +129,8 @@ public:
     bool cursorDrawn = false;
     IDirectDrawSurface* oldCursorArea = nullptr;
     IDirectDrawSurface* newCursorArea = nullptr;
-    DDImage* oldCursorImage = nullptr;  // owned
-    DDImage* newCursorImage = nullptr;  // owned
+    std::unique_ptr<DDImage> oldCursorImage;
+    std::unique_ptr<DDImage> newCursorImage;
     std::string errorText;
 
     // Process-wide: the library's entry points (either may be missing) and

@@ -172,12 +172,12 @@ void DDInterface::DrawCursor(IDirectDrawSurface* surface, bool offset) {
     }
     cursorDrawn = SUCCEEDED(hr);
     if (surface == drawSurface && !is3D) {
-        Graphics g(screenImage);
+        Graphics g(screenImage.get());
         g.DrawImage(cursorImage, area.x + (cursorAreaWidth - cursorImage->GetWidth()) / 2,
                     area.y + (cursorAreaHeight - cursorImage->GetHeight()) / 2);
     } else {
         newCursorArea->Blt(&to, oldCursorArea, &to, DDBLT_WAIT, &fx);
-        Graphics g(newCursorImage);
+        Graphics g(newCursorImage.get());
         g.DrawImage(cursorImage, (cursorAreaWidth - cursorImage->GetWidth()) / 2,
                     (cursorAreaHeight - cursorImage->GetHeight()) / 2);
         surface->Blt(&from, newCursorArea, &to, DDBLT_WAIT, &fx);
