@@ -30,7 +30,7 @@ public:
         windowed = isWindowed;
         if (result != RESULT_OK) return result;
         if (screenImage == nullptr) {
-            screenImage = new DDImage(this);
+            screenImage = std::make_unique<DDImage>(this);
             screenImage->Create(application->AppWidth(), application->AppHeight());
         }
         width = application->AppWidth();
