@@ -180,7 +180,7 @@ HRESULT CStreamingOggFile::Read(std::uint8_t* buffer, std::uint32_t size, std::u
     if (buffer == nullptr || bytes_read == nullptr) return E_INVALIDARG;
     // First what an earlier step decoded beyond its read.
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(size, pending_.size() - pending_start_));
-    std::memcpy(buffer, pending_.data() + pending_start_, n);
+    if (n > 0) std::memcpy(buffer, pending_.data() + pending_start_, n);
     pending_start_ += n;
     if (pending_start_ == pending_.size()) {
         pending_.clear();
