@@ -1,0 +1,20 @@
+"""The recipe registry: recipe name -> module under recipes/ that renders it.
+
+Each module has RECIPES = {name: function}; a function takes (entry, rng)
+and returns an RGBA PIL image (pictures and fonts) or (samples, rate)
+(sounds and music)."""
+
+import importlib
+
+MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "screens", "sfx", "music"]
+
+RECIPE_MODULES = {}
+for _m in MODULES:
+    for _name in importlib.import_module("recipes." + _m).RECIPES:
+        RECIPE_MODULES[_name] = _m
+
+
+def render(entry, seed):
+    import numpy as np
+    mod = importlib.import_module("recipes." + RECIPE_MODULES[entry.recipe])
+    return mod.RECIPES[entry.recipe](entry, np.random.default_rng(seed))

@@ -1,0 +1,328 @@
+"""Particles, glows, rings, stars, arrows and small play-field effects."""
+
+import math
+import os
+
+import cairo
+
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STONE, VIOLET, darken, draw_label,
+                            lighten, linear, radial, rounded_rect, tiles, words_of)
+
+
+def glow(ctx, cx, cy, r, colour, a=1.0):
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_source(radial(cx, cy, 0, r, [(0, (1, 1, 1, a)), (0.25, colour + (0.8 * a,)), (1, colour + (0,))]))
+    ctx.fill()
+
+
+def ring(ctx, cx, cy, r, width, colour, a=1.0):
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_line_width(width)
+    ctx.set_source_rgba(*colour, a)
+    ctx.stroke()
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_line_width(width * 0.4)
+    ctx.set_source_rgba(1, 1, 1, 0.7 * a)
+    ctx.stroke()
+
+
+def particle(entry, rng):
+    name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+    n = entry.grid()[0] * entry.grid()[1]
+
+    def draw(ctx, i, tw, th):
+        cx, cy, r = tw / 2, th / 2, min(tw, th) / 2
+        t = i / max(1, n)
+        if name in ("flare", "flash", "lightning_ball", "splash", "sunshineclear"):
+            glow(ctx, cx, cy, r * 0.98, LAMP if name != "splash" else (0.5, 0.8, 1.0))
+            if name == "flare":
+                for k in range(4):
+                    a = k * math.pi / 4
+                    ctx.move_to(cx - math.cos(a) * r, cy - math.sin(a) * r)
+                    ctx.line_to(cx + math.cos(a) * r, cy + math.sin(a) * r)
+                    ctx.set_line_width(1.5)
+                    ctx.set_source_rgba(1, 1, 0.9, 0.6)
+                    ctx.stroke()
+        elif name in ("pulse", "shockwave", "bonus_ring", "ring", "small_ring", "red_ring", "egg_light"):
+            colour = (1.0, 0.3, 0.25) if name == "red_ring" else (0.55, 0.85, 1.0) if name != "egg_light" else LAMP
+            ring(ctx, cx, cy, r * 0.8, r * 0.18, colour)
+            if name == "egg_light":
+                glow(ctx, cx, cy, r, LAMP, 0.6)
+        elif name == "squarepulse":
+            rounded_rect(ctx, r * 0.2, r * 0.2, tw - r * 0.4, th - r * 0.4, r * 0.2)
+            ctx.set_line_width(r * 0.14)
+            ctx.set_source_rgba(0.55, 0.85, 1.0, 0.9)
+            ctx.stroke()
+        elif name in ("smoke", "steam", "mist"):
+            grey = {"smoke": (0.35, 0.33, 0.38), "steam": (0.92, 0.94, 1.0), "mist": (0.75, 0.8, 0.95)}[name]
+            for k in range(6):
+                a = k / 6 * 2 * math.pi
+                x, y = cx + math.cos(a) * r * 0.3, cy + math.sin(a) * r * 0.3
+                ctx.arc(x, y, r * 0.5, 0, 2 * math.pi)
+                ctx.set_source(radial(x, y, 0, r * 0.5, [(0, grey + (0.35,)), (1, grey + (0,))]))
+                ctx.fill()
+        elif name == "explode":
+            for k in range(10):
+                a = k / 10 * 2 * math.pi + i
+                ctx.move_to(cx, cy)
+                ctx.line_to(cx + math.cos(a) * r * 0.95, cy + math.sin(a) * r * 0.95)
+                ctx.line_to(cx + math.cos(a + 0.3) * r * 0.4, cy + math.sin(a + 0.3) * r * 0.4)
+            ctx.set_source(radial(cx, cy, 0, r, [(0, (1, 1, 0.8)), (0.4, (1, 0.6, 0.1)), (1, (0.8, 0.2, 0.05, 0))]))
+            ctx.fill()
+        elif name == "sparkles":
+            for k in range(4):
+                a = k * math.pi / 2 + i * 0.4
+                ctx.move_to(cx, cy)
+                ctx.line_to(cx + math.cos(a) * r * 0.9, cy + math.sin(a) * r * 0.9)
+                ctx.set_line_width(2)
+                ctx.set_source_rgba(1, 1, 0.85, 0.9)
+                ctx.stroke()
+            glow(ctx, cx, cy, r * 0.5, LAMP)
+        elif name == "snot":
+            from recipes.tuzzle import fill_drop
+            fill_drop(ctx, "green", cx, cy, r * 0.6, r * 0.5, tail=r * 0.3 * (i + 1) / 4)
+        elif name.startswith("beamlet"):
+            level = int(name[-1])
+            c = (0.45 + 0.1 * level, 0.8, 1.0)
+            ctx.rectangle(tw * 0.3, 0, tw * 0.4, th)
+            ctx.set_source(linear(0, 0, tw, 0, [(0, c + (0,)), (0.5, (1, 1, 1, 0.9)), (1, c + (0,))]))
+            ctx.fill()
+        else:
+            glow(ctx, cx, cy, r * 0.9, (0.6, 0.9, 1.0))
+    return tiles(entry, draw)
+
+
+def glow_ball(entry, rng):
+    def draw(ctx, i, tw, th):
+        glow(ctx, tw / 2, th / 2, tw / 2, (0.5, 0.75, 1.0))
+        for k in range(6):
+            a = rng.uniform(0, 2 * math.pi)
+            ctx.move_to(tw / 2, th / 2)
+            for s in range(4):
+                ctx.rel_line_to(math.cos(a + rng.uniform(-0.6, 0.6)) * tw * 0.11,
+                                math.sin(a + rng.uniform(-0.6, 0.6)) * tw * 0.11)
+            ctx.set_line_width(1.2)
+            ctx.set_source_rgba(0.9, 0.95, 1, 0.9)
+            ctx.stroke()
+    return tiles(entry, draw)
+
+
+def ring_pair(entry, rng):
+    """Two rings stacked in one column (the tractor beam uses each half)."""
+    def draw(ctx, i, tw, th):
+        for k, c in enumerate([(0.5, 0.9, 1.0), (0.7, 1.0, 0.7)]):
+            cy = th * (0.25 + 0.5 * k)
+            ctx.save()
+            ctx.translate(tw / 2, cy)
+            ctx.scale(tw * 0.45, th * 0.18)
+            ctx.arc(0, 0, 1, 0, 2 * math.pi)
+            ctx.restore()
+            ctx.set_line_width(2.5)
+            ctx.set_source_rgba(*c, 0.9)
+            ctx.stroke()
+    return tiles(entry, draw)
+
+
+def star_path(ctx, cx, cy, r, points=5, inner=0.45, rot=-math.pi / 2):
+    for k in range(points * 2):
+        rr = r if k % 2 == 0 else r * inner
+        a = rot + k * math.pi / points
+        (ctx.move_to if k == 0 else ctx.line_to)(cx + math.cos(a) * rr, cy + math.sin(a) * rr)
+    ctx.close_path()
+
+
+def star(entry, rng):
+    n = entry.grid()[0] * entry.grid()[1]
+
+    def draw(ctx, i, tw, th):
+        r = min(tw, th) * 0.46 * (1 - 0.15 * (i % 2) if n == 2 else 1 - 0.1 * math.sin(i / max(1, n) * math.pi))
+        star_path(ctx, tw / 2, th / 2, r, rot=-math.pi / 2 + i * 0.12)
+        ctx.set_source(radial(tw / 2 - r * 0.3, th / 2 - r * 0.3, 0, r * 1.2,
+                              [(0, (1, 1, 0.8)), (0.5, LAMP), (1, COPPER)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(max(1.2, r / 14))
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def arrow(entry, rng):
+    rows, cols = entry.grid()
+
+    def draw(ctx, i, tw, th):
+        direction = (i // cols) if rows > 1 else 2
+        frame = i % cols if rows > 1 else 0
+        ctx.translate(tw / 2, th / 2)
+        ctx.rotate(direction * math.pi / 4 - math.pi / 2)
+        s = min(tw, th) * (0.4 + 0.05 * frame)
+        ctx.move_to(0, -s)
+        ctx.line_to(s * 0.8, 0)
+        ctx.line_to(s * 0.3, 0)
+        ctx.line_to(s * 0.3, s)
+        ctx.line_to(-s * 0.3, s)
+        ctx.line_to(-s * 0.3, 0)
+        ctx.line_to(-s * 0.8, 0)
+        ctx.close_path()
+        ctx.set_source(linear(0, -s, 0, s, [(0, lighten(LAMP, 0.4)), (1, COPPER)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1.5)
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def cell_glow(entry, rng):
+    name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+    n = entry.grid()[0] * entry.grid()[1]
+    colour = {"square_glow": (0.5, 0.9, 1.0), "red_square_glow": (1.0, 0.3, 0.25),
+              "interference": (0.7, 0.5, 1.0), "rockon_interrupter": (1.0, 0.6, 0.2)}[name]
+
+    def draw(ctx, i, tw, th):
+        a = 0.5 + 0.5 * math.sin(i / max(1, n) * math.pi)
+        rounded_rect(ctx, 3, 3, tw - 6, th - 6, 10)
+        ctx.set_line_width(4)
+        ctx.set_source_rgba(*colour, 0.4 + 0.5 * a)
+        ctx.stroke()
+        rounded_rect(ctx, 6, 6, tw - 12, th - 12, 8)
+        ctx.set_source(radial(tw / 2, th / 2, 0, tw * 0.6, [(0, colour + (0.05,)), (1, colour + (0.35 * a,))]))
+        ctx.fill()
+        if name == "interference":
+            for k in range(5):
+                y = 10 + k * (th - 20) / 4 + i * 3
+                ctx.move_to(8, y % th)
+                ctx.line_to(tw - 8, (y + 6) % th)
+                ctx.set_line_width(1.2)
+                ctx.set_source_rgba(1, 1, 1, 0.4)
+                ctx.stroke()
+    return tiles(entry, draw)
+
+
+def sweep(entry, rng):
+    def draw(ctx, i, tw, th):
+        horizontal = tw > th
+        g = linear(0, 0, 0 if horizontal else tw, th if horizontal else 0,
+                   [(0, LAMP + (0,)), (0.5, lighten(LAMP, 0.5) + (0.85,)), (1, LAMP + (0,))])
+        ctx.rectangle(0, 0, tw, th)
+        ctx.set_source(g)
+        ctx.fill()
+        if "sweeper" not in entry.path and min(tw, th) >= 60:
+            label = "ROW BONUS" if horizontal else "COLUMN"
+            if horizontal:
+                draw_label(ctx, label, 0, 0, tw, th, gradient=(CREAM, LAMP), outline=darken(VIOLET, 0.5))
+    return tiles(entry, draw)
+
+
+def lamp(entry, rng):
+    def draw(ctx, i, tw, th):
+        ctx.arc(tw / 2, th / 2, tw * 0.45, 0, 2 * math.pi)
+        ctx.set_source(radial(tw / 2 - 3, th / 2 - 3, 0, tw * 0.5, [(0, (1, 0.8, 0.7)), (0.5, (0.95, 0.2, 0.15)),
+                                                                 (1, (0.5, 0.05, 0.05))]))
+        ctx.fill()
+    return tiles(entry, draw)
+
+
+def clock(entry, rng):
+    tint = {"frenzy": (0.95, 0.4, 0.6), "speedy": (0.4, 0.7, 1.0), "factory": BRASS}
+    key = [k for k in tint if k in entry.path]
+    c = tint[key[0]] if key else BRASS
+
+    def draw(ctx, i, tw, th):
+        cx, cy, r = tw / 2, th / 2, min(tw, th) * 0.44
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.set_source(linear(0, 0, 0, th, [(0, lighten(c, 0.4)), (1, darken(c, 0.3))]))
+        ctx.fill()
+        ctx.arc(cx, cy, r * 0.8, 0, 2 * math.pi)
+        ctx.set_source(radial(cx - 5, cy - 5, 0, r, [(0, (1, 1, 1)), (1, CREAM)]))
+        ctx.fill()
+        for k in range(12):
+            a = k / 12 * 2 * math.pi
+            ctx.move_to(cx + math.cos(a) * r * 0.68, cy + math.sin(a) * r * 0.68)
+            ctx.line_to(cx + math.cos(a) * r * 0.76, cy + math.sin(a) * r * 0.76)
+            ctx.set_line_width(1.5)
+            ctx.set_source_rgb(*darken(VIOLET, 0.3))
+            ctx.stroke()
+    return tiles(entry, draw)
+
+
+def ball(entry, rng):
+    k = int(os.path.splitext(entry.path)[0][-1])
+    from recipes.common import TUZZLE_RGB, COLOUR_ORDER, hsv, rgb
+    c = rgb(TUZZLE_RGB[COLOUR_ORDER[(k - 1) % 7]])
+
+    def draw(ctx, i, tw, th):
+        r = min(tw, th) * 0.45
+        ctx.arc(tw / 2, th / 2, r, 0, 2 * math.pi)
+        ctx.set_source(radial(tw / 2 - r * 0.35, th / 2 - r * 0.35, 0, r * 1.3,
+                              [(0, (1, 1, 1)), (0.3, lighten(c, 0.2)), (1, darken(c, 0.4))]))
+        ctx.fill()
+    return tiles(entry, draw)
+
+
+def thought_pic(entry, rng):
+    """What a tuzzle dreams of: a star, a heart, a coin, a cloud..."""
+    k = int(os.path.splitext(entry.path)[0][-2:])
+
+    def draw(ctx, i, tw, th):
+        kind = (k - 1) % 4
+        if kind == 0:
+            star_path(ctx, tw / 2, th / 2, tw * 0.4)
+            ctx.set_source(radial(tw / 2, th / 2, 0, tw * 0.4, [(0, (1, 1, 0.8)), (1, LAMP)]))
+            ctx.fill()
+        elif kind == 1:
+            ctx.move_to(tw / 2, th * 0.8)
+            ctx.curve_to(tw * 0.05, th * 0.45, tw * 0.25, th * 0.1, tw / 2, th * 0.32)
+            ctx.curve_to(tw * 0.75, th * 0.1, tw * 0.95, th * 0.45, tw / 2, th * 0.8)
+            ctx.set_source_rgb(0.95, 0.35, 0.55)
+            ctx.fill()
+        elif kind == 2:
+            ctx.arc(tw / 2, th / 2, tw * 0.36, 0, 2 * math.pi)
+            ctx.set_source(radial(tw * 0.4, th * 0.4, 0, tw * 0.4, [(0, (1, 0.95, 0.6)), (1, BRASS)]))
+            ctx.fill()
+        else:
+            from recipes.tuzzle import fill_body, face
+            ctx.scale(tw / 80, th / 80)
+            fill_body(ctx, ["red", "blue", "pink", "yellow"][k % 4], 40, 72, 50, 44)
+            face(ctx, 50, 44, base=72, mouth="smile")
+    return tiles(entry, draw)
+
+
+def rock_bit(entry, rng):
+    n = entry.grid()[0] * entry.grid()[1]
+    shapes = [[(rng.uniform(0.25, 0.5), a) for a in sorted(rng.uniform(0, 2 * math.pi, 6))] for _ in range(4)]
+    egg = "eggbits" in entry.path
+
+    def draw(ctx, i, tw, th):
+        pts = shapes[i % 4]
+        ctx.translate(tw / 2, th / 2)
+        ctx.rotate(i / max(1, n) * 2 * math.pi)
+        for k, (r, a) in enumerate(pts):
+            (ctx.move_to if k == 0 else ctx.line_to)(math.cos(a) * r * tw, math.sin(a) * r * th)
+        ctx.close_path()
+        c = (0.95, 0.92, 0.85) if egg else STONE
+        ctx.set_source(linear(-tw / 2, -th / 2, tw / 2, th / 2, [(0, lighten(c, 0.3)), (1, darken(c, 0.35))]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1)
+        ctx.set_source_rgba(*darken(c, 0.6), 0.8)
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def coin_small(entry, rng):
+    def draw(ctx, i, tw, th):
+        if "plus" in entry.path:
+            draw_label(ctx, "+", 0, 0, tw, th, gradient=(CREAM, LAMP), outline=BRASS_DARK)
+            return
+        w = tw * 0.42 * (1 if i == 0 else 0.6)
+        ctx.save()
+        ctx.translate(tw / 2, th / 2)
+        ctx.scale(w, th * 0.42)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source(radial(tw * 0.4, th * 0.4, 0, tw * 0.5, [(0, (1, 0.96, 0.7)), (0.6, BRASS), (1, BRASS_DARK)]))
+        ctx.fill()
+    return tiles(entry, draw)
+
+
+RECIPES = {"particle": particle, "glow_ball": glow_ball, "ring_pair": ring_pair, "star": star, "arrow": arrow,
+           "cell_glow": cell_glow, "sweep": sweep, "lamp": lamp, "clock": clock, "ball": ball,
+           "thought_pic": thought_pic, "rock_bit": rock_bit, "coin_small": coin_small}

@@ -1,0 +1,626 @@
+"""The interface kit: nine-part frames, buttons in their states, checkboxes,
+radio buttons, sliders, lists, ornaments, titles and the cursor."""
+
+import math
+import os
+import re
+
+import cairo
+
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, draw_label,
+                            lighten, linear, radial, rounded_rect, surface, tiles, to_image, words_of)
+
+GREEN = (0.30, 0.74, 0.36)
+ORANGE = (0.95, 0.55, 0.15)
+GREY = (0.45, 0.45, 0.50)
+
+# ------------------------------------------------------------ nine-part frames
+
+FRAME_STYLES = {
+    # outer fill, inner fill, edge
+    "dialog": (BRASS, VIOLET, BRASS_DARK),
+    "purple_box": (VIOLET_LIGHT, lighten(VIOLET, 0.08), darken(VIOLET, 0.3)),
+    "sunken_box": (darken(VIOLET, 0.35), darken(VIOLET, 0.2), darken(NIGHT, 0.4)),
+    "dialog_display": (BRASS_DARK, darken(NIGHT, 0.15), (0.1, 0.08, 0.12)),
+    "btnholder": (BRASS, darken(VIOLET, 0.1), BRASS_DARK),
+}
+
+
+def frame_picture(style, W, H):
+    """The whole frame at W x H; pieces are cut from it."""
+    outer, inner, edge = FRAME_STYLES[style]
+    surf, ctx = surface(W, H)
+    sunken = style in ("sunken_box", "dialog_display")
+    r = min(W, H) * 0.16
+    # soft shadow
+    if not sunken:
+        for k in range(5, 0, -1):
+            rounded_rect(ctx, 2 + k * 0.4, 3 + k * 0.6, W - 4, H - 4, r + k)
+            ctx.set_source_rgba(0, 0, 0, 0.05)
+            ctx.fill()
+    rounded_rect(ctx, 1, 1, W - 5, H - 5, r)
+    ctx.set_source(linear(0, 0, 0, H, [(0, lighten(outer, 0.25)), (0.5, outer), (1, darken(outer, 0.25))]))
+    ctx.fill_preserve()
+    ctx.set_line_width(1.5)
+    ctx.set_source_rgb(*edge)
+    ctx.stroke()
+    b = 7 if style != "btnholder" else 5
+    rounded_rect(ctx, 1 + b, 1 + b, W - 5 - 2 * b, H - 5 - 2 * b, r * 0.7)
+    top, bottom = (darken(inner, 0.25), lighten(inner, 0.05)) if sunken else (lighten(inner, 0.12), darken(inner, 0.12))
+    ctx.set_source(linear(0, 0, 0, H, [(0, top), (1, bottom)]))
+    ctx.fill_preserve()
+    ctx.set_line_width(1.2)
+    ctx.set_source_rgba(*(darken(edge, 0.3) if not sunken else (0, 0, 0)), 0.8)
+    ctx.stroke()
+    # bevel: light top-left edge of the rim
+    rounded_rect(ctx, 2.5, 2.5, W - 8, H - 8, r)
+    ctx.set_line_width(1)
+    ctx.set_source_rgba(1, 1, 1, 0.35)
+    ctx.stroke()
+    return to_image(surf)
+
+
+PIECES = {"topleft": (0, 0), "topcenter": (1, 0), "topright": (2, 0), "leftcenter": (0, 1), "center": (1, 1),
+          "rightcenter": (2, 1), "bottomleft": (0, 2), "bottomcenter": (1, 2), "bottomright": (2, 2)}
+
+
+def nine(entry, rng):
+    name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+    style, piece = name.rsplit("_", 1)
+    w, h = entry.size()
+    whole = frame_picture(style, w * 3, h * 3)
+    c, r = PIECES[piece]
+    return whole.crop((c * w, r * h, c * w + w, r * h + h))
+
+
+def three(entry, rng):
+    name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+    part = name.rsplit("_", 1)[1]
+    w, h = entry.size()
+    whole = frame_picture("btnholder", 24 * 2 + 32, h)
+    x = {"left": 0, "center": 24, "right": 56}[part]
+    return whole.crop((x, 0, x + w, h))
+
+
+# ------------------------------------------------------------ buttons
+
+def pill(ctx, x, y, w, h, base, state, r=None):
+    """state: normal, pressed, hover, disabled, on, on_hover."""
+    r = h / 2 if r is None else r
+    if state == "disabled":
+        base = GREY
+    elif state in ("hover", "on_hover"):
+        base = lighten(base, 0.22)
+    elif state in ("pressed", "on"):
+        base = darken(base, 0.22)
+    dy = 1.5 if state in ("pressed", "on") else 0
+    rounded_rect(ctx, x + 1, y + 3, w - 2, h - 4, r)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.fill()
+    rounded_rect(ctx, x + 1, y + 1 + dy, w - 2, h - 4, r)
+    ctx.set_source(linear(0, y, 0, y + h, [(0, lighten(base, 0.3)), (0.5, base), (1, darken(base, 0.2))]))
+    ctx.fill_preserve()
+    ctx.set_line_width(1.4)
+    ctx.set_source_rgb(*darken(base, 0.45))
+    ctx.stroke()
+    rounded_rect(ctx, x + 4, y + 3 + dy, w - 8, (h - 4) * 0.42, r * 0.8)
+    ctx.set_source(linear(0, y, 0, y + h * 0.5, [(0, (1, 1, 1, 0.45 if state != "disabled" else 0.2)),
+                                                 (1, (1, 1, 1, 0.05))]))
+    ctx.fill()
+    return dy
+
+
+STATES = {1: ["normal"], 2: ["normal", "pressed"], 3: ["normal", "pressed", "hover"],
+          4: ["normal", "pressed", "hover", "disabled"], 5: ["normal", "pressed", "hover", "on_hover", "disabled"]}
+TOGGLE_STATES = {2: ["off", "on"], 4: ["off", "on", "off_hover", "on_hover"],
+                 5: ["off", "on", "off_hover", "on_hover", "disabled"]}
+
+
+def button_label(path):
+    stem = words_of(path)
+    stem = re.sub(r"\b(0\d|\d)\b", "", stem).strip()
+    return {"BACK": "BACK", "DONTSHOW": "DON'T SHOW", "ARROW RIGHT": ">", "ARROW LEFT": "<", "BTNGLOW": "",
+            "TOOLBAR": "", "TOOLBAR GREEN": "", "TOOLBAR RED": "", "OK": "OK"}.get(stem, stem)
+
+
+def button(entry, rng):
+    rows, cols = entry.grid()
+    toggle = entry.params.get("toggle") == "1"
+    states = (TOGGLE_STATES if toggle else STATES)[rows * cols]
+    label = button_label(entry.path)
+    base = GREEN
+    if "red" in entry.path:
+        base = (0.85, 0.25, 0.25)
+    elif "orange" in entry.path or "quit" in entry.path:
+        base = ORANGE
+    elif "glow" in entry.path:
+        base = LAMP
+
+    def draw(ctx, i, tw, th):
+        st = states[i]
+        plain = st.replace("off_", "").replace("off", "normal")
+        if "glow" in entry.path:
+            ctx.set_source(radial(tw / 2, th / 2, 0, tw / 2, [(0, LAMP + (0.2 + 0.2 * i,)), (1, LAMP + (0,))]))
+            ctx.paint()
+            return
+        dy = pill(ctx, 1, 1, tw - 2, th - 2, base, plain, r=min(th / 2, 14))
+        text = label
+        if toggle:
+            text = ("[x] " if st.startswith("on") else "[ ] ") + label
+        if text:
+            fill = CREAM if st != "disabled" else (0.75, 0.75, 0.78)
+            draw_label(ctx, text, 6, 2 + dy, tw - 12, th - 6, fill=fill, outline=darken(base, 0.55),
+                       max_size=min(22, th * 0.5))
+    return tiles(entry, draw)
+
+
+def button_part(entry, rng):
+    style, part, state = entry.params["style"], entry.params["part"], int(entry.params["state"])
+    nstates = 4 if style == "btn_small" else 3
+    st = STATES[nstates][state - 1]
+    base = ORANGE if "orange" in style else (GREEN if style == "btn_dialog" else VIOLET_LIGHT)
+    w, h = entry.size()
+    total = 20 + 16 + 20
+    surf, ctx = surface(total, h)
+    pill(ctx, 0, 0, total, h, base, st)
+    whole = to_image(surf)
+    x = {"left": 0, "center": 20, "right": 36}[part]
+    return whole.crop((x, 0, x + w, h))
+
+
+def tab_button(entry, rng):
+    label = words_of(entry.path)
+
+    def draw(ctx, i, tw, th):
+        st = ["normal", "pressed"][i]
+        pill(ctx, 1, 1, tw - 2, th - 2, VIOLET_LIGHT if i == 0 else BRASS, st, r=8)
+        draw_label(ctx, label, 4, 2, tw - 8, th - 6, max_size=16)
+    return tiles(entry, draw)
+
+
+# ------------------------------------------------------------ small controls
+
+def box_check(ctx, tw, th, on, hover=False, disabled=False):
+    s = min(tw, th)
+    m = s * 0.12
+    rounded_rect(ctx, m, m, s - 2 * m, s - 2 * m, s * 0.2)
+    ctx.set_source(linear(0, 0, 0, s, [(0, darken(VIOLET, 0.3)), (1, lighten(VIOLET, 0.1))]))
+    ctx.fill_preserve()
+    ctx.set_line_width(max(1.2, s / 14))
+    ctx.set_source_rgb(*(lighten(BRASS, 0.3) if hover else BRASS))
+    ctx.stroke()
+    if on:
+        ctx.move_to(s * 0.25, s * 0.52)
+        ctx.line_to(s * 0.43, s * 0.72)
+        ctx.line_to(s * 0.78, s * 0.26)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.set_line_width(s * 0.16)
+        ctx.set_source_rgb(*lighten(GREEN, 0.3))
+        ctx.stroke()
+
+
+def checkbox(entry, rng):
+    return tiles(entry, lambda ctx, i, tw, th: box_check(ctx, tw, th, i % 2 == 1))
+
+
+def radio(entry, rng):
+    def draw(ctx, i, tw, th):
+        on, hover = i in (1, 3), i >= 2
+        s = min(tw, th)
+        ctx.arc(tw / 2, th / 2, s * 0.42, 0, 2 * math.pi)
+        ctx.set_source(linear(0, 0, 0, s, [(0, darken(VIOLET, 0.3)), (1, lighten(VIOLET, 0.1))]))
+        ctx.fill_preserve()
+        ctx.set_line_width(max(1.2, s / 14))
+        ctx.set_source_rgb(*(lighten(BRASS, 0.35) if hover else BRASS))
+        ctx.stroke()
+        if on:
+            ctx.arc(tw / 2, th / 2, s * 0.22, 0, 2 * math.pi)
+            ctx.set_source(radial(tw / 2 - 2, th / 2 - 2, 0, s * 0.25, [(0, lighten(GREEN, 0.5)), (1, GREEN)]))
+            ctx.fill()
+    return tiles(entry, draw)
+
+
+def close_button(entry, rng):
+    def draw(ctx, i, tw, th):
+        st = ["normal", "pressed", "hover"][i]
+        base = (0.8, 0.25, 0.3)
+        base = lighten(base, 0.2) if st == "hover" else darken(base, 0.2) if st == "pressed" else base
+        s = min(tw, th)
+        ctx.arc(tw / 2, th / 2, s * 0.44, 0, 2 * math.pi)
+        ctx.set_source(radial(tw / 2 - s * 0.15, th / 2 - s * 0.15, 0, s * 0.5, [(0, lighten(base, 0.35)), (1, base)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1.4)
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+        d = s * 0.18
+        ctx.set_line_width(s * 0.12)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.set_source_rgb(*CREAM)
+        for sx in (-1, 1):
+            ctx.move_to(tw / 2 - d, th / 2 - sx * d)
+            ctx.line_to(tw / 2 + d, th / 2 + sx * d)
+            ctx.stroke()
+    return tiles(entry, draw)
+
+
+def group_box(entry, rng):
+    sunken = "sunken" in entry.path
+
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, 3, 3, tw - 6, th - 6, 12)
+        if sunken:
+            ctx.set_source_rgba(*darken(VIOLET, 0.4), 0.7)
+            ctx.fill_preserve()
+        ctx.set_line_width(2)
+        ctx.set_source_rgba(*(darken(NIGHT, 0.3) if sunken else BRASS), 0.9)
+        ctx.stroke()
+        rounded_rect(ctx, 4.5, 4.5, tw - 9, th - 9, 11)
+        ctx.set_line_width(1)
+        ctx.set_source_rgba(1, 1, 1, 0.18)
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def lock(entry, rng):
+    def draw(ctx, i, tw, th):
+        open_ = i == 1
+        cx = tw / 2
+        ctx.set_line_width(5)
+        ctx.set_source_rgb(*lighten((0.7, 0.72, 0.78), 0.1))
+        ctx.arc(cx, th * 0.42 - (6 if open_ else 0), tw * 0.25, math.pi, 2 * math.pi)
+        ctx.stroke()
+        rounded_rect(ctx, tw * 0.15, th * 0.42, tw * 0.7, th * 0.5, 5)
+        ctx.set_source(linear(0, th * 0.42, 0, th, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
+        ctx.fill()
+        ctx.arc(cx, th * 0.62, 3.5, 0, 2 * math.pi)
+        ctx.set_source_rgb(0.15, 0.1, 0.05)
+        ctx.fill()
+        ctx.rectangle(cx - 1.5, th * 0.62, 3, 8)
+        ctx.fill()
+    return tiles(entry, draw)
+
+
+def cursor(entry, rng):
+    """0..9 the pointer; 10..14 a pulsing pointer for the tutorial; 10..29 the busy spinner."""
+    def draw(ctx, i, tw, th):
+        if i < 15:
+            glow = 0.0 if i < 10 else 0.5 + 0.5 * math.sin((i - 10) / 5 * 2 * math.pi)
+            if glow > 0:
+                ctx.set_source(radial(6, 6, 0, 18, [(0, LAMP + (0.7 * glow,)), (1, LAMP + (0,))]))
+                ctx.paint()
+            ctx.move_to(2, 2)
+            ctx.line_to(2, 24)
+            ctx.line_to(8, 18)
+            ctx.line_to(12, 27)
+            ctx.line_to(16, 25)
+            ctx.line_to(12, 17)
+            ctx.line_to(20, 17)
+            ctx.close_path()
+            ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+            ctx.set_source(linear(0, 2, 0, 27, [(0, lighten(GREEN, 0.55)), (1, GREEN)]))
+            ctx.fill_preserve()
+            ctx.set_line_width(1.5)
+            ctx.set_source_rgb(0.08, 0.15, 0.08)
+            ctx.stroke()
+        else:
+            a0 = (i - 15) / 15 * 2 * math.pi
+            for k in range(8):
+                a = a0 + k / 8 * 2 * math.pi
+                ctx.arc(16 + math.cos(a) * 10, 16 + math.sin(a) * 10, 2 + 2.2 * (k / 8), 0, 2 * math.pi)
+                ctx.set_source_rgba(*lighten(GREEN, 0.3), 0.25 + 0.75 * k / 8)
+                ctx.fill()
+    return tiles(entry, draw)
+
+
+def slider_track(entry, rng):
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, 2, th / 2 - 5, tw - 4, 10, 5)
+        ctx.set_source(linear(0, th / 2 - 5, 0, th / 2 + 5, [(0, darken(NIGHT, 0.4)), (1, lighten(VIOLET, 0.1))]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1.2)
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+        for k in range(11):
+            x = 8 + (tw - 16) * k / 10
+            ctx.rectangle(x, th / 2 + 7, 1, 3 if k % 5 else 5)
+            ctx.set_source_rgba(*BRASS, 0.8)
+            ctx.fill()
+    return tiles(entry, draw)
+
+
+def slider_thumb(entry, rng):
+    def draw(ctx, i, tw, th):
+        if "glorp" in entry.path:
+            from recipes.tuzzle import fill_body
+            ctx.scale(tw / 80, th / 80)
+            fill_body(ctx, "green", 40, 76, 70, 70)
+            return
+        rounded_rect(ctx, 2, 2, tw - 4, th - 4, tw * 0.3)
+        ctx.set_source(linear(0, 0, tw, 0, [(0, lighten(BRASS, 0.4)), (0.5, BRASS), (1, BRASS_DARK)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1.2)
+        ctx.set_source_rgb(*darken(BRASS_DARK, 0.3))
+        ctx.stroke()
+        for k in (-1, 0, 1):
+            ctx.rectangle(tw / 2 - tw * 0.2, th / 2 + k * 4, tw * 0.4, 1.2)
+            ctx.set_source_rgba(*darken(BRASS_DARK, 0.3), 0.8)
+            ctx.fill()
+    return tiles(entry, draw)
+
+
+def scroll_area(entry, rng):
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, 2, 2, tw - 4, th - 4, tw / 2 - 2)
+        ctx.set_source_rgba(*darken(VIOLET, 0.35), 0.9)
+        ctx.fill_preserve()
+        ctx.set_line_width(1.2)
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def list_area(entry, rng):
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, 2, 2, tw - 4, th - 4, 10)
+        ctx.set_source(linear(0, 0, 0, th, [(0, darken(VIOLET, 0.4)), (1, darken(VIOLET, 0.25))]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1.5)
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+        for y in range(30, th - 4, 28):
+            ctx.rectangle(8, y, tw - 16, 1)
+            ctx.set_source_rgba(1, 1, 1, 0.06)
+            ctx.fill()
+    return tiles(entry, draw)
+
+
+def list_line(entry, rng):
+    current = "curr" in entry.path
+
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, 1, 1, tw - 2, th - 2, th / 2 - 1)
+        c = LAMP if current else VIOLET_LIGHT
+        ctx.set_source(linear(0, 0, 0, th, [(0, c + (0.55 if current else 0.25,)), (1, c + (0.25 if current else 0.1,))]))
+        ctx.fill()
+    return tiles(entry, draw)
+
+
+def ornament(entry, rng):
+    def draw(ctx, i, tw, th):
+        cx, cy = tw / 2, th / 2
+        r = min(tw, th) * 0.38
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.set_source(radial(cx - r / 3, cy - r / 3, 0, r, [(0, lighten(BRASS, 0.5)), (0.7, BRASS), (1, BRASS_DARK)]))
+        ctx.fill()
+        ctx.arc(cx, cy, r * 0.45, 0, 2 * math.pi)
+        ctx.set_source(radial(cx - 1, cy - 1, 0, r * 0.5, [(0, lighten(GREEN, 0.5)), (1, darken(GREEN, 0.2))]))
+        ctx.fill()
+        for sx in (-1, 1):
+            if tw > th:
+                ctx.rectangle(cx + sx * r, cy - 2, sx * (tw / 2 - r), 4)
+            else:
+                ctx.rectangle(cx - 2, cy + sx * r, 4, sx * (th / 2 - r))
+            ctx.set_source_rgb(*BRASS_DARK)
+            ctx.fill()
+    return tiles(entry, draw)
+
+
+def decor(entry, rng):
+    """Dialog decorations: a tuzzle peeking over the frame."""
+    from recipes.tuzzle import face, fill_body
+    colours = ["green", "blue", "pink", "yellow", "orange", "red"]
+    colour = colours[int(rng.integers(0, len(colours)))]
+
+    def draw(ctx, i, tw, th):
+        s = min(tw, th) / 80
+        ctx.scale(s, s)
+        fill_body(ctx, colour, 40, 76, 56, 50)
+        face(ctx, 56, 50, mouth="smile", look=(0.5, 0.2))
+    return tiles(entry, draw)
+
+
+def mb_decor(entry, rng):
+    kind = words_of(entry.path).split()[-1]
+    colour, mark = {"INFO": ((0.3, 0.55, 0.95), "i"), "WARNING": ((0.95, 0.75, 0.2), "!"),
+                    "EXCLAMATION": ((0.9, 0.3, 0.3), "!")}.get(kind, ((0.3, 0.55, 0.95), "?"))
+
+    def draw(ctx, i, tw, th):
+        s = min(tw, th)
+        if kind == "WARNING":
+            ctx.move_to(tw / 2, s * 0.1)
+            ctx.line_to(s * 0.92, s * 0.86)
+            ctx.line_to(s * 0.08, s * 0.86)
+            ctx.close_path()
+        else:
+            ctx.arc(tw / 2, th / 2, s * 0.42, 0, 2 * math.pi)
+        ctx.set_source(radial(tw / 2 - 8, th / 2 - 8, 0, s * 0.6, [(0, lighten(colour, 0.45)), (1, colour)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(2)
+        ctx.set_source_rgb(*darken(colour, 0.5))
+        ctx.stroke()
+        draw_label(ctx, mark, 0, s * 0.12, tw, th * 0.75, fill=CREAM, outline=darken(colour, 0.6), max_size=s * 0.55)
+    return tiles(entry, draw)
+
+
+def frame_piece(entry, rng):
+    """Factory-screen frame pieces: two states side by side, dark and lit."""
+    name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+
+    def draw(ctx, i, tw, th):
+        lit = i == 1
+        c = LAMP if lit else BRASS_DARK
+        ctx.rectangle(0, 0, tw, th)
+        ctx.set_source(linear(0, 0, tw if name in ("l", "r") else 0, th if name not in ("l", "r") else 0,
+                              [(0, lighten(c, 0.3)), (0.5, c), (1, darken(c, 0.3))]))
+        ctx.fill()
+        if len(name) == 2:
+            ctx.arc(tw / 2, th / 2, min(tw, th) * 0.3, 0, 2 * math.pi)
+            ctx.set_source_rgb(*(lighten(LAMP, 0.5) if lit else COPPER))
+            ctx.fill()
+    return tiles(entry, draw)
+
+
+def title_text(entry, rng):
+    text = words_of(entry.path)
+    for junk in ("TITLE ", "POPUP", " TEXT"):
+        text = text.replace(junk, "")
+    text = text.strip() or words_of(entry.path)
+    if re.search(r"combo_numbers", entry.path):
+        text = None
+    grad = (lighten(LAMP, 0.4), COPPER)
+
+    def draw(ctx, i, tw, th):
+        t = text
+        if t is None:
+            t = ["x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12"][i]
+        n = entry.grid()[0] * entry.grid()[1]
+        if n > 1 and text is not None and "POINTS" not in t and "STAR" not in t:
+            pass
+        draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=grad if i % 2 == 0 else (CREAM, LAMP),
+                   outline=darken(VIOLET, 0.5))
+    return tiles(entry, draw)
+
+
+def oval(entry, rng):
+    def draw(ctx, i, tw, th):
+        ctx.save()
+        ctx.translate(tw / 2, th / 2)
+        ctx.scale(tw / 2 - 2, th / 2 - 2)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source(radial(tw / 2, th / 3, 0, tw / 2, [(0, (1, 0.75, 0.9)), (1, (0.85, 0.4, 0.65))]))
+        ctx.fill()
+    return tiles(entry, draw)
+
+
+def trophy(entry, rng):
+    k = int(re.search(r"(\d+)", entry.path.split("trophy")[-1]).group(1))
+    metal = [(0.95, 0.78, 0.3), (0.78, 0.8, 0.85), (0.8, 0.5, 0.25)][(k - 1) % 3]
+
+    def draw(ctx, i, tw, th):
+        cx = tw / 2
+        ctx.move_to(cx - 22, 10)
+        ctx.line_to(cx + 22, 10)
+        ctx.curve_to(cx + 22, 40, cx + 10, 48, cx + 4, 50)
+        ctx.line_to(cx + 4, 60)
+        ctx.line_to(cx + 14, 66)
+        ctx.line_to(cx - 14, 66)
+        ctx.line_to(cx - 4, 60)
+        ctx.line_to(cx - 4, 50)
+        ctx.curve_to(cx - 10, 48, cx - 22, 40, cx - 22, 10)
+        ctx.close_path()
+        ctx.set_source(linear(cx - 22, 0, cx + 22, 0, [(0, darken(metal, 0.3)), (0.35, lighten(metal, 0.5)),
+                                                       (1, darken(metal, 0.35))]))
+        ctx.fill()
+        rounded_rect(ctx, cx - 20, 66, 40, 10, 2)
+        ctx.set_source_rgb(*darken(VIOLET, 0.3))
+        ctx.fill()
+        draw_label(ctx, str(k), cx - 12, 16, 24, 22, fill=CREAM, outline=darken(metal, 0.6), max_size=16)
+    return tiles(entry, draw)
+
+
+def bubble(entry, rng):
+    thought = "thought" in entry.path
+
+    def draw(ctx, i, tw, th):
+        if thought:
+            for k in range(9):
+                a = k / 9 * 2 * math.pi
+                ctx.arc(tw / 2 + math.cos(a) * tw * 0.33, th * 0.45 + math.sin(a) * th * 0.28, th * 0.18, 0, 2 * math.pi)
+                ctx.new_sub_path()
+            ctx.save()
+            ctx.translate(tw / 2, th * 0.45)
+            ctx.scale(tw * 0.38, th * 0.32)
+            ctx.arc(0, 0, 1, 0, 2 * math.pi)
+            ctx.restore()
+        else:
+            rounded_rect(ctx, 4, 4, tw - 8, th - 20, 20)
+            ctx.move_to(tw * 0.25, th - 17)
+            ctx.line_to(tw * 0.2, th - 2)
+            ctx.line_to(tw * 0.38, th - 17)
+        ctx.set_source_rgb(*CREAM)
+        ctx.fill_preserve()
+        ctx.set_line_width(2)
+        ctx.set_source_rgb(*darken(VIOLET, 0.3))
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def bubble_tail(entry, rng):
+    def draw(ctx, i, tw, th):
+        ctx.move_to(tw * 0.2, 0)
+        ctx.line_to(tw * 0.3, th - 2)
+        ctx.line_to(tw * 0.8, 0)
+        ctx.set_source_rgb(*CREAM)
+        ctx.fill_preserve()
+        ctx.set_line_width(2)
+        ctx.set_source_rgb(*darken(VIOLET, 0.3))
+        ctx.stroke()
+    return tiles(entry, draw)
+
+
+def balloon_text(entry, rng):
+    label = words_of(entry.path).replace("BALLOON TEXT", "PAGE")
+
+    def draw(ctx, i, tw, th):
+        for k in range(4):
+            ctx.rectangle(16, 20 + k * 22, (tw - 32) * (0.95 if k < 3 else 0.6), 8)
+            ctx.set_source_rgba(*darken(VIOLET, 0.2), 0.35)
+            ctx.fill()
+        draw_label(ctx, label, 0, th - 28, tw, 24, fill=darken(VIOLET, 0.1), outline=CREAM, shadow=False, max_size=14)
+    return tiles(entry, draw)
+
+
+def tutorial_pointer(entry, rng):
+    k = words_of(entry.path)[-1]
+
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, 6, 6, tw - 12, th - 36, 14)
+        ctx.set_source_rgb(*CREAM)
+        ctx.fill_preserve()
+        ctx.set_line_width(2.5)
+        ctx.set_source_rgb(*BRASS_DARK)
+        ctx.stroke()
+        ctx.move_to(tw / 2 - 14, th - 31)
+        ctx.line_to(tw / 2, th - 4)
+        ctx.line_to(tw / 2 + 14, th - 31)
+        ctx.set_source_rgb(*LAMP)
+        ctx.fill()
+        draw_label(ctx, "TIP " + k, 12, 12, tw - 24, th - 48, fill=darken(VIOLET, 0.2), outline=CREAM, shadow=False)
+    return tiles(entry, draw)
+
+
+def loading_bar(entry, rng):
+    kind = words_of(entry.path)
+
+    def draw(ctx, i, tw, th):
+        if kind.startswith("BRIGHT"):
+            c = lighten(LAMP, 0.4)
+        elif kind.startswith("DARK"):
+            c = darken(VIOLET, 0.5)
+        else:
+            c = (0.35, 0.8, 0.35)
+        ctx.rectangle(0, 0, tw, th)
+        ctx.set_source(linear(0, 0, 0, th, [(0, lighten(c, 0.35)), (0.5, c), (1, darken(c, 0.3))]))
+        ctx.fill()
+        if kind.startswith("COLORED"):
+            for x in range(-th, tw, 24):
+                ctx.move_to(x, th)
+                ctx.line_to(x + th, 0)
+                ctx.line_to(x + th + 10, 0)
+                ctx.line_to(x + 10, th)
+                ctx.set_source_rgba(1, 1, 1, 0.15)
+                ctx.fill()
+    return tiles(entry, draw)
+
+
+RECIPES = {
+    "nine": nine, "three": three, "button": button, "button_part": button_part, "tab_button": tab_button,
+    "checkbox": checkbox, "radio": radio, "close_button": close_button, "group_box": group_box, "lock": lock,
+    "cursor": cursor, "slider_track": slider_track, "slider_thumb": slider_thumb, "scroll_area": scroll_area,
+    "list_area": list_area, "list_line": list_line, "ornament": ornament, "decor": decor, "mb_decor": mb_decor,
+    "frame_piece": frame_piece, "title_text": title_text, "oval": oval, "trophy": trophy, "bubble": bubble,
+    "bubble_tail": bubble_tail, "balloon_text": balloon_text, "tutorial_pointer": tutorial_pointer,
+    "loading_bar": loading_bar,
+}
