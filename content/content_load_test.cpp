@@ -8,7 +8,7 @@
 #include "content/content_manifest.h"
 #include "content/testing/content_fixture.h"
 #include "content/testing/engine_font_layout.h"
-#include "foundation/archive_open.h"
+#include "foundation/files/archive_open.h"
 #include "framework/assets/image_lib.h"
 
 namespace {
