@@ -36,38 +36,47 @@ def checker(w, h):
     return bg
 
 
+def thumbnail(out, e):
+    img = load_composited(out, e)
+    r, c = e.grid()
+    w, h = img.size
+    scale = min(1.0, THUMB_H / h, MAX_W / w)
+    tw, th = max(1, int(w * scale)), max(1, int(h * scale))
+    thumb = img.resize((tw, th), Image.LANCZOS)
+    bg = checker(tw, th)
+    bg.alpha_composite(thumb)
+    d = ImageDraw.Draw(bg)
+    for k in range(1, c):
+        x = int(k * tw / c)
+        d.line([x, 0, x, th], fill=(255, 255, 255, 60))
+    for k in range(1, r):
+        y = int(k * th / r)
+        d.line([0, y, tw, y], fill=(255, 255, 255, 60))
+    name = e.path.replace("\\", "/").split("/")[-1]
+    label = "%s  %dx%d%s%s" % (name, w, h, "  %dx%d" % (r, c) if r * c > 1 else "", "  +alpha" if e.alpha_disk else "")
+    return bg, label
+
+
 def sheet(out, entries):
-    rows = []
-    for e in entries:
-        img = load_composited(out, e)
-        r, c = e.grid()
-        w, h = img.size
-        scale = min(1.0, THUMB_H / h, MAX_W / w)
-        tw, th = max(1, int(w * scale)), max(1, int(h * scale))
-        thumb = img.resize((tw, th), Image.LANCZOS)
-        bg = checker(tw, th)
-        bg.alpha_composite(thumb)
-        d = ImageDraw.Draw(bg)
-        if r * c > 1:
-            for k in range(1, c):
-                x = int(k * tw / c)
-                d.line([x, 0, x, th], fill=(255, 255, 255, 60))
-            for k in range(1, r):
-                y = int(k * th / r)
-                d.line([0, y, tw, y], fill=(255, 255, 255, 60))
-        rows.append((e, bg))
-    width = min(MAX_W + 20, max(b.size[0] for _, b in rows) + 20)
-    height = sum(b.size[1] + 22 for _, b in rows) + 10
-    canvas = Image.new("RGBA", (max(width, 420), height), (40, 30, 60, 255))
+    """Thumbnails flowed left to right, each under its file name, size and grid."""
+    items = [thumbnail(out, e) for e in entries]
+    placed, x, y, row_h, width = [], 10, 8, 0, 0
+    for bg, label in items:
+        lw = int(LABEL.getlength(label))
+        box_w = max(bg.size[0], lw) + 14
+        box_h = bg.size[1] + 18
+        if x + box_w > MAX_W and x > 10:
+            x, y = 10, y + row_h + 8
+            row_h = 0
+        placed.append((bg, label, x, y))
+        x += box_w
+        width = max(width, x)
+        row_h = max(row_h, box_h)
+    canvas = Image.new("RGBA", (max(width + 10, 420), y + row_h + 10), (40, 30, 60, 255))
     d = ImageDraw.Draw(canvas)
-    y = 6
-    for e, b in rows:
-        r, c = e.grid()
-        d.text((10, y), "%s  %s  grid %dx%d%s" % (e.path, "%dx%d" % Image.open(os.path.join(out, e.disk)).size, r, c,
-                                                   "  alpha" if e.alpha_disk else ""), font=LABEL,
-               fill=(240, 230, 200, 255))
-        canvas.alpha_composite(b, (10, y + 16))
-        y += b.size[1] + 22
+    for bg, label, px, py in placed:
+        d.text((px, py), label, font=LABEL, fill=(240, 230, 200, 255))
+        canvas.alpha_composite(bg, (px, py + 15))
     return canvas
 
 

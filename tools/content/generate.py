@@ -125,6 +125,7 @@ def main(argv=None):
     ap.add_argument("--only", default="", help="render only entries whose path contains this text")
     ap.add_argument("--no-sheets", action="store_true", help="skip the contact sheets")
     ap.add_argument("--stamp", help="file touched after a successful run")
+    ap.add_argument("--profile", action="store_true", help="list the slowest files")
     args = ap.parse_args(argv)
 
     t0 = time.time()
@@ -150,10 +151,12 @@ def main(argv=None):
     jobs.sort(key=lambda j: cost(j[2]))
 
     failed = None
+    timings = []
     if jobs:
         print("content: rendering %d of %d files" % (len(jobs), len(man.entries)), flush=True)
         with Pool(max(1, args.jobs)) as pool:
-            for path, err, _ in pool.imap_unordered(render_one, jobs):
+            for path, err, seconds in pool.imap_unordered(render_one, jobs):
+                timings.append((seconds, path))
                 if err and not failed:
                     failed = (path, err)
                     pool.terminate()
@@ -161,6 +164,10 @@ def main(argv=None):
     if failed:
         print("content: %s: %s" % failed, file=sys.stderr)
         return 1
+    if args.profile:
+        print("content: %.1f s of rendering in all" % sum(t for t, _ in timings))
+        for seconds, path in sorted(timings, reverse=True)[:20]:
+            print("  %6.2f s  %s" % (seconds, path))
 
     if not args.no_sheets:
         import contact

@@ -8,8 +8,8 @@ import os
 import numpy as np
 import cairo
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, GLOW, LAMP, STEEL, STONE, darken, hsv, lighten,
-                            linear, radial, rounded_rect, tiles)
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, GLOW, LAMP, STEEL, STONE, darken, from_array, hsv,
+                            lighten, linear, paste_image, radial, rounded_rect, tiles, value_noise)
 
 
 def stable_rng(word):
@@ -61,6 +61,8 @@ def rock_body(ctx, kind, cx, base, w, h, tint=(1, 1, 1), alpha=1.0, crumble=0.0)
     ctx.fill_preserve()
     ctx.save()
     ctx.clip_preserve()
+    ctx.new_path()
+    paste_image(ctx, stone_texture(kind, int(w) + 4, int(h) + 4, alpha), cx - w / 2 - 2, base - h - 2)
     r = stable_rng("speck-" + kind)
     for _ in range(40):
         x = cx + r.uniform(-0.5, 0.5) * w
@@ -78,9 +80,33 @@ def rock_body(ctx, kind, cx, base, w, h, tint=(1, 1, 1), alpha=1.0, crumble=0.0)
         ctx.set_source_rgba(*darken(stone, 0.55), 0.55 * alpha)
         ctx.stroke()
     ctx.restore()
+    ctx.new_path()
+    ctx.move_to(cx - w / 2, base)
+    for x, y in pts:
+        ctx.line_to(cx + x * w / 2, base + y * h)
+    ctx.line_to(cx + w / 2, base)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.set_line_width(1.6)
     ctx.set_source_rgba(*darken(stone, 0.65), alpha)
     ctx.stroke()
+
+
+TEXTURES = {}
+
+
+def stone_texture(kind, w, h, alpha):
+    """Mottled light and dark patches and fine grain over the stone."""
+    key = (kind, w, h, round(alpha, 3))
+    if key not in TEXTURES:
+        r = stable_rng("texture-" + kind)
+        coarse = value_noise(r, w, h, 3, 3)
+        fine = r.random((h, w)).astype(np.float32)
+        v = (coarse - 0.5) * 1.6 + (fine - 0.5) * 0.35
+        arr = np.zeros((h, w, 4), np.float32)
+        arr[..., 0:3] = np.where(v[..., None] > 0, 1.0, 0.0)
+        arr[..., 3] = np.clip(np.abs(v) * 0.45, 0, 0.45) * alpha
+        TEXTURES[key] = from_array(arr)
+    return TEXTURES[key]
 
 
 def glow_eye(ctx, x, y, r, level=1.0, closed=0.0):

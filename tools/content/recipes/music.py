@@ -124,7 +124,7 @@ def song(entry, rng):
         wpath = os.path.join(tmp, "song.wav")
         mid.save(mpath)
         r = subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.7", "-r", str(RATE), "-F", wpath, "-T", "wav",
-                            "-O", "s16", "-o", "synth.cpu-cores=1", sf, mpath],
+                            "-O", "s16", "-o", "synth.cpu-cores=1", "-o", "synth.dynamic-sample-loading=1", sf, mpath],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if r.returncode != 0 or not os.path.exists(wpath):
             raise RuntimeError("fluidsynth failed: %s" % r.stderr.decode(errors="replace").strip())

@@ -34,14 +34,46 @@ def lab_backdrop(w, h, rng, lamp_x=0.7, warm=1.0):
             rounded_rect(ctx, x, y - 3, 14, 16, 3)
             ctx.set_source_rgba(*COPPER, 0.55)
             ctx.fill()
-    # glass tubes
+    # glass tubes with glowing glorp rising in them
+    from recipes.common import TUZZLE_RGB, rgb
+    liquids = list(TUZZLE_RGB.values())
     for k in range(2):
         x = w * (0.08 + 0.84 * k)
         tw = 26
+        level = h * rng.uniform(0.35, 0.6)
+        c = rgb(liquids[int(rng.integers(0, len(liquids)))])
+        rounded_rect(ctx, x - tw / 2 + 3, level, tw - 6, h - level, 8)
+        ctx.set_source(linear(x - tw / 2, 0, x + tw / 2, 0, [(0, darken(c, 0.3) + (0.55,)), (0.4, lighten(c, 0.2) + (0.6,)),
+                                                             (1, darken(c, 0.4) + (0.55,))]))
+        ctx.fill()
+        for b in range(8):
+            by = rng.uniform(level + 6, h * 0.85)
+            ctx.arc(x + rng.uniform(-6, 6), by, rng.uniform(1.5, 3.5), 0, 2 * math.pi)
+            ctx.set_source_rgba(1, 1, 1, 0.35)
+            ctx.fill()
         rounded_rect(ctx, x - tw / 2, -10, tw, h + 20, tw / 2)
         ctx.set_source(linear(x - tw / 2, 0, x + tw / 2, 0, [(0, (0.6, 0.8, 1, 0.18)), (0.3, (1, 1, 1, 0.28)),
                                                              (0.5, (0.6, 0.8, 1, 0.08)), (1, (0.6, 0.8, 1, 0.2))]))
         ctx.fill()
+        for y in (h * 0.1, h * 0.82):
+            rounded_rect(ctx, x - tw / 2 - 5, y, tw + 10, 14, 4)
+            ctx.set_source(linear(0, y, 0, y + 14, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
+            ctx.fill()
+    # pressure gauges on the pipes
+    for k in range(2):
+        gx, gy, gr = w * rng.uniform(0.25, 0.75), h * (0.12 + 0.3 * k) + 5, min(w, h) * 0.035
+        ctx.arc(gx, gy, gr + 4, 0, 2 * math.pi)
+        ctx.set_source(linear(0, gy - gr, 0, gy + gr, [(0, lighten(BRASS, 0.35)), (1, BRASS_DARK)]))
+        ctx.fill()
+        ctx.arc(gx, gy, gr, 0, 2 * math.pi)
+        ctx.set_source_rgba(*CREAM, 0.85)
+        ctx.fill()
+        a = rng.uniform(-2.4, -0.7)
+        ctx.move_to(gx, gy)
+        ctx.line_to(gx + math.cos(a) * gr * 0.8, gy + math.sin(a) * gr * 0.8)
+        ctx.set_line_width(1.5)
+        ctx.set_source_rgb(0.7, 0.1, 0.1)
+        ctx.stroke()
     # floor
     ctx.rectangle(0, h * 0.86, w, h * 0.14)
     ctx.set_source(linear(0, h * 0.86, 0, h, [(0, darken(VIOLET, 0.35)), (1, darken(NIGHT, 0.5))]))
@@ -99,11 +131,19 @@ def movie_border(entry, rng):
 
 
 def panel(entry, rng):
-    """A clean rounded panel in the look's palette, labelled with the file's
-    role only where the player will not mistake it for finished art."""
-    label = words_of(entry.path)
+    """A clean rounded panel in the look's palette: brass rim, violet glass,
+    a soft highlight.  No text: the player sees these."""
+
+    shadow = "shadow" in entry.path.lower()
 
     def draw(ctx, i, tw, th):
+        if shadow:
+            for k in range(12):
+                inset = k * min(tw, th) / 40
+                rounded_rect(ctx, inset, inset, tw - 2 * inset, th - 2 * inset, min(tw, th) * 0.2)
+                ctx.set_source_rgba(0, 0, 0.05, 0.05)
+                ctx.fill()
+            return
         m = max(1, min(tw, th) // 12)
         r = min(tw, th) * 0.18
         rounded_rect(ctx, m, m, tw - 2 * m, th - 2 * m, r)
@@ -112,10 +152,9 @@ def panel(entry, rng):
         ctx.set_line_width(max(1, m * 0.8))
         ctx.set_source_rgb(*BRASS)
         ctx.stroke()
-        if tw >= 40 and th >= 20:
-            n = entry.grid()[0] * entry.grid()[1]
-            text = label + (" %d" % (i + 1) if n > 1 else "")
-            draw_label(ctx, text, m * 2, m * 2, tw - 4 * m, th - 4 * m, fill=CREAM, max_size=min(th * 0.3, 22))
+        rounded_rect(ctx, m * 2, m * 2, tw - 4 * m, (th - 4 * m) * 0.45, r * 0.8)
+        ctx.set_source(linear(0, m * 2, 0, th * 0.5, [(0, (1, 1, 1, 0.16)), (1, (1, 1, 1, 0.0))]))
+        ctx.fill()
     return tiles(entry, draw)
 
 

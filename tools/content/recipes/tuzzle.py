@@ -56,9 +56,10 @@ def fill_body(ctx, colour, cx, base, w, h, lean=0.0, phase=0.0, alpha=1.0, outli
     ctx.save()
     ctx.clip_preserve()
     if colour == "rainbow":
-        g = cairo.LinearGradient(cx - w / 2, base - h, cx + w / 2, base)
+        # soft hue bands from the crown down, cycling with the phase
+        g = cairo.LinearGradient(cx, base - h, cx, base)
         for k in range(8):
-            g.add_color_stop_rgba(k / 7, *hsv(phase + k / 7 * 0.85, 0.78, 0.97), alpha)
+            g.add_color_stop_rgba(k / 7, *hsv(phase + k / 7 * 0.8, 0.68, 0.98), alpha)
         ctx.set_source(g)
     else:
         ctx.set_source_rgba(*base_rgb(colour), alpha)

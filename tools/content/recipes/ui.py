@@ -461,11 +461,23 @@ def frame_piece(entry, rng):
     return tiles(entry, draw)
 
 
+TITLES = {"title_options": "OPTIONS", "title_player_options": "PLAYER OPTIONS", "title_continue": "CONTINUE?",
+          "title_players": "PLAYERS", "title_newplayer": "NEW PLAYER", "title_credits": "CREDITS",
+          "title_quit": "QUIT?", "scores_title": "HIGH SCORES", "solved_text": "SOLVED!", "tips_text": "TIPS",
+          "timebonus_popup": "TIME BONUS!", "popup": "TARGET!", "column_bonus": "COLUMN BONUS",
+          "bigmerge": "BIG MERGE!", "bigmerge_points": "+500", "chain_bonus_popup": "CHAIN BONUS!",
+          "mega": "MEGA", "super": "SUPER", "rock": "ROCK", "smasher": "SMASHER!", "points500": "+500",
+          "points1000": "+1000", "points2000": "+2000", "super_glorp_popup": "SUPER GLORP!",
+          "mega_glorp_popup": "MEGA GLORP!", "super_glorp_points": "+1000", "mega_glorp_points": "+5000",
+          "game_over_done": "GAME OVER", "skip": "SKIP", "frenzy_bonus": "FRENZY BONUS!", "ready": "READY",
+          "set": "SET", "go": "GO!", "combo_text": "COMBO", "logo_kwip": "KWIP", "logo_glorp": "GLORP",
+          "logo_cauldra": "CAULDRA", "logo_atomicglorp": "ATOMIC GLORP", "logo_radiation": "*"}
+
+
 def title_text(entry, rng):
-    text = words_of(entry.path)
-    for junk in ("TITLE ", "POPUP", " TEXT"):
-        text = text.replace(junk, "")
-    text = text.strip() or words_of(entry.path)
+    stem = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+    parent = entry.path.replace("\\", "/").split("/")[-2].upper()
+    text = TITLES.get(stem) or (parent if stem == "title" else words_of(entry.path))
     if re.search(r"combo_numbers", entry.path):
         text = None
     grad = (lighten(LAMP, 0.4), COPPER)
@@ -474,9 +486,12 @@ def title_text(entry, rng):
         t = text
         if t is None:
             t = ["x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12"][i]
+        elif stem == "combo_points":
+            t = "+%d" % (100 * (i + 1))
         n = entry.grid()[0] * entry.grid()[1]
-        if n > 1 and text is not None and "POINTS" not in t and "STAR" not in t:
-            pass
+        if n == 2 and text is not None and i == 1:
+            ctx.set_source(radial(tw / 2, th / 2, 0, tw / 2, [(0, LAMP + (0.45,)), (1, LAMP + (0,))]))
+            ctx.paint()
         draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=grad if i % 2 == 0 else (CREAM, LAMP),
                    outline=darken(VIOLET, 0.5))
     return tiles(entry, draw)
