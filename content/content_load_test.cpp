@@ -10,6 +10,7 @@
 #include "content/testing/engine_font_layout.h"
 #include "foundation/files/archive_open.h"
 #include "framework/assets/image_lib.h"
+#include "sound/ogg_file.h"
 
 namespace {
 
@@ -23,6 +24,60 @@ ImageLib::ImagePtr LoadPicture(const Content::ManifestEntry& e, const std::strin
     if (e.kind == Kind::Font && e.Param("layout") == "mask")
         return ImageLib::LoadImageAndAlpha("", base + e.path);  // the file is the glyphs' alpha
     return ImageLib::LoadImageAndAlpha(base + e.path, e.Alpha().empty() ? "" : base + e.Alpha());
+}
+
+// The whole PCM of a sound as the sound layer decodes it: music streamed
+// piece by piece, effects decoded whole.  Empty when it does not open.
+struct DecodedSound {
+    WAVEFORMATEX format{};
+    std::vector<std::uint8_t> pcm;
+    bool opened = false;
+};
+
+DecodedSound DecodeSound(const Content::ManifestEntry& e, const std::string& root) {
+    const std::string path = root + "/" + Content::RootFolder(e.kind) + "/" + e.path;
+    DecodedSound out;
+    std::unique_ptr<CSoundFile> file;
+    if (e.kind == Kind::Music)
+        file = std::make_unique<CStreamingOggFile>();
+    else
+        file = std::make_unique<COggFile>();
+    if (file->Open(path.c_str()) != S_OK || !file->GetFormat()) return out;
+    out.opened = true;
+    out.format = *file->GetFormat();
+    std::uint8_t chunk[1 << 16];
+    std::uint32_t got = 0;
+    do {
+        if (file->Read(chunk, sizeof chunk, &got) != S_OK) break;
+        out.pcm.insert(out.pcm.end(), chunk, chunk + got);
+    } while (got == sizeof chunk);
+    return out;
+}
+
+TEST(ContentLoad, SoundsDecodeThroughTheSoundLayer) {
+    std::size_t sounds = 0;
+    for (const auto& e : BuiltManifest().Entries()) {
+        if (e.IsPicture()) continue;
+        ++sounds;
+        SCOPED_TRACE(e.path);
+        const DecodedSound s = DecodeSound(e, KR_GAME_DIR);
+        ASSERT_TRUE(s.opened);
+        EXPECT_EQ(std::to_string(s.format.nSamplesPerSec), e.Param("rate"));
+        EXPECT_EQ(std::to_string(s.format.nChannels), e.Param("channels"));
+        EXPECT_EQ(s.format.wBitsPerSample, 16);
+        const double seconds = static_cast<double>(s.pcm.size()) / s.format.nAvgBytesPerSec;
+        EXPECT_GT(seconds, 0.02);
+        if (e.kind == Kind::Music) {
+            EXPECT_GT(seconds, 5.0);
+        }
+        // Faded in: no click at the start.
+        ASSERT_GE(s.pcm.size(), 4u);
+        const auto first = static_cast<std::int16_t>(s.pcm[0] | (s.pcm[1] << 8));
+        if (e.kind == Kind::Sound) {
+            EXPECT_LT(std::abs(first), 2000);
+        }
+    }
+    EXPECT_EQ(sounds, 105u);
 }
 
 bool HasStrongInk(const ImageLib::Image& image, const GlyphRect& g) {
@@ -148,6 +203,17 @@ TEST_F(ContentArchive, HoldsEveryFileByteForByte) {
             packed.resize(entry->Read(packed.data(), 1, packed.size()));
             EXPECT_TRUE(packed == content_testing::ReadFile(GameFile(e.kind, f)));
         }
+    }
+}
+
+TEST_F(ContentArchive, EverySoundDecodesFromIt) {
+    for (const auto& e : BuiltManifest().Entries()) {
+        if (e.IsPicture()) continue;
+        SCOPED_TRACE(e.path);
+        const DecodedSound packed = DecodeSound(e, Root());
+        const DecodedSound loose = DecodeSound(e, KR_GAME_DIR);
+        ASSERT_TRUE(packed.opened);
+        EXPECT_TRUE(packed.pcm == loose.pcm);
     }
 }
 

@@ -6,8 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <vorbis/vorbisfile.h>
-
 #include "content/content_manifest.h"
 #include "content/testing/content_fixture.h"
 #include "framework/assets/image_lib.h"
@@ -79,53 +77,6 @@ TEST(ContentOutput, PicturesHaveTheirSizeAndTileGrid) {
             EXPECT_EQ(alpha->GetWidth(), image->GetWidth()) << e.Alpha();
             EXPECT_EQ(alpha->GetHeight(), image->GetHeight()) << e.Alpha();
         }
-    }
-}
-
-// Reads an Ogg Vorbis file from memory.
-struct MemoryOgg {
-    std::string bytes;
-    std::size_t at = 0;
-};
-
-std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source) {
-    auto* s = static_cast<MemoryOgg*>(source);
-    const std::size_t n = std::min(size * count, s->bytes.size() - s->at);
-    std::copy_n(s->bytes.data() + s->at, n, static_cast<char*>(out));
-    s->at += n;
-    return size ? n / size : 0;
-}
-
-int SeekMemory(void* source, ogg_int64_t offset, int whence) {
-    auto* s = static_cast<MemoryOgg*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
-                                                                          : static_cast<ogg_int64_t>(s->bytes.size());
-    const ogg_int64_t to = base + offset;
-    if (to < 0 || to > static_cast<ogg_int64_t>(s->bytes.size())) return -1;
-    s->at = static_cast<std::size_t>(to);
-    return 0;
-}
-
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryOgg*>(source)->at); }
-
-TEST(ContentOutput, SoundsAreOggVorbisAtTheirRateAndChannels) {
-    for (const auto& e : BuiltManifest().Entries()) {
-        if (e.IsPicture()) continue;
-        SCOPED_TRACE(e.path);
-        MemoryOgg source{ReadFile(GameFile(e.kind, e.path))};
-        ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
-        OggVorbis_File file;
-        ASSERT_EQ(ov_open_callbacks(&source, &file, nullptr, 0, callbacks), 0);
-        const vorbis_info* info = ov_info(&file, -1);
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(std::to_string(info->rate), e.Param("rate"));
-        EXPECT_EQ(std::to_string(info->channels), e.Param("channels"));
-        const double seconds = ov_time_total(&file, -1);
-        EXPECT_GT(seconds, 0.02);
-        if (e.kind == Kind::Music) {
-            EXPECT_GT(seconds, 5.0);
-        }
-        ov_clear(&file);
     }
 }
 
