@@ -5,6 +5,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/pixel_fill.h"
 
 namespace Pyxa {
 namespace {
@@ -72,11 +73,10 @@ void DDImage::SurfaceFillRect(const Rect& rect, const Rgba& colour) {
     const DDSURFACEDESC& locked = lockDescription;
     const uint32_t depth = locked.pixelFormat.bitCount;
     if (depth == 16 || depth == 32) {
-        const uint32_t a = static_cast<uint32_t>(colour.alpha);
+        const uint32_t a = ClampChannel(colour.alpha);
         const uint32_t masks[3] = {locked.pixelFormat.redMask, locked.pixelFormat.greenMask,
                                    locked.pixelFormat.blueMask};
-        const uint32_t channels[3] = {static_cast<uint32_t>(colour.red), static_cast<uint32_t>(colour.green),
-                                      static_cast<uint32_t>(colour.blue)};
+        const uint32_t channels[3] = {ClampChannel(colour.red), ClampChannel(colour.green), ClampChannel(colour.blue)};
         const uint32_t round = depth == 16 ? 128u : 127u;
         if (a == 255) {
             uint32_t value = 0;
@@ -109,13 +109,14 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Rgba& colour) {
     const DDSURFACEDESC& locked = lockDescription;
     const uint32_t depth = locked.pixelFormat.bitCount;
     if ((depth == 16 || depth == 32) && display->redClamp && display->greenClamp && display->blueClamp) {
-        const uint32_t a = static_cast<uint32_t>(colour.alpha);
+        // Channels outside 0..255 would index past the clamp tables.
+        const uint32_t a = ClampChannel(colour.alpha);
         const Channel channels[3] = {
-            {static_cast<uint32_t>(colour.red), locked.pixelFormat.redMask, display->redShift, display->redBits,
+            {ClampChannel(colour.red), locked.pixelFormat.redMask, display->redShift, display->redBits,
              display->redClamp.get()},
-            {static_cast<uint32_t>(colour.green), locked.pixelFormat.greenMask, display->greenShift,
-             display->greenBits, display->greenClamp.get()},
-            {static_cast<uint32_t>(colour.blue), locked.pixelFormat.blueMask, display->blueShift, display->blueBits,
+            {ClampChannel(colour.green), locked.pixelFormat.greenMask, display->greenShift, display->greenBits,
+             display->greenClamp.get()},
+            {ClampChannel(colour.blue), locked.pixelFormat.blueMask, display->blueShift, display->blueBits,
              display->blueClamp.get()},
         };
         uint32_t add[3];

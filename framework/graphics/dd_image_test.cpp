@@ -10,6 +10,7 @@
 
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
 #include "framework/graphics/testing/fake_display_host.h"
 #include "platform/ddraw_config.h"
 
@@ -296,6 +297,40 @@ TEST_P(DDImageTest, SurfaceFillsRoundPerDepth) {
     EXPECT_EQ(SurfaceValue(image, 0, 1), fullValue[static_cast<int>(GetParam())]);
     image.FillRect(Rect(1, 1, 1, 1), Rgba(0, 0, 0), 2);
     EXPECT_EQ(SurfaceValue(image, 1, 1), 0u);
+}
+
+// Channels outside 0..255 draw as their nearest value inside, on the surface
+// road and the memory road, for fills and tinted blits, normal and additive.
+TEST_P(DDImageTest, OutOfRangeChannelsDrawAsTheirClampedValues) {
+    const auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    const std::vector<uint32_t> background(4, 0xFF404040u);
+    const uint32_t sprite[] = {0xFF808080u, 0x80FFFFFFu, 0xFF102030u, 0xFFFFFFFFu};
+    const Rgba wild[] = {Rgba(-1, 0, 0, 255), Rgba(400, -1, 300, 999), Rgba(-5, 256, 128, 128)};
+    for (const Rgba& colour : wild) {
+        const Rgba inside(clamp(colour.red), clamp(colour.green), clamp(colour.blue), clamp(colour.alpha));
+        for (int mode : {0, 2}) {
+            for (bool blit : {false, true}) {
+                for (bool memoryRoad : {false, true}) {
+                    const auto draw = [&](const Rgba& c) {
+                        std::unique_ptr<MemoryImage> target =
+                            memoryRoad ? std::make_unique<MemoryImage>() : std::make_unique<DDImage>(&display_);
+                        target->SetBits(background.data(), 2, 2, true);
+                        DDImage source(&display_);
+                        source.SetBits(sprite, 2, 2, true);
+                        if (blit)
+                            target->Blt(&source, 0, 0, Rect(0, 0, 2, 2), c, mode);
+                        else
+                            target->FillRect(Rect(0, 0, 2, 2), c, mode);
+                        const uint32_t* bits = target->GetBits();
+                        return std::vector<uint32_t>(bits, bits + 4);
+                    };
+                    EXPECT_EQ(draw(colour), draw(inside))
+                        << colour.red << "," << colour.green << "," << colour.blue << "," << colour.alpha
+                        << " mode " << mode << (blit ? " blit" : " fill") << (memoryRoad ? " memory" : " surface");
+                }
+            }
+        }
+    }
 }
 
 TEST_P(DDImageTest, CreateKeepsTheTransparencyFlagsAndReleasesTheSurface) {
