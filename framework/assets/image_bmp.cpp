@@ -1,5 +1,11 @@
 // Uncompressed 1-, 8- and 24-bit BMP files.
+//
+// The palette is read just after the info header, whatever its size, and
+// the rows of every depth from the header's data offset: files with the
+// larger headers of later versions, or with a gap before the pixels, are
+// read as they were written.
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/assets/image_file_access.h"
@@ -9,6 +15,7 @@ namespace ImageLib {
 namespace {
 
 constexpr std::uint32_t kHeaderBytes = 54;
+constexpr std::uint32_t kNoCompression = 0;
 
 std::uint32_t Read16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 std::uint32_t Read32(const std::uint8_t* p) {
@@ -34,6 +41,9 @@ ImagePtr DecodeBmp(const std::uint8_t* data, std::size_t fileSize, LoadError* wh
     const std::int64_t height = static_cast<std::int32_t>(Read32(data + 22));
     const std::uint32_t bitsPerPixel = Read16(data + 28);
     if (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24) return Fail(why, LoadError::kDamaged);
+    // Run-length and other compressed rows are not raw rows: refused rather
+    // than drawn as garbage.
+    if (Read32(data + 30) != kNoCompression) return Fail(why, LoadError::kDamaged);
     if (width <= 0 || height <= 0) return Fail(why, LoadError::kDamaged);
     if (!IsSaneImageSize(width, height)) return Fail(why, LoadError::kTooLarge);
 
@@ -41,6 +51,12 @@ ImagePtr DecodeBmp(const std::uint8_t* data, std::size_t fileSize, LoadError* wh
     std::uint64_t infoSize = Read32(data + 14);
     if (infoSize < 40) infoSize = 40;
     const std::uint64_t paletteOffset = 14 + infoSize;
+    // Entries the file gives (all 256 when it does not say), as far as they
+    // lie before the pixel data; an index beyond them is black.
+    std::uint64_t paletteEntries = Read32(data + 46);
+    if (paletteEntries == 0 || paletteEntries > 256) paletteEntries = 256;
+    const std::uint64_t paletteEnd = std::min<std::uint64_t>(dataOffset, size);
+    paletteEntries = std::min(paletteEntries, paletteEnd > paletteOffset ? (paletteEnd - paletteOffset) / 4 : 0);
 
     std::uint64_t stride = 0;
     std::uint64_t rowBytes = 0;
@@ -67,8 +83,10 @@ ImagePtr DecodeBmp(const std::uint8_t* data, std::size_t fileSize, LoadError* wh
             if (bitsPerPixel == 1) {
                 if (row[x / 8] & (0x80 >> (x % 8))) pixel = 0xFFFFFFFF;
             } else if (bitsPerPixel == 8) {
-                const std::uint64_t entry = paletteOffset + 4u * row[x];
-                if (entry + 3 <= size) pixel |= data[entry] | (data[entry + 1] << 8) | (data[entry + 2] << 16);
+                if (row[x] < paletteEntries) {
+                    const std::uint8_t* entry = data + paletteOffset + 4u * row[x];
+                    pixel |= entry[0] | (entry[1] << 8) | (entry[2] << 16);
+                }
             } else {
                 const std::uint8_t* p = row + 3 * x;
                 pixel |= p[0] | (p[1] << 8) | (p[2] << 16);

@@ -53,6 +53,50 @@ TEST(ImageLibBmp, OneBitIsBlackAndWhiteWhateverThePalette) {
     }
 }
 
+TEST(ImageLibBmp, CompressedFilesAreRefused) {
+    // Run-length 8 and 4 bits, bit fields / Huffman: never raw rows.
+    for (std::uint32_t compression : {1u, 2u, 3u}) {
+        const auto bytes = EncodeBmp(2, 1, 8, {0, 0, 0, 0, 255, 255, 255, 0}, {1, 0, 0, 0}, 4, compression);
+        LoadError why = LoadError::kNone;
+        EXPECT_FALSE(DecodeBmp(bytes.data(), bytes.size(), &why)) << compression;
+        EXPECT_EQ(why, LoadError::kDamaged);
+    }
+}
+
+TEST(ImageLibBmp, IndexesBeyondThePaletteAreBlack) {
+    // Two entries; index 5 would otherwise read the pixel bytes as a colour.
+    auto bytes = EncodeBmp(3, 1, 8, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {1, 5, 0xFF, 0});
+    Put32(bytes, 46, 0);  // "all 256" is bounded by the bytes before the data
+    ImagePtr image = DecodeBmp(bytes.data(), bytes.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xFF605040u);
+    EXPECT_EQ(image->GetBits()[1], 0xFF000000u);
+    EXPECT_EQ(image->GetBits()[2], 0xFF000000u);
+    Put32(bytes, 46, 1);  // the count the header gives holds too
+    image = DecodeBmp(bytes.data(), bytes.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xFF000000u);
+}
+
+TEST(ImageLibBmp, PaletteFollowsTheInfoHeaderAndRowsStartAtTheDataOffset) {
+    // A 108-byte info header, then the palette, then a 4-byte gap before the rows.
+    auto eight = EncodeBmp(1, 1, 8, {}, {});
+    Put32(eight, 14, 108);
+    eight.resize(14 + 108);
+    eight.insert(eight.end(), {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0});  // palette
+    eight.insert(eight.end(), {0xEE, 0xEE, 0xEE, 0xEE});                    // gap
+    Put32(eight, 10, static_cast<std::uint32_t>(eight.size()));
+    eight.insert(eight.end(), {1, 0, 0, 0});
+    ImagePtr image = DecodeBmp(eight.data(), eight.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xFF060504u);
+    // 24 bits: rows from the data offset too, not from byte 54.
+    auto deep = EncodeBmp(1, 1, 24, {0xEE, 0xEE, 0xEE, 0xEE}, {0x07, 0x08, 0x09, 0});
+    image = DecodeBmp(deep.data(), deep.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xFF090807u);
+}
+
 TEST(ImageLibBmp, UnsupportedOrDamagedFilesGiveNothing) {
     TempDir dir;
     const std::vector<std::uint8_t> good = EncodeBmp(2, 2, 24, {}, std::vector<std::uint8_t>(16, 7));
