@@ -140,14 +140,17 @@ private:
                 code = prefix_[code];
             }
             firstByte_ = suffix_[code];
-            if (nextFree_ >= kTableSize) return false;
             if (!Push(firstByte_)) return false;
-            prefix_[nextFree_] = static_cast<std::uint16_t>(previous_);
-            suffix_[nextFree_] = static_cast<std::uint8_t>(firstByte_);
-            ++nextFree_;
-            if ((nextFree_ & mask_) == 0 && nextFree_ < kTableSize) {
-                ++codeSize_;
-                mask_ += nextFree_;
+            // A full table takes no more entries; decoding goes on with it
+            // until the encoder sends a clear code.
+            if (nextFree_ < kTableSize) {
+                prefix_[nextFree_] = static_cast<std::uint16_t>(previous_);
+                suffix_[nextFree_] = static_cast<std::uint8_t>(firstByte_);
+                ++nextFree_;
+                if ((nextFree_ & mask_) == 0 && nextFree_ < kTableSize) {
+                    ++codeSize_;
+                    mask_ += nextFree_;
+                }
             }
             previous_ = incoming;
             return true;

@@ -60,7 +60,7 @@ TEST(ImageLibGif, DecodesPixelsWithTransparentIndex) {
 
 TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
     TempDir dir;
-    const int w = 120, h = 100;
+    const int w = 240, h = 200;
     Bytes indices;
     std::uint32_t state = 12345;
     for (int i = 0; i < w * h; ++i) {
@@ -70,14 +70,18 @@ TEST(ImageLibGif, CompressedDataWithGrowingCodesAndFullTables) {
     }
     Bytes local = {',', 0, 0, 0, 0, w, 0, h, 0, 0x83};  // local table of 16: entry i is (15 - i, i, 0)
     for (int i = 0; i < 16; ++i) local.insert(local.end(), {static_cast<std::uint8_t>(15 - i), static_cast<std::uint8_t>(i), 0});
-    ImagePtr image = LoadBytes(dir, Cat({GifStart(), local, GifLzwCompress(4, indices), {';'}}));
-    ASSERT_TRUE(image);
-    int wrong = 0;
-    for (int i = 0; i < w * h; ++i) {
-        const std::uint32_t expected = 0xFF000000u | static_cast<std::uint32_t>(15 - indices[i]) << 16 | indices[i] << 8;
-        wrong += image->GetBits()[i] != expected;
+    // Encoders clear the table when it fills, or go on coding with the full
+    // table; both decode whole.
+    for (bool clearWhenFull : {true, false}) {
+        ImagePtr image = LoadBytes(dir, Cat({GifStart(), local, GifLzwCompress(4, indices, clearWhenFull), {';'}}));
+        ASSERT_TRUE(image);
+        int wrong = 0;
+        for (int i = 0; i < w * h; ++i) {
+            const std::uint32_t expected = 0xFF000000u | static_cast<std::uint32_t>(15 - indices[i]) << 16 | indices[i] << 8;
+            wrong += image->GetBits()[i] != expected;
+        }
+        EXPECT_EQ(wrong, 0) << clearWhenFull;
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ImageLibGif, InterlacedRowsFillInPassOrder) {
