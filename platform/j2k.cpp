@@ -47,10 +47,80 @@ OPJ_BOOL SeekMemory(OPJ_OFF_T offset, void* user) {
 
 void Quiet(const char*, void*) {}
 
-// Sample of component c at picture pixel (x, y), scaled to 0..255.
-std::uint32_t Sample(const opj_image_comp_t& c, std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t dx = c.dx ? c.dx : 1, dy = c.dy ? c.dy : 1;
-    std::uint32_t cx = x / dx, cy = y / dy;
+std::uint32_t Big32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+// The codestream inside a JP2 file (the contents of its "jp2c" box); null
+// when there is none.
+const std::uint8_t* FindCodestream(const std::uint8_t* data, std::size_t size, std::size_t* length) {
+    std::size_t at = 0;
+    while (size - at >= 8) {
+        std::uint64_t boxLength = Big32(data + at);
+        std::size_t header = 8;
+        if (boxLength == 1) {
+            if (size - at < 16) return nullptr;
+            boxLength = static_cast<std::uint64_t>(Big32(data + at + 8)) << 32 | Big32(data + at + 12);
+            header = 16;
+        } else if (boxLength == 0) {
+            boxLength = size - at;  // the last box runs to the end
+        }
+        if (boxLength < header || boxLength > size - at) return nullptr;
+        if (std::memcmp(data + at + 4, "jp2c", 4) == 0) {
+            *length = static_cast<std::size_t>(boxLength) - header;
+            return data + at + header;
+        }
+        at += static_cast<std::size_t>(boxLength);
+    }
+    return nullptr;
+}
+
+enum class HeaderSize { kWithinLimits, kBeyondLimits, kUnreadable };
+
+// Reads the size marker at the start of a codestream and checks the picture
+// and its tiling against the limits before the decoder allocates for them.
+HeaderSize CheckHeaderSize(const std::uint8_t* codestream, std::size_t size) {
+    // SOC, SIZ marker and length, capabilities, then nine 32-bit fields and
+    // the component count.
+    constexpr std::size_t kFixedBytes = 4 + 2 + 2 + 4 * 8 + 2;
+    if (!codestream || size < kFixedBytes || std::memcmp(codestream, kCodestreamStart, sizeof kCodestreamStart) != 0)
+        return HeaderSize::kUnreadable;
+    const std::uint8_t* f = codestream + 8;
+    const std::uint64_t x1 = Big32(f), y1 = Big32(f + 4), x0 = Big32(f + 8), y0 = Big32(f + 12);
+    const std::uint64_t tileWidth = Big32(f + 16), tileHeight = Big32(f + 20);
+    const std::uint64_t tileX0 = Big32(f + 24), tileY0 = Big32(f + 28);
+    const std::uint32_t components = static_cast<std::uint32_t>(f[32]) << 8 | f[33];
+    if (x1 <= x0 || y1 <= y0 || tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0 || components < 1)
+        return HeaderSize::kUnreadable;
+    const std::uint64_t width = x1 - x0, height = y1 - y0;
+    const std::uint64_t across = (x1 - tileX0 + tileWidth - 1) / tileWidth;
+    const std::uint64_t down = (y1 - tileY0 + tileHeight - 1) / tileHeight;
+    const bool fits = width <= kJ2kMaxSide && height <= kJ2kMaxSide && width * height <= kJ2kMaxPixels &&
+                      components <= kJ2kMaxComponents && across * down <= kJ2kMaxTiles;
+    return fits ? HeaderSize::kWithinLimits : HeaderSize::kBeyondLimits;
+}
+
+// The header check of the picture at data, a codestream or a JP2 file.
+HeaderSize CheckPicture(const std::uint8_t* data, std::size_t size, bool jp2) {
+    std::size_t length = size;
+    const std::uint8_t* codestream = jp2 ? FindCodestream(data, size, &length) : data;
+    return CheckHeaderSize(codestream, length);
+}
+
+bool IsJp2(const std::uint8_t* data, std::size_t size) {
+    return size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0;
+}
+
+// Sample of component c at picture pixel (x, y) (the picture's origin at
+// (x0, y0) on the reference grid), scaled to 0..255.  A subsampled
+// component's sample k covers the grid from k * dx; its own origin is
+// counted in samples.
+std::uint32_t Sample(const opj_image_comp_t& c, std::uint32_t x0, std::uint32_t y0, std::uint32_t x, std::uint32_t y) {
+    const std::uint64_t dx = c.dx ? c.dx : 1, dy = c.dy ? c.dy : 1;
+    const std::uint64_t gridX = std::uint64_t{x0} + x, gridY = std::uint64_t{y0} + y;
+    std::uint64_t cx = gridX / dx, cy = gridY / dy;
+    cx = cx > c.x0 ? cx - c.x0 : 0;
+    cy = cy > c.y0 ? cy - c.y0 : 0;
     if (cx >= c.w) cx = c.w ? c.w - 1 : 0;
     if (cy >= c.h) cy = c.h ? c.h - 1 : 0;
     std::int64_t v = c.data[static_cast<std::size_t>(cy) * c.w + cx];
@@ -60,19 +130,47 @@ std::uint32_t Sample(const opj_image_comp_t& c, std::uint32_t x, std::uint32_t y
     return static_cast<std::uint32_t>(max == 255 ? v : (v * 255 + max / 2) / max);
 }
 
+// True when three colour components hold luma and chroma rather than red,
+// green and blue: the file says so, or a codestream of no stated colour space
+// carries its second and third components at a lower resolution than the first.
+bool IsLumaChroma(const opj_image_t& i) {
+    if (i.numcomps < 3) return false;
+    if (i.color_space == OPJ_CLRSPC_SYCC) return true;
+    if (i.color_space != OPJ_CLRSPC_UNKNOWN && i.color_space != OPJ_CLRSPC_UNSPECIFIED) return false;
+    const opj_image_comp_t* c = i.comps;
+    return (c[1].dx > c[0].dx || c[1].dy > c[0].dy) && c[1].dx == c[2].dx && c[1].dy == c[2].dy;
+}
+
+std::uint32_t ToByte(double v) { return static_cast<std::uint32_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
+
+// Full-range luma and chroma (0..255, chroma centred on 128) to red, green, blue.
+void LumaChromaToRgb(std::uint32_t y, std::uint32_t cb, std::uint32_t cr, std::uint32_t* r, std::uint32_t* g,
+                     std::uint32_t* b) {
+    const double u = static_cast<double>(cb) - 128.0, v = static_cast<double>(cr) - 128.0;
+    *r = ToByte(y + 1.402 * v);
+    *g = ToByte(y - 0.344136 * u - 0.714136 * v);
+    *b = ToByte(y + 1.772 * u);
+}
+
 }  // namespace
 
 std::uint32_t J2K_GetVersion() { return 0x120000; }
 
+bool J2K_ExceedsLimits(const std::uint8_t* data, std::size_t size) {
+    return data && CheckPicture(data, size, IsJp2(data, size)) == HeaderSize::kBeyondLimits;
+}
+
 J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size) {
     if (!data) return nullptr;
     OPJ_CODEC_FORMAT format;
-    if (size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0)
+    if (IsJp2(data, size))
         format = OPJ_CODEC_JP2;
     else if (size >= sizeof kCodestreamStart && std::memcmp(data, kCodestreamStart, sizeof kCodestreamStart) == 0)
         format = OPJ_CODEC_J2K;
     else
         return nullptr;
+
+    if (CheckPicture(data, size, format == OPJ_CODEC_JP2) != HeaderSize::kWithinLimits) return nullptr;
 
     auto* image = new J2kImage;
     image->data = data;
@@ -132,18 +230,22 @@ int J2K_Decode(J2kImage* image, std::uint8_t* buffer, std::size_t size, const ch
         const opj_image_comp_t& comp = i.comps[c];
         if (!comp.data || comp.prec < 1 || comp.prec > 31) return 1;
     }
+    const bool lumaChroma = IsLumaChroma(i);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch));
         for (int x = 0; x < width; ++x) {
-            std::uint32_t r, g, b, a = 255;
-            r = Sample(i.comps[0], static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            const auto at = [&](std::uint32_t c) {
+                return Sample(i.comps[c], i.x0, i.y0, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            };
+            std::uint32_t r = at(0), g, b, a = 255;
             if (used >= 3) {
-                g = Sample(i.comps[1], static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-                b = Sample(i.comps[2], static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-                if (used == 4) a = Sample(i.comps[3], static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                g = at(1);
+                b = at(2);
+                if (lumaChroma) LumaChromaToRgb(r, g, b, &r, &g, &b);
+                if (used == 4) a = at(3);
             } else {
                 g = b = r;
-                if (used == 2) a = Sample(i.comps[1], static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                if (used == 2) a = at(1);
             }
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }

@@ -7,14 +7,26 @@
 
 namespace platform {
 
+// Largest picture the kit opens: its sides, pixels, components and tiles
+// are read from the header and checked before any decoding starts.
+inline constexpr std::uint32_t kJ2kMaxSide = 32768;
+inline constexpr std::uint64_t kJ2kMaxPixels = std::uint64_t{1} << 26;
+inline constexpr std::uint32_t kJ2kMaxComponents = 16;
+inline constexpr std::uint64_t kJ2kMaxTiles = 1024;
+
 // One opened picture.  The memory given to J2K_OpenMemory must outlive it.
 struct J2kImage;
 
 // The kit's version; loaders refuse kits reporting 0x11FFFF or lower.
 std::uint32_t J2K_GetVersion();
 
+// True when the picture at data has a readable header that declares a
+// picture beyond the limits above (J2K_OpenMemory then refuses it).
+bool J2K_ExceedsLimits(const std::uint8_t* data, std::size_t size);
+
 // Reads the header of the picture at data; null when it is not a JPEG 2000
-// codestream or JP2 file, or the header is damaged.
+// codestream or JP2 file, the header is damaged, or the picture is beyond
+// the limits above.
 J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size);
 
 // The picture's size and component count; 0 on success.
@@ -23,6 +35,9 @@ int J2K_GetInfo(J2kImage* image, int* width, int* height, int* components);
 // Decodes into buffer (size bytes, rows pitch bytes apart) with the options
 // "bpp=4" (the only ones supported): one to four components become grey,
 // grey + alpha, RGB, or RGB + alpha; alpha is 255 without an alpha channel.
+// Luma and chroma (sYCC, or subsampled chroma in a bare codestream) are
+// converted to RGB; subsampled components are sampled from the picture's
+// and their own origins.
 // 0 on success.
 int J2K_Decode(J2kImage* image, std::uint8_t* buffer, std::size_t size, const char* options, int pitch);
 

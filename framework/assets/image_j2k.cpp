@@ -11,7 +11,7 @@ namespace ImageLib {
 ImagePtr DecodeJ2k(const std::uint8_t* data, std::size_t size, LoadError* why) {
     if (platform::J2K_GetVersion() <= 0x11FFFF) return Fail(why, LoadError::kDamaged);
     platform::J2kImage* handle = platform::J2K_OpenMemory(data, size);
-    if (!handle) return Fail(why, LoadError::kDamaged);
+    if (!handle) return Fail(why, platform::J2K_ExceedsLimits(data, size) ? LoadError::kTooLarge : LoadError::kDamaged);
     int width = 0, height = 0, components = 0;
     if (platform::J2K_GetInfo(handle, &width, &height, &components) != 0 || !IsSaneImageSize(width, height)) {
         platform::J2K_Close(handle);
