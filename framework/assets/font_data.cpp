@@ -87,12 +87,28 @@ bool FontData::ToInt(const DataElement& element, int* value) {
     return ToText(element, text) && ParseInt(text, value);
 }
 
+int BoundedFontMetric(long long value) { return static_cast<int>(std::clamp<long long>(value, -kMaxFontMetric, kMaxFontMetric)); }
+
+bool FontData::ToMetric(const DataElement& element, int* value) {
+    if (!ToInt(element, value)) return false;
+    *value = BoundedFontMetric(*value);
+    return true;
+}
+
+bool FontData::ToMetricList(const DataElement& element, std::vector<int>& values) {
+    if (!ToIntList(element, values)) return false;
+    for (int& v : values) v = BoundedFontMetric(v);
+    return true;
+}
+
 bool FontData::ToColor(const DataElement& element, Rgba* colour) {
     if (element.isList) {
         std::vector<double> reals;
         if (!ToRealList(element, reals) || reals.size() != 4) return false;
-        *colour = Rgba(static_cast<int>(reals[0] * 255), static_cast<int>(reals[1] * 255),
-                       static_cast<int>(reals[2] * 255), static_cast<int>(reals[3] * 255));
+        // Fractions of full intensity; anything outside 0..1 (or no number
+        // at all) is held at the nearest end.
+        const auto channel = [](double v) { return static_cast<int>(v > 0 ? (v < 1 ? v : 1) * 255 : 0); };
+        *colour = Rgba(channel(reals[0]), channel(reals[1]), channel(reals[2]), channel(reals[3]));
         return true;
     }
     int packed = 0;
@@ -169,21 +185,21 @@ bool FontData::RunCommand(ListDataElement& command) {
         if (!needs(3)) return false;
         std::vector<int> rect, widths;
         if (arg(0).isList) return badType();
-        if (!ToIntList(arg(1), rect) || rect.size() != 4 || !ToIntList(arg(2), widths)) return badType();
+        if (!ToMetricList(arg(1), rect) || rect.size() != 4 || !ToMetricList(arg(2), widths)) return badType();
         auto list = std::make_unique<ListDataElement>();
         int x = rect[0];
         for (int w : widths) {
             auto item = std::make_unique<ListDataElement>();
             for (int v : {x, rect[1], w, rect[3]}) item->children.push_back(std::make_unique<SingleDataElement>(std::to_string(v)));
             list->children.push_back(std::move(item));
-            x += w;
+            x = BoundedFontMetric(static_cast<long long>(x) + w);
         }
         SetDefine(static_cast<SingleDataElement&>(arg(0)).value, std::move(list));
         return true;
     }
     if (SameName(name, "SetDefaultPointSize")) {
         if (!needs(1)) return false;
-        return ToInt(arg(0), &defaultPointSize) || badType();
+        return ToMetric(arg(0), &defaultPointSize) || badType();
     }
     if (SameName(name, "SetCharMap")) {
         if (!needs(2)) return false;
@@ -238,7 +254,7 @@ bool FontData::RunLayerCommand(const std::string& name, ListDataElement& command
     FontLayer* layer = nullptr;
     if (!FindLayer(arg(0), &layer)) return badType();
 
-    auto setInt = [&](int* field) { return ToInt(arg(1), field) || badType(); };
+    auto setInt = [&](int* field) { return ToMetric(arg(1), field) || badType(); };
     if (cmd == "LayerSetPointSize") return setInt(&layer->pointSize);
     if (cmd == "LayerSetHeight") return setInt(&layer->height);
     if (cmd == "LayerSetAscent") return setInt(&layer->ascent);
@@ -248,7 +264,7 @@ bool FontData::RunLayerCommand(const std::string& name, ListDataElement& command
     if (cmd == "LayerSetBaseOrder") return setInt(&layer->baseOrder);
     if (cmd == "LayerPointRange") {
         int lo = 0, hi = 0;
-        if (!ToInt(arg(1), &lo) || !ToInt(arg(2), &hi)) return badType();
+        if (!ToMetric(arg(1), &lo) || !ToMetric(arg(2), &hi)) return badType();
         layer->minPointSize = lo;
         layer->maxPointSize = hi;
         return true;
@@ -270,7 +286,7 @@ bool FontData::RunLayerCommand(const std::string& name, ListDataElement& command
     }
     if (cmd == "LayerSetOffset") {
         std::vector<int> xy;
-        if (!ToIntList(arg(1), xy) || xy.size() != 2) return badType();
+        if (!ToMetricList(arg(1), xy) || xy.size() != 2) return badType();
         layer->offsetX = xy[0];
         layer->offsetY = xy[1];
         return true;
@@ -312,7 +328,7 @@ bool FontData::RunLayerCommand(const std::string& name, ListDataElement& command
     if (!ToCharList(arg(1), codes, &bad)) return badType();
     if (cmd == "LayerSetCharWidths" || cmd == "LayerSetCharOrders") {
         std::vector<int> values;
-        if (!ToIntList(arg(2), values)) return badType();
+        if (!ToMetricList(arg(2), values)) return badType();
         if (values.size() != codes.size()) return ReportError("List Size Mismatch");
         for (std::size_t i = 0; i < codes.size(); ++i) {
             if (codes[i] < 0) continue;
@@ -327,7 +343,7 @@ bool FontData::RunLayerCommand(const std::string& name, ListDataElement& command
     if (cmd == "LayerSetCharOffsets") {
         for (std::size_t i = 0; i < codes.size(); ++i) {
             std::vector<int> xy;
-            if (!ToIntList(*items.children[i], xy) || xy.size() != 2) return badType();
+            if (!ToMetricList(*items.children[i], xy) || xy.size() != 2) return badType();
             if (codes[i] < 0) continue;
             layer->glyphs[codes[i]].offsetX = xy[0];
             layer->glyphs[codes[i]].offsetY = xy[1];

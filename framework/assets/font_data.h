@@ -18,6 +18,12 @@ namespace Pyxa {
 
 class Image;
 
+// Every number a descriptor or widths file gives a font (sizes, widths,
+// offsets, orders, metrics) is held within +-kMaxFontMetric: larger values
+// belong to no font and would overflow the sums made of them.
+inline constexpr int kMaxFontMetric = 1 << 15;
+int BoundedFontMetric(long long value);
+
 // What the font data needs of the application: loading a layer image and
 // showing a descriptor error.
 class FontHost {
@@ -96,6 +102,9 @@ protected:
 private:
     bool FindLayer(const DataElement& element, FontLayer** layer);
     bool ToInt(const DataElement& element, int* value);
+    // ToInt / ToIntList with every value held within +-kMaxFontMetric.
+    bool ToMetric(const DataElement& element, int* value);
+    bool ToMetricList(const DataElement& element, std::vector<int>& values);
     bool ToColor(const DataElement& element, Rgba* colour);
     bool ToCharList(const DataElement& element, std::vector<int>& codes, bool* bad);
     bool RunLayerCommand(const std::string& name, ListDataElement& command, bool* known);

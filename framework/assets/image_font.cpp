@@ -51,6 +51,10 @@ std::int64_t Trunc(double v) {
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // side x factor truncated, kept within 0 and the largest image side.
+// Largest scaled glyph strip: far beyond any font's glyphs at any scale the
+// game draws, and small enough that building it stays quick.
+constexpr std::int64_t kMaxScaledStripPixels = std::int64_t{1} << 22;
+
 int ScaledSide(int side, double factor) {
     const double v = side * factor;
     if (!(v > 0)) return 0;
@@ -97,18 +101,22 @@ ImageFont::ImageFont(FontData* data, std::shared_ptr<Image> image, const std::st
             d.fontPath = widthsPath;
             int spaceWidth = 0;
             if (std::fscanf(file, "%d%d", &spaceWidth, &layer->ascent) == 2) {
-                layer->glyphs[' '].advance = spaceWidth;
+                // Widths are held to the strip: a glyph never reaches past it.
+                layer->glyphs[' '].advance = BoundedFontMetric(spaceWidth);
+                layer->ascent = BoundedFontMetric(layer->ascent);
+                const int stripWidth = image->GetWidth();
                 int x = 0;
                 char ch[2];
                 int w = 0;
                 while (std::fscanf(file, "%1s%d", ch, &w) == 2 && ch[0] != '\0') {
                     GlyphInfo& g = layer->glyphs[static_cast<unsigned char>(ch[0])];
+                    const int width = std::clamp(w, 0, stripWidth - x);
                     g.x = x;
                     g.y = 0;
-                    g.width = w;
+                    g.width = width;
                     g.height = image->GetHeight();
-                    g.advance = w;
-                    x += w;
+                    g.advance = BoundedFontMetric(w);
+                    x += width;
                 }
                 for (int c = 'A'; c <= 'Z'; ++c) {
                     const int lower = c - 'A' + 'a';
@@ -215,7 +223,8 @@ void ImageFont::BuildActiveLayers() {
             }
             auto image = std::make_shared<MemoryImage>();
             // A strip too large to hold is left empty: its glyphs draw nothing.
-            const bool sane = ImageLib::IsSaneImageSize(totalWidth, tallest);
+            const bool sane = ImageLib::IsSaneImageSize(totalWidth, tallest) &&
+                              totalWidth * tallest <= kMaxScaledStripPixels;
             image->Create(sane ? static_cast<int>(totalWidth) : 0, sane ? tallest : 0);
             if (layer.image && sane) {
                 const Rect whole(0, 0, static_cast<int>(totalWidth), tallest);
@@ -343,10 +352,15 @@ void ImageFont::DrawTextMeasured(Graphics* g, int x, int y, const std::wstring& 
             r.y = ClampToInt(py);
             r.src = active->glyphRects[c];
             r.mode = layer.drawMode;
-            r.colour = Rgba(std::min(255, layer.colourMult.red * colour.red / 255 + layer.colourAdd.red),
-                            std::min(255, layer.colourMult.green * colour.green / 255 + layer.colourAdd.green),
-                            std::min(255, layer.colourMult.blue * colour.blue / 255 + layer.colourAdd.blue),
-                            std::min(255, layer.colourMult.alpha * colour.alpha / 255 + layer.colourAdd.alpha));
+            // Every term within 0..255 first, so no product or sum overflows.
+            const auto tint = [](int mult, int base, int add) {
+                const auto byte = [](int v) { return std::clamp(v, 0, 255); };
+                return std::min(255, byte(mult) * byte(base) / 255 + byte(add));
+            };
+            r.colour = Rgba(tint(layer.colourMult.red, colour.red, layer.colourAdd.red),
+                            tint(layer.colourMult.green, colour.green, layer.colourAdd.green),
+                            tint(layer.colourMult.blue, colour.blue, layer.colourAdd.blue),
+                            tint(layer.colourMult.alpha, colour.alpha, layer.colourAdd.alpha));
             r.next = -1;
             const auto bucket = std::clamp<std::int64_t>(std::int64_t{glyph.order} + layer.baseOrder + 128, 0, 255);
             if (bucketTail[bucket] < 0)

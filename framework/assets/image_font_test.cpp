@@ -270,6 +270,54 @@ TEST_F(ImageFontTest, HugeScaleLeavesTheStripEmptyInsteadOfAllocating) {
     EXPECT_TRUE(target.calls.empty());
 }
 
+TEST_F(ImageFontTest, NumbersReadAreHeldToSaneRanges) {
+    auto font = Load("LayerSetCharWidths Main (\"A\") (2147483647);"
+                     "LayerSetCharOffsets Main (\"V\") ((-2147483647 2147483647));"
+                     "LayerSetAscent Main 2147483647; LayerSetSpacing Main -2147483647;"
+                     "CreateHorzSpanRectList Wide (2147483000 0 0 10) (2147483647 2147483647);"
+                     "LayerSetColorMult Main (2 -1 0.5 300); LayerSetColorAdd Main (-3 0 0 0);");
+    ASSERT_TRUE(host.errors.empty()) << host.errors[0];
+    const FontLayer& layer = *font->GetFontData()->layers[0];
+    EXPECT_EQ(layer.glyphs['A'].advance, kMaxFontMetric);
+    EXPECT_EQ(layer.glyphs['V'].offsetX, -kMaxFontMetric);
+    EXPECT_EQ(layer.glyphs['V'].offsetY, kMaxFontMetric);
+    EXPECT_EQ(layer.ascent, kMaxFontMetric);
+    EXPECT_EQ(layer.spacing, -kMaxFontMetric);
+    EXPECT_EQ(font->GetDefineText("wide"), "((32768, 0, 32768, 10), (32768, 0, 32768, 10))");
+    EXPECT_EQ(layer.colourMult, Rgba(255, 0, 127, 255));
+    EXPECT_EQ(layer.colourAdd, Rgba(0, 0, 0, 0));
+    // A text of many wide glyphs measures without wrapping around.
+    EXPECT_GT(font->TextWidth(std::wstring(100000, L'A')), 0);
+    // A caller's colour outside 0..255 tints as its nearest value inside.
+    auto tinted = Load("LayerSetColorMult Main (2 -1 0.5 300);");
+    testing::RecordingImage target(200, 100);
+    Graphics g(&target);
+    tinted->DrawText(&g, 0, 20, L"B", Rgba(100000000, -5, 300, 255), Rect(0, 0, 200, 100));
+    ASSERT_EQ(target.calls.size(), 1u);
+    EXPECT_EQ(target.calls[0].colour, Rgba(255, 0, 127, 255));
+}
+
+TEST_F(ImageFontTest, ScaledStripsStaySmall) {
+    // 26 glyphs a whole 1000 x 100 strip wide: at scale 2 their strip would
+    // hold ten million pixels; it stays empty instead.
+    ImageLib::ImagePtr big = ImageLib::CreateImage(1000, 100);
+    ASSERT_TRUE(ImageLib::SavePngFile(folder.File("big.png"), *big));
+    std::string letters, rects;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        letters += std::string(" \"") + c + "\"";
+        rects += " (0 0 1000 100)";
+    }
+    auto font = std::make_unique<ImageFont>(
+        &host, nullptr,
+        WriteText("big.txt", "CreateLayer Big; LayerSetImage Big \"big.png\";\nLayerSetImageMap Big (" + letters +
+                                 ") (" + rects + ");\n"));
+    ASSERT_TRUE(host.errors.empty()) << host.errors[0];
+    font->SetScale(2);
+    font->EnsureLayers();
+    ASSERT_EQ(font->ActiveLayers().size(), 1u);
+    EXPECT_EQ(font->ActiveLayers()[0]->image->GetWidth(), 0);
+}
+
 TEST_F(ImageFontTest, CloneSharesDataAndCopiesSettings) {
     auto font = Load("LayerSetPointSize Main 24;");
     font->SetPointSize(12);
@@ -316,6 +364,15 @@ TEST_F(ImageFontTest, WidthsFileBuildsOneLayerFont) {
     EXPECT_EQ(font.GetAscent(), 7);
     EXPECT_EQ(font.GetHeight(), 10);
     EXPECT_EQ(font.TextWidth(L"aB "), 5 + 4 + 3);
+
+    // Widths never reach past the strip, whatever the file says.
+    ImageFont wild(nullptr, image, WriteText("wild.txt", "5 5\nA -7\nB 2147483647\nC 4\n"));
+    const FontLayer& w = *wild.GetFontData()->layers[0];
+    EXPECT_EQ(w.glyphs['A'].width, 0);
+    EXPECT_EQ(w.glyphs['B'].width, 20);
+    EXPECT_EQ(w.glyphs['B'].advance, kMaxFontMetric);
+    EXPECT_EQ(w.glyphs['C'].x, 20);
+    EXPECT_EQ(w.glyphs['C'].width, 0);
 
     ImageFont missing(nullptr, image, folder.File("none.txt"));
     EXPECT_FALSE(missing.GetFontData()->initialized);

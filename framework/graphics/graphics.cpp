@@ -23,6 +23,13 @@ int TruncToInt(double v) {
 
 Rect WholeImage(const Image* img) { return Rect(0, 0, img->width, img->height); }
 
+// Sums of positions and sizes, held at the ends of the int range rather
+// than wrapping: rectangles from data files may hold any value.
+int SaturatedSum(std::int64_t a, std::int64_t b, std::int64_t c = 0) {
+    const std::int64_t v = a + b + c;
+    return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 // The part of src that lies inside img.  dx and dy receive the columns and
 // rows cut off at the left and top.
 Rect SourceInsideImage(const Image* img, const Rect& src, int* dx, int* dy) {
@@ -168,14 +175,16 @@ void Graphics::DrawImageSrc(Image* img, int x, int y, const Rect& source) {
     // A source starting left of or above the image draws its visible part.
     int dx, dy;
     const Rect src = SourceInsideImage(img, source, &dx, &dy);
-    const int tx = TX(x) + dx;
-    const int ty = TY(y) + dy;
+    const int tx = SaturatedSum(TX(x), dx);
+    const int ty = SaturatedSum(TY(y), dy);
 
     if (scaleX == 1 && scaleY == 1) {
         const Rect c = Rect::Intersection(Rect(tx, ty, src.width, src.height), clip);
         if (c.width < 1 || c.height < 1) return;
-        destination->Blt(img, c.x, c.y, Rect(src.x + c.x - tx, src.y + c.y - ty, c.width, c.height), ImageColour(),
-                         drawMode);
+        destination->Blt(img, c.x, c.y,
+                         Rect(SaturatedSum(src.x, c.x, -std::int64_t{tx}), SaturatedSum(src.y, c.y, -std::int64_t{ty}),
+                              c.width, c.height),
+                         ImageColour(), drawMode);
         return;
     }
     if (src.width <= 0 || src.height <= 0) return;
@@ -195,10 +204,11 @@ void Graphics::DrawImageMirror(Image* img, int x, int y, const Rect& source) {
     int dx, dy;
     const Rect src = SourceInsideImage(img, source, &dx, &dy);
     const int tx = TX(x);
-    const int ty = TY(y) + dy;
+    const int ty = SaturatedSum(TY(y), dy);
     const Rect c = Rect::Intersection(Rect(tx, ty, src.width, src.height), clip);
     if (c.width < 1 || c.height < 1) return;
-    const Rect mirroredSrc(src.x + src.width + tx - c.x - c.width, src.y + c.y - ty, c.width, c.height);
+    const Rect mirroredSrc(SaturatedSum(std::int64_t{src.x} + src.width, tx, -(std::int64_t{c.x} + c.width)),
+                           SaturatedSum(src.y, c.y, -std::int64_t{ty}), c.width, c.height);
     destination->BltMirror(img, c.x, c.y, mirroredSrc, ImageColour(), drawMode);
 }
 
@@ -281,8 +291,8 @@ void Graphics::DrawImageFrame(const Rect& d, const Rect& s, Image* img) {
     const int ch = s.height / 3;
     const int mw = s.width - 2 * cw;
     const int mh = s.height - 2 * ch;
-    const int right = d.x + d.width - cw;
-    const int bottom = d.y + d.height - ch;
+    const int right = SaturatedSum(d.x, d.width, -std::int64_t{cw});
+    const int bottom = SaturatedSum(d.y, d.height, -std::int64_t{ch});
 
     DrawImageSrc(img, d.x, d.y, Rect(s.x, s.y, cw, ch));
     DrawImageSrc(img, right, d.y, Rect(s.x + cw + mw, s.y, cw, ch));

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <utility>
@@ -286,6 +287,16 @@ TEST_F(GraphicsTest, DrawImageSrcWithANegativeOriginNeverReadsOutsideTheImage) {
     EXPECT_THAT(screen_.Log(), ElementsAre("Blt 23,32 src (0,0,5,4)"));
     screen_.Clear();
     g_.DrawImageSrc(&img_, 20, 30, Rect(-8, 0, 5, 5));  // wholly before the image
+    EXPECT_THAT(screen_.calls, IsEmpty());
+}
+
+TEST_F(GraphicsTest, PositionsAtTheEndsOfTheIntRangeNeitherWrapNorDraw) {
+    // Sources cut at the left or top move the position past the int range.
+    g_.DrawImageSrc(&img_, INT32_MAX - 1, 0, Rect(-5, 0, 10, 10));
+    g_.DrawImageSrc(&img_, 0, INT32_MAX - 1, Rect(0, -5, 10, 10));
+    g_.DrawImageMirror(&img_, 0, INT32_MAX - 1, Rect(0, -5, 10, 10));
+    g_.Translate(-100, 0);
+    g_.DrawImageSrc(&img_, INT32_MIN + 1, 0, Rect(0, 0, 10, 10));
     EXPECT_THAT(screen_.calls, IsEmpty());
 }
 
