@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -237,10 +238,60 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
     return entries;
 }
 
+namespace {
+
+std::atomic<FolderSyncHook> g_folderSyncHook{nullptr};
+
+}  // namespace
+
+void SetFolderSyncHookForTesting(FolderSyncHook hook) { g_folderSyncHook = hook; }
+
+std::string FolderOf(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string& folder) {
+    const std::string native = folder.empty() ? "." : ResolvePath(folder);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) SetLastErrorFromErrno(errno);
+    ::close(fd);
+    if (FolderSyncHook hook = g_folderSyncHook.load()) hook(native);
+    return ok;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
-    if (std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0) return true;
-    SetLastErrorFromErrno(errno);
-    return false;
+    const std::string target = ResolvePath(to);
+    if (std::rename(ResolvePath(from).c_str(), target.c_str()) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    // The new file is in place; a folder that cannot be synced leaves the
+    // rename to the system's own schedule.
+    SyncFolder(FolderOf(target));
+    return true;
+}
+
+int RemoveStaleTempFilesBeside(const std::string& path) {
+    const std::string native = ResolvePath(path);
+    const std::string folder = FolderOf(native);
+    const std::string::size_type slash = native.find_last_of('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    // CreateTempFileBeside's names: "." + name + "." + six characters.
+    const std::string prefix = "." + name + ".";
+    int removed = 0;
+    for (const DirectoryEntry& entry : ListDirectory(folder)) {
+        if (entry.is_directory || entry.name.size() != prefix.size() + 6 || entry.name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (::unlink((folder + "/" + entry.name).c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_sync.h"
+
 namespace platform {
 
 // The path as the file system spells it (see above).  An empty path stays
@@ -85,8 +87,10 @@ struct DirectoryEntry {
 };
 std::vector<DirectoryEntry> ListDirectory(const std::string& path);
 
-// Renames, replacing an existing target atomically.  Removes a file.
+// Renames, replacing an existing target atomically, then syncs the target's
+// folder so that the rename itself survives a power cut.  Removes a file.
 bool RenameFile(const std::string& from, const std::string& to);
+
 bool RemoveFile(const std::string& path);
 
 // Creates a new empty file, private to the user (0600), failing when any
@@ -97,6 +101,11 @@ bool CreateNewFile(const std::string& path);
 // ("wb"), for writers that finish with RenameFile over `path`.  Returns null
 // on failure; *temp_path receives the temporary file's name.
 std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path);
+
+// Removes the temporary files CreateTempFileBeside made for `path` that are
+// still there (a writer killed before its rename leaves one behind).  Call it
+// while no writer of that file is running.  The count removed.
+int RemoveStaleTempFilesBeside(const std::string& path);
 
 // The folder for temporary files ($TMPDIR, else /tmp), ending with '/'.
 std::string TempDirectory();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/last_error.h"
+#include "platform/testing/folder_sync_recorder.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -148,6 +149,29 @@ TEST(FilesTest, NewFilesRenameAndRemove) {
     EXPECT_TRUE(platform::RemoveFile(dir / "TARGET.TXT"));
     EXPECT_FALSE(platform::PathExists(dir / "target.txt"));
     EXPECT_FALSE(platform::RemoveFile(dir / "target.txt"));
+}
+
+TEST(FilesTest, ARenameSyncsItsFolder) {
+    TempDir dir;
+    dir.Write("sub/a.tmp", "new");
+    kr_testing::FolderSyncRecorder syncs;
+    EXPECT_TRUE(platform::RenameFile(dir / "sub/a.tmp", dir / "SUB/a.txt"));
+    EXPECT_TRUE(syncs.Saw(dir / "sub"));
+    EXPECT_FALSE(syncs.Saw(dir.Path()));
+}
+
+TEST(FilesTest, StaleTempFilesOfOneFileAreRemoved) {
+    TempDir dir;
+    std::string temp;
+    std::fclose(platform::CreateTempFileBeside(dir / "a.ini", &temp));
+    dir.Write(".a.ini.tmp", "x");      // not one of ours: another length
+    dir.Write(".b.ini.Qx81Za", "x");   // another file's
+    dir.Write("a.ini", "kept");
+    EXPECT_EQ(platform::RemoveStaleTempFilesBeside(dir / "A.INI"), 1);
+    EXPECT_FALSE(platform::PathExists(temp));
+    EXPECT_TRUE(platform::PathExists(dir / ".a.ini.tmp"));
+    EXPECT_TRUE(platform::PathExists(dir / ".b.ini.Qx81Za"));
+    EXPECT_TRUE(platform::PathExists(dir / "a.ini"));
 }
 
 TEST(FilesTest, TempAndWorkingFolders) {

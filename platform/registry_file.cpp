@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/folder_sync.h"
+
 namespace platform {
 
 namespace {
@@ -142,7 +144,10 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool flush = 
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text) && (!flush || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (ok && rename(temp.c_str(), path.c_str()) == 0) {
+        if (flush) SyncFolder(FolderOf(path));
+        return true;
+    }
     unlink(temp.c_str());
     return false;
 }

@@ -16,6 +16,8 @@
 
 #include "platform/last_error.h"
 #include "platform/registry_file.h"
+#include "platform/testing/folder_sync_recorder.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/temp_registry.h"
 
 extern char** environ;
@@ -232,6 +234,15 @@ TEST_F(Registry, FormatRoundTripsEveryByte) {
     EXPECT_EQ(back.root.sub_keys["K\xe9y"]->values["all bytes"].data, v.data);
     EXPECT_EQ(back.root.sub_keys["K\xe9y"]->values["all bytes"].type, 0xFFFFFFFFu);
     EXPECT_EQ(back.root.values["top"].data, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+}
+
+TEST(RegistrySave, TheRenameIsMadeDurable) {
+    kr_testing::TempDir dir;
+    RegistryTree tree;
+    tree.root.values["v"] = RegistryValue{REG_DWORD, {1, 0, 0, 0}};
+    kr_testing::FolderSyncRecorder syncs;
+    ASSERT_TRUE(SaveRegistryFile(dir / "reg/registry.txt", tree));
+    EXPECT_TRUE(syncs.Saw(dir / "reg"));
 }
 
 // A damaged file is read as far as it is sound, reported, and kept aside.

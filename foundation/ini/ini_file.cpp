@@ -79,6 +79,9 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
         if (!existing) return false;
         std::fclose(existing);
     }
+    // A save killed before its rename left its temporary file; documents
+    // are saved one at a time under the file lock, so any found is stale.
+    platform::RemoveStaleTempFilesBeside(path);
     std::string temp_path;
     std::FILE* temp = platform::CreateTempFileBeside(path, &temp_path);
     if (!temp) return false;

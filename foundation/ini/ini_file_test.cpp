@@ -14,6 +14,7 @@
 #include "foundation/testing/archive_writer.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/files.h"
+#include "platform/testing/folder_sync_recorder.h"
 
 namespace {
 
@@ -175,6 +176,21 @@ TEST_F(IniFileTest, SaveLeavesNoTemporaryFileBehind) {
     const KrInifile ini = KrInifile::OpenString(path);
     KrInifile::SetString(ini, "NO_SECTION", "a", "2");
     ASSERT_TRUE(ini.Save());
+    const auto files = std::distance(std::filesystem::directory_iterator(scratch_.Path()),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniFileTest, SaveSyncsTheFolderAndClearsTemporaryFilesOfAKilledSave) {
+    const std::string path = Write("t.ini", "a=1\r\n");
+    std::string stale;
+    std::fclose(platform::CreateTempFileBeside(path, &stale));  // as a save killed before its rename leaves
+    const KrInifile ini = KrInifile::OpenString(path);
+    KrInifile::SetString(ini, "NO_SECTION", "a", "2");
+    kr_testing::FolderSyncRecorder syncs;
+    ASSERT_TRUE(ini.Save());
+    EXPECT_TRUE(syncs.Saw(scratch_.Path()));
+    EXPECT_FALSE(platform::PathExists(stale));
     const auto files = std::distance(std::filesystem::directory_iterator(scratch_.Path()),
                                      std::filesystem::directory_iterator());
     EXPECT_EQ(files, 1);

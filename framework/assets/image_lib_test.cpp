@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/assets/testing/image_test_files.h"
+#include "platform/testing/folder_sync_recorder.h"
 #include "platform/testing/temp_dir.h"
 
 namespace ImageLib {
@@ -164,6 +165,14 @@ TEST(ImageLibPng, SaveThenLoadKeepsEveryPixel) {
     ASSERT_EQ(back->GetHeight(), 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(back->GetBits()[i], pixels[i]) << i;
     EXPECT_FALSE(SavePngFile(dir.File("no/such/folder/out.png"), *image));
+}
+
+TEST(ImageLibPngWriter, TheRenameIsMadeDurable) {
+    TempDir dir;
+    ImagePtr image = CreateImage(2, 2);
+    kr_testing::FolderSyncRecorder syncs;
+    ASSERT_TRUE(SavePngFile(dir.File("shot.png"), *image));
+    EXPECT_TRUE(syncs.Saw(dir.Path()));
 }
 
 }  // namespace
