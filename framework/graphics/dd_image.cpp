@@ -338,6 +338,13 @@ uint32_t* DDImage::GetBits() {
     const auto* first = static_cast<const uint8_t*>(lockDescription.surface);
     const int pitch = lockDescription.pitch;
     const bool sixteen = lockDescription.pixelFormat.bitCount == 16;
+    // Pixels of the transparency key colour come back transparent, as they
+    // went in, rather than as the key's opaque colour.
+    DDCOLORKEY colourKey{};
+    const bool keyed = hasTransparency && surface->GetColorKey(DDCKEY_SRCBLT, &colourKey) == DD_OK;
+    const uint32_t colourMask = sixteen ? 0xFFFFu
+                                        : lockDescription.pixelFormat.redMask | lockDescription.pixelFormat.greenMask |
+                                              lockDescription.pixelFormat.blueMask;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = first + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         for (int x = 0; x < width; ++x) {
@@ -349,8 +356,9 @@ uint32_t* DDImage::GetBits() {
             } else {
                 std::memcpy(&value, row + 4 * x, sizeof(value));
             }
+            const bool transparent = keyed && (value & colourMask) == (colourKey.low & colourMask);
             pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                FromSurfaceValue(value);
+                transparent ? 0u : FromSurfaceValue(value);
         }
     }
     UnlockSurface();

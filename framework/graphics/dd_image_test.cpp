@@ -230,6 +230,21 @@ TEST_P(DDImageTest, DropBitsWithAWishForASurfaceLeavesOnlyTheSurface) {
     EXPECT_EQ(image.GetBits()[1], RoundTrip(pixels[1]));
 }
 
+TEST_P(DDImageTest, KeyedPixelsReadBackTransparent) {
+    DDImage image(&display_);
+    const uint32_t pixels[] = {0x00000000u, 0xFFFF0000u, 0x00123456u, 0xFF000000u};
+    image.SetBits(pixels, 4, 1, true);
+    image.wantsSurface = true;
+    image.DropBits();
+    ASSERT_EQ(image.bits, nullptr);
+    const uint32_t* back = image.GetBits();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back[0], 0u);
+    EXPECT_EQ(back[1], RoundTrip(pixels[1]));
+    EXPECT_EQ(back[2], 0u);
+    EXPECT_EQ(back[3], 0xFF000000u);
+}
+
 TEST_P(DDImageTest, AChangeInMemoryReleasesTheSurface) {
     DDImage image(&display_);
     const uint32_t pixel = 0xFF112233u;
