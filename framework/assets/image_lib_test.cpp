@@ -4,9 +4,13 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "foundation/app/kr_win_app.h"
 #include "framework/assets/testing/image_test_files.h"
 #include "platform/testing/folder_sync_recorder.h"
 #include "platform/testing/temp_dir.h"
@@ -173,6 +177,82 @@ TEST(ImageLibPngWriter, TheRenameIsMadeDurable) {
     kr_testing::FolderSyncRecorder syncs;
     ASSERT_TRUE(SavePngFile(dir.File("shot.png"), *image));
     EXPECT_TRUE(syncs.Saw(dir.Path()));
+}
+
+TEST(ImageLibDispatch, FindsFilesWhateverTheLetterCaseOnDisk) {
+    TempFolder dir;
+    dir.Write("Pics/X.PNG", SolidPng(1, 1, 1, 2, 3));
+    dir.Write("Pics/y.Jpg", testing::EncodeSolidJpeg(2, 2, 3, {9, 9, 9}));
+    for (const char* name : {"pics/x.png", "PICS/x", "Pics/X.Png"}) {
+        ImagePtr image = LoadImageFile(dir.Path(name), false);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->GetBits()[0], 0xFF010203u) << name;
+    }
+    EXPECT_TRUE(LoadImageFile(dir.Path("pics/Y.JPG"), false));
+    EXPECT_TRUE(LoadImageFile(dir.Path("PICS/y"), false));
+}
+
+// An application that keeps its debug lines.
+class TracingApp : public KrWinApp {
+public:
+    TracingApp() : KrWinApp("ImageLibTest") {}
+    int InitKrApp() override { return 1; }
+    void ShutdownKrApp() override {}
+    int Run() override { return 0; }
+    void DebugTrace(const char* format, ...) override {
+        char line[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        lines.push_back(line);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST(ImageLibDispatch, AFailedLoadSaysWhyToTheCallerAndTheLog) {
+    TempFolder dir;
+    dir.Write("damaged.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    // A header declaring a picture far beyond the limits.
+    auto huge = testing::EncodeBmp(1, 1, 24, {}, {1, 2, 3, 0});
+    huge[18] = huge[19] = huge[20] = 0xFF;
+    huge[21] = 0x00;
+    dir.Write("huge.bmp", huge);
+    TracingApp app;
+    struct Case {
+        const char* name;
+        LoadError why;
+        const char* text;
+    } cases[] = {
+        {"missing.png", LoadError::kMissing, "missing"},
+        {"damaged.png", LoadError::kDamaged, "damaged"},
+        {"huge.bmp", LoadError::kTooLarge, "too large"},
+        {"damaged", LoadError::kDamaged, "damaged"},  // every loader ran; the one that found a file says why
+    };
+    for (const Case& c : cases) {
+        app.lines.clear();
+        LoadError why = LoadError::kNone;
+        EXPECT_FALSE(LoadImageFile(dir.Path(c.name), true, &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        ASSERT_EQ(app.lines.size(), 1u) << c.name;
+        EXPECT_NE(app.lines[0].find(c.text), std::string::npos) << app.lines[0];
+        EXPECT_NE(app.lines[0].find(c.name), std::string::npos) << app.lines[0];
+    }
+    LoadError why = LoadError::kNone;
+    EXPECT_FALSE(LoadImageAndAlpha(dir.Path("missing.png"), "", &why));
+    EXPECT_EQ(why, LoadError::kMissing);
+}
+
+TEST(ImageLibDispatch, PicturesDecodeFromMemoryWithoutAFile) {
+    const auto png = SolidPng(2, 1, 4, 5, 6);
+    ImagePtr image = DecodeImage(".PNG", png.data(), png.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[1], 0xFF040506u);
+    LoadError why = LoadError::kNone;
+    EXPECT_FALSE(DecodeImage(".tif", png.data(), png.size(), &why));
+    EXPECT_EQ(why, LoadError::kMissing);
+    EXPECT_FALSE(DecodeImage(".gif", png.data(), png.size(), &why));
+    EXPECT_EQ(why, LoadError::kDamaged);
 }
 
 }  // namespace
