@@ -1,16 +1,10 @@
 // PNG files through libpng.
 
-#include "framework/assets/image_lib.h"
 #include "framework/assets/testing/image_test_files.h"
-#include "fuzz/fuzz_target.h"
+#include "fuzz/image_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ImageLib::LoadError why = ImageLib::LoadError::kNone;
-    ImageLib::ImagePtr image = ImageLib::DecodePng(data, size, &why);
-    fuzz::Check(!image || ImageLib::IsSaneImageSize(image->GetWidth(), image->GetHeight()),
-                "a decoded image has a size the loaders accept");
-    fuzz::Check(image || why != ImageLib::LoadError::kNone, "a failed decode says why");
-    return 0;
+    return fuzz::DecodeImage(ImageLib::DecodePng, data, size);
 }
 
 std::vector<std::string> FuzzSeeds() {
