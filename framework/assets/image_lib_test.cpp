@@ -180,16 +180,16 @@ TEST(ImageLibPngWriter, TheRenameIsMadeDurable) {
 }
 
 TEST(ImageLibDispatch, FindsFilesWhateverTheLetterCaseOnDisk) {
-    TempFolder dir;
-    dir.Write("Pics/X.PNG", SolidPng(1, 1, 1, 2, 3));
-    dir.Write("Pics/y.Jpg", testing::EncodeSolidJpeg(2, 2, 3, {9, 9, 9}));
+    TempDir dir;
+    dir.WriteBytes("Pics/X.PNG", SolidPng(1, 1, 1, 2, 3));
+    dir.WriteBytes("Pics/y.Jpg", testing::EncodeSolidJpeg(2, 2, 3, {9, 9, 9}));
     for (const char* name : {"pics/x.png", "PICS/x", "Pics/X.Png"}) {
-        ImagePtr image = LoadImageFile(dir.Path(name), false);
+        ImagePtr image = LoadImageFile(dir.File(name), false);
         ASSERT_TRUE(image) << name;
         EXPECT_EQ(image->GetBits()[0], 0xFF010203u) << name;
     }
-    EXPECT_TRUE(LoadImageFile(dir.Path("pics/Y.JPG"), false));
-    EXPECT_TRUE(LoadImageFile(dir.Path("PICS/y"), false));
+    EXPECT_TRUE(LoadImageFile(dir.File("pics/Y.JPG"), false));
+    EXPECT_TRUE(LoadImageFile(dir.File("PICS/y"), false));
 }
 
 // An application that keeps its debug lines.
@@ -211,13 +211,13 @@ public:
 };
 
 TEST(ImageLibDispatch, AFailedLoadSaysWhyToTheCallerAndTheLog) {
-    TempFolder dir;
-    dir.Write("damaged.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    TempDir dir;
+    dir.WriteBytes("damaged.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
     // A header declaring a picture far beyond the limits.
     auto huge = testing::EncodeBmp(1, 1, 24, {}, {1, 2, 3, 0});
     huge[18] = huge[19] = huge[20] = 0xFF;
     huge[21] = 0x00;
-    dir.Write("huge.bmp", huge);
+    dir.WriteBytes("huge.bmp", huge);
     TracingApp app;
     struct Case {
         const char* name;
@@ -232,14 +232,14 @@ TEST(ImageLibDispatch, AFailedLoadSaysWhyToTheCallerAndTheLog) {
     for (const Case& c : cases) {
         app.lines.clear();
         LoadError why = LoadError::kNone;
-        EXPECT_FALSE(LoadImageFile(dir.Path(c.name), true, &why)) << c.name;
+        EXPECT_FALSE(LoadImageFile(dir.File(c.name), true, &why)) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
         ASSERT_EQ(app.lines.size(), 1u) << c.name;
         EXPECT_NE(app.lines[0].find(c.text), std::string::npos) << app.lines[0];
         EXPECT_NE(app.lines[0].find(c.name), std::string::npos) << app.lines[0];
     }
     LoadError why = LoadError::kNone;
-    EXPECT_FALSE(LoadImageAndAlpha(dir.Path("missing.png"), "", &why));
+    EXPECT_FALSE(LoadImageAndAlpha(dir.File("missing.png"), "", &why));
     EXPECT_EQ(why, LoadError::kMissing);
 }
 
