@@ -172,3 +172,9 @@ public:
     // Only IID_IDirect3DHALDevice is offered.
     virtual HRESULT CreateDevice(const IID& device, IDirectDrawSurface7* target, IDirect3DDevice7** out) = 0;
 };
+
+namespace platform::d3d {
+// The pixel format of a texture format code of the software device
+// (ddraw::kTextureA8R8G8B8 and the others; anything else is 8-bit palettised).
+DDPIXELFORMAT TexturePixelFormat(std::uint32_t code);
+}  // namespace platform::d3d

@@ -14,11 +14,8 @@ const IID IID_IDirect3D7 = {0xF5049E77u, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0
 const IID IID_IDirect3DHALDevice = {0x84E63DE0u, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 
 namespace platform::d3d {
-namespace {
 
-using ddraw::Surface;
-
-DDPIXELFORMAT FormatOf(std::uint32_t code) {
+DDPIXELFORMAT TexturePixelFormat(std::uint32_t code) {
     DDPIXELFORMAT f;
     switch (code) {
         case ddraw::kTextureA8R8G8B8:
@@ -43,6 +40,11 @@ DDPIXELFORMAT FormatOf(std::uint32_t code) {
     }
     return f;
 }
+
+namespace {
+
+using ddraw::Surface;
+
 
 template <typename T>
 void Hold(T*& slot, T* object) {
@@ -98,7 +100,7 @@ public:
         for (std::uint32_t code : {ddraw::kTextureA8R8G8B8, ddraw::kTextureA4R4G4B4, ddraw::kTextureR5G6B5,
                                    ddraw::kTexturePalette8}) {
             if ((offered & code) == 0) continue;
-            DDPIXELFORMAT format = FormatOf(code);
+            DDPIXELFORMAT format = TexturePixelFormat(code);
             if (callback(&format, context) == D3DENUMRET_CANCEL) break;
         }
         return D3D_OK;

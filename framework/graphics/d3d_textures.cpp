@@ -28,29 +28,8 @@ int BytesPerTexel(int format) {
 }
 
 DDPIXELFORMAT PixelFormatOf(int format) {
-    DDPIXELFORMAT f;
-    switch (format) {
-        case kFormatA8R8G8B8:
-            f.flags = DDPF_RGB | DDPF_ALPHAPIXELS;
-            f.bitCount = 32;
-            f.alphaMask = 0xFF000000u, f.redMask = 0xFF0000, f.greenMask = 0xFF00, f.blueMask = 0xFF;
-            break;
-        case kFormatA4R4G4B4:
-            f.flags = DDPF_RGB | DDPF_ALPHAPIXELS;
-            f.bitCount = 16;
-            f.alphaMask = 0xF000, f.redMask = 0x0F00, f.greenMask = 0x00F0, f.blueMask = 0x000F;
-            break;
-        case kFormatR5G6B5:
-            f.flags = DDPF_RGB;
-            f.bitCount = 16;
-            f.redMask = 0xF800, f.greenMask = 0x07E0, f.blueMask = 0x001F;
-            break;
-        default:
-            f.flags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-            f.bitCount = 8;
-            break;
-    }
-    return f;
+    // The format codes are the software device's own.
+    return platform::d3d::TexturePixelFormat(static_cast<std::uint32_t>(format));
 }
 
 std::uint32_t ToTexel(std::uint32_t argb, int format) {
