@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ protected:
             "XDG_RUNTIME_DIR=" + (dir_ / "runtime"), "XDG_DATA_HOME=" + (dir_ / "data"),
             "KR_REGISTRY_FILE=" + registry_,
         };
+        // A sanitized run's options reach the copies too.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
+        }
         std::vector<char*> env;
         for (auto& e : env_text) env.push_back(e.data());
         env.push_back(nullptr);
