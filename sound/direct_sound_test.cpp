@@ -12,7 +12,7 @@ namespace {
 
 using sound_testing::MakeWav;
 using sound_testing::Pcm16;
-using sound_testing::WavSpec;
+using sound_testing::WavLayout;
 
 TEST(PerceptualVolumeTest, CurveAndInverse) {
     const struct {
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(VoicesTest, AFreeVoiceIsChosenElseARandomOne) {
-    CDirectSound& sound = *Load(MakeWav(WavSpec{}, Pcm16(std::vector<std::int16_t>(44100, 1000))), 4).GetSound();
+    CDirectSound& sound = *Load(MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(44100, 1000))), 4).GetSound();
     ASSERT_EQ(sound.VoiceCount(), 4u);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(sound.Play(0, 0, 1, 10001), S_OK);
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -65,14 +65,14 @@ TEST_F(VoicesTest, AFreeVoiceIsChosenElseARandomOne) {
 
 TEST_F(VoicesTest, WithoutFrequencyControlTheSoundStillLoads) {
     platform::SetRefusedBufferFlags(DSBCAPS_CTRLFREQUENCY);
-    SoundHandle& handle = Load(MakeWav(WavSpec{}, Pcm16({1, 2, 3, 4})), 1);
+    SoundHandle& handle = Load(MakeWav(WavLayout{}, Pcm16({1, 2, 3, 4})), 1);
     ASSERT_NE(handle.GetSound(), nullptr);
     EXPECT_FALSE(handle.SetFrequency(22050));
     EXPECT_TRUE(handle.Play(1, 0, false));
 }
 
 TEST_F(VoicesTest, FillingPadsWithTheFormatsSilence) {
-    WavSpec eight;
+    WavLayout eight;
     eight.bits = 8;
     SoundHandle& handle = Load(MakeWav(eight, "\x10\x20\x30"), 1);
     CDirectSound& sound = *handle.GetSound();
@@ -106,12 +106,12 @@ TEST_F(VoicesTest, CreationFailsWithoutADeviceOrAPlayableFile) {
     SoundHandle handle;
     EXPECT_EQ(CreateSound("x.wav", &handle, 1, false), E_FAIL);
     EXPECT_EQ(CreateSound(nullptr, &handle, 1, false), E_INVALIDARG);
-    WavSpec adpcm;
+    WavLayout adpcm;
     adpcm.tag = 2;
     adpcm.fmt_size = 18;
     adpcm.fmt_extra = std::string(2, '\0');
     EXPECT_EQ(CreateSound(bench_.Write("adpcm.wav", MakeWav(adpcm, "abcd")).c_str(), &handle, 1, false), E_FAIL);
-    EXPECT_EQ(CreateSound(bench_.Write("empty.wav", MakeWav(WavSpec{}, "")).c_str(), &handle, 1, false), E_FAIL);
+    EXPECT_EQ(CreateSound(bench_.Write("empty.wav", MakeWav(WavLayout{}, "")).c_str(), &handle, 1, false), E_FAIL);
     ReleaseSoundDevice();
     EXPECT_EQ(CreateSound("x.wav", &handle, 1, false), CO_E_NOTINITIALIZED);
 }

@@ -67,7 +67,7 @@ TEST(SoundEndToEndTest, AnEffectAndAFadingSongReachTheDiskDriver) {
     kr_testing::ScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
     kr_testing::ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
     const std::string wav = dir.Write(
-        "ping.wav", sound_testing::MakeWav(sound_testing::WavSpec{},
+        "ping.wav", sound_testing::MakeWav(sound_testing::WavLayout{},
                                            sound_testing::Pcm16(sound_testing::Sine(22050, 1, 44100, 1000, 0.5))));
     const std::string ogg = dir.Write(
         "song.ogg", sound_testing::EncodeOgg(sound_testing::SineFloat(44100 * 2, 2, 44100, 440, 0.5), 2, 44100));

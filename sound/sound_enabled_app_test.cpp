@@ -14,12 +14,12 @@ namespace {
 
 using sound_testing::MakeWav;
 using sound_testing::Pcm16;
-using sound_testing::WavSpec;
+using sound_testing::WavLayout;
 
 class SoundAppTest : public ::testing::Test {
 protected:
     SoundAppTest() : app_(bench_.Folder()) {
-        bench_.Write("Sounds/ping.wav", MakeWav(WavSpec{}, Pcm16(std::vector<std::int16_t>(44100, 4000))));
+        bench_.Write("Sounds/ping.wav", MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(44100, 4000))));
         music_.SetDefaultVolume(50);  // as the game sets them before loading
         sound_.SetDefaultVolume(70);
     }

@@ -11,7 +11,7 @@ namespace {
 
 using sound_testing::MakeWav;
 using sound_testing::Pcm16;
-using sound_testing::WavSpec;
+using sound_testing::WavLayout;
 
 class SoundFileTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(SoundFileTest, WaveFilesReadTheirFormatAndData) {
     const std::string pcm = Pcm16({1, -2, 3, -4, 5, -6});
-    WavSpec stereo;
+    WavLayout stereo;
     stereo.channels = 2;
     stereo.rate = 22050;
     stereo.chunks_before_data = std::string("LIST\x03\0\0\0abc\0", 12);  // odd size, padded
@@ -46,7 +46,7 @@ TEST_F(SoundFileTest, WaveFilesReadTheirFormatAndData) {
 }
 
 TEST_F(SoundFileTest, ANonPcmFormatKeepsItsExtraBytes) {
-    WavSpec adpcm;
+    WavLayout adpcm;
     adpcm.tag = 2;
     adpcm.fmt_size = 22;
     adpcm.fmt_extra = std::string("\x04\0wxyz", 6);
@@ -59,15 +59,15 @@ TEST_F(SoundFileTest, ANonPcmFormatKeepsItsExtraBytes) {
 
 TEST_F(SoundFileTest, DamagedWaveFilesFailOrAreCutToWhatIsThere) {
     const std::string pcm = Pcm16(std::vector<std::int16_t>(100, 7));
-    WavSpec short_fmt;
+    WavLayout short_fmt;
     short_fmt.fmt_size = 14;
-    WavSpec claims_more;
+    WavLayout claims_more;
     claims_more.data_size = 1 << 30;
-    WavSpec extra_too_long;
+    WavLayout extra_too_long;
     extra_too_long.tag = 2;
     extra_too_long.fmt_size = 18;
     extra_too_long.fmt_extra = std::string("\x40\0", 2);  // 64 extra bytes in an 18-byte chunk
-    const std::string good = MakeWav(WavSpec{}, pcm);
+    const std::string good = MakeWav(WavLayout{}, pcm);
 
     CWaveFile wav;
     EXPECT_EQ(wav.Open(dir_.Write("c.wav", MakeWav(short_fmt, pcm)).c_str()), E_FAIL);

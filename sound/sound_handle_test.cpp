@@ -12,12 +12,12 @@ namespace {
 
 using sound_testing::MakeWav;
 using sound_testing::Pcm16;
-using sound_testing::WavSpec;
+using sound_testing::WavLayout;
 
 class SoundHandleTest : public ::testing::Test {
 protected:
     SoundHandleTest() : app_(bench_.Folder()) {
-        bench_.Write("Sounds/ping.WAV", MakeWav(WavSpec{}, Pcm16(std::vector<std::int16_t>(44100, 4000))));
+        bench_.Write("Sounds/ping.WAV", MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(44100, 4000))));
         bench_.Write("Sounds/song.ogg",
                      sound_testing::EncodeOgg(sound_testing::SineFloat(44100 * 4, 1, 44100, 440, 0.5), 1, 44100));
     }

@@ -24,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 std::vector<std::string> FuzzSeeds() {
     using namespace sound_testing;
-    WavSpec stereo;
+    WavLayout stereo;
     stereo.channels = 2;
     stereo.chunks_before_data = std::string("LIST\x03\0\0\0abc\0", 12);
-    WavSpec other;
+    WavLayout other;
     other.tag = 2;
     other.fmt_size = 20;
     other.fmt_extra = std::string("\x02\0xy", 4);
-    WavSpec eight;
+    WavLayout eight;
     eight.bits = 8;
     return {
-        MakeWav(WavSpec{}, Pcm16({1, -2, 3, -4})),
+        MakeWav(WavLayout{}, Pcm16({1, -2, 3, -4})),
         MakeWav(stereo, Pcm16({100, 200, 300, 400})),
         MakeWav(other, "abcd"),
         MakeWav(eight, "\x10\x80\xF0"),

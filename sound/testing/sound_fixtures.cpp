@@ -25,25 +25,25 @@ void Put16(std::string& s, std::uint16_t v) {
 
 }  // namespace
 
-std::string MakeWav(const WavSpec& spec, const std::string& pcm) {
+std::string MakeWav(const WavLayout& layout, const std::string& pcm) {
     std::string fmt;
-    Put16(fmt, spec.tag);
-    Put16(fmt, spec.channels);
-    Put32(fmt, spec.rate);
-    const std::uint16_t align = static_cast<std::uint16_t>(spec.channels * spec.bits / 8);
-    Put32(fmt, spec.rate * align);
+    Put16(fmt, layout.tag);
+    Put16(fmt, layout.channels);
+    Put32(fmt, layout.rate);
+    const std::uint16_t align = static_cast<std::uint16_t>(layout.channels * layout.bits / 8);
+    Put32(fmt, layout.rate * align);
     Put16(fmt, align);
-    Put16(fmt, spec.bits);
-    fmt += spec.fmt_extra;
+    Put16(fmt, layout.bits);
+    fmt += layout.fmt_extra;
     std::string body = "WAVE";
     body += "fmt ";
-    Put32(body, spec.fmt_size);
-    body += fmt.substr(0, spec.fmt_size);
-    if (spec.fmt_size > fmt.size()) body.append(spec.fmt_size - fmt.size(), '\0');
+    Put32(body, layout.fmt_size);
+    body += fmt.substr(0, layout.fmt_size);
+    if (layout.fmt_size > fmt.size()) body.append(layout.fmt_size - fmt.size(), '\0');
     if (body.size() % 2) body += '\0';
-    body += spec.chunks_before_data;
+    body += layout.chunks_before_data;
     body += "data";
-    Put32(body, spec.data_size < 0 ? static_cast<std::uint32_t>(pcm.size()) : static_cast<std::uint32_t>(spec.data_size));
+    Put32(body, layout.data_size < 0 ? static_cast<std::uint32_t>(pcm.size()) : static_cast<std::uint32_t>(layout.data_size));
     body += pcm;
     std::string file = "RIFF";
     Put32(file, static_cast<std::uint32_t>(body.size()));

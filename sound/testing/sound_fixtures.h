@@ -16,7 +16,7 @@ namespace sound_testing {
 // A RIFF WAVE file of the given PCM bytes.  fmt_size (16 by default) and
 // data_size (the bytes' length by default) may lie; extra chunks go before
 // the data chunk.
-struct WavSpec {
+struct WavLayout {
     std::uint16_t tag = 1;
     std::uint16_t channels = 1;
     std::uint32_t rate = 44100;
@@ -26,7 +26,7 @@ struct WavSpec {
     std::string chunks_before_data;
     std::int64_t data_size = -1;
 };
-std::string MakeWav(const WavSpec& spec, const std::string& pcm);
+std::string MakeWav(const WavLayout& layout, const std::string& pcm);
 // 16-bit little-endian bytes of the samples.
 std::string Pcm16(const std::vector<std::int16_t>& samples);
 // frames of a sine (interleaved when stereo) at amplitude 0..1.
