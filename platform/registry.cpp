@@ -30,7 +30,7 @@ struct Store {
     std::mutex lock;
     std::string path_override;
     std::string loaded_path;
-    FileIdentity loaded_identity;
+    FileStamp loaded_stamp;
     bool loaded = false;
     bool flush = true;
     RegistryTree tree;
@@ -60,11 +60,11 @@ std::string PathLocked(Store& s) { return s.path_override.empty() ? DefaultPath(
 // Brings the tree in step with the file.  Lock held.
 void SyncLocked(Store& s) {
     std::string path = PathLocked(s);
-    FileIdentity now = IdentifyFile(path);
-    if (s.loaded && path == s.loaded_path && now == s.loaded_identity) return;
+    FileStamp now = StampOfFile(path);
+    if (s.loaded && path == s.loaded_path && now == s.loaded_stamp) return;
     s.tree = LoadRegistryFile(path);
     s.loaded_path = path;
-    s.loaded_identity = now;
+    s.loaded_stamp = now;
     s.loaded = true;
 }
 
@@ -123,7 +123,7 @@ LSTATUS Modify(Store& s, Change change) {
         SyncLocked(s);
         return ERROR_CANTWRITE;
     }
-    s.loaded_identity = IdentifyFile(path);
+    s.loaded_stamp = StampOfFile(path);
     return ERROR_SUCCESS;
 }
 

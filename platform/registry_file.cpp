@@ -183,8 +183,8 @@ bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
     return a.size() < b.size();
 }
 
-FileIdentity IdentifyFile(const std::string& path) {
-    FileIdentity id;
+FileStamp StampOfFile(const std::string& path) {
+    FileStamp id;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return id;
     id.exists = true;

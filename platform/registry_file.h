@@ -40,16 +40,16 @@ struct RegistryTree {
 };
 
 // Tells whether a file was replaced or changed since it was last read.
-struct FileIdentity {
+struct FileStamp {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     std::int64_t modified_ns = 0;
     std::int64_t changed_ns = 0;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileStamp&) const = default;
 };
-FileIdentity IdentifyFile(const std::string& path);
+FileStamp StampOfFile(const std::string& path);
 
 // Reads the file; a missing file is an empty tree.  Damage is reported on
 // stderr and the damaged file is copied to path + ".damaged".
