@@ -112,14 +112,8 @@ PresentedFrame ReadSurface(IDirectDrawSurface* surface) {
     PresentedFrame frame;
     const Surface* s = Surface::From(surface);
     if (s == nullptr || s->Locked()) return frame;
-    const PixelCodec codec(s->Format());
-    frame.width = s->Width();
-    frame.height = s->Height();
-    frame.pixels.reserve(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t* row = s->Pixels() + static_cast<size_t>(y) * static_cast<size_t>(s->Pitch());
-        for (int x = 0; x < frame.width; ++x) frame.pixels.push_back(codec.ToArgb(codec.Read(row + x * codec.BytesPerPixel())));
-    }
+    const RECT whole{0, 0, s->Width(), s->Height()};
+    CutClientArea(whole, s->Pixels(), s->Width(), s->Height(), s->Pitch(), PixelCodec(s->Format()), &frame);
     return frame;
 }
 
