@@ -406,6 +406,17 @@ void MappedFile::Close() {
     size_ = 0;
 }
 
+bool WriteAllToDescriptor(int fd, const char* bytes, std::size_t count) {
+    std::size_t written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(fd, bytes + written, count - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 AppendFile::AppendFile(const std::string& path) {
     const std::string native = ResolvePath(path);
     if (native.empty()) {
@@ -423,15 +434,7 @@ AppendFile::AppendFile(const std::string& path) {
 AppendFile::~AppendFile() { Close(); }
 
 bool AppendFile::Write(const char* bytes, std::size_t count) {
-    if (fd_ < 0) return false;
-    std::size_t written = 0;
-    while (written < count) {
-        const ssize_t n = ::write(fd_, bytes + written, count - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    return written == count;
+    return fd_ >= 0 && WriteAllToDescriptor(fd_, bytes, count);
 }
 
 bool AppendFile::Close() {

@@ -55,6 +55,10 @@ private:
     int fd_ = -1;
 };
 
+// Writes all count bytes to an open descriptor, retrying writes the system
+// interrupted; false when a write fails.
+bool WriteAllToDescriptor(int fd, const char* bytes, std::size_t count);
+
 // The file's last modification, in seconds since 1 January 1970 (UTC);
 // nothing when it cannot be read.
 std::optional<std::int64_t> ModifiedTime(const std::string& path);

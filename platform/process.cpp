@@ -28,17 +28,6 @@ CopyRecording& TheCopyRecording() {
 
 std::atomic<int> g_end_catchers{0};
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool RunCopyOfThisProgram(const std::string& marker, const std::string& input) {
@@ -60,7 +49,7 @@ bool RunCopyOfThisProgram(const std::string& marker, const std::string& input) {
     const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_ends[0]);
-    if (rc == 0) WriteAll(pipe_ends[1], input);
+    if (rc == 0) WriteAllToDescriptor(pipe_ends[1], input.data(), input.size());
     ::close(pipe_ends[1]);
     if (rc != 0) return false;
     int status = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/files.h"
 #include "platform/folder_sync.h"
 
 namespace platform {
@@ -123,26 +124,13 @@ bool MakeFolders(const std::string& path) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes text to path through path + ".tmp" and a rename.
 bool ReplaceFile(const std::string& path, const std::string& text, bool flush = true) {
     if (!MakeFolders(path)) return false;
     const std::string temp = path + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && (!flush || fsync(fd) == 0);
+    bool ok = WriteAllToDescriptor(fd, text.data(), text.size()) && (!flush || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;
     if (ok && rename(temp.c_str(), path.c_str()) == 0) {
         if (flush) SyncFolder(FolderOf(path));
