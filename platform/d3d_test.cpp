@@ -12,55 +12,49 @@ namespace {
 
 using platform::ddraw::ScopedDDrawConfig;
 
-DDPIXELFORMAT TextureFormat(std::uint32_t code) {
-    DDPIXELFORMAT f;
-    f.flags = DDPF_RGB;
-    if (code == platform::ddraw::kTextureA8R8G8B8) {
-        f.flags |= DDPF_ALPHAPIXELS;
-        f.bitCount = 32;
-        f.alphaMask = 0xFF000000u, f.redMask = 0xFF0000, f.greenMask = 0xFF00, f.blueMask = 0xFF;
-    } else if (code == platform::ddraw::kTextureA4R4G4B4) {
-        f.flags |= DDPF_ALPHAPIXELS;
-        f.bitCount = 16;
-        f.alphaMask = 0xF000, f.redMask = 0x0F00, f.greenMask = 0x00F0, f.blueMask = 0x000F;
-    } else if (code == platform::ddraw::kTextureR5G6B5) {
-        f.bitCount = 16;
-        f.redMask = 0xF800, f.greenMask = 0x07E0, f.blueMask = 0x001F;
-    } else {
-        f.flags |= DDPF_PALETTEINDEXED8;
-        f.bitCount = 8;
-    }
-    return f;
-}
+// The DirectDraw object, a side x side 3D-capable target, the Direct3D object
+// and a device drawing into the target; released together.
+struct SoftwareDevice {
+    IDirectDraw7* dd = nullptr;
+    IDirectDrawSurface7* target = nullptr;
+    IDirect3D7* d3d = nullptr;
+    IDirect3DDevice7* device = nullptr;
 
-// A device drawing into a 32 x 32 target of the desktop's format.
-class D3DDeviceTest : public ::testing::Test {
-protected:
-    void SetUp() override { Make(32); }
-    void TearDown() override { ReleaseAll(); }
+    ~SoftwareDevice() { Release(); }
 
-    void Make(int desktopBits) {
-        config_->desktopBits = desktopBits;
+    void Create(std::uint32_t side) {
         void* object = nullptr;
         ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
-        dd_ = static_cast<IDirectDraw7*>(object);
+        dd = static_cast<IDirectDraw7*>(object);
         DDSURFACEDESC2 desc;
         desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.width = desc.height = 32;
+        desc.width = desc.height = side;
         desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-        ASSERT_EQ(dd_->CreateSurface(&desc, &target_, nullptr), DD_OK);
-        ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
-        ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DHALDevice, target_, &device_), D3D_OK);
-        device_->BeginScene();
+        ASSERT_EQ(dd->CreateSurface(&desc, &target, nullptr), DD_OK);
+        ASSERT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), S_OK);
+        ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device), D3D_OK);
     }
-    void ReleaseAll() {
+    void Release() {
+        if (device != nullptr) device->Release();
+        if (d3d != nullptr) d3d->Release();
+        if (target != nullptr) target->Release();
+        if (dd != nullptr) dd->Release();
+        device = nullptr, d3d = nullptr, target = nullptr, dd = nullptr;
+    }
+};
+
+// A device drawing into a 32 x 32 target of the desktop's format.
+class D3DDeviceTest : public ::testing::Test, protected SoftwareDevice {
+protected:
+    void SetUp() override {
+        config_->desktopBits = 32;
+        ASSERT_NO_FATAL_FAILURE(Create(32));
+        device->BeginScene();
+    }
+    void TearDown() override {
         for (IDirectDrawSurface7* t : textures_) t->Release();
         textures_.clear();
-        if (device_ != nullptr) device_->Release();
-        if (d3d_ != nullptr) d3d_->Release();
-        if (target_ != nullptr) target_->Release();
-        if (dd_ != nullptr) dd_->Release();
-        device_ = nullptr, d3d_ = nullptr, target_ = nullptr, dd_ = nullptr;
+        Release();
     }
 
     // A texture of the given format filled with raw texel values.
@@ -70,9 +64,9 @@ protected:
         desc.width = static_cast<std::uint32_t>(w);
         desc.height = static_cast<std::uint32_t>(h);
         desc.caps.caps = DDSCAPS_TEXTURE;
-        desc.pixelFormat = TextureFormat(code);
+        desc.pixelFormat = platform::d3d::TexturePixelFormat(code);
         IDirectDrawSurface7* t = nullptr;
-        EXPECT_EQ(dd_->CreateSurface(&desc, &t, nullptr), DD_OK);
+        EXPECT_EQ(dd->CreateSurface(&desc, &t, nullptr), DD_OK);
         DDSURFACEDESC2 lock;
         EXPECT_EQ(t->Lock(nullptr, &lock, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr), DD_OK);
         const int bytes = static_cast<int>(desc.pixelFormat.bitCount / 8);
@@ -87,12 +81,12 @@ protected:
 
     std::uint32_t Pixel(int x, int y) {
         DDSURFACEDESC2 lock;
-        EXPECT_EQ(target_->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+        EXPECT_EQ(target->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
         std::uint32_t v = 0;
         const int bytes = static_cast<int>(lock.pixelFormat.bitCount / 8);
         std::memcpy(&v, static_cast<std::uint8_t*>(lock.surface) + y * lock.pitch + x * bytes,
                     static_cast<size_t>(bytes));
-        target_->Unlock(nullptr);
+        target->Unlock(nullptr);
         return bytes == 4 ? v & 0xFFFFFF : v;
     }
 
@@ -103,13 +97,13 @@ protected:
         const float ys[4] = {y - 0.5f, y - 0.5f + h, y - 0.5f, y - 0.5f + h};
         const float us[4] = {0, 0, u1, u1}, vs[4] = {0, v1, 0, v1};
         for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].u = us[i], v[i].v = vs[i], v[i].diffuse = diffuse;
-        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, D3DDP_WAIT), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, D3DDP_WAIT), D3D_OK);
     }
 
     void Blend(std::uint32_t source, std::uint32_t dest) {
-        device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-        device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
-        device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, dest);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
+        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, dest);
     }
 
     int Count(std::uint32_t value) {
@@ -120,16 +114,12 @@ protected:
     }
 
     ScopedDDrawConfig config_;
-    IDirectDraw7* dd_ = nullptr;
-    IDirectDrawSurface7* target_ = nullptr;
-    IDirect3D7* d3d_ = nullptr;
-    IDirect3DDevice7* device_ = nullptr;
     std::vector<IDirectDrawSurface7*> textures_;
 };
 
 TEST_F(D3DDeviceTest, CapsAndFormatsFollowTheSwitches) {
     D3DDEVICEDESC7 caps;
-    ASSERT_EQ(device_->GetCaps(&caps), D3D_OK);
+    ASSERT_EQ(device->GetCaps(&caps), D3D_OK);
     EXPECT_EQ(caps.maxTextureWidth, 2048u);
     EXPECT_EQ(caps.minTextureWidth, 1u);
     EXPECT_EQ(caps.maxTextureAspectRatio, 0u);
@@ -137,7 +127,7 @@ TEST_F(D3DDeviceTest, CapsAndFormatsFollowTheSwitches) {
 
     config_->textureFormats = platform::ddraw::kTextureA4R4G4B4 | platform::ddraw::kTexturePalette8;
     std::vector<DDPIXELFORMAT> seen;
-    device_->EnumTextureFormats(
+    device->EnumTextureFormats(
         [](DDPIXELFORMAT* f, void* ctx) {
             static_cast<std::vector<DDPIXELFORMAT>*>(ctx)->push_back(*f);
             return D3DENUMRET_OK;
@@ -150,30 +140,30 @@ TEST_F(D3DDeviceTest, CapsAndFormatsFollowTheSwitches) {
 
 TEST_F(D3DDeviceTest, RefusesWhatItCannotDo) {
     D3DScreenVertex v[3];
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_XYZRHW, v, 3, 0), D3DERR_INVALIDVERTEXFORMAT);
-    EXPECT_EQ(device_->BeginScene(), D3DERR_SCENE_IN_SCENE);
-    EXPECT_EQ(device_->EndScene(), D3D_OK);
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, v, 3, 0), D3DERR_SCENE_NOT_IN_SCENE);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_XYZRHW, v, 3, 0), D3DERR_INVALIDVERTEXFORMAT);
+    EXPECT_EQ(device->BeginScene(), D3DERR_SCENE_IN_SCENE);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, v, 3, 0), D3DERR_SCENE_NOT_IN_SCENE);
     // Only 3D-capable surfaces are render targets.
     DDSURFACEDESC2 desc;
     desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     desc.width = desc.height = 4;
     desc.caps.caps = DDSCAPS_OFFSCREENPLAIN;
     IDirectDrawSurface7* plain = nullptr;
-    ASSERT_EQ(dd_->CreateSurface(&desc, &plain, nullptr), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(&desc, &plain, nullptr), DD_OK);
     IDirect3DDevice7* other = nullptr;
-    EXPECT_EQ(d3d_->CreateDevice(IID_IDirect3DHALDevice, plain, &other), DDERR_INVALIDCAPS);
-    EXPECT_EQ(device_->SetRenderTarget(plain, 0), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, plain, &other), DDERR_INVALIDCAPS);
+    EXPECT_EQ(device->SetRenderTarget(plain, 0), DDERR_INVALIDPARAMS);
     plain->Release();
     config_->failCreateDevice = true;
-    EXPECT_EQ(d3d_->CreateDevice(IID_IDirect3DHALDevice, target_, &other), D3DERR_INITFAILED);
+    EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &other), D3DERR_INITFAILED);
 }
 
 TEST_F(D3DDeviceTest, ClearFillsTheViewport) {
     D3DVIEWPORT7 viewport;
     viewport.x = 4, viewport.y = 4, viewport.width = 8, viewport.height = 8;
-    device_->SetViewport(&viewport);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    device->SetViewport(&viewport);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
     EXPECT_EQ(Pixel(4, 4), 0x102030u);
     EXPECT_EQ(Pixel(11, 11), 0x102030u);
     EXPECT_EQ(Pixel(12, 11), 0u);
@@ -183,7 +173,7 @@ TEST_F(D3DDeviceTest, ClearFillsTheViewport) {
 TEST_F(D3DDeviceTest, HalfPixelShiftedQuadMapsTexelsOneToOne) {
     std::vector<std::uint32_t> texels(16);
     for (int i = 0; i < 16; ++i) texels[size_t(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 16) << 8 | 7;
-    device_->SetTexture(0, Texture(platform::ddraw::kTextureA8R8G8B8, 4, 4, texels));
+    device->SetTexture(0, Texture(platform::ddraw::kTextureA8R8G8B8, 4, 4, texels));
     Quad(3, 5, 4, 4, 0xFFFFFFFF);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(3 + x, 5 + y), texels[size_t(y * 4 + x)] & 0xFFFFFF) << x << "," << y;
@@ -197,7 +187,7 @@ TEST_F(D3DDeviceTest, TopLeftRuleDrawsEachPixelOfAStripOnce) {
     D3DScreenVertex v[4];
     const float xs[4] = {2, 2, 10, 10}, ys[4] = {2, 10, 2, 10};
     for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].diffuse = 0xFF202020;
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, 0), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, 0), D3D_OK);
     EXPECT_EQ(Count(0x202020), 64);  // 8 x 8, none added twice along the diagonal
     EXPECT_EQ(Pixel(2, 2), 0x202020u);
     EXPECT_EQ(Pixel(10, 5), 0u);
@@ -216,7 +206,7 @@ TEST_F(D3DDeviceTest, TexelFormatsExpandToEightBits) {
         {platform::ddraw::kTextureR5G6B5, 0x0400, 0x008200},  // low bits repeat the high ones
     };
     for (const Case& c : cases) {
-        device_->SetTexture(0, Texture(c.code, 1, 1, {c.texel}));
+        device->SetTexture(0, Texture(c.code, 1, 1, {c.texel}));
         Quad(0, 0, 1, 1, 0xFFFFFFFF);
         EXPECT_EQ(Pixel(0, 0), c.expected) << std::hex << c.texel;
     }
@@ -227,12 +217,12 @@ TEST_F(D3DDeviceTest, PalettisedTexturesTakeAlphaFromTheEntries) {
     entries[1] = PALETTEENTRY{255, 0, 0, 255};
     entries[2] = PALETTEENTRY{0, 0, 255, 128};
     IDirectDrawPalette* palette = nullptr;
-    ASSERT_EQ(dd_->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256 | DDPCAPS_ALPHA, entries, &palette, nullptr), DD_OK);
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256 | DDPCAPS_ALPHA, entries, &palette, nullptr), DD_OK);
     IDirectDrawSurface7* t = Texture(platform::ddraw::kTexturePalette8, 2, 1, {1, 2});
     t->SetPalette(palette);
     palette->Release();
     Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-    device_->SetTexture(0, t);
+    device->SetTexture(0, t);
     Quad(0, 0, 2, 1, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
     EXPECT_EQ(Pixel(1, 0), 0x000080u);
@@ -250,8 +240,8 @@ TEST_F(D3DDeviceTest, BlendModes) {
         {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF123456, 0x00FFFFFF, 0x123456},  // alpha 0 leaves it
     };
     for (const Case& c : cases) {
-        device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-        device_->SetTexture(0, nullptr);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        device->SetTexture(0, nullptr);
         Quad(0, 0, 4, 4, c.under);
         Blend(c.source, c.dest);
         Quad(0, 0, 4, 4, c.drawn);
@@ -260,14 +250,14 @@ TEST_F(D3DDeviceTest, BlendModes) {
 }
 
 TEST_F(D3DDeviceTest, ModulationByTheDiffuseColour) {
-    device_->SetTexture(0, Texture(platform::ddraw::kTextureA8R8G8B8, 1, 1, {0xFFFF8040}));
+    device->SetTexture(0, Texture(platform::ddraw::kTextureA8R8G8B8, 1, 1, {0xFFFF8040}));
     Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     Quad(0, 0, 1, 1, 0xFF808080);
     EXPECT_EQ(Pixel(0, 0), 0x804020u);
     // Alpha is the texture's unless ALPHAOP modulates.
     Quad(1, 0, 1, 1, 0x00FFFFFF);
     EXPECT_EQ(Pixel(1, 0), 0xFF8040u);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     Quad(2, 0, 1, 1, 0x00FFFFFF);
     EXPECT_EQ(Pixel(2, 0), 0u);
 }
@@ -277,7 +267,7 @@ TEST_F(D3DDeviceTest, GouraudShadingAcrossAStrip) {
     const float xs[4] = {-0.5f, -0.5f, 15.5f, 15.5f}, ys[4] = {-0.5f, 0.5f, -0.5f, 0.5f};
     const std::uint32_t colours[4] = {0xFF000000, 0xFF000000, 0xFF0000FF, 0xFF0000FF};
     for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].diffuse = colours[i];
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, 0), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, 0), D3D_OK);
     // Blue rises by 255 / 16 a pixel, sampled at the pixel centres.
     EXPECT_NEAR(static_cast<double>(Pixel(0, 0)), 8, 1);
     EXPECT_NEAR(static_cast<double>(Pixel(8, 0)), 135, 1);
@@ -285,9 +275,9 @@ TEST_F(D3DDeviceTest, GouraudShadingAcrossAStrip) {
 }
 
 TEST_F(D3DDeviceTest, BilinearSamplingClampsAtTheEdges) {
-    device_->SetTexture(0, Texture(platform::ddraw::kTextureA8R8G8B8, 2, 1, {0xFF000000, 0xFF0000FF}));
-    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    device->SetTexture(0, Texture(platform::ddraw::kTextureA8R8G8B8, 2, 1, {0xFF000000, 0xFF0000FF}));
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
     Quad(0, 0, 8, 1, 0xFFFFFFFF);
     // Each texel covers four pixels; the outer pixels clamp to their texel.
     EXPECT_EQ(Pixel(0, 0), 0u);
@@ -301,14 +291,14 @@ TEST_F(D3DDeviceTest, LineStripsLightEachPixelOnceAndTheEnd) {
     D3DScreenVertex v[3];
     const float xs[3] = {10, 20, 20.5f}, ys[3] = {5, 5, 5.5f};
     for (int i = 0; i < 3; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].diffuse = 0xFF101010;
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_LINESTRIP, kD3DScreenVertexFormat, v, 3, 0), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, kD3DScreenVertexFormat, v, 3, 0), D3D_OK);
     EXPECT_EQ(Count(0x101010), 11);  // 10 .. 20, none twice
     EXPECT_EQ(Pixel(10, 5), 0x101010u);
     EXPECT_EQ(Pixel(20, 5), 0x101010u);
     // A steep line walks its rows.
     const float xs2[2] = {2, 4}, ys2[2] = {10, 20};
     for (int i = 0; i < 2; ++i) v[i].x = xs2[i], v[i].y = ys2[i], v[i].diffuse = 0xFF010101;
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_LINESTRIP, kD3DScreenVertexFormat, v, 2, 0), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, kD3DScreenVertexFormat, v, 2, 0), D3D_OK);
     EXPECT_EQ(Count(0x010101), 10);
 }
 
@@ -316,30 +306,20 @@ TEST_F(D3DDeviceTest, FarAndBrokenCoordinatesAreClippedOrSkipped) {
     D3DScreenVertex v[3];
     const float xs[3] = {-1e9f, 1e9f, 0}, ys[3] = {-1e9f, -1e9f, 1e9f};
     for (int i = 0; i < 3; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].diffuse = 0xFF0000FF;
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, v, 3, 0), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, v, 3, 0), D3D_OK);
     EXPECT_EQ(Count(0xFF), 32 * 32);
     v[0].x = std::numeric_limits<float>::quiet_NaN();
     v[0].diffuse = v[1].diffuse = v[2].diffuse = 0xFF00FF00;
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, v, 3, 0), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, kD3DScreenVertexFormat, v, 3, 0), D3D_OK);
     EXPECT_EQ(Count(0xFF), 32 * 32);
 }
 
 TEST(D3DDevice16Bit, DrawsIntoA565Target) {
     ScopedDDrawConfig config;
     config->desktopBits = 16;
-    void* object = nullptr;
-    ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
-    auto* dd = static_cast<IDirectDraw7*>(object);
-    DDSURFACEDESC2 desc;
-    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.width = desc.height = 4;
-    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-    IDirectDrawSurface7* target = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &target, nullptr), DD_OK);
-    IDirect3D7* d3d = nullptr;
-    ASSERT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), S_OK);
-    IDirect3DDevice7* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device), D3D_OK);
+    SoftwareDevice made;
+    ASSERT_NO_FATAL_FAILURE(made.Create(4));
+    IDirect3DDevice7* device = made.device;
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1, 0);
     device->BeginScene();
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
@@ -351,15 +331,11 @@ TEST(D3DDevice16Bit, DrawsIntoA565Target) {
     ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, 0), D3D_OK);
     device->EndScene();
     DDSURFACEDESC2 lock;
-    ASSERT_EQ(target->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(made.target->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
     std::uint16_t value = 0;
     std::memcpy(&value, lock.surface, 2);
-    target->Unlock(nullptr);
+    made.target->Unlock(nullptr);
     EXPECT_EQ(value, (15u << 11) | (31u << 5) | 15u);  // white halved: 248 x 127 / 255 = 123
-    device->Release();
-    d3d->Release();
-    target->Release();
-    dd->Release();
 }
 
 TEST(D3DRecorder, RecordsAndFailsChosenCalls) {
@@ -367,19 +343,9 @@ TEST(D3DRecorder, RecordsAndFailsChosenCalls) {
     recorder.SetFailure([](const platform::testing::D3DCall& call) {
         return call.name == "DrawPrimitive" ? DDERR_SURFACELOST : D3D_OK;
     });
-    void* object = nullptr;
-    ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
-    auto* dd = static_cast<IDirectDraw7*>(object);
-    DDSURFACEDESC2 desc;
-    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.width = desc.height = 4;
-    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-    IDirectDrawSurface7* target = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &target, nullptr), DD_OK);
-    IDirect3D7* d3d = nullptr;
-    dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d));
-    IDirect3DDevice7* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device), D3D_OK);
+    SoftwareDevice made;
+    ASSERT_NO_FATAL_FAILURE(made.Create(4));
+    IDirect3DDevice7* device = made.device;
     ASSERT_EQ(device, recorder.last());
     device->BeginScene();
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
@@ -390,10 +356,6 @@ TEST(D3DRecorder, RecordsAndFailsChosenCalls) {
     EXPECT_EQ(draws[0].a, static_cast<std::uint32_t>(D3DPT_TRIANGLEFAN));
     EXPECT_EQ(draws[0].vertices.size(), 3u);
     EXPECT_EQ(recorder.last()->Named("SetRenderState")[0].b, D3DBLEND_ONE);
-    device->Release();
-    d3d->Release();
-    target->Release();
-    dd->Release();
 }
 
 }  // namespace
