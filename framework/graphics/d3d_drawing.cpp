@@ -31,6 +31,35 @@ Rect InsideImage(const Rect& src, const MemoryImage& image) {
     return Rect::Intersection(src, Rect(0, 0, image.width, image.height));
 }
 
+// A part of a source rectangle that lies on one tile: its offset from the
+// rectangle's corner, its size and its place on the tile's texture.
+struct TilePiece {
+    IDirectDrawSurface7* texture = nullptr;
+    float left = 0, top = 0;
+    int width = 0, height = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+// Calls draw(piece) for the pieces of src (inside the image), row by row.
+template <typename Draw>
+void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Draw draw) {
+    for (int sy = src.y; sy < src.y + src.height;) {
+        int rowStep = 0;
+        for (int sx = src.x; sx < src.x + src.width;) {
+            TilePiece piece;
+            piece.width = src.x + src.width - sx, piece.height = src.y + src.height - sy;
+            piece.texture = d3d.GetTile(data, sx, sy, &piece.width, &piece.height, &piece.u0, &piece.v0, &piece.u1,
+                                        &piece.v1);
+            if (piece.width <= 0 || piece.height <= 0) return;
+            piece.left = static_cast<float>(sx - src.x), piece.top = static_cast<float>(sy - src.y);
+            draw(piece);
+            sx += piece.width;
+            rowStep = piece.height;
+        }
+        sy += rowStep;
+    }
+}
+
 }  // namespace
 
 TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear) {
@@ -49,13 +78,13 @@ void D3DInterface::DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type
                                            D3DDP_WAIT));
 }
 
-void D3DInterface::DrawClipped(const Rect& clip, D3DScreenVertex* polygon, int count, const char* context) {
-    VertexList list;
-    for (int i = 0; i < count; ++i) list.Push(polygon[i]);
-    ClipToRect(&list, clip);
-    if (list.Size() >= 3) {
-        Check3D(context, device->DrawPrimitive(D3DPT_TRIANGLEFAN, kD3DScreenVertexFormat, list.Data(),
-                                               static_cast<std::uint32_t>(list.Size()), D3DDP_WAIT));
+void D3DInterface::DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, VertexList* polygon,
+                               const char* context) {
+    Check3D(texture != nullptr ? "SetTexture gTexture" : "SetTexture NULL", device->SetTexture(0, texture));
+    ClipToRect(polygon, clip);
+    if (polygon->Size() >= 3) {
+        Check3D(context, device->DrawPrimitive(D3DPT_TRIANGLEFAN, kD3DScreenVertexFormat, polygon->Data(),
+                                               static_cast<std::uint32_t>(polygon->Size()), D3DDP_WAIT));
     }
 }
 
@@ -64,29 +93,16 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcIn, const 
     if (data == nullptr) return;
     const Rect src = InsideImage(srcIn, *dynamic_cast<MemoryImage*>(image));
     if (src.width <= 0 || src.height <= 0) return;
-    x += static_cast<float>(src.x - srcIn.x);
-    y += static_cast<float>(src.y - srcIn.y);
+    const float originX = x + static_cast<float>(src.x - srcIn.x) - 0.5f;
+    const float originY = y + static_cast<float>(src.y - srcIn.y) - 0.5f;
     const std::uint32_t packed = Pack(colour);
-    float dy = y - 0.5f;
-    for (int sy = src.y; sy < src.y + src.height;) {
-        float dx = x - 0.5f;
-        int rowStep = 0;
-        for (int sx = src.x; sx < src.x + src.width;) {
-            int w = src.x + src.width - sx, h = src.y + src.height - sy;
-            float u0, v0, u1, v1;
-            IDirectDrawSurface7* texture = GetTile(data, sx, sy, &w, &h, &u0, &v0, &u1, &v1);
-            if (w <= 0 || h <= 0) return;
-            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-            D3DScreenVertex quad[4] = {Vertex(dx, dy, u0, v0, packed), Vertex(dx, dy + fh, u0, v1, packed),
-                                       Vertex(dx + fw, dy, u1, v0, packed), Vertex(dx + fw, dy + fh, u1, v1, packed)};
-            DrawPiece(texture, D3DPT_TRIANGLESTRIP, quad, 4, "DrawPrimitive (Tri) 1");
-            sx += w;
-            dx += fw;
-            rowStep = h;
-        }
-        sy += rowStep;
-        dy += static_cast<float>(rowStep);
-    }
+    ForEachTilePiece(*this, data, src, [&](const TilePiece& p) {
+        const float dx = originX + p.left, dy = originY + p.top;
+        const float fw = static_cast<float>(p.width), fh = static_cast<float>(p.height);
+        D3DScreenVertex quad[4] = {Vertex(dx, dy, p.u0, p.v0, packed), Vertex(dx, dy + fh, p.u0, p.v1, packed),
+                                   Vertex(dx + fw, dy, p.u1, p.v0, packed), Vertex(dx + fw, dy + fh, p.u1, p.v1, packed)};
+        DrawPiece(p.texture, D3DPT_TRIANGLESTRIP, quad, 4, "DrawPrimitive (Tri) 1");
+    });
 }
 
 void D3DInterface::BltTransformed(Image* image, const Rect& srcIn, const Matrix3& m, const Rect* clip,
@@ -95,48 +111,34 @@ void D3DInterface::BltTransformed(Image* image, const Rect& srcIn, const Matrix3
     if (data == nullptr) return;
     const Rect src = InsideImage(srcIn, *dynamic_cast<MemoryImage*>(image));
     if (src.width <= 0 || src.height <= 0) return;
-    const float originX = centred ? -static_cast<float>(srcIn.width) / 2 : 0;
-    const float originY = centred ? -static_cast<float>(srcIn.height) / 2 : 0;
+    const float originX = (centred ? -static_cast<float>(srcIn.width) / 2 : 0) + static_cast<float>(src.x - srcIn.x);
+    const float originY = (centred ? -static_cast<float>(srcIn.height) / 2 : 0) + static_cast<float>(src.y - srcIn.y);
     const float s = centred ? 0.0f : 0.5f;
     const std::uint32_t packed = Pack(colour);
-    float ly = originY + static_cast<float>(src.y - srcIn.y);
-    for (int sy = src.y; sy < src.y + src.height;) {
-        float lx = originX + static_cast<float>(src.x - srcIn.x);
-        int rowStep = 0;
-        for (int sx = src.x; sx < src.x + src.width;) {
-            int w = src.x + src.width - sx, h = src.y + src.height - sy;
-            float u0, v0, u1, v1;
-            IDirectDrawSurface7* texture = GetTile(data, sx, sy, &w, &h, &u0, &v0, &u1, &v1);
-            if (w <= 0 || h <= 0) return;
-            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-            const float local[4][2] = {{lx, ly}, {lx, ly + fh}, {lx + fw, ly}, {lx + fw, ly + fh}};
-            const float uv[4][2] = {{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}};
-            D3DScreenVertex quad[4];
-            bool needsClip = false;
-            for (int i = 0; i < 4; ++i) {
-                float px, py;
-                m.TransformPoint(local[i][0], local[i][1], &px, &py);
-                quad[i] = Vertex(px + x - s, py + y - s, uv[i][0], uv[i][1], packed);
-                if (clip != nullptr &&
-                    (quad[i].x < static_cast<float>(clip->x) || quad[i].x >= static_cast<float>(clip->x + clip->width) ||
-                     quad[i].y < static_cast<float>(clip->y) || quad[i].y >= static_cast<float>(clip->y + clip->height)))
-                    needsClip = true;
-            }
-            Check3D("SetTexture gTexture", device->SetTexture(0, texture));
-            if (!needsClip) {
-                Check3D("DrawPrimitive (Tri) 3",
-                        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, quad, 4, D3DDP_WAIT));
-            } else {
-                D3DScreenVertex polygon[4] = {quad[0], quad[1], quad[3], quad[2]};
-                DrawClipped(*clip, polygon, 4, "DrawPrimitive (Tri) 2");
-            }
-            sx += w;
-            lx += fw;
-            rowStep = h;
+    ForEachTilePiece(*this, data, src, [&](const TilePiece& p) {
+        const float lx = originX + p.left, ly = originY + p.top;
+        const float fw = static_cast<float>(p.width), fh = static_cast<float>(p.height);
+        const float local[4][2] = {{lx, ly}, {lx, ly + fh}, {lx + fw, ly}, {lx + fw, ly + fh}};
+        const float uv[4][2] = {{p.u0, p.v0}, {p.u0, p.v1}, {p.u1, p.v0}, {p.u1, p.v1}};
+        D3DScreenVertex quad[4];
+        bool needsClip = false;
+        for (int i = 0; i < 4; ++i) {
+            float px, py;
+            m.TransformPoint(local[i][0], local[i][1], &px, &py);
+            quad[i] = Vertex(px + x - s, py + y - s, uv[i][0], uv[i][1], packed);
+            if (clip != nullptr &&
+                (quad[i].x < static_cast<float>(clip->x) || quad[i].x >= static_cast<float>(clip->x + clip->width) ||
+                 quad[i].y < static_cast<float>(clip->y) || quad[i].y >= static_cast<float>(clip->y + clip->height)))
+                needsClip = true;
         }
-        sy += rowStep;
-        ly += static_cast<float>(rowStep);
-    }
+        if (!needsClip) {
+            DrawPiece(p.texture, D3DPT_TRIANGLESTRIP, quad, 4, "DrawPrimitive (Tri) 3");
+            return;
+        }
+        VertexList polygon;
+        for (int i : {0, 1, 3, 2}) polygon.Push(quad[i]);
+        DrawClipped(p.texture, *clip, &polygon, "DrawPrimitive (Tri) 2");
+    });
 }
 
 void D3DInterface::BltMirror(Image* image, int x, int y, const Rect& src, const Rgba& colour, int mode) {
@@ -287,19 +289,15 @@ void D3DInterface::FillPoly(const PolyPoint* points, int count, const Rgba& colo
     if (points == nullptr || count < 3) return;
     if (!PreDraw()) return;
     SetBlendMode(mode);
-    Check3D("SetTexture NULL", device->SetTexture(0, nullptr));
     const std::uint32_t packed = Pack(colour);
     VertexList polygon;
     for (int i = 0; i < count; ++i)
         polygon.Push(Vertex(static_cast<float>(points[i].x + offsetX), static_cast<float>(points[i].y + offsetY), 0, 0,
                             packed));
-    if (clip != nullptr) {
-        DrawClipped(*clip, polygon.Data(), polygon.Size(), "DrawPrimitive (Tri) 2");
-        return;
-    }
-    Check3D("DrawPrimitive (FillPoly)",
-            device->DrawPrimitive(D3DPT_TRIANGLEFAN, kD3DScreenVertexFormat, polygon.Data(),
-                                  static_cast<std::uint32_t>(polygon.Size()), D3DDP_WAIT));
+    if (clip != nullptr)
+        DrawClipped(nullptr, *clip, &polygon, "DrawPrimitive (Tri) 2");
+    else
+        DrawPiece(nullptr, D3DPT_TRIANGLEFAN, polygon.Data(), polygon.Size(), "DrawPrimitive (FillPoly)");
 }
 
 }  // namespace Pyxa

@@ -28,6 +28,7 @@ namespace Pyxa {
 
 class DDInterface;
 class MemoryImage;
+class VertexList;
 
 // Texture format codes.
 enum TextureFormatCode {
@@ -162,11 +163,12 @@ private:
     int ChooseFormat(MemoryImage* image, IDirectDrawPalette** palette);
     bool MakeTexture(int width, int height, int format, IDirectDrawSurface7** out);
     void UploadTile(MemoryImage* image, const TextureTile& tile, int x, int y, int format);
-    // Binds a tile texture and draws vertices; false when nothing was drawn.
+    // Binds the texture (null: none) and draws the vertices.
     void DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type, D3DScreenVertex* vertices, int count,
                    const char* context);
-    // Draws a polygon clipped to the rectangle as a fan.
-    void DrawClipped(const Rect& clip, D3DScreenVertex* polygon, int count, const char* context);
+    // Binds the texture, clips the polygon to the rectangle and draws what
+    // is left as a fan.
+    void DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, VertexList* polygon, const char* context);
     // PreDraw, PrepareImage, SetBlendMode and SetLinearFilter; the image's
     // texture data, or null when nothing may be drawn.
     TextureData* BeginTextured(Image* image, int mode, bool linear);
