@@ -287,10 +287,7 @@ bool D3DInterface::PrepareImage(MemoryImage* image) {
         }
     }
     TextureData* data = image->textureData;
-    const bool current = data->pixelFormat != 0 && data->width == image->width && data->height == image->height &&
-                         data->bitsChangedCount == image->bitsChangedCount &&
-                         data->textureFlags == image->textureFormatHint;
-    if (!current) CreateOrRefresh(image, data);
+    if (!TexturesHoldPixels(image) || data->textureFlags != image->textureFormatHint) CreateOrRefresh(image, data);
     // The textures become the only copy only when they hold the pixels.
     if (made && dropWanted && data->pixelFormat != 0) image->DropBits();
     return data->pixelFormat != 0;
@@ -319,11 +316,8 @@ IDirectDrawSurface7* D3DInterface::GetTile(TextureData* data, int x, int y, int*
 }
 
 bool D3DInterface::ReadBitsFromTextures(MemoryImage* image) {
-    TextureData* data = image->textureData;
-    if (data == nullptr || data->pixelFormat == 0 || data->bitsChangedCount != image->bitsChangedCount ||
-        data->width != image->width || data->height != image->height || !image->bits) {
-        return false;
-    }
+    if (!TexturesHoldPixels(image) || !image->bits) return false;
+    const TextureData* data = image->textureData;
     const int format = data->pixelFormat, bytes = BytesPerTexel(format);
     PALETTEENTRY entries[256] = {};
     if (format == kFormatPalette8 && (data->palette == nullptr || FAILED(data->palette->GetEntries(0, 0, 256, entries))))
