@@ -51,6 +51,13 @@ protected:
 
 namespace platform {
 
+// Releases the object's reference, when there is one, and forgets it.
+template <typename T>
+void ReleaseAndClear(T*& object) {
+    if (object != nullptr) object->Release();
+    object = nullptr;
+}
+
 // An atomic reference count; the object deletes itself when it reaches zero.
 class RefCount {
 public:

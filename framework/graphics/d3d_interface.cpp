@@ -15,12 +15,6 @@
 namespace Pyxa {
 namespace {
 
-template <typename T>
-void ReleaseInto(T*& object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
-}
-
 struct FormatScan {
     int formats = 0;
 };
@@ -153,9 +147,9 @@ void D3DInterface::ReleaseAll() {
         DeleteTextureData(image);
     }
     texturedImages.clear();
-    ReleaseInto(device);
-    ReleaseInto(direct3D);
-    ReleaseInto(drawSurface7);
+    platform::ReleaseAndClear(device);
+    platform::ReleaseAndClear(direct3D);
+    platform::ReleaseAndClear(drawSurface7);
 }
 
 bool D3DInterface::PreDraw() {

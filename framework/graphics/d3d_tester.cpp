@@ -23,12 +23,6 @@ constexpr int kTolerance = 768;  // squared RGB distance
 constexpr size_t kLongestStoredText = 4096;
 constexpr size_t kLongestCardLine = 4000;
 
-template <typename T>
-void ReleaseInto(T*& object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
-}
-
 // The 16 bytes of a GUID as stored: data1, data2 and data3 little-endian.
 void GuidBytes(const GUID& g, std::uint8_t out[16]) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(g.data1 >> (8 * i));
@@ -132,12 +126,12 @@ void D3DTester::SetVideoMemory(int minimumMB, int recommendedMB) {
 }
 
 void D3DTester::ReleaseObjects() {
-    ReleaseInto(directDraw7);
-    ReleaseInto(direct3D);
-    ReleaseInto(device);
-    ReleaseInto(surface);
-    ReleaseInto(texture1);
-    ReleaseInto(texture2);
+    platform::ReleaseAndClear(directDraw7);
+    platform::ReleaseAndClear(direct3D);
+    platform::ReleaseAndClear(device);
+    platform::ReleaseAndClear(surface);
+    platform::ReleaseAndClear(texture1);
+    platform::ReleaseAndClear(texture2);
     if (registryKey != nullptr) platform::RegCloseKey(registryKey);
     registryKey = nullptr;
 }

@@ -77,12 +77,8 @@ std::uint32_t LoadTexel(const std::uint8_t* at, int bytes) {
 }
 
 void ReleaseTiles(TextureData* data) {
-    for (TextureTile& tile : data->tiles) {
-        if (tile.texture != nullptr) tile.texture->Release();
-        tile.texture = nullptr;
-    }
-    if (data->palette != nullptr) data->palette->Release();
-    data->palette = nullptr;
+    for (TextureTile& tile : data->tiles) platform::ReleaseAndClear(tile.texture);
+    platform::ReleaseAndClear(data->palette);
 }
 
 }  // namespace

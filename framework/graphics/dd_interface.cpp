@@ -21,12 +21,6 @@ namespace {
 // Returned when the library offers no way to create the DirectDraw object.
 constexpr HRESULT kNoDirectDraw = MakeDDResult(222);
 
-template <typename T>
-void ReleaseInto(T*& object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
-}
-
 unsigned long U(int value) { return static_cast<unsigned long>(value); }
 
 // Position of the mask's lowest set bit and the number of bit positions from
@@ -134,17 +128,17 @@ void DDInterface::Cleanup() {
     if (d3d) d3d->ReleaseAll();
     oldCursorImage.reset();
     newCursorImage.reset();
-    ReleaseInto(oldCursorArea);
-    ReleaseInto(newCursorArea);
+    platform::ReleaseAndClear(oldCursorArea);
+    platform::ReleaseAndClear(newCursorArea);
     screenImage.reset();
-    ReleaseInto(drawSurface);
-    ReleaseInto(backBuffer);
-    ReleaseInto(primary);
+    platform::ReleaseAndClear(drawSurface);
+    platform::ReleaseAndClear(backBuffer);
+    platform::ReleaseAndClear(primary);
     if (directDraw != nullptr) {
         directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
-        ReleaseInto(directDraw);
+        platform::ReleaseAndClear(directDraw);
     }
-    ReleaseInto(directDraw7);
+    platform::ReleaseAndClear(directDraw7);
 }
 
 HRESULT DDInterface::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface** out) {
