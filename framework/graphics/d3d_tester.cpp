@@ -278,16 +278,8 @@ bool D3DTester::Prepare(DDWindow window, IDirectDraw7* given) {
     texture.width = texture.height = kTextureSide;
     texture.caps.caps = DDSCAPS_TEXTURE;
     texture.caps.caps2 = DDSCAPS2_TEXTUREMANAGE;
-    texture.pixelFormat.flags = DDPF_RGB | DDPF_ALPHAPIXELS;
-    if (texturesAre8888) {
-        texture.pixelFormat.bitCount = 32;
-        texture.pixelFormat.alphaMask = 0xFF000000u, texture.pixelFormat.redMask = 0xFF0000;
-        texture.pixelFormat.greenMask = 0xFF00, texture.pixelFormat.blueMask = 0xFF;
-    } else {
-        texture.pixelFormat.bitCount = 16;
-        texture.pixelFormat.alphaMask = 0xF000, texture.pixelFormat.redMask = 0x0F00;
-        texture.pixelFormat.greenMask = 0x00F0, texture.pixelFormat.blueMask = 0x000F;
-    }
+    texture.pixelFormat = platform::d3d::TexturePixelFormat(texturesAre8888 ? platform::ddraw::kTextureA8R8G8B8
+                                                                            : platform::ddraw::kTextureA4R4G4B4);
     Check("CreateSurface (TextureSurface1)", directDraw7->CreateSurface(&texture, &texture1, nullptr));
     Check("CreateSurface (TextureSurfacd2)", directDraw7->CreateSurface(&texture, &texture2, nullptr));
     return true;
