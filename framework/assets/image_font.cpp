@@ -50,11 +50,11 @@ std::int64_t Trunc(double v) {
 
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// side x factor truncated, kept within 0 and the largest image side.
 // Largest scaled glyph strip: far beyond any font's glyphs at any scale the
 // game draws, and small enough that building it stays quick.
 constexpr std::int64_t kMaxScaledStripPixels = std::int64_t{1} << 22;
 
+// side x factor truncated, kept within 0 and the largest image side.
 int ScaledSide(int side, double factor) {
     const double v = side * factor;
     if (!(v > 0)) return 0;
