@@ -20,12 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/graphics/d3d_interface.h"
-#include "framework/graphics/dd_image.h"
-#include "framework/graphics/dd_interface.h"
-#include "framework/graphics/display_image_set.h"
 #include "framework/graphics/graphics.h"
-#include "framework/graphics/testing/fake_display_host.h"
+#include "framework/graphics/testing/d3d_display.h"
 
 namespace {
 
@@ -77,35 +73,34 @@ std::vector<Placement> Places(int count, int margin, uint32_t seed) {
     return out;
 }
 
+// Chooses the dummy video driver, unless the caller chose one.
+struct DummyVideo {
+    DummyVideo() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+};
+
 // A windowed display on the dummy video driver, in 2D or 3D mode, with the
 // frame's images.
-class FrameRig {
+class FrameRig : DummyVideo {
 public:
-    explicit FrameRig(bool threeD) {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        host_.width = kScreenW;
-        host_.height = kScreenH;
-        host_.imageHost = &images_;
-        images_.SetDisplay(&display_);
-        display_.is3D = threeD;
-        ready_ = display_.Init(nullptr, true) == Pyxa::DDInterface::RESULT_OK && display_.is3D == threeD;
-        background_ = Make(kScreenW, kScreenH, Background());
-        sprite_ = Make(kSprite, kSprite, Disc(kSprite, 0xE0A040, 8));
-        particle_ = Make(kParticle, kParticle, Disc(kParticle, 0x80FFC0, 10));
-        glow_ = Make(kGlow, kGlow, Disc(kGlow, 0x2050C0, 40));
+    explicit FrameRig(bool threeD) : display_(kScreenW, kScreenH, threeD) {
+        ready_ = display_.Ready() && display_.Display().is3D == threeD;
+        background_ = display_.Image(kScreenW, kScreenH, Background());
+        sprite_ = display_.Image(kSprite, kSprite, Disc(kSprite, 0xE0A040, 8));
+        particle_ = display_.Image(kParticle, kParticle, Disc(kParticle, 0x80FFC0, 10));
+        glow_ = display_.Image(kGlow, kGlow, Disc(kGlow, 0x2050C0, 40));
         sprites_ = Places(kSprites, kSprite, 7);
         particles_ = Places(kParticles, kParticleDrawn, 11);
         glows_ = Places(kGlows, kGlow, 13);
     }
-    ~FrameRig() { images_.SetDisplay(nullptr); }
     bool Ready() const { return ready_; }
 
     void DrawFrame() {
-        Graphics g(display_.GetScreenImage());
+        const bool threeD = display_.Display().is3D;
+        Graphics g(display_.Display().GetScreenImage());
         g.DrawImage(background_.get(), 0, 0);
         for (const Placement& p : sprites_) g.DrawImage(sprite_.get(), p.x, p.y);
         for (const Placement& p : particles_) {
-            if (display_.is3D)
+            if (threeD)
                 g.DrawImageStretchedRotated(particle_.get(), p.x + kParticleDrawn / 2, p.y + kParticleDrawn / 2,
                                             kParticleDrawn, kParticleDrawn, p.angle, nullptr);
             else
@@ -113,19 +108,11 @@ public:
         }
         g.SetDrawMode(2);
         for (const Placement& p : glows_) g.DrawImage(glow_.get(), p.x, p.y);
-        if (display_.is3D) display_.d3d->EndScene();
+        if (threeD) display_.D3D().EndScene();
     }
 
 private:
-    std::unique_ptr<DDImage> Make(int w, int h, const std::vector<uint32_t>& pixels) {
-        auto image = std::make_unique<DDImage>(&display_);
-        image->SetBits(pixels.data(), w, h, true);
-        return image;
-    }
-
-    Pyxa::testing::FakeDisplayHost host_;
-    Pyxa::DisplayImageSet images_;
-    Pyxa::DDInterface display_{&host_};
+    Pyxa::testing::D3DDisplay display_;
     bool ready_ = false;
     std::unique_ptr<DDImage> background_, sprite_, particle_, glow_;
     std::vector<Placement> sprites_, particles_, glows_;

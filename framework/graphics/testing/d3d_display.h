@@ -1,9 +1,8 @@
 #pragma once
 // Test fixture for the 3D path: a windowed display on the stand-ins, in
 // hardware 3D mode (or not), whose images register with a real image set,
-// optionally with every 3D device call recorded.  Header only.
-
-#include <gtest/gtest.h>
+// optionally with every 3D device call recorded.  Header only; the
+// benchmarks use it too.
 
 #include <memory>
 #include <vector>
