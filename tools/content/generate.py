@@ -16,6 +16,7 @@ file's name and the reason, and an exit status of 1.
 
 import argparse
 import hashlib
+import importlib
 import os
 import sys
 import time
@@ -43,8 +44,12 @@ def source_hashes():
     shared = shared.hexdigest()
     per_module = {}
     for mod in set(RECIPE_MODULES.values()):
-        per_module[mod] = hashlib.sha256(
-            (shared + file_hash(os.path.join(HERE, "recipes", mod + ".py"))).encode()).hexdigest()
+        # A module's USES names the modules it borrows drawing from.
+        uses = getattr(importlib.import_module("recipes." + mod), "USES", [])
+        h = hashlib.sha256(shared.encode())
+        for m in [mod] + sorted(uses):
+            h.update(file_hash(os.path.join(HERE, "recipes", m + ".py")).encode())
+        per_module[mod] = h.hexdigest()
     return per_module
 
 

@@ -1,13 +1,12 @@
 """Screens and the pictures the screens' own work will replace: the night
-laboratory backdrop, vessel bases, wipes and clean labelled panels."""
+laboratory backdrop, vessel bases, movie borders and wipes."""
 
 import math
 
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, draw_label,
-                            from_array, lighten, linear, paste_image, radial, rounded_rect, surface, tiles,
-                            to_image, value_noise, words_of)
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, from_array,
+                            lighten, linear, paste_image, radial, rounded_rect, surface, to_image, value_noise)
 
 
 def lab_backdrop(w, h, rng, lamp_x=0.7, warm=1.0):
@@ -130,34 +129,6 @@ def movie_border(entry, rng):
     return to_image(surf)
 
 
-def panel(entry, rng):
-    """A clean rounded panel in the look's palette: brass rim, violet glass,
-    a soft highlight.  No text: the player sees these."""
-
-    shadow = "shadow" in entry.path.lower()
-
-    def draw(ctx, i, tw, th):
-        if shadow:
-            for k in range(12):
-                inset = k * min(tw, th) / 40
-                rounded_rect(ctx, inset, inset, tw - 2 * inset, th - 2 * inset, min(tw, th) * 0.2)
-                ctx.set_source_rgba(0, 0, 0.05, 0.05)
-                ctx.fill()
-            return
-        m = max(1, min(tw, th) // 12)
-        r = min(tw, th) * 0.18
-        rounded_rect(ctx, m, m, tw - 2 * m, th - 2 * m, r)
-        ctx.set_source(linear(0, 0, 0, th, [(0, lighten(VIOLET, 0.12)), (1, darken(VIOLET, 0.2))]))
-        ctx.fill_preserve()
-        ctx.set_line_width(max(1, m * 0.8))
-        ctx.set_source_rgb(*BRASS)
-        ctx.stroke()
-        rounded_rect(ctx, m * 2, m * 2, tw - 4 * m, (th - 4 * m) * 0.45, r * 0.8)
-        ctx.set_source(linear(0, m * 2, 0, th * 0.5, [(0, (1, 1, 1, 0.16)), (1, (1, 1, 1, 0.0))]))
-        ctx.fill()
-    return tiles(entry, draw)
-
-
 def wipe(entry, rng):
     """The green glorp cover that sweeps the screen between states."""
     w, h = entry.size()
@@ -194,5 +165,5 @@ def goophill(entry, rng):
     return to_image(surf)
 
 
-RECIPES = {"backdrop": backdrop, "cauldra_base": cauldra_base, "movie_border": movie_border, "panel": panel,
+RECIPES = {"backdrop": backdrop, "cauldra_base": cauldra_base, "movie_border": movie_border,
            "wipe": wipe, "goophill": goophill}
