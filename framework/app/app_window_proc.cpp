@@ -7,7 +7,6 @@
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget.h"
 #include "framework/app/widget_manager.h"
-#include "platform/clock.h"
 
 namespace Pyxa {
 
@@ -112,7 +111,6 @@ LRESULT PyxaAppBase::HandleSysCommand(WindowHandle window, std::uint64_t wParam,
             if (!OnCloseRequested()) return 0;
             break;
         case SC_MONITORPOWER:
-            lastMonitorPowerTick_ = GetTickCount();
             if (!allowMonitorPowerOff || !loaderAcknowledged) return 0;
             break;
         case SC_SCREENSAVE:

@@ -422,14 +422,12 @@ public:
     std::uint32_t idleLimit = 60000;  // ms
     bool screenSaverActive = true;
     std::uint32_t lastScreenSaverRead = 0;
-    bool screenSaverReadOnce = false;
     // The desktop's screen saver: time-out in seconds, whether it is on,
     // whether it shows now.  This desktop reports it as off.
     virtual void QueryScreenSaver(int* timeoutSeconds, bool* isActive, bool* isRunning);
 
     // ---- Images.
     std::set<MemoryImage*> imageSet;
-    Rect screenRect;
 
 protected:
     // Tests and the idle check read the last input time from here.
@@ -462,9 +460,7 @@ protected:
 
     std::map<std::string, std::wstring> textTable_;
     std::thread loader_;
-    int modalLevelOfStart_ = 0;
     std::uint32_t loopStartTime_ = 0;
-    std::uint32_t lastMonitorPowerTick_ = 0;
     platform::InstanceNoticeListener instanceNotice_;
 };
 
