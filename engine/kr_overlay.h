@@ -46,6 +46,8 @@ public:
     // The layer most engine objects use, furthest back.
     static constexpr int kBackLayer = 31;
     static constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+    // The red, green and blue of a tint that leaves colours as they are.
+    static constexpr std::uint32_t kWhiteRgb = 0xFFFFFFu;
 
     // The shared holder of an overlay's image; copies of an overlay share it,
     // so a whole family of overlays shows one image loaded once.

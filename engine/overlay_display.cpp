@@ -33,8 +33,7 @@ int g_planeIntOffsetY[KrOverlay::kPlanes];
 int g_dimLayer = 0;
 int g_dimPercent = 0;
 bool g_drawing = false;  // the show lock is off
-constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
-std::uint32_t g_drawTint = kWhiteRgb;
+std::uint32_t g_drawTint = KrOverlay::kWhiteRgb;
 // The overlay DrawAll visits next; an overlay destroyed meanwhile moves it on.
 KrOverlay* g_walkNext = nullptr;
 
@@ -57,7 +56,7 @@ struct DrawingScope {
     DrawingScope() { g_drawing = true; }
     ~DrawingScope() {
         g_drawing = false;
-        g_drawTint = kWhiteRgb;
+        g_drawTint = KrOverlay::kWhiteRgb;
         g_walkNext = nullptr;
     }
 };
@@ -127,7 +126,7 @@ public:
                     g_walkNext = o->displayNext_;
                     ++counted;
                     if (!o->enabled_) continue;
-                    g_drawTint = o->tint_ & kWhiteRgb;
+                    g_drawTint = o->tint_ & KrOverlay::kWhiteRgb;
                     o->Draw(g);
                 }
             }
@@ -246,10 +245,7 @@ void KrOverlay::OnPlaneScroll(float dx, float dy) {
     const int iy = RoundHalfAway(dy);
     if (plane_ == 0) {
         transforms_.MoveBy(ix, iy, false);
-        clipRect_.left += ix;
-        clipRect_.right += ix;
-        clipRect_.top += iy;
-        clipRect_.bottom += iy;
+        OffsetRect(&clipRect_, ix, iy);
     }
     OnMove(ix, iy);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 constexpr double kThousandthDegreeToRadian = 3.141592654 / 180000.0;
 
 bool g_gameAreaRead = false;
@@ -41,6 +40,15 @@ bool ClipSourceToImage(KrRect* src, int width, int height, bool mirrored, int* x
     *y += inside.top - src->top;
     *src = inside;
     return true;
+}
+
+// A plain blit of the part of src inside the image, mirrored or not.
+void BlitInsideImage(Pyxa::Graphics& g, Pyxa::DDImage* image, int x, int y, KrRect src, bool mirrored) {
+    if (!ClipSourceToImage(&src, image->GetWidth(), image->GetHeight(), mirrored, &x, &y)) return;
+    if (mirrored)
+        g.DrawImageMirror(image, x, y, ToPyxaRect(src));
+    else
+        g.DrawImageSrc(image, x, y, ToPyxaRect(src));
 }
 
 }  // namespace
@@ -86,13 +94,7 @@ void KrOverlay::DrawPartAt(Pyxa::Graphics& g, const KrRect& src, int x, int y) {
 void KrOverlay::DrawIntegerPath(Pyxa::Graphics& g, int x, int y, const KrRect& src) {
     const std::uint32_t drawTint = CurrentDrawTint();
     if (angle_ == 0 && !scaled_ && drawTint == kWhiteRgb && tint_ == kOpaqueWhite && !additive_) {
-        Pyxa::DDImage* image = GetImage();
-        KrRect s = src;
-        if (!ClipSourceToImage(&s, image->GetWidth(), image->GetHeight(), mirrored_, &x, &y)) return;
-        if (mirrored_)
-            g.DrawImageMirror(image, x, y, ToPyxaRect(s));
-        else
-            g.DrawImageSrc(image, x, y, ToPyxaRect(s));
+        BlitInsideImage(g, GetImage(), x, y, src, mirrored_);
         return;
     }
     const std::uint32_t colour = drawTint == kWhiteRgb ? tint_ : (tint_ & 0xFF000000u) | drawTint;
@@ -111,19 +113,12 @@ void KrOverlay::DrawFull(Pyxa::Graphics& g, std::uint32_t colour, int x, int y, 
     const Pyxa::Rect s = ToPyxaRect(src);
     const double radians = angle_ * kThousandthDegreeToRadian;
     if (NearOne(scaleX_) && NearOne(scaleY_)) {
-        KrRect clipped = src;
-        int px = x;
-        int py = y;
-        if (angle_ != 0) {
-            if (!mirrored_)
-                g.DrawImageRotated(image, x, y, radians, &s);
-            else
-                g.DrawImageMirrorRotated(image, x, y, radians, &s);
-        } else if (ClipSourceToImage(&clipped, image->GetWidth(), image->GetHeight(), mirrored_, &px, &py)) {
-            if (mirrored_)
-                g.DrawImageMirror(image, px, py, ToPyxaRect(clipped));
-            else
-                g.DrawImageSrc(image, px, py, ToPyxaRect(clipped));
+        if (angle_ == 0) {
+            BlitInsideImage(g, image, x, y, src, mirrored_);
+        } else if (!mirrored_) {
+            g.DrawImageRotated(image, x, y, radians, &s);
+        } else {
+            g.DrawImageMirrorRotated(image, x, y, radians, &s);
         }
     } else {
         const int w = Pyxa::TruncToInt(s.width * scaleX_);
