@@ -1,10 +1,9 @@
 #include "engine/missing_picture.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "foundation/text/kr_string.h"
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
+#include "framework/base/string_helpers.h"
 #include "framework/assets/sys_font.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
@@ -19,14 +18,8 @@ constexpr int kTextTop = 15;
 }  // namespace
 
 std::string MissingPictureText(const std::string& colourPath, const std::string& rootDir) {
-    const auto sameLetter = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    std::string shown = colourPath;
-    if (!rootDir.empty() && colourPath.size() >= rootDir.size() &&
-        std::equal(rootDir.begin(), rootDir.end(), colourPath.begin(), sameLetter))
-        shown = colourPath.substr(rootDir.size());
-    return "File missing: " + shown;
+    const bool underRoot = KrString::StartsWithNoCase(colourPath, rootDir.c_str());
+    return "File missing: " + (underRoot ? colourPath.substr(rootDir.size()) : colourPath);
 }
 
 std::unique_ptr<Pyxa::DDImage> MakeMissingPicture(Pyxa::DDInterface* display, const std::string& text) {
@@ -37,8 +30,7 @@ std::unique_ptr<Pyxa::DDImage> MakeMissingPicture(Pyxa::DDInterface* display, co
     image->FillRect(Pyxa::Rect(0, 0, kMissingPictureWidth, kMissingPictureHeight), Pyxa::Rgba(255, 0, 0), 0);
 
     Pyxa::SysFont font("", nullptr, kTextPoints, Pyxa::SysFont::kAnsiCharSet);
-    std::wstring wide;
-    for (unsigned char c : text) wide.push_back(static_cast<wchar_t>(c));
+    const std::wstring wide = Pyxa::NarrowToWide(text);
     Pyxa::Graphics g(image.get());
     g.SetFont(&font);
     g.SetColor(Pyxa::Rgba::White);

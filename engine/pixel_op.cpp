@@ -47,10 +47,7 @@ void PIXEL_OP_REGION::SetLock(bool on) {
 
 bool PIXEL_OP_REGION::MoveRegion(int dx, int dy) {
     if ((dx == 0 && dy == 0) || (locked_ && movedWhileLocked_)) return false;
-    left += dx;
-    right += dx;
-    top += dy;
-    bottom += dy;
+    OffsetRect(this, dx, dy);
     if (locked_) movedWhileLocked_ = true;
     dirty_ = true;
     return true;

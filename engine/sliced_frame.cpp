@@ -12,11 +12,10 @@ constexpr const char* kNine[9] = {"%s_topleft.%s",    "%s_topright.%s",    "%s_t
                                   "%s_bottomleft.%s", "%s_bottomright.%s", "%s_bottomcenter.%s",
                                   "%s_leftcenter.%s", "%s_rightcenter.%s", "%s_center.%s"};
 
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\n\r";
-    const size_t first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+std::string Trim(std::string s) {
+    KrString::TrimLeft(s, " \t\n\r");
+    KrString::TrimRight(s, " \t\n\r");
+    return s;
 }
 
 // Loads one piece as a colour picture; a missing one gets the placeholder
