@@ -5,7 +5,6 @@ ScreenShake::ScreenShake() : timer_(true, false) {}
 void ScreenShake::Start(const std::int32_t (*steps)[2], int count, std::uint32_t period) {
     if (steps == nullptr || count <= 0 || count > kMaxSteps) return;
     active_ = true;
-    playOnce_ = true;
     count_ = count;
     period_ = period;
     for (int i = 0; i < count; ++i) {
@@ -23,13 +22,11 @@ void ScreenShake::Advance() {
 }
 
 void ScreenShake::Step() {
-    ++index_;
-    if (playOnce_ && index_ % count_ == 0) {
+    if (++index_ == count_) {  // played once
         Stop();
         return;
     }
-    const int i = index_ % count_;
-    offset_ = KrPoint{steps_[i][0], steps_[i][1]};
+    offset_ = KrPoint{steps_[index_][0], steps_[index_][1]};
 }
 
 void ScreenShake::Stop() {

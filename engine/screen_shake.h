@@ -34,7 +34,6 @@ private:
     std::int32_t steps_[kMaxSteps][2] = {};
     int count_ = 0;
     bool active_ = false;
-    bool playOnce_ = false;
     int index_ = 0;
     KrPoint offset_;
     std::uint32_t period_ = 0;
