@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/testing/fake_window_system.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ public:
 // and a screen of twenty idle widgets.
 struct LoopRig {
     LoopRig() {
-        folder = (std::filesystem::temp_directory_path() / "app_loop_bench").string();
-        std::filesystem::create_directories(folder);
-        app.instanceFolder = folder;
+        app.instanceFolder = folder.Path();
         app.Init();
         app.loaderAcknowledged = true;
         app.mainLoopRunning = true;
@@ -47,11 +46,10 @@ struct LoopRig {
     }
     ~LoopRig() {
         for (auto& w : widgets) app.widgetManager->RemoveWidget(w.get());
-        std::filesystem::remove_all(folder);
     }
     platform::ScopedManualClock clock{1000};
     platform::testing::ScopedFakeWindowSystem windows;
-    std::string folder;
+    kr_testing::TempDir folder;
     BenchApp app;
     std::vector<std::unique_ptr<Pyxa::Widget>> widgets;
 };
@@ -87,17 +85,14 @@ BENCHMARK(BM_LoopPassPresentingAnUnchangedFrame)->Unit(benchmark::kMicrosecond);
 // The demonstration for 3 s of real time: processor time over wall time.
 void BM_DemoProcessorShareUnderDummyDriver(benchmark::State& state) {
     for (auto _ : state) {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("app_loop_bench_demo_" + std::to_string(state.iterations()));
+        const kr_testing::TempDir dir;
         std::filesystem::create_directories(dir / "runtime");
         std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        const std::string d = dir.string();
-        const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + d,
-                                              "XDG_RUNTIME_DIR=" + d + "/runtime", "XDG_DATA_HOME=" + d,
-                                              "KR_REGISTRY_FILE=" + d + "/registry.txt"};
+        const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + dir.Path(),
+                                              "XDG_RUNTIME_DIR=" + (dir / "runtime"), "XDG_DATA_HOME=" + dir.Path(),
+                                              "KR_REGISTRY_FILE=" + (dir / "registry.txt")};
         platform::ProgramRun run;
         const bool started = platform::RunProgramMeasured(FRAMEWORK_DEMO_PATH, {"--seconds", "3"}, env, &run);
-        std::filesystem::remove_all(dir);
         if (!started || run.exitStatus != 0) {
             state.SkipWithError("the demonstration did not run");
             break;

@@ -10,6 +10,7 @@
 #include "content/testing/engine_font_layout.h"
 #include "foundation/files/archive_open.h"
 #include "framework/assets/image_lib.h"
+#include "platform/testing/temp_dir.h"
 #include "sound/ogg_file.h"
 
 namespace {
@@ -172,22 +173,16 @@ TEST(ContentLoad, SpritesHaveTransparencyAndBackdropsDoNot) {
 class ContentArchive : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("content_archive_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(folder_);
-        const auto link = folder_ / std::filesystem::path(KR_GAME_ARCHIVE).filename();
+        const std::string link = folder_ / std::filesystem::path(KR_GAME_ARCHIVE).filename().string();
         std::filesystem::create_symlink(KR_GAME_ARCHIVE, link);
-        ASSERT_TRUE(OpenProcessArchive(KrString(link.string())));
+        ASSERT_TRUE(OpenProcessArchive(KrString(link)));
     }
-    void TearDown() override {
-        CloseProcessArchive();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { CloseProcessArchive(); }
 
-    std::string Root() const { return folder_.string(); }
+    // The folder, without its closing '/'.
+    std::string Root() const { return folder_.Path().substr(0, folder_.Path().size() - 1); }
 
-    std::filesystem::path folder_;
+    kr_testing::TempDir folder_;
 };
 
 TEST_F(ContentArchive, HoldsEveryFileByteForByte) {
@@ -201,7 +196,7 @@ TEST_F(ContentArchive, HoldsEveryFileByteForByte) {
             ASSERT_TRUE(entry->IsOpen());
             std::string packed(entry->GetSize(), '\0');
             packed.resize(entry->Read(packed.data(), 1, packed.size()));
-            EXPECT_TRUE(packed == content_testing::ReadFile(GameFile(e.kind, f)));
+            EXPECT_TRUE(packed == kr_testing::TempDir::Read(GameFile(e.kind, f)));
         }
     }
 }

@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "content/content_manifest.h"
 #include "content/testing/content_fixture.h"
 #include "framework/assets/image_lib.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
 using content_testing::BuiltManifest;
 using content_testing::Extension;
 using content_testing::GameFile;
-using content_testing::ReadFile;
 using Content::Kind;
 
 // The file's first bytes match its extension's format.
@@ -49,7 +48,7 @@ TEST(ContentOutput, EveryFileAndAlphaFileExistsInItsFormat) {
         std::vector<std::string> files = {e.path};
         if (!e.Alpha().empty()) files.push_back(e.Alpha());
         for (const auto& f : files) {
-            const std::string bytes = ReadFile(GameFile(e.kind, f));
+            const std::string bytes = kr_testing::TempDir::Read(GameFile(e.kind, f));
             ASSERT_FALSE(bytes.empty()) << f << " (manifest line " << e.line << ") is missing";
             EXPECT_TRUE(HasFormatOf(bytes, Extension(f))) << f << " is not a " << Extension(f) << " file";
         }

@@ -18,7 +18,4 @@ std::string GameFile(Content::Kind kind, const std::string& path);
 // The file's extension in lower case, with its dot ("" when none).
 std::string Extension(const std::string& path);
 
-// The whole file; empty when it cannot be read.
-std::string ReadFile(const std::string& path);
-
 }  // namespace content_testing
