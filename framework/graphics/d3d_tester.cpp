@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/base/string_helpers.h"
+#include "framework/graphics/d3d_card_list.h"
 #include "framework/graphics/directx_error_names.h"
 #include "platform/ddraw_config.h"
 #include "platform/files.h"
@@ -21,7 +22,6 @@ constexpr int kTextureSide = 64;
 constexpr int kJudgedSide = 10;
 constexpr int kTolerance = 768;  // squared RGB distance
 constexpr size_t kLongestStoredText = 4096;
-constexpr size_t kLongestCardLine = 4000;
 
 // The 16 bytes of a GUID as stored: data1, data2 and data3 little-endian.
 void GuidBytes(const GUID& g, std::uint8_t out[16]) {
@@ -55,32 +55,6 @@ bool ReadText(platform::HKEY key, const char* name, std::string* out) {
 
 void WriteText(platform::HKEY key, const char* name, const std::string& text) {
     platform::RegSetValue(key, name, platform::REG_SZ, text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
-}
-
-// The entries of a card list; none when the file does not open.
-bool ReadCardList(const char* name, std::vector<std::string>* entries) {
-    std::FILE* file = platform::OpenStream(name, "r");
-    if (file == nullptr) return false;
-    std::vector<char> line(kLongestCardLine + 1);
-    bool continuation = false;
-    while (std::fgets(line.data(), static_cast<int>(line.size()), file) != nullptr) {
-        const size_t length = std::strlen(line.data());
-        const bool complete = length > 0 && line[length - 1] == '\n';
-        // The rest of an over-long line is not an entry of its own.
-        if (!continuation) {
-            const std::string entry = TrimWhitespace(line.data());
-            if (!entry.empty()) entries->push_back(entry);
-        }
-        continuation = !complete;
-    }
-    std::fclose(file);
-    return true;
-}
-
-bool ListMatches(const std::vector<std::string>& entries, const std::string& description) {
-    for (const std::string& entry : entries)
-        if (FindNoCase(description.c_str(), entry.c_str()) >= 0) return true;
-    return false;
 }
 
 int Distance(std::uint32_t a, std::uint32_t b) {
@@ -326,8 +300,8 @@ void D3DTester::WriteRecord() {
 
 bool D3DTester::CardAccepted() const {
     std::vector<std::string> refused, allowed;
-    if (ReadCardList("vhwb.dat", &refused) && ListMatches(refused, description)) return false;
-    if (ReadCardList("vhw.dat", &allowed)) return ListMatches(allowed, description);
+    if (ReadCardList("vhwb.dat", &refused) && CardListMatches(refused, description)) return false;
+    if (ReadCardList("vhw.dat", &allowed)) return CardListMatches(allowed, description);
     return driverYear >= 2002 || FindNoCase(description.c_str(), "nvidia") >= 0 ||
            FindNoCase(description.c_str(), "radeon") >= 0 || FindNoCase(description.c_str(), "ati ") >= 0;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/graphics/d3d_card_list.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/testing/fake_display_host.h"
 #include "platform/ddraw_config.h"
@@ -121,6 +122,21 @@ TEST_F(D3DTesterTest, CardLists) {
         EXPECT_EQ(t.failureReason, "") << c.description;
         EXPECT_EQ(t.warning, c.accepted ? "" : std::string("Unsupported video card: ") + c.description) << c.description;
     }
+}
+
+TEST(CardListText, LinesBecomeTrimmedEntries) {
+    const std::string longLine(kLongestCardLine + 10, 'x');
+    const struct {
+        std::string text;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"", {}},
+        {"\n \t\n", {}},
+        {" radeon \r\nnvidia", {"radeon", "nvidia"}},
+        {std::string("ati\0 rage\nmore", 15), {"ati", "more"}},
+        {longLine + "\nnext\n", {std::string(kLongestCardLine, 'x'), "next"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseCardList(c.text), c.entries) << c.text.substr(0, 20);
 }
 
 TEST_F(D3DTesterTest, TheDriverFilesYearCountsWithoutCardLists) {
