@@ -258,6 +258,28 @@ def ball(entry, rng):
     return tiles(entry, draw)
 
 
+def board_dots(entry, rng):
+    """One dot per board colour in the tuzzles' order (rainbow last), then a
+    dim dot for an empty cell: the puzzle thumbnails draw a board with them."""
+    from recipes.common import TUZZLE_RGB, COLOUR_ORDER, rgb
+
+    def draw(ctx, i, tw, th):
+        r = min(tw, th) * 0.48
+        if i < len(COLOUR_ORDER) and COLOUR_ORDER[i] == "rainbow":
+            fill = cairo.LinearGradient(0, 0, tw, th)
+            for k, name in enumerate(COLOUR_ORDER[:5]):
+                fill.add_color_stop_rgb(k / 4, *rgb(TUZZLE_RGB[name]))
+        elif i < len(COLOUR_ORDER):
+            c = rgb(TUZZLE_RGB[COLOUR_ORDER[i]])
+            fill = radial(tw / 2 - r * 0.3, th / 2 - r * 0.3, 0, r * 1.2, [(0, lighten(c, 0.35)), (1, c)])
+        else:
+            fill = cairo.SolidPattern(*darken(VIOLET, 0.2), 0.7)
+        ctx.arc(tw / 2, th / 2, r, 0, 2 * math.pi)
+        ctx.set_source(fill)
+        ctx.fill()
+    return tiles(entry, draw)
+
+
 def thought_pic(entry, rng):
     """What a tuzzle dreams of: a star, a heart, a coin, a cloud..."""
     k = int(os.path.splitext(entry.path)[0][-2:])
@@ -325,4 +347,4 @@ def coin_small(entry, rng):
 
 RECIPES = {"particle": particle, "glow_ball": glow_ball, "ring_pair": ring_pair, "star": star, "arrow": arrow,
            "cell_glow": cell_glow, "sweep": sweep, "lamp": lamp, "clock": clock, "ball": ball,
-           "thought_pic": thought_pic, "rock_bit": rock_bit, "coin_small": coin_small}
+           "board_dots": board_dots, "thought_pic": thought_pic, "rock_bit": rock_bit, "coin_small": coin_small}
