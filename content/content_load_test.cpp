@@ -21,10 +21,10 @@ using content_testing::GlyphRect;
 using Content::Kind;
 
 ImageLib::ImagePtr LoadPicture(const Content::ManifestEntry& e, const std::string& root) {
-    const std::string base = root + "/" + Content::RootFolder(e.kind) + "/";
+    const auto path = [&](const std::string& file) { return root + "/" + Content::ProgramPath(e, file); };
     if (e.kind == Kind::Font && e.Param("layout") == "mask")
-        return ImageLib::LoadImageAndAlpha("", base + e.path);  // the file is the glyphs' alpha
-    return ImageLib::LoadImageAndAlpha(base + e.path, e.Alpha().empty() ? "" : base + e.Alpha());
+        return ImageLib::LoadImageAndAlpha("", path(e.path));  // the file is the glyphs' alpha
+    return ImageLib::LoadImageAndAlpha(path(e.path), e.Alpha().empty() ? "" : path(e.Alpha()));
 }
 
 // The whole PCM of a sound as the sound layer decodes it: music streamed
@@ -36,7 +36,7 @@ struct DecodedSound {
 };
 
 DecodedSound DecodeSound(const Content::ManifestEntry& e, const std::string& root) {
-    const std::string path = root + "/" + Content::RootFolder(e.kind) + "/" + e.path;
+    const std::string path = root + "/" + Content::ProgramPath(e, e.path);
     DecodedSound out;
     std::unique_ptr<CSoundFile> file;
     if (e.kind == Kind::Music)
@@ -187,16 +187,17 @@ protected:
 
 TEST_F(ContentArchive, HoldsEveryFileByteForByte) {
     for (const auto& e : BuiltManifest().Entries()) {
+        if (e.InRootFolder()) continue;  // loose beside the archive
         std::vector<std::string> files = {e.path};
         if (!e.Alpha().empty()) files.push_back(e.Alpha());
         for (const auto& f : files) {
             SCOPED_TRACE(f);
             const FileHandle entry =
-                OpenProgramFile(KrString(Root() + "/" + Content::RootFolder(e.kind) + "/" + f), false, true);
+                OpenProgramFile(KrString(Root() + "/" + Content::ProgramPath(e, f)), false, true);
             ASSERT_TRUE(entry->IsOpen());
             std::string packed(entry->GetSize(), '\0');
             packed.resize(entry->Read(packed.data(), 1, packed.size()));
-            EXPECT_TRUE(packed == kr_testing::TempDir::Read(GameFile(e.kind, f)));
+            EXPECT_TRUE(packed == kr_testing::TempDir::Read(GameFile(e, f)));
         }
     }
 }
@@ -214,7 +215,7 @@ TEST_F(ContentArchive, EverySoundDecodesFromIt) {
 
 TEST_F(ContentArchive, EveryPictureLoadsFromIt) {
     for (const auto& e : BuiltManifest().Entries()) {
-        if (!e.IsPicture()) continue;
+        if (!e.IsPicture() || e.InRootFolder()) continue;
         SCOPED_TRACE(e.path);
         const auto packed = LoadPicture(e, Root());
         const auto loose = LoadPicture(e, KR_GAME_DIR);

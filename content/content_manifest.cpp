@@ -78,6 +78,10 @@ std::string PathKey(const std::string& path) {
 
 const char* RootFolder(Kind kind) { return kind == Kind::Sound || kind == Kind::Music ? "Sounds" : "Pictures"; }
 
+std::string ProgramPath(const ManifestEntry& entry, const std::string& file) {
+    return entry.InRootFolder() ? file : std::string(RootFolder(entry.kind)) + "/" + file;
+}
+
 bool Manifest::Load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -33,6 +33,9 @@ struct ManifestEntry {
     // The font's character list with its escapes (\n, \s, \\) undone.
     std::string Chars() const;
     bool IsPicture() const { return kind == Kind::Image || kind == Kind::Font; }
+    // Whether the file sits in the program's root folder itself (folder=root),
+    // loose beside the packed archive, rather than in its kind's folder.
+    bool InRootFolder() const { return Param("folder") == "root"; }
 };
 
 class Manifest {
@@ -55,6 +58,10 @@ private:
 
 // "Pictures" for pictures and fonts, "Sounds" for sounds and music.
 const char* RootFolder(Kind kind);
+
+// Where one of the entry's files (its path or its alpha file) sits below the
+// program's root: in its kind's folder, or in the root itself.
+std::string ProgramPath(const ManifestEntry& entry, const std::string& file);
 
 // The key Find compares: '\' becomes '/', ASCII letters lower case.
 std::string PathKey(const std::string& path);

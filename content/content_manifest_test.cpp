@@ -33,6 +33,14 @@ TEST(ContentManifest, ReadsEntriesWithTheirFields) {
     EXPECT_EQ(m.Entries()[2].Param("rate"), "44100");
     EXPECT_STREQ(Content::RootFolder(Kind::Sound), "Sounds");
     EXPECT_STREQ(Content::RootFolder(Kind::Font), "Pictures");
+    EXPECT_EQ(Content::ProgramPath(image, image.Alpha()), "Pictures/sprites/a_.gif");
+}
+
+TEST(ContentManifest, AFewFilesSitInTheRootFolder) {
+    Manifest m;
+    ASSERT_TRUE(m.Parse("image logo.bmp size=8x8 recipe=panel folder=root\n", nullptr));
+    EXPECT_TRUE(m.Entries()[0].InRootFolder());
+    EXPECT_EQ(Content::ProgramPath(m.Entries()[0], "logo.bmp"), "logo.bmp");
 }
 
 TEST(ContentManifest, FindIgnoresSeparatorsAndCase) {

@@ -24,6 +24,7 @@ bool HasFormatOf(const std::string& bytes, const std::string& ext) {
     if (ext == ".jpg") return starts("\xFF\xD8\xFF");
     if (ext == ".jp2") return starts(std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)) || starts("\xFF\x4F\xFF\x51");
     if (ext == ".gif") return starts("GIF87a") || starts("GIF89a");
+    if (ext == ".bmp") return starts("BM");
     if (ext == ".ogg") return starts("OggS");
     return false;
 }
@@ -48,7 +49,7 @@ TEST(ContentOutput, EveryFileAndAlphaFileExistsInItsFormat) {
         std::vector<std::string> files = {e.path};
         if (!e.Alpha().empty()) files.push_back(e.Alpha());
         for (const auto& f : files) {
-            const std::string bytes = kr_testing::TempDir::Read(GameFile(e.kind, f));
+            const std::string bytes = kr_testing::TempDir::Read(GameFile(e, f));
             ASSERT_FALSE(bytes.empty()) << f << " (manifest line " << e.line << ") is missing";
             EXPECT_TRUE(HasFormatOf(bytes, Extension(f))) << f << " is not a " << Extension(f) << " file";
         }
@@ -59,7 +60,7 @@ TEST(ContentOutput, PicturesHaveTheirSizeAndTileGrid) {
     for (const auto& e : BuiltManifest().Entries()) {
         if (!e.IsPicture()) continue;
         SCOPED_TRACE(e.path);
-        const auto image = ImageLib::LoadImageFile(GameFile(e.kind, e.path), false);
+        const auto image = ImageLib::LoadImageFile(GameFile(e, e.path), false);
         ASSERT_TRUE(image);
         ASSERT_TRUE(e.Height().has_value());
         EXPECT_EQ(image->GetHeight(), *e.Height());
@@ -71,7 +72,7 @@ TEST(ContentOutput, PicturesHaveTheirSizeAndTileGrid) {
         EXPECT_EQ(image->GetWidth() % e.Columns(), 0) << "tiles must be of equal width";
         EXPECT_EQ(image->GetHeight() % e.Rows(), 0) << "tiles must be of equal height";
         if (!e.Alpha().empty()) {
-            const auto alpha = ImageLib::LoadImageFile(GameFile(e.kind, e.Alpha()), false);
+            const auto alpha = ImageLib::LoadImageFile(GameFile(e, e.Alpha()), false);
             ASSERT_TRUE(alpha) << e.Alpha();
             EXPECT_EQ(alpha->GetWidth(), image->GetWidth()) << e.Alpha();
             EXPECT_EQ(alpha->GetHeight(), image->GetHeight()) << e.Alpha();

@@ -16,8 +16,8 @@ const Content::Manifest& BuiltManifest() {
     return manifest;
 }
 
-std::string GameFile(Content::Kind kind, const std::string& path) {
-    return platform::ResolvePath(std::string(KR_GAME_DIR) + "/" + Content::RootFolder(kind) + "/" + path);
+std::string GameFile(const Content::ManifestEntry& entry, const std::string& path) {
+    return platform::ResolvePath(std::string(KR_GAME_DIR) + "/" + Content::ProgramPath(entry, path));
 }
 
 std::string Extension(const std::string& path) {

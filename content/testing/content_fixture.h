@@ -13,7 +13,7 @@ const Content::Manifest& BuiltManifest();
 
 // The game folder's path of an entry's file (root folder + path, resolved
 // like every file the program opens).
-std::string GameFile(Content::Kind kind, const std::string& path);
+std::string GameFile(const Content::ManifestEntry& entry, const std::string& path);
 
 // The file's extension in lower case, with its dot ("" when none).
 std::string Extension(const std::string& path);

@@ -34,6 +34,8 @@ def encode_image(img, ext):
     elif ext == ".jp2":
         opaque = img.getextrema()[3][0] == 255
         (img.convert("RGB") if opaque else img).save(buf, "JPEG2000", irreversible=False)
+    elif ext == ".bmp":
+        img.convert("RGB").save(buf, "BMP")
     elif ext == ".gif":
         img.save(buf, "GIF")
     else:

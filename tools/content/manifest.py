@@ -56,7 +56,11 @@ class ManifestError(Exception):
     pass
 
 
-def root_of(kind):
+def root_of(kind, params=None):
+    """The folder under the program's root that holds a file; "" for the
+    few files that sit in the root itself (folder=root)."""
+    if params is not None and params.get("folder") == "root":
+        return ""
     return "Sounds" if kind in ("sound", "music") else "Pictures"
 
 
@@ -89,16 +93,16 @@ class Manifest:
                 if key in seen:
                     raise ManifestError("line %d: %s is already listed on line %d" % (no, e.path, seen[key]))
                 seen[key] = no
-                e.disk = self.disk_path(e.kind, e.path)
+                e.disk = self.disk_path(e.kind, e.path, params)
                 if "alpha" in params:
-                    e.alpha_disk = self.disk_path(e.kind, params["alpha"])
+                    e.alpha_disk = self.disk_path(e.kind, params["alpha"], params)
                 self.entries.append(e)
 
-    def disk_path(self, kind, path):
+    def disk_path(self, kind, path, params=None):
         """Root + path with '/' separators; each folder keeps the spelling it
         was first met with, so "States/PLAYING" and "states/playing" are one."""
         parts = [p for p in path.replace("\\", "/").split("/") if p]
-        out = [root_of(kind)]
+        out = [f for f in [root_of(kind, params)] if f]
         for p in parts[:-1]:
             key = "/".join(out + [p]).lower()
             spelled = self._folders.setdefault(key, "/".join(out + [p]))

@@ -5,7 +5,8 @@ import math
 
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, from_array,
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, draw_label,
+                            from_array,
                             lighten, linear, paste_image, radial, rounded_rect, surface, to_image, value_noise)
 
 
@@ -89,6 +90,15 @@ def backdrop(entry, rng):
     return to_image(surf)
 
 
+def launcher_logo(entry, rng):
+    """The launcher's picture: the game's name over the night laboratory."""
+    w, h = entry.size()
+    surf, ctx = lab_backdrop(w, h, rng, lamp_x=0.5)
+    draw_label(ctx, "TUZZLES", w * 0.08, h * 0.18, w * 0.84, h * 0.64, gradient=(lighten(LAMP, 0.4), COPPER),
+               outline=darken(VIOLET, 0.5))
+    return to_image(surf)
+
+
 def cauldra_base(entry, rng):
     """The play vessel's back: the 6 x 6 field of 80-pixel squares in a brass frame."""
     w, h = entry.size()
@@ -166,4 +176,4 @@ def goophill(entry, rng):
 
 
 RECIPES = {"backdrop": backdrop, "cauldra_base": cauldra_base, "movie_border": movie_border,
-           "wipe": wipe, "goophill": goophill}
+           "wipe": wipe, "goophill": goophill, "launcher_logo": launcher_logo}
