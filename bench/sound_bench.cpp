@@ -5,11 +5,12 @@
 //   - Streaming: a 60-second Ogg song decoded through the streaming sound
 //     (worker thread, ring buffer, notifications, the mixer pulling it)
 //     against a plain libvorbisfile decode loop of the same file.
-//     "x_plain" is the streaming run's processor time (all threads) over the
-//     plain loop's (goal: within 1.1).  The run includes mixing the song and
-//     the hand-offs between the mixer and the worker, which the plain loop
-//     does not do; BM_StreamingFileDecode measures the decoding alone, as
-//     the worker reads it.
+//     "x_plain" is the processor time of every thread but the one that
+//     mixes (the worker's decoding, refills and notifications) over the
+//     plain loop's (goal: within 1.1); "x_plain_with_mixing" counts the
+//     mixing thread too, which plays the song and which the plain loop does
+//     not do.  BM_StreamingFileDecode measures the file's decoding alone,
+//     as the worker reads it.
 // Processor time, not wall time, so that a busy machine does not skew the
 // figures.
 
@@ -17,12 +18,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 #include <vector>
 
 #include "platform/dialog.h"
 #include "platform/dsound_config.h"
+#include "platform/perf_counter.h"
 #include "sound/sound_device.h"
 #include "sound/ogg_file.h"
 #include "sound/sound_handle.h"
@@ -33,8 +34,7 @@ namespace {
 
 constexpr std::uint32_t kBlock = 512;
 
-// Processor seconds of the whole process.
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double CpuSeconds() { return platform::ProcessCpuSeconds(); }
 
 const kr_testing::TempDir& Folder() {
     static kr_testing::TempDir dir;
@@ -54,7 +54,7 @@ void BM_Mix32Voices(benchmark::State& state) {
     CreateSoundDevice(platform::GetDesktopWindow());
     std::vector<std::unique_ptr<SoundHandle>> voices;
     const std::string wav = Folder().Write(
-        "loop.wav", sound_testing::MakeWav({1, 2, 44100, 16},
+        "loop.wav", sound_testing::MakeWav({.channels = 2},
                                            sound_testing::Pcm16(sound_testing::Sine(88200, 2, 44100, 330, 0.05))));
     for (int i = 0; i < 32; ++i) {
         auto h = std::make_unique<SoundHandle>();
@@ -113,9 +113,10 @@ void BM_StreamingSoundDecode(benchmark::State& state) {
     }
     const std::uint32_t chunk_frames = stream->ChunkSize() / 4;
     std::vector<std::int16_t> out(static_cast<std::size_t>(chunk_frames) * 2);
-    double seconds = 0.0;
+    double seconds = 0.0, mixing = 0.0;
     for (auto _ : state) {
         const double start = CpuSeconds();
+        const double mixStart = platform::ThreadCpuSeconds();
         song.Play(0, 0, false);
         while (stream->IsPlaying()) {
             const std::uint64_t before = stream->RefillCount();
@@ -123,10 +124,14 @@ void BM_StreamingSoundDecode(benchmark::State& state) {
             while (stream->RefillCount() == before && stream->WorkerRunning())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));  // without spinning
         }
+        mixing += platform::ThreadCpuSeconds() - mixStart;
         seconds += CpuSeconds() - start;
     }
-    const double per_run = seconds / static_cast<double>(state.iterations());
-    if (g_plain_seconds > 0.0) state.counters["x_plain"] = per_run / g_plain_seconds;
+    const double runs = static_cast<double>(state.iterations());
+    if (g_plain_seconds > 0.0) {
+        state.counters["x_plain"] = (seconds - mixing) / runs / g_plain_seconds;
+        state.counters["x_plain_with_mixing"] = seconds / runs / g_plain_seconds;
+    }
     song.SetSound(nullptr);
     ReleaseSoundDevice();
 }

@@ -69,4 +69,17 @@ void ManualPerfCounter::Advance(std::int64_t counts) {
     stamp += static_cast<std::uint64_t>(counts) * stamps_per_count;
 }
 
+namespace {
+
+double CpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
 }  // namespace platform

@@ -31,6 +31,12 @@ bool QueryPerformanceFrequency(std::int64_t* value);
 // processor has none).
 std::uint64_t ReadTimeStampCounter();
 
+// Processor seconds used so far by the whole process, and by the calling
+// thread alone: for measuring what a piece of work costs apart from the
+// threads beside it.
+double ProcessCpuSeconds();
+double ThreadCpuSeconds();
+
 // Replaces the source for the whole process; nullptr restores the system's.
 // The source must outlive its installation.
 void SetPerfCounterSource(PerfCounterSource* source);
