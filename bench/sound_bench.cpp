@@ -53,9 +53,10 @@ void BM_Mix32Voices(benchmark::State& state) {
     platform::ScopedManualAudio manual;
     CreateSoundDevice(platform::GetDesktopWindow());
     std::vector<std::unique_ptr<SoundHandle>> voices;
+    sound_testing::WavLayout stereo;
+    stereo.channels = 2;
     const std::string wav = Folder().Write(
-        "loop.wav", sound_testing::MakeWav({.channels = 2},
-                                           sound_testing::Pcm16(sound_testing::Sine(88200, 2, 44100, 330, 0.05))));
+        "loop.wav", sound_testing::MakeWav(stereo, sound_testing::Pcm16(sound_testing::Sine(88200, 2, 44100, 330, 0.05))));
     for (int i = 0; i < 32; ++i) {
         auto h = std::make_unique<SoundHandle>();
         h->Load(wav.c_str(), false, 1);
