@@ -6,6 +6,7 @@
 #include "framework/base/string_helpers.h"
 #include "framework/assets/sys_font.h"
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/graphics.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::unique_ptr<Pyxa::DDImage> MakeMissingPicture(Pyxa::DDInterface* display, co
     image->Create(kMissingPictureWidth, kMissingPictureHeight);
     image->GetBits();
     image->SetTransparencyFlags(false, false);
-    image->FillRect(Pyxa::Rect(0, 0, kMissingPictureWidth, kMissingPictureHeight), Pyxa::Rgba(255, 0, 0), 0);
+    image->FillRect(Pyxa::Rect(0, 0, kMissingPictureWidth, kMissingPictureHeight), Pyxa::Rgba(255, 0, 0), Pyxa::kDrawModeNormal);
 
     Pyxa::SysFont font("", nullptr, kTextPoints, Pyxa::SysFont::kAnsiCharSet);
     const std::wstring wide = Pyxa::NarrowToWide(text);

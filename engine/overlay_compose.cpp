@@ -4,6 +4,7 @@
 #include "engine/engine_rect.h"
 #include "engine/kr_overlay.h"
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/draw_mode.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void KrOverlay::Compose(int mode, const KrRect& destRect, KrOverlay& destination
 
     if (dw > sw || dh > sh) {
         to->StretchBlt(from, ToPyxaRect(destRect), ToPyxaRect(srcRect), ToPyxaRect(destination.ClipArea()),
-                       ToRgba(source.tint_), mode == 1 ? 2 : 0, false);
+                       ToRgba(source.tint_), mode == 1 ? Pyxa::kDrawModeAdditive : Pyxa::kDrawModeNormal, false);
         to->MarkBitsChanged();
         return;
     }

@@ -8,6 +8,7 @@
 #include "engine/engine_rect.h"
 #include "engine/kr_overlay.h"
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/graphics.h"
 
@@ -107,7 +108,7 @@ void KrOverlay::DrawFull(Pyxa::Graphics& g, std::uint32_t colour, int x, int y, 
         g.SetColor(ToRgba(colour));
         g.SetTintImages(true);
     }
-    if (additive_) g.SetDrawMode(2);
+    if (additive_) g.SetDrawMode(Pyxa::kDrawModeAdditive);
 
     Pyxa::DDImage* image = GetImage();
     const Pyxa::Rect s = ToPyxaRect(src);
@@ -133,5 +134,5 @@ void KrOverlay::DrawFull(Pyxa::Graphics& g, std::uint32_t colour, int x, int y, 
         }
     }
     g.SetTintImages(false);
-    g.SetDrawMode(0);
+    g.SetDrawMode(Pyxa::kDrawModeNormal);
 }

@@ -9,6 +9,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/directx_error_names.h"
 #include "framework/graphics/display_host.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/memory_image.h"
 #include "platform/registry.h"
 
@@ -191,7 +192,7 @@ void D3DInterface::EndScene() {
 
 void D3DInterface::SetBlendMode(int mode) {
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, mode == 0 ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, mode == kDrawModeNormal ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
 }
 
 void D3DInterface::SetLinearFilter(bool on) {

@@ -5,6 +5,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/pixel_fill.h"
 
 namespace Pyxa {
@@ -53,14 +54,14 @@ void DDImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
         MemoryImage::FillRect(rect, colour, mode);
         return;
     }
-    if (mode != 0 && mode != 1 && mode != 2) return;
+    if (mode != kDrawModeNormal && mode != kDrawModeColourOnly && mode != kDrawModeAdditive) return;
     if (!BeginSurfaceDraw()) {
         // No surface could be built: draw in memory.  A surface that exists
         // but cannot be locked gets nothing, and the memory copies stay.
         if (surface == nullptr && !lockForbidden) MemoryImage::FillRect(rect, colour, mode);
         return;
     }
-    if (mode == 2) {
+    if (mode == kDrawModeAdditive) {
         SurfaceFillRectAdditive(rect, colour);
     } else {
         SurfaceFillRect(rect, colour);

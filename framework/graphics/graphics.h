@@ -14,6 +14,7 @@
 
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
+#include "framework/graphics/draw_mode.h"
 
 namespace Pyxa {
 
@@ -32,7 +33,7 @@ struct GraphicsState {
     Rect clip;                        // in destination coordinates
     Rgba colour;                      // fills, lines, text; tint of images
     Font* font = nullptr;             // not owned
-    int drawMode = 0;                 // 0 normal, 2 additive; passed to every image operation
+    int drawMode = kDrawModeNormal;   // passed to every image operation (draw_mode.h)
     bool tintImages = false;          // image draws use colour, else opaque white
     bool nearestStretch = false;      // stretched draws point-sample
     bool colourMarkup = true;         // text operations interpret "^" tags

@@ -6,12 +6,10 @@
 
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/pixel_view.h"
 
 namespace Pyxa {
-
-// Draw mode 1 (colour only, alpha kept) of the memory image's fill.
-inline constexpr int kDrawModeColourOnly = 1;
 
 // Mode 1: every pixel keeps its alpha and takes the colour's red, green and
 // blue.  Any other mode: an opaque colour replaces the pixels, a translucent

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blend.h"
 #include "framework/graphics/pixel_fill.h"
 
 namespace Pyxa {
 namespace {
-
-inline constexpr int kDrawModeNormal = 0;
-inline constexpr int kDrawModeAdditive = 2;
 
 bool OutOfRange(double x1, double y1, double x2, double y2) {
     for (double v : {x1, y1, x2, y2})

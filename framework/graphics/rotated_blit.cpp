@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blend.h"
 #include "framework/graphics/pixel_fill.h"
@@ -156,7 +157,7 @@ void RotatePixels(const PixelTarget& dest, const PixelSource& source, float x, f
         return;
     RotationColour rc{};
     rc.white = colour.IsWhite();
-    rc.additive = mode != 0;
+    rc.additive = mode != kDrawModeNormal;
     rc.alpha = ClampChannel(colour.alpha);
     rc.red = ClampChannel(colour.red), rc.green = ClampChannel(colour.green), rc.blue = ClampChannel(colour.blue);
     rc.kRed = (rc.alpha * rc.red) / 255, rc.kGreen = (rc.alpha * rc.green) / 255, rc.kBlue = (rc.alpha * rc.blue) / 255;

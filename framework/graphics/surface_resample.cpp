@@ -6,6 +6,7 @@
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_view.h"
 #include "framework/graphics/stretch_blit.h"
@@ -39,7 +40,7 @@ bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t*
 enum class Composition { kGeneric, k565, k555, k32Order, kTinted, kAdditive };
 
 Composition ChooseComposition(const SurfacePixels& s, const Rgba& colour, int mode) {
-    if (mode != 0) return Composition::kAdditive;
+    if (mode != kDrawModeNormal) return Composition::kAdditive;
     if (!colour.IsWhite()) return Composition::kTinted;
     if (!DDInterface::standardChannelOrder.load()) return Composition::kGeneric;
     if (s.depth == 32) return Composition::k32Order;
@@ -184,7 +185,7 @@ SurfaceDrawResult SurfaceFastStretch(DDImage& dest, MemoryImage& source, const R
         const int64_t stepX = TruncToInt(region.width * 65536.0 / C.width);
         const int64_t stepY = TruncToInt(region.height * 65536.0 / C.height);
         const bool white = colour.IsWhite();
-        const bool additive = mode != 0;
+        const bool additive = mode != kDrawModeNormal;
         const uint32_t ca = Clamp255(colour.alpha);
         const uint32_t k[3] = {Clamp255(colour.red) * ca / 255, Clamp255(colour.green) * ca / 255,
                                Clamp255(colour.blue) * ca / 255};

@@ -103,21 +103,21 @@ void DrawTestPicture(Pyxa::DDInterface* display) {
     g.SetColor(Pyxa::Rgba(255, 255, 255, 128));
     g.FillRect(0, 250, kWidth, 40);
     g.SetColor(Pyxa::Rgba(0, 64, 255, 255));
-    g.SetDrawMode(2);
+    g.SetDrawMode(Pyxa::kDrawModeAdditive);
     g.FillRect(600, 200, 150, 150);
 
     Pyxa::DDImage sprite(display);
     MakeSprite(&sprite);
-    g.SetDrawMode(0);
+    g.SetDrawMode(Pyxa::kDrawModeNormal);
     g.DrawImage(&sprite, 40, 500);
     g.DrawImageMirror(&sprite, 80, 500, Pyxa::Rect(0, 0, 32, 32));
     g.SetTintImages(true);
     g.SetColor(Pyxa::Rgba(255, 128, 0, 200));
     g.DrawImage(&sprite, 120, 500);
     g.SetTintImages(false);
-    g.SetDrawMode(2);
+    g.SetDrawMode(Pyxa::kDrawModeAdditive);
     g.DrawImage(&sprite, 160, 500);
-    g.SetDrawMode(0);
+    g.SetDrawMode(Pyxa::kDrawModeNormal);
     g.DrawImageStretched(&sprite, Pyxa::Rect(200, 480, 64, 64), Pyxa::Rect(0, 0, 32, 32));
     g.DrawImageRotated(&sprite, 300, 500, 0.5);
     // Drawn by the 3D path only.
