@@ -10,19 +10,20 @@
 // image (in full screen, scaled as the emulated mode shows it); the exit
 // status is 0 when they are equal.
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
+#include "platform/clock.h"
 #include "platform/ddraw_present.h"
+#include "platform/files.h"
+#include "platform/window.h"
 #include "tools/display_smoke/png_frame.h"
 #include "tools/display_smoke/smoke_host.h"
 
@@ -125,10 +126,28 @@ void DrawTestPicture(Pyxa::DDInterface* display) {
     g.DrawImageMirrorRotated(&sprite, 420, 500, -0.4, nullptr);
 }
 
-void PumpEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+// The window's procedure: every message gets the default handling.
+class PlainWindow : public platform::WindowProcedure {
+public:
+    platform::LRESULT WindowProc(platform::WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                                 std::int64_t lParam) override {
+        return platform::Windows().DefWindowProc(window, message, wParam, lParam);
     }
+};
+
+void PumpEvents() {
+    platform::WindowMessage message;
+    while (platform::Windows().PeekMessage(&message)) platform::Windows().DispatchMessage(message);
+}
+
+// A fresh file name in the temporary folder.
+std::string TemporaryPngPath() {
+    const std::string beside = (std::filesystem::temp_directory_path() / "display_smoke.png").string();
+    std::string path;
+    std::FILE* file = platform::CreateTempFileBeside(beside, &path);
+    if (file == nullptr) return beside;
+    std::fclose(file);
+    return path;
 }
 
 // The picture as an emulated full-screen mode shows it: scaled into the
@@ -175,14 +194,20 @@ int Compare(const smoke::Frame& dumped, const smoke::Frame& expected) {
 }
 
 int Run(const Options& options) {
-    SDL_Window* window = SDL_CreateWindow("Display smoke", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                          kHeight, SDL_WINDOW_SHOWN);
-    if (window == nullptr) {
-        std::fprintf(stderr, "display_smoke: no window: %s\n", SDL_GetError());
+    PlainWindow procedure;
+    const RECT client{0, 0, kWidth, kHeight};
+    const platform::WindowStyle style;
+    const platform::WindowHandle handle = platform::Windows().CreateWindow(
+        "Display smoke", style, platform::Windows().AdjustWindowRect(client, style), &procedure);
+    if (handle == 0) {
+        std::fprintf(stderr, "display_smoke: no window: %s\n", platform::Windows().LastError().c_str());
         return 2;
     }
+    platform::Windows().ShowWindow(handle, platform::SW_SHOW);
+    SDL_Window* window = platform::Windows().NativeWindow(handle);
     PumpEvents();
     smoke::SmokeHost host(kWidth, kHeight, options.bits);
+    host.window = handle;
     int status = 0;
     {
         Pyxa::DDInterface display(&host);
@@ -205,12 +230,12 @@ int Run(const Options& options) {
                     std::fprintf(stderr, "display_smoke: %s\n", display.errorText.c_str());
                     status = 4;
                 }
-                SDL_Delay(10);
+                platform::Sleep(10);
             }
             const platform::ddraw::PresentedFrame last = platform::ddraw::LastPresentedFrame();
             smoke::Frame frame{last.width, last.height, last.pixels};
             std::string path = options.dump;
-            if (path.empty() && options.check) path = "/tmp/display_smoke_" + std::to_string(getpid()) + ".png";
+            if (path.empty() && options.check) path = TemporaryPngPath();
             if (status == 0 && !path.empty() && !smoke::WritePng(path, frame)) {
                 std::fprintf(stderr, "display_smoke: cannot write %s\n", path.c_str());
                 status = 5;
@@ -233,7 +258,7 @@ int Run(const Options& options) {
         }
         host.images.SetDisplay(nullptr);
     }
-    SDL_DestroyWindow(window);
+    platform::Windows().DestroyWindow(handle);
     return status;
 }
 
@@ -246,12 +271,11 @@ int main(int argc, char** argv) {
                      "usage: display_smoke [--frames N] [--dump FILE] [--check] [--fullscreen] [--bits 16|32] [--3d]\n");
         return 2;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "display_smoke: %s\n", SDL_GetError());
+    if (!platform::Windows().Start()) {
+        std::fprintf(stderr, "display_smoke: %s\n", platform::Windows().LastError().c_str());
         return 2;
     }
     const int status = Run(options);
-    SDL_Quit();
     if (status == 0) std::printf("display_smoke: ok\n");
     return status;
 }

@@ -1,21 +1,20 @@
 #include "tools/display_smoke/smoke_host.h"
 
-#include <SDL.h>
-
-#include <algorithm>
+#include "platform/window.h"
 
 namespace smoke {
 
-void SmokeHost::ClientOrigin(DDWindow window, int* x, int* y) const {
+void SmokeHost::ClientOrigin(DDWindow, int* x, int* y) const {
     *x = 0;
     *y = 0;
-    if (window != nullptr) SDL_GetWindowPosition(window, x, y);
+    platform::Windows().ClientToScreen(window, x, y);
 }
 
-void SmokeHost::PlaceClientArea(DDWindow window, const RECT& client) {
-    if (window == nullptr) return;
-    SDL_SetWindowSize(window, client.right - client.left, client.bottom - client.top);
-    SDL_SetWindowPosition(window, std::max(client.left, 0), std::max(client.top, 0));
+void SmokeHost::PlaceClientArea(DDWindow, const RECT& client) {
+    RECT outer = platform::Windows().AdjustWindowRect(client, platform::WindowStyle{});
+    if (outer.left < 0) OffsetRect(&outer, -outer.left, 0);
+    if (outer.top < 0) OffsetRect(&outer, 0, -outer.top);
+    platform::Windows().MoveWindow(window, outer);
 }
 
 }  // namespace smoke

@@ -1,11 +1,12 @@
 #pragma once
 // The application as the display smoke program's display and images see it:
-// default settings, the SDL window's geometry and the display's image set.
+// default settings, its window's geometry and the display's image set.
 
 #include <string>
 
 #include "framework/graphics/display_host.h"
 #include "framework/graphics/display_image_set.h"
+#include "platform/window.h"
 
 namespace smoke {
 
@@ -37,6 +38,7 @@ public:
     Pyxa::ImageHost* Images() override { return &images; }
 
     Pyxa::DisplayImageSet images;
+    platform::WindowHandle window = 0;  // the window the display presents into
     bool vsyncTimingDisabled = false;
 
 private:
