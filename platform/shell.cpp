@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/call_recording.h"
+#include "platform/files.h"
 #include "platform/last_error.h"
 
 extern char** environ;
@@ -56,20 +57,17 @@ bool IsOpenableLink(const std::string& link) {
     return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https") || EqualsNoCase(scheme, "mailto");
 }
 
-Handle OpenLink(const std::string& link) {
-    if (!IsOpenableLink(link)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (TheRecording().RecordIfInstalled(link)) {
+namespace {
+
+// Starts xdg-open with the one argument; the handle stands for its process.
+Handle StartOpener(const std::string& target) {
+    if (TheRecording().RecordIfInstalled(target)) {
         Handle done = BeginThread(&AlreadyEnded, nullptr, nullptr);
         if (done) WaitForSingleObject(done, INFINITE);
         return done;
     }
-    // The link is one argument; a leading '-' cannot be taken for an option
-    // because every accepted link starts with its scheme.
     std::string program = "xdg-open";
-    std::string argument = link;
+    std::string argument = target;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
@@ -82,6 +80,35 @@ Handle OpenLink(const std::string& link) {
         WaitForOpener(reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
     }
     return process;
+}
+
+}  // namespace
+
+Handle OpenLink(const std::string& link) {
+    if (!IsOpenableLink(link)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // The link is one argument; a leading '-' cannot be taken for an option
+    // because every accepted link starts with its scheme.
+    return StartOpener(link);
+}
+
+Handle OpenDocument(const std::string& path) {
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7F) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    std::string resolved = ResolvePath(path);
+    if (resolved.empty() || !PathExists(resolved) || IsDirectory(resolved)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    // Absolute, so the argument starts with '/' and cannot pass for an option.
+    if (resolved[0] != '/') resolved = CurrentDirectory() + "/" + resolved;
+    return StartOpener(resolved);
 }
 
 ScopedLinkRecorder::ScopedLinkRecorder() { TheRecording().Install(); }

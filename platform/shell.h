@@ -25,7 +25,16 @@ bool IsOpenableLink(const std::string& link);
 // recorded instead and a handle that is already signalled is returned.
 Handle OpenLink(const std::string& link);
 
-// Records the links OpenLink is asked to open, for the recorder's lifetime.
+// Opens a local document (a page of the program's own help, say) with the
+// desktop's handler for its type.  The path goes through ResolvePath
+// (files.h) and must name an existing file that is not a folder; it is made
+// absolute and handed to xdg-open as its one argument, never through a
+// shell.  Returns a handle as OpenLink does; null when the file is missing
+// or the opener cannot be started.  A recorder records the absolute path.
+Handle OpenDocument(const std::string& path);
+
+// Records the links OpenLink (and the documents OpenDocument) are asked to
+// open, for the recorder's lifetime.
 class ScopedLinkRecorder {
 public:
     ScopedLinkRecorder();
@@ -33,7 +42,7 @@ public:
     ScopedLinkRecorder(const ScopedLinkRecorder&) = delete;
     ScopedLinkRecorder& operator=(const ScopedLinkRecorder&) = delete;
 
-    // The links opened so far (only those that passed IsOpenableLink).
+    // The links and documents opened so far (only those that passed the checks).
     std::vector<std::string> Opened() const;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -28,6 +29,28 @@ TEST(ShellTest, TheRecorderRecordsInsteadOfOpening) {
     CloseHandle(opened);
     EXPECT_EQ(OpenLink("file:///etc/passwd"), nullptr);
     EXPECT_EQ(recorder.Opened(), std::vector<std::string>{"https://example.org/?q=\"a b\""});
+}
+
+TEST(ShellTest, DocumentsOpenByTheirResolvedAbsolutePathOnly) {
+    kr_testing::TempDir dir;
+    const std::string page = dir.Write("Docs/Instructions.html", "<html></html>");
+    ScopedLinkRecorder recorder;
+    const struct {
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {dir.Path() + "docs\\instructions.HTML", true},  // separators and letter case as data files write them
+        {dir.Path() + "Docs/missing.html", false},
+        {dir.Path() + "Docs", false},  // a folder
+        {"", false},
+        {dir.Path() + "Docs/Instructions.html\n", false},
+    };
+    for (const auto& c : cases) {
+        Handle opened = OpenDocument(c.path);
+        EXPECT_EQ(opened != nullptr, c.opens) << c.path;
+        if (opened) CloseHandle(opened);
+    }
+    EXPECT_EQ(recorder.Opened(), std::vector<std::string>{page});
 }
 
 }  // namespace

@@ -200,6 +200,11 @@ public:
 
     // The pointer in screen coordinates, and the window under a point.
     virtual bool GetCursorPos(int* x, int* y) const = 0;
+    // Moves the pointer to a point in screen coordinates (nothing without a desktop).
+    virtual void SetCursorPos(int x, int y) {
+        (void)x;
+        (void)y;
+    }
     virtual WindowHandle WindowFromPoint(int x, int y) const = 0;
     // Mouse events keep coming to the window while a button is held outside it.
     virtual void SetCapture(WindowHandle window) = 0;

@@ -195,6 +195,10 @@ public:
         return true;
     }
 
+    void SetCursorPos(int x, int y) override {
+        if (started_) SDL_WarpMouseGlobal(x, y);
+    }
+
     WindowHandle WindowFromPoint(int x, int y) const override {
         if (!started_) return 0;
         SDL_Window* focus = SDL_GetMouseFocus();

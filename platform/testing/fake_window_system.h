@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window.h"
@@ -56,6 +57,11 @@ public:
         *x = cursorX;
         *y = cursorY;
         return true;
+    }
+    void SetCursorPos(int x, int y) override {
+        cursorX = x;
+        cursorY = y;
+        cursorMoves.emplace_back(x, y);
     }
     WindowHandle WindowFromPoint(int, int) const override { return windowUnderCursor; }
     void SetCapture(WindowHandle window) override { capture = window; }
@@ -107,6 +113,7 @@ public:
     std::vector<CursorHandle> destroyedCursors;
     std::vector<std::vector<std::uint8_t>> createdCursorMasks;  // AND mask then XOR mask, per cursor
     std::vector<std::uint32_t> beeps;
+    std::vector<std::pair<int, int>> cursorMoves;  // SetCursorPos calls
 
 private:
     WindowHandle next_ = 0x100;
