@@ -1,0 +1,6 @@
+#include "engine/engine_tick_hooks.h"
+
+SpriteStepHooks& TheSpriteStepHooks() {
+    static SpriteStepHooks hooks;
+    return hooks;
+}
