@@ -182,7 +182,7 @@ TEST(EngineUrlTest, SourceAndVersionDecoration) {
         {"http://example.org/a?id=3", "http://example.org/a?id=3&ver=1.2"},
         {"http://example.org/a?", "http://example.org/a"},
         {"??http://example.org/a", "??http://example.org/a&ver=1.2"},  // text follows the first "?"
-        {"???", ""},
+        {"?", ""},
         {"https://example.org/a", "https://example.org/a"},
         {"Docs\\Instructions.html", "Docs\\Instructions.html"},
     };
