@@ -58,6 +58,8 @@ KrOrvexApp::~KrOrvexApp() {
 
 KrOrvexApp* KrOrvexApp::Instance() { return g_engine_app; }
 
+std::uint32_t KrOrvexApp::ApplicationsInitialised() { return g_engine_apps_initialised; }
+
 // ---- Start, run and shutdown.
 
 int KrOrvexApp::InitKrApp() {

@@ -55,6 +55,9 @@ public:
 
     // The engine application, or null.
     static KrOrvexApp* Instance();
+    // Engine applications initialised so far in this process; the next
+    // one's private message is kPrivateMessageBase plus this count.
+    static std::uint32_t ApplicationsInitialised();
     static const char* EngineVersion() { return kEngineVersion; }
 
     // ---- Operations the game overrides (the bases do nothing / allow).

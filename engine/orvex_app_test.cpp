@@ -15,8 +15,9 @@ using EngineAppTest = EngineAppFixture;
 TEST_F(EngineAppTest, StartsTheWayTheGameAsksAndAnswersForTheOverlays) {
     EXPECT_EQ(app->ScreenWidth(), 640);  // no display yet
     EXPECT_EQ(app->GameArea(), (KrRect{0, 0, 640, 480}));
+    const std::uint32_t before = KrOrvexApp::ApplicationsInitialised();  // 0 in a program's only one
     StartApp();
-    EXPECT_EQ(app->privateMessage, KrOrvexApp::kPrivateMessageBase);
+    EXPECT_EQ(app->privateMessage, KrOrvexApp::kPrivateMessageBase + before);
     EXPECT_EQ(app->ScreenWidth(), 800);
     EXPECT_EQ(app->ScreenHeight(), 600);
     EXPECT_EQ(app->GameArea(), (KrRect{0, 0, 800, 600}));
