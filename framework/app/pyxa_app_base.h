@@ -222,6 +222,12 @@ public:
         (void)id;
         return -1;
     }
+    // Closes the dialog with the id (the registry's behaviour); false when
+    // there is none.
+    virtual bool CloseDialog(int id) {
+        (void)id;
+        return false;
+    }
     // Single instance: claims the program's mark; in a second copy, tells
     // the running one and exits with 0 (unless notifyRunningInstance is off).
     void ClaimSingleInstance();
