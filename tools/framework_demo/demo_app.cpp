@@ -63,7 +63,7 @@ int DemoApp::InitKrApp() {
     glorp_->Resize(40, kHeight - 170, 64, 48);
     glorp_->left = 20;
     glorp_->right = kWidth - 20;
-    button_ = std::make_unique<DemoButton>(font_.get());
+    button_ = std::make_unique<DemoButton>(*font_);
     button_->Resize(kWidth / 2 - 80, 60, 160, 40);
     typed_ = std::make_unique<TypedLine>(font_.get());
     typed_->Resize(40, kHeight - 100, kWidth - 80, 56);

@@ -23,12 +23,6 @@ void FillEllipse(Graphics& g, int x, int y, int w, int h) {
     }
 }
 
-void DrawCentredText(Graphics& g, Pyxa::Font* font, const std::wstring& text, int width, int height) {
-    if (font == nullptr) return;
-    g.SetFont(font);
-    g.DrawString(text, (width - font->TextWidth(text)) / 2, (height - font->GetHeight()) / 2 + font->GetAscent());
-}
-
 }  // namespace
 
 void Backdrop::Draw(Graphics& g) {
@@ -87,35 +81,21 @@ void Glorp::Draw(Graphics& g) {
     g.FillRect(width / 2 - 5, 33, 10, 2);
 }
 
-void DemoButton::Draw(Graphics& g) {
-    const Rgba face = disabled ? Rgba(120, 120, 120, 255)
-                      : isDown ? Rgba(170, 90, 20, 255)
-                      : isOver ? Rgba(250, 160, 60, 255)
-                               : Rgba(220, 130, 40, 255);
-    g.SetColor(Rgba(20, 10, 30, 255));
-    g.FillRect(0, 0, width, height);
-    g.SetColor(face);
-    g.FillRect(2, 2, width - 4, height - 4);
-    g.SetColor(isDown ? Rgba(120, 60, 10, 255) : Rgba(255, 210, 140, 255));
-    g.FillRect(2, 2, width - 4, 2);
-    g.SetColor(Rgba(255, 255, 255, 255));
-    DrawCentredText(g, font_, clicks == 0 ? L"Click me" : L"Clicks: " + std::to_wstring(clicks), width, height);
+DemoButton::DemoButton(Pyxa::Font& font) : ButtonWidget(1, this) {
+    handCursorOnOver = true;
+    SetFont(font);
+    label = L"Click me";
+    SetColor(kLabelColour, Rgba(255, 255, 255, 255));
+    SetColor(kLabelOverColour, Rgba(255, 240, 200, 255));
+    SetColor(kDarkEdgeColour, Rgba(20, 10, 30, 255));
+    SetColor(kLightEdgeColour, Rgba(255, 210, 140, 255));
+    SetColor(kInnerEdgeColour, Rgba(170, 90, 20, 255));
+    SetColor(kBackgroundColour, Rgba(220, 130, 40, 255));
 }
 
-void DemoButton::MouseEnter() {
-    DirtySelf();
-}
-
-void DemoButton::MouseLeave() {
-    DirtySelf();
-}
-
-void DemoButton::MouseDown(int, int, int, int) {
-    DirtySelf();
-}
-
-void DemoButton::MouseUp(int x, int y, int button, int) {
-    if (button == 0 && Contains(this->x + x, this->y + y)) ++clicks;
+void DemoButton::OnButtonReleased(int) {
+    ++clicks;
+    label = L"Clicks: " + std::to_wstring(clicks);
     DirtySelf();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/app/button_widget.h"
 #include "framework/app/widget.h"
 
 namespace Pyxa {
@@ -34,20 +35,15 @@ public:
     int pokes = 0;
 };
 
-// A button that lights up under the pointer and counts its clicks.
-class DemoButton : public Pyxa::Widget {
+// The framework's push button in brass, counting its clicks on its label.
+class DemoButton : private Pyxa::ButtonListener, public Pyxa::ButtonWidget {
 public:
-    explicit DemoButton(Pyxa::Font* font) : font_(font) { handCursorOnOver = true; }
-    void Draw(Pyxa::Graphics& g) override;
-    void MouseEnter() override;
-    void MouseLeave() override;
-    void MouseDown(int x, int y, int button, int clickCount) override;
-    void MouseUp(int x, int y, int button, int clickCount) override;
+    explicit DemoButton(Pyxa::Font& font);
 
     int clicks = 0;
 
 private:
-    Pyxa::Font* font_;
+    void OnButtonReleased(int id) override;
 };
 
 // Shows what was typed: characters append, Backspace removes, Enter clears.
