@@ -91,6 +91,7 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;  // shown without taking the focus
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_RESTORE = 9;
 

@@ -56,34 +56,6 @@ int PyxaAppBase::Init() {
     return 1;
 }
 
-int PyxaAppBase::InitDisplay() {
-    BeforeDisplayInit();
-    const int result = display->Init(platform::Windows().NativeWindow(mainWindow), physicallyWindowed);
-    if (result == DDInterface::RESULT_OK) AfterDisplayInit();
-    return result;
-}
-
-void PyxaAppBase::ChangeScreenMode(bool wantWindowed) {
-    windowed = wantWindowed;
-    if (mainWindow == 0) return;
-    CreateMainWindow();
-    if (mainLoopRunning && mainWindow != 0) {
-        platform::Windows().ShowWindow(mainWindow, platform::SW_SHOW);
-        platform::Windows().SetForegroundWindow(mainWindow);
-    }
-    ResetFrameTimer();
-}
-
-void PyxaAppBase::Set3DMode(bool on, bool reinitialise) {
-    if (display) display->is3D = on;
-    switched3DThisRun = true;
-    if (reinitialise && mainWindow != 0) CreateMainWindow();
-}
-
-void PyxaAppBase::ApplyImageConversions() {
-    for (MemoryImage* image : imageSet) image->ApplyPendingConversions();
-}
-
 void PyxaAppBase::Shutdown() {
     if (shutDown) return;
     shutDown = true;

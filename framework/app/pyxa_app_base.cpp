@@ -64,12 +64,19 @@ PyxaAppBase::PyxaAppBase() {
 }
 
 PyxaAppBase::~PyxaAppBase() {
+    // The loading thread creates images on the display and fills shared
+    // images: it ends before anything it could touch goes.
     if (loader_.joinable()) loader_.join();
     FlushDeferredDeletes();
     DestroyBuiltInCursors();
     if (widgetManager) widgetManager->screenImage = nullptr;
     frameRateImage.reset();
     frameRateFont.reset();
+    for (auto& [key, entry] : sharedImages) {
+        delete entry->record.image;
+        entry->record.image = nullptr;
+    }
+    sharedImages.clear();
     display.reset();
     if (mainWindow != 0) platform::Windows().DestroyWindow(mainWindow);
     if (invisibleWindow != 0) platform::Windows().DestroyWindow(invisibleWindow);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,8 +37,10 @@
 #include "framework/app/profiler.h"
 #include "framework/base/rect.h"
 #include "framework/app/widget_host.h"
+#include "framework/assets/font_data.h"
 #include "framework/graphics/display_host.h"
 #include "framework/graphics/image_host.h"
+#include "framework/graphics/shared_image.h"
 #include "platform/instance_lock.h"
 #include "platform/window.h"
 
@@ -58,6 +61,7 @@ class PyxaAppBase : public ButtonListener,
                     public ImageHost,
                     public ProfilerKeyHost,
                     public ModValKeyHost,
+                    public FontHost,
                     public platform::WindowProcedure {
 public:
     // Cursor numbers: 0 arrow, 1 pointing hand, 2 open hand, 3 text beam,
@@ -199,17 +203,66 @@ public:
         return false;
     }
     virtual void EraseRegistryValue(const std::wstring& name) { (void)name; }
+    // ---- Screen modes (app_screen_modes.cpp).
     // The display initialisation around the hooks; a display result code.
+    // On success the screen rectangle centres the display's picture in the
+    // logical screen and the widget manager maps the mouse through it.
     virtual int InitDisplay();
+    // Windowed or full screen (forced full screen wins), 2D or hardware 3D.
+    // A new windowed value, or force, recreates the window and the display;
+    // otherwise only the 3D mode changes.
+    virtual void ChangeScreenMode(bool wantWindowed, bool want3D, bool force);
+    // The same with the current 3D mode and no force.
     virtual void ChangeScreenMode(bool wantWindowed);
+    // Recreates the window and the display as they are (after a change of
+    // colorDepth, say).
+    virtual void ReapplyScreenMode();
+    // Switches hardware 3D; with reinitialise the display is rebuilt at once,
+    // falling back to 2D when 3D fails (a failing 2D display ends the program).
     virtual void Set3DMode(bool on, bool reinitialise);
+    virtual void SetDrawToVideoMemory(bool on);
+
+    // ---- The image set and images from files (app_image_set.cpp).
+    // Passes over every live image: pending conversions (after a display
+    // initialisation), extra buffers (before one), everything but the pixels.
     virtual void ApplyImageConversions();
+    virtual void DropImageExtras();
+    virtual void DropImageBuffers();
+    // The file (with its "_" alpha file when there is one) on the display;
+    // null when it does not load.  The image's filePath is the path.
+    virtual std::unique_ptr<DDImage> LoadImage(const std::string& path, bool commitBits);
+    // A colour file and a separately named alpha file (either may be empty);
+    // texture hints come from the colour file's name.
+    virtual std::unique_ptr<DDImage> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath);
+    // "name_444..." asks for 4-4-4-4 textures, "name_888..." for 8-8-8-8.
+    static void ApplyTextureHints(MemoryImage* image, const std::string& path);
+    // A copy of the rectangle of image (cels and animation copied too).
+    std::unique_ptr<DDImage> CopyImageRect(Image* image, const Rect& rect);
+    std::unique_ptr<DDImage> DuplicateImage(Image* image);
+    // The shared image of (file, variant), keys compared without letter
+    // case, loaded by the first caller; a file starting with '!' is an empty
+    // image to draw into.  isNew (when given) tells whether this call made
+    // the record.  Any thread; a second caller waits for the first's load.
+    virtual SharedImageHandle& AcquireSharedImage(SharedImageHandle& handle, const std::string& file,
+                                                  const std::string& variant, bool* isNew);
+    // FontHost: layer images of image fonts are shared images.
+    std::shared_ptr<Image> AcquireImage(const std::string& path, bool* newlyLoaded) override;
+    void ShowError(const std::string& text) override;
     virtual void Shutdown();
     virtual void ShowErrorPopup(const std::wstring& text);
     virtual int ShowSystemMessageBox(const std::wstring& text, const std::wstring& caption, std::uint32_t type);
     int ShowSystemMessageBox(const std::string& text, const std::string& caption, std::uint32_t type) override;
-    virtual void SaveScreenshot() {}
-    virtual void ShowVideoStats() {}
+    // ---- Screenshots (app_screenshot.cpp).
+    // The draw surface as the next "imageN.png" in the data folder's
+    // "_screenshots"; the file written, or empty (the failure is shown).
+    virtual std::string SaveScreenshot();
+    // The video statistics box of the debug key F8.
+    virtual void ShowVideoStats();
+    // The statistics text ShowVideoStats shows.
+    std::string VideoStatsText();
+    // The number the next screenshot among these file names gets: one above
+    // the highest "image<digits>..." of the ".png" names (any letter case).
+    static int NextScreenshotNumber(const std::vector<std::string>& fileNames);
     // Ends the process with the code (the display's mode is left first).
     [[noreturn]] virtual void ExitNow(int code);
     // The number of a dialog's result, or -1 while it has none; and whether
@@ -434,6 +487,11 @@ public:
 
     // ---- Images.
     std::set<MemoryImage*> imageSet;
+    Rect screenRect;
+    // The shared images by (upper-cased file, upper-cased variant); the
+    // records live until the destructor.
+    struct SharedImageEntry;
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<SharedImageEntry>> sharedImages;
 
 protected:
     // Tests and the idle check read the last input time from here.
@@ -468,6 +526,12 @@ protected:
     std::thread loader_;
     std::uint32_t loopStartTime_ = 0;
     platform::InstanceNoticeListener instanceNotice_;
+};
+
+// One shared image: the record handles count, filled once by the first caller.
+struct PyxaAppBase::SharedImageEntry {
+    SharedImageRecord record;
+    std::once_flag filled;
 };
 
 }  // namespace Pyxa

@@ -33,8 +33,9 @@ public:
             screenImage = std::make_unique<DDImage>(this);
             screenImage->Create(application->AppWidth(), application->AppHeight());
         }
-        width = application->AppWidth();
-        height = application->AppHeight();
+        width = drawWidth > 0 ? drawWidth : application->AppWidth();
+        height = drawHeight > 0 ? drawHeight : application->AppHeight();
+        presentRect = Rect(0, 0, width, height);
         initialised = true;
         return RESULT_OK;
     }
@@ -53,6 +54,8 @@ public:
     }
 
     std::deque<int> initResults;  // results of the next Init calls; RESULT_OK once used up
+    int drawWidth = 0;            // the draw surface's size; 0: the application's
+    int drawHeight = 0;
     bool redrawSucceeds = true;
     int inits = 0;
     int presents = 0;

@@ -40,6 +40,7 @@ public:
         if (loadingTask) loadingTask();
     }
     bool OnCloseRequested() override { return allowClose; }
+    using PyxaAppBase::ChangeScreenMode;
     void ChangeScreenMode(bool wantWindowed) override {
         modeChanges.push_back(wantWindowed);
         PyxaAppBase::ChangeScreenMode(wantWindowed);
