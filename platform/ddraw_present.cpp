@@ -11,8 +11,19 @@
 namespace platform::ddraw {
 namespace {
 
+// How the last presented frame is cut from its primary: recorded at each
+// presentation, turned into pixels only when the frame is read or the
+// primary is about to change.
+struct PendingFrame {
+    const Surface* primary = nullptr;  // null: nothing pending
+    bool scaled = false;               // emulated full screen
+    RECT client{};                     // windowed: the client area in the primary
+    int windowW = 0, windowH = 0;      // scaled: the window's size
+};
+
 std::mutex gFrameMutex;
 PresentedFrame gLastFrame;
+PendingFrame gPending;
 int gFrameCount = 0;
 
 // The client area cut out of the primary; outside the primary is black.
@@ -36,6 +47,17 @@ void CutClientArea(const RECT& client, const std::uint8_t* pixels, int width, in
     }
 }
 
+// The largest picture of the primary's aspect inside the window, centred.
+SDL_Rect FitRect(int windowW, int windowH, int width, int height) {
+    int drawW = windowW;
+    int drawH = static_cast<int>(static_cast<long long>(height) * windowW / width);
+    if (drawH > windowH) {
+        drawH = windowH;
+        drawW = static_cast<int>(static_cast<long long>(width) * windowH / height);
+    }
+    return SDL_Rect{(windowW - drawW) / 2, (windowH - drawH) / 2, drawW, drawH};
+}
+
 // The whole primary scaled into a window of the given size, aspect kept.
 void ScaleIntoWindow(int windowW, int windowH, const std::uint8_t* pixels, int width, int height, int pitch,
                      const PixelCodec& codec, PresentedFrame* frame) {
@@ -43,63 +65,115 @@ void ScaleIntoWindow(int windowW, int windowH, const std::uint8_t* pixels, int w
     frame->height = windowH;
     frame->pixels.assign(static_cast<size_t>(windowW) * static_cast<size_t>(windowH), 0xFF000000u);
     if (width <= 0 || height <= 0) return;
-    // Fit: the largest picture of the primary's aspect inside the window.
-    int drawW = windowW;
-    int drawH = static_cast<int>(static_cast<long long>(height) * windowW / width);
-    if (drawH > windowH) {
-        drawH = windowH;
-        drawW = static_cast<int>(static_cast<long long>(width) * windowH / height);
-    }
-    const int left = (windowW - drawW) / 2;
-    const int top = (windowH - drawH) / 2;
+    const SDL_Rect fit = FitRect(windowW, windowH, width, height);
     const int bytes = codec.BytesPerPixel();
-    for (int y = 0; y < drawH; ++y) {
-        const int sy = static_cast<int>(static_cast<long long>(y) * height / drawH);
-        for (int x = 0; x < drawW; ++x) {
-            const int sx = static_cast<int>(static_cast<long long>(x) * width / drawW);
+    for (int y = 0; y < fit.h; ++y) {
+        const int sy = static_cast<int>(static_cast<long long>(y) * height / fit.h);
+        for (int x = 0; x < fit.w; ++x) {
+            const int sx = static_cast<int>(static_cast<long long>(x) * width / fit.w);
             const std::uint8_t* at = pixels + static_cast<size_t>(sy) * static_cast<size_t>(pitch) +
                                      static_cast<size_t>(sx) * static_cast<size_t>(bytes);
-            frame->pixels[static_cast<size_t>(top + y) * static_cast<size_t>(windowW) + static_cast<size_t>(left + x)] =
-                codec.ToArgb(codec.Read(at));
+            frame->pixels[static_cast<size_t>(fit.y + y) * static_cast<size_t>(windowW) +
+                          static_cast<size_t>(fit.x + x)] = codec.ToArgb(codec.Read(at));
         }
     }
 }
 
-void ShowInWindow(SDL_Window* window, const PresentedFrame& frame) {
+// Turns the pending frame into pixels (the frame mutex held).
+void MaterialisePending() {
+    const PendingFrame pending = gPending;
+    gPending.primary = nullptr;
+    if (pending.primary == nullptr) return;
+    const Surface& s = *pending.primary;
+    const PixelCodec codec(s.Format());
+    PresentedFrame frame;
+    if (pending.scaled) {
+        ScaleIntoWindow(pending.windowW, pending.windowH, s.Pixels(), s.Width(), s.Height(), s.Pitch(), codec, &frame);
+    } else {
+        CutClientArea(pending.client, s.Pixels(), s.Width(), s.Height(), s.Pitch(), codec, &frame);
+    }
+    gLastFrame = std::move(frame);
+}
+
+// SDL's name for a surface layout, or SDL_PIXELFORMAT_UNKNOWN.
+std::uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
+    return SDL_MasksToPixelFormatEnum(static_cast<int>(f.bitCount), f.redMask, f.greenMask, f.blueMask, 0);
+}
+
+// The primary's pixels into the window's own surface: the client area (or
+// the whole primary scaled into the window), converted by SDL in one pass.
+void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame& how) {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (target == nullptr) return;
-    const int w = std::min(frame.width, target->w);
-    const int h = std::min(frame.height, target->h);
-    if (w > 0 && h > 0) {
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4,
-                          target->format->format, target->pixels, target->pitch);
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    const std::uint32_t format = SdlFormatOf(primary.Format());
+    if (format == SDL_PIXELFORMAT_UNKNOWN) return;
+    // The primary as an SDL surface over its own memory (no copy).
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(primary.Pixels()),
+                                                             primary.Width(), primary.Height(),
+                                                             static_cast<int>(primary.Format().bitCount),
+                                                             primary.Pitch(), format);
+    if (source == nullptr) return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    if (how.scaled) {
+        const SDL_Rect fit = FitRect(target->w, target->h, primary.Width(), primary.Height());
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        if (fit.w == primary.Width() && fit.h == primary.Height()) {
+            SDL_Rect at = fit;
+            SDL_BlitSurface(source, nullptr, target, &at);
+        } else {
+            SDL_Rect at = fit;
+            SDL_BlitScaled(source, nullptr, target, &at);
+        }
+    } else {
+        const SDL_Rect client{how.client.left, how.client.top, how.client.right - how.client.left,
+                              how.client.bottom - how.client.top};
+        SDL_Rect inside;
+        const SDL_Rect whole{0, 0, primary.Width(), primary.Height()};
+        if (!SDL_IntersectRect(&client, &whole, &inside) || inside.w != client.w || inside.h != client.h) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        }
+        if (SDL_IntersectRect(&client, &whole, &inside)) {
+            SDL_Rect at{inside.x - client.x, inside.y - client.y, inside.w, inside.h};
+            SDL_BlitSurface(source, &inside, target, &at);
+        }
     }
+    SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(window);
 }
 
 }  // namespace
 
-void PresentPrimary(const DisplayState& display, const std::uint8_t* pixels, int width, int height, int pitch,
-                    const PixelCodec& codec) {
+PrimaryWrite::PrimaryWrite() { gFrameMutex.lock(); }
+PrimaryWrite::~PrimaryWrite() { gFrameMutex.unlock(); }
+
+void PresentPrimary(const DisplayState& display, const Surface& primary) {
+    PrimaryWrite held;
+    PresentPrimaryHeld(display, primary);
+}
+
+void PresentPrimaryHeld(const DisplayState& display, const Surface& primary) {
     SDL_Window* window = display.Window();
-    PresentedFrame frame;
+    PendingFrame how;
+    how.primary = &primary;
     if (window != nullptr && display.ModeSet()) {
-        int windowW = 0, windowH = 0;
-        SDL_GetWindowSize(window, &windowW, &windowH);
-        ScaleIntoWindow(windowW, windowH, pixels, width, height, pitch, codec, &frame);
+        how.scaled = true;
+        SDL_GetWindowSize(window, &how.windowW, &how.windowH);
     } else {
-        CutClientArea(display.ClientRect(), pixels, width, height, pitch, codec, &frame);
+        how.client = display.ClientRect();
     }
-    if (window != nullptr) ShowInWindow(window, frame);
-    std::lock_guard<std::mutex> lock(gFrameMutex);
-    gLastFrame = std::move(frame);
+    if (window != nullptr) ShowInWindow(window, primary, how);
+    gPending = how;
     ++gFrameCount;
+}
+
+void BeforePrimaryChange(const Surface& primary) {
+    std::lock_guard<std::mutex> lock(gFrameMutex);
+    if (gPending.primary == &primary) MaterialisePending();
 }
 
 PresentedFrame LastPresentedFrame() {
     std::lock_guard<std::mutex> lock(gFrameMutex);
+    MaterialisePending();
     return gLastFrame;
 }
 

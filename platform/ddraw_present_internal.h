@@ -6,9 +6,28 @@
 
 namespace platform::ddraw {
 
-// Shows the pixels of a primary surface (size, pitch and codec given) in the
-// display's window and records the frame.
-void PresentPrimary(const DisplayState& display, const std::uint8_t* pixels, int width, int height, int pitch,
-                    const PixelCodec& codec);
+class Surface;
+
+// Shows the primary surface's pixels in the display's window.  The frame is
+// not copied: it is read back from the surface only when someone asks for it
+// (LastPresentedFrame), or kept just before the surface changes or goes.
+void PresentPrimary(const DisplayState& display, const Surface& primary);
+
+// Called by a primary surface before it hands its pixels out (a lock, a
+// device context) and when it goes away: a frame it showed and nobody has
+// read yet is kept first.
+void BeforePrimaryChange(const Surface& primary);
+
+// Held by a blit or a flip into a primary from just before it writes until
+// it has presented (PresentPrimaryHeld): readers of the last frame wait
+// meanwhile, so the unread frame it replaces needs no copy.
+class PrimaryWrite {
+public:
+    PrimaryWrite();
+    ~PrimaryWrite();
+    PrimaryWrite(const PrimaryWrite&) = delete;
+    PrimaryWrite& operator=(const PrimaryWrite&) = delete;
+};
+void PresentPrimaryHeld(const DisplayState& display, const Surface& primary);
 
 }  // namespace platform::ddraw

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/ddraw.h"
@@ -101,6 +102,52 @@ TEST_F(DDrawPresentTest, WindowedBlitToThePrimaryShowsTheClientArea) {
 
     draw->Release();
     primary->Release();
+}
+
+// The window's own surface as 0xAARRGGBB pixels with alpha 255.
+std::vector<std::uint32_t> WindowPixels(SDL_Window* window) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(shown->w) * static_cast<size_t>(shown->h));
+    SDL_ConvertPixels(shown->w, shown->h, shown->format->format, shown->pixels, shown->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, pixels.data(), shown->w * 4);
+    for (std::uint32_t& p : pixels) p |= 0xFF000000u;
+    return pixels;
+}
+
+TEST_F(DDrawPresentTest, TheWindowShowsTheFrameAndAnUnreadFrameOutlivesLaterChanges) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC primaryDesc;
+    primaryDesc.flags = DDSD_CAPS;
+    primaryDesc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface* primary = Create(primaryDesc);
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+    clipper->Release();
+    DDSURFACEDESC drawDesc;
+    drawDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    drawDesc.width = 64;
+    drawDesc.height = 48;
+    drawDesc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface* draw = Create(drawDesc);
+    const std::vector<std::uint32_t> expected = Pattern(draw);
+    RECT dest{x, y, x + 64, y + 48};
+    DDBLTFX fx;
+    ASSERT_EQ(primary->Blt(&dest, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
+    EXPECT_EQ(WindowPixels(window_), expected);
+
+    // A lock of the primary, then its release: the frame shown before stays
+    // the last presented one, unread until now.
+    DDSURFACEDESC locked;
+    ASSERT_EQ(primary->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memset(locked.surface, 0x55, static_cast<size_t>(locked.pitch) * locked.height);
+    EXPECT_EQ(LastPresentedFrame().pixels, expected);
+    draw->Release();
+    primary->Release();  // still locked: nothing more was presented
+    EXPECT_EQ(LastPresentedFrame().pixels, expected);
 }
 
 TEST_F(DDrawPresentTest, FullScreenFlipShowsTheBackBufferScaledToTheDesktop) {

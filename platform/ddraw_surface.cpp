@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/ddraw_objects.h"
 #include "platform/ddraw_present_internal.h"
@@ -43,7 +44,10 @@ Surface::~Surface() {
     if (clipper_ != nullptr) clipper_->Release();
     if (palette_ != nullptr) palette_->Release();
     if (backBuffer_ != nullptr) backBuffer_->Release();
-    if (IsPrimary()) display_->ReleasePrimary();
+    if (IsPrimary()) {
+        BeforePrimaryChange(*this);
+        display_->ReleasePrimary();
+    }
 }
 
 void Surface::AttachBackBuffer(Surface* back) {
@@ -80,6 +84,7 @@ HRESULT Surface::LockInto(RECT* rect, void** first, std::int32_t* pitch) {
         area = *rect;
     }
     if (CurrentConfig().failLocks) return DDERR_SURFACELOST;
+    if (IsPrimary()) BeforePrimaryChange(*this);
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return DDERR_SURFACEBUSY;
     *first = pixels_.data() + static_cast<size_t>(area.top) * static_cast<size_t>(pitch_) +
@@ -149,13 +154,15 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     }
     if (Empty(area)) return DD_OK;
 
+    std::optional<PrimaryWrite> write;
+    if (IsPrimary()) write.emplace();
     const int bytes = codec_.BytesPerPixel();
     if (fill) {
         for (int y = area.top; y < area.bottom; ++y) {
             std::uint8_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch_);
             for (int x = area.left; x < area.right; ++x) codec_.Write(row + x * bytes, fx->fillColor);
         }
-        if (IsPrimary()) Present();
+        if (IsPrimary()) PresentPrimaryHeld(*display_, *this);
         return DD_OK;
     }
 
@@ -178,6 +185,22 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     const long long srcW = src.right - src.left, srcH = src.bottom - src.top;
     const int srcBytes = source->codec_.BytesPerPixel();
 
+    if (sameFormat && !keyed && srcW == destW && srcH == destH) {
+        // One to one in one format: whole rows at a time.
+        const size_t rowBytes = static_cast<size_t>(area.right - area.left) * static_cast<size_t>(bytes);
+        for (int y = area.top; y < area.bottom; ++y) {
+            const long long sy = src.top + (y - dest.top);
+            const long long sx = src.left + (area.left - dest.left);
+            std::memmove(pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch_) +
+                             static_cast<size_t>(area.left) * static_cast<size_t>(bytes),
+                         from + static_cast<size_t>(sy) * static_cast<size_t>(source->pitch_) +
+                             static_cast<size_t>(sx) * static_cast<size_t>(srcBytes),
+                         rowBytes);
+        }
+        if (IsPrimary()) PresentPrimaryHeld(*display_, *this);
+        return DD_OK;
+    }
+
     for (int y = area.top; y < area.bottom; ++y) {
         // Nearest neighbour, sampling the centre of each destination pixel.
         const long long sy = src.top + ((2 * (y - dest.top) + 1) * srcH) / (2 * destH);
@@ -193,7 +216,7 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
             codec_.Write(row + x * bytes, sameFormat ? value : codec_.FromArgb(source->codec_.ToArgb(value)));
         }
     }
-    if (IsPrimary()) Present();
+    if (IsPrimary()) PresentPrimaryHeld(*display_, *this);
     return DD_OK;
 }
 
@@ -202,8 +225,9 @@ HRESULT Surface::Flip(IDirectDrawSurface* target, std::uint32_t) {
     if (target != nullptr && From(target) != backBuffer_) return DDERR_INVALIDPARAMS;
     if (locked_.load() || backBuffer_->locked_.load()) return DDERR_SURFACEBUSY;
     if (CurrentConfig().surfaceLost) return DDERR_SURFACELOST;
+    PrimaryWrite write;
     pixels_.swap(backBuffer_->pixels_);
-    Present();
+    PresentPrimaryHeld(*display_, *this);
     return DD_OK;
 }
 
@@ -294,6 +318,7 @@ HRESULT Surface::GetDC(HDC* out) {
     if (out == nullptr) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (format_.bitCount != 16 && format_.bitCount != 24 && format_.bitCount != 32) return DDERR_CANTCREATEDC;
+    if (IsPrimary()) BeforePrimaryChange(*this);
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return dcOut_ ? DDERR_DCALREADYCREATED : DDERR_SURFACEBUSY;
     dcOut_ = true;
@@ -314,6 +339,6 @@ HRESULT Surface::ReleaseDC(HDC dc) {
     return DD_OK;
 }
 
-void Surface::Present() { PresentPrimary(*display_, pixels_.data(), width_, height_, pitch_, codec_); }
+void Surface::Present() { PresentPrimary(*display_, *this); }
 
 }  // namespace platform::ddraw
