@@ -145,6 +145,8 @@ std::shared_ptr<Image> PyxaAppBase::AcquireImage(const std::string& path, bool* 
 
 void PyxaAppBase::ShowError(const std::string& text) { ShowErrorPopup(NarrowToWide(text)); }
 
+std::unique_ptr<Image> PyxaAppBase::LoadOwnedImage(const std::string& path) { return LoadImage(path, true); }
+
 std::string PyxaAppBase::VideoStatsText() {
     std::uint32_t total = 0, free = 0;
     if (display && display->directDraw != nullptr) {

@@ -59,6 +59,7 @@ PyxaAppBase::PyxaAppBase() {
     workingDirectory = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
     for (const TextEntry& entry : kInitialTexts) textTable_[entry.key] = entry.text;
     widgetManager = std::make_unique<WidgetManager>(this);
+    resourceManager = std::make_unique<ResourceManager>(this);
     g_application = this;
     SetDefaultImageHost(this);
 }
@@ -72,6 +73,7 @@ PyxaAppBase::~PyxaAppBase() {
     if (widgetManager) widgetManager->screenImage = nullptr;
     frameRateImage.reset();
     frameRateFont.reset();
+    resourceManager.reset();  // its handles let go of the shared images first
     for (auto& [key, entry] : sharedImages) {
         delete entry->record.image;
         entry->record.image = nullptr;

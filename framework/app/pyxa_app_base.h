@@ -38,6 +38,7 @@
 #include "framework/base/rect.h"
 #include "framework/app/widget_host.h"
 #include "framework/assets/font_data.h"
+#include "framework/assets/resource_manager.h"
 #include "framework/graphics/display_host.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
@@ -62,6 +63,7 @@ class PyxaAppBase : public ButtonListener,
                     public ProfilerKeyHost,
                     public ModValKeyHost,
                     public FontHost,
+                    public ResourceHost,
                     public platform::WindowProcedure {
 public:
     // Cursor numbers: 0 arrow, 1 pointing hand, 2 open hand, 3 text beam,
@@ -243,11 +245,14 @@ public:
     // case, loaded by the first caller; a file starting with '!' is an empty
     // image to draw into.  isNew (when given) tells whether this call made
     // the record.  Any thread; a second caller waits for the first's load.
-    virtual SharedImageHandle& AcquireSharedImage(SharedImageHandle& handle, const std::string& file,
-                                                  const std::string& variant, bool* isNew);
+    SharedImageHandle& AcquireSharedImage(SharedImageHandle& handle, const std::string& file,
+                                          const std::string& variant, bool* isNew) override;
     // FontHost: layer images of image fonts are shared images.
     std::shared_ptr<Image> AcquireImage(const std::string& path, bool* newlyLoaded) override;
     void ShowError(const std::string& text) override;
+    // ResourceHost: the resource manager's images and fonts.
+    std::unique_ptr<Image> LoadOwnedImage(const std::string& path) override;
+    FontHost* Fonts() override { return this; }
     virtual void Shutdown();
     virtual void ShowErrorPopup(const std::wstring& text);
     virtual int ShowSystemMessageBox(const std::wstring& text, const std::wstring& caption, std::uint32_t type);
@@ -383,6 +388,8 @@ public:
     platform::WindowHandle invisibleWindow = 0;
     std::unique_ptr<DDInterface> display;
     std::unique_ptr<WidgetManager> widgetManager;
+    // The catalogue of resource documents (empty unless the program reads one).
+    std::unique_ptr<ResourceManager> resourceManager;
     std::thread::id mainThreadId;
     std::uint32_t constructionTick = 0;
 
