@@ -1,11 +1,13 @@
 // The engine's saved-block readers and animation texts.  The first byte
 // picks the reader, the rest is its input: 0 a tile-state block, 1 an
 // animation player's saved form, 2 a frame list and an offset list (split
-// at the first '|').  Each loaded object is then run for a few updates.
+// at the first '|'), 3 a serial sprite's record.  Each loaded object is then
+// run for a few updates.
 
 #include <string>
 
 #include "engine/frame_animation.h"
+#include "engine/serial_sprite.h"
 #include "engine/tiled_overlay.h"
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
@@ -87,16 +89,62 @@ void Texts(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void Sprite(const std::uint8_t* data, std::size_t size) {
+    KrSerialSprite::BeginLoadRelinks();
+    KrSerialSprite sprite(20);
+    sprite.CreateStrip(4, 8, 4);
+    sprite.SetStoredPos(3, 4);
+    const std::vector<std::uint8_t> tiles = sprite.SaveTileState();
+    const bool loaded = sprite.Serialize(SaveStream(KrMemoryFile::Open(data, size), true));
+    if (!loaded) {
+        fuzz::Check(sprite.GetStoredPos() == (KrPoint{3, 4}) && sprite.GetLayer() == 20 &&
+                        sprite.SaveTileState() == tiles && sprite.GetPositionTrajectory() == nullptr,
+                    "a refused record changes nothing");
+    }
+    KrSerialSprite::EndLoadRelinks();
+    fuzz::Check(sprite.GetParent() == nullptr, "a lone sprite finds no parent");
+    Pyxa::testing::RecordingImage screen(64, 64);
+    Pyxa::Graphics g(&screen);
+    for (int i = 0; i < 4; ++i) {
+        EngineUpdateCounter += 9;
+        sprite.Update();
+        sprite.Draw(g);
+        KrSprite::UpdateAttached();
+    }
+    if (loaded) {
+        FileHandle out = KrMemoryFile::Open();
+        sprite.Serialize(SaveStream(out, false));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0: Tiles(data + 1, size - 1); break;
         case 1: Player(data + 1, size - 1); break;
-        default: Texts(data + 1, size - 1); break;
+        case 2: Texts(data + 1, size - 1); break;
+        default: Sprite(data + 1, size - 1); break;
     }
     return 0;
+}
+
+// A record of a sprite with a moving position line, saved by the sprite itself.
+std::string SpriteSeed() {
+    KrSerialSprite sprite(7);
+    sprite.CreateStrip(4, 8, 4);
+    sprite.SetStoredPos(10, 20);
+    sprite.SetName("seed");
+    sprite.PositionLine().Init(KrPoint{0, 0}, KrPoint{50, 60});
+    sprite.PositionLine().SetDuration(20);
+    sprite.PositionLine().Start(0);
+    sprite.SetPositionTrajectory(&sprite.PositionLine());
+    KrSprite::BeginSaveIdentities();
+    FileHandle out = KrMemoryFile::Open();
+    sprite.Serialize(SaveStream(out, false));
+    const std::vector<std::uint8_t>& bytes = static_cast<KrMemoryFile*>(out.Get())->Bytes();
+    return "\x03" + std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> FuzzSeeds() {
@@ -108,5 +156,6 @@ std::vector<std::string> FuzzSeeds() {
         "\x01\x01\0\0\0A\0\0\0\0\0\0\0\0\0\0\x01\x02\0\0\0\x05\0\0\0\x01"s,
         "\x02" "1-20;19-2;|(0,0);(0,-55);(0,-47)"s,
         "\x02" "x;x;1*3;4-2;0|(3)"s,
+        SpriteSeed(),
     };
 }

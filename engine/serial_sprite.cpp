@@ -1,0 +1,250 @@
+#include "engine/serial_sprite.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/engine_startup_objects.h"
+#include "foundation/files/memory_file.h"
+#include "foundation/text/kr_string.h"
+
+namespace {
+
+SpriteLists& Lists() { return TheSpriteLists(); }
+
+constexpr std::int32_t kMaxPosition = 1 << 24;
+constexpr double kMaxScale = 10000.0;
+
+bool Finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+struct KrSerialSprite::Record {
+    std::uint32_t identity = 0;
+    std::uint32_t positionRef = 0;
+    std::uint32_t rotationRef = 0;
+    std::vector<std::uint8_t> positionLine;
+    std::vector<std::uint8_t> rotationLine;
+    std::uint32_t parent = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    bool scaled = false;
+    float velocityX = 0.0f;
+    float velocityY = 0.0f;
+    float accelerationX = 0.0f;
+    float accelerationY = 0.0f;
+    std::int32_t spin = 0;
+    std::int32_t spinAcceleration = 0;
+    std::int32_t reserved = 0;
+    bool deleteAfterTick = false;
+    bool mirrored = false;
+    bool enabled = true;
+    std::int32_t layer = 0;
+    std::string name;
+    std::vector<std::uint8_t> block;
+
+    bool IsSound() const {
+        const auto scaleOk = [](double s) { return std::isfinite(s) && std::fabs(s) <= kMaxScale; };
+        return layer >= 0 && layer < kLayers && scaleOk(scaleX) && scaleOk(scaleY) && Finite(velocityX) &&
+               Finite(velocityY) && Finite(accelerationX) && Finite(accelerationY) && x >= -kMaxPosition &&
+               x <= kMaxPosition && y >= -kMaxPosition && y <= kMaxPosition &&
+               block.size() >= 4 && block[0] == (block.size() & 0xFF) && block[1] == ((block.size() >> 8) & 0xFF) &&
+               block[2] == 0 && block[3] == 0 && KrTiledOverlay::IsValidTileState(block.data(), block.size());
+    }
+};
+
+KrSerialSprite::~KrSerialSprite() {
+    if (inLoadedList_) Lists().loaded.remove(this);
+}
+
+bool KrSerialSprite::Serialize(SaveStream stream) { return stream.loading ? Load(stream) : Save(stream); }
+
+bool KrSerialSprite::Save(SaveStream stream) {
+    std::uint32_t identity = SaveIdentity();
+    // A trajectory that is not the sprite's own line gets a reference that
+    // no line offset matches, so that it is refused on loading.
+    const auto reference = [&](const KrTrajectory* t, const KrStraightLine& own, std::uint32_t offset) {
+        if (t == nullptr) return std::uint32_t{0};
+        return identity + (t == &own ? offset : kSaveIdStride - 1);
+    };
+    std::uint32_t positionRef = reference(GetPositionTrajectory(), PositionLine(), PositionLineOffset());
+    std::uint32_t rotationRef = reference(GetRotationTrajectory(), RotationLine(), RotationLineOffset());
+
+    bool ok = SerializeValue(identity, stream);
+    ok &= SerializeValue(positionRef, stream);
+    ok &= SerializeValue(rotationRef, stream);
+    if (SavesTrajectories()) {
+        if (positionRef != 0) ok &= GetPositionTrajectory()->Serialize(stream);
+        if (rotationRef != 0) ok &= GetRotationTrajectory()->Serialize(stream);
+    }
+    std::uint32_t parent = GetParent() != nullptr ? GetParent()->SaveIdentity() : 0;
+    ok &= SerializeValue(parent, stream);
+    KrPoint pos = GetStoredPos();
+    ok &= SerializeValue(pos.x, stream);
+    ok &= SerializeValue(pos.y, stream);
+    double scaleX = GetScaleX();
+    double scaleY = GetScaleY();
+    bool scaled = IsScaled();
+    ok &= SerializeValue(scaleX, stream);
+    ok &= SerializeValue(scaleY, stream);
+    ok &= SerializeValue(scaled, stream);
+    ok &= SerializeValue(velocityX, stream);
+    ok &= SerializeValue(velocityY, stream);
+    ok &= SerializeValue(accelerationX, stream);
+    ok &= SerializeValue(accelerationY, stream);
+    ok &= SerializeValue(spin, stream);
+    ok &= SerializeValue(spinAcceleration, stream);
+    ok &= SerializeValue(reserved, stream);
+    bool mirrored = IsMirrored();
+    bool enabled = IsEnabled();
+    std::int32_t layer = GetLayer();
+    ok &= SerializeValue(deleteAfterTick, stream);
+    ok &= SerializeValue(mirrored, stream);
+    ok &= SerializeValue(enabled, stream);
+    ok &= SerializeValue(layer, stream);
+    std::string name = GetName();
+    ok &= KrString::Serialize(name, stream);
+
+    // Written whatever happened before, so that a reader stays in step.
+    std::vector<std::uint8_t> block = SaveTileState();
+    std::int32_t size = static_cast<std::int32_t>(block.size());
+    SerializeValue(size, stream);
+    SerializeBytes(block.data(), block.size(), stream);
+    return ok;
+}
+
+bool KrSerialSprite::Load(SaveStream stream) {
+    if (!IsLoading()) return false;
+    Record r;
+    if (!SerializeValue(r.identity, stream) || !SerializeValue(r.positionRef, stream) ||
+        !SerializeValue(r.rotationRef, stream))
+        return false;
+    const bool withTrajectories = SavesTrajectories();
+    if (withTrajectories) {
+        const auto readLine = [&](std::uint32_t ref, std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
+            if (ref == 0) return true;
+            if (ref - r.identity != offset) return false;
+            bytes.resize(KrStraightLine::kSavedSize);
+            return SerializeBytes(bytes.data(), bytes.size(), stream);
+        };
+        if (!readLine(r.positionRef, PositionLineOffset(), r.positionLine)) return false;
+        if (!readLine(r.rotationRef, RotationLineOffset(), r.rotationLine)) return false;
+    }
+    bool ok = SerializeValue(r.parent, stream) && SerializeValue(r.x, stream) && SerializeValue(r.y, stream);
+    ok = ok && SerializeValue(r.scaleX, stream) && SerializeValue(r.scaleY, stream) && SerializeValue(r.scaled, stream);
+    ok = ok && SerializeValue(r.velocityX, stream) && SerializeValue(r.velocityY, stream);
+    ok = ok && SerializeValue(r.accelerationX, stream) && SerializeValue(r.accelerationY, stream);
+    ok = ok && SerializeValue(r.spin, stream) && SerializeValue(r.spinAcceleration, stream) &&
+         SerializeValue(r.reserved, stream);
+    ok = ok && SerializeValue(r.deleteAfterTick, stream) && SerializeValue(r.mirrored, stream) &&
+         SerializeValue(r.enabled, stream);
+    ok = ok && SerializeValue(r.layer, stream) && KrString::Serialize(r.name, stream);
+    std::int32_t size = 0;
+    ok = ok && SerializeValue(size, stream);
+    if (!ok || size < static_cast<std::int32_t>(kMinTileStateSize) ||
+        size > static_cast<std::int32_t>(kMaxTileStateSize))
+        return false;
+    r.block.resize(static_cast<std::size_t>(size));
+    if (!SerializeBytes(r.block.data(), r.block.size(), stream) || !r.IsSound()) return false;
+
+    // Everything is read and checked: apply.
+    savedIdentity_ = r.identity;
+    if (withTrajectories) {
+        loadedPositionRef_ = r.positionRef;
+        loadedRotationRef_ = r.rotationRef;
+        if (r.positionRef == 0)
+            SetPositionTrajectory(nullptr);
+        else if (!LoadPositionTrajectory(SaveStream(KrMemoryFile::Open(r.positionLine), true)))
+            return false;
+        if (r.rotationRef == 0)
+            SetRotationTrajectory(nullptr);
+        else if (!LoadRotationTrajectory(SaveStream(KrMemoryFile::Open(r.rotationLine), true)))
+            return false;
+    }
+    SetParent(nullptr);
+    savedParent_ = r.parent;
+    SetScale(r.scaleX, r.scaleY);
+    velocityX = r.velocityX;
+    velocityY = r.velocityY;
+    accelerationX = r.accelerationX;
+    accelerationY = r.accelerationY;
+    spin = r.spin;
+    spinAcceleration = r.spinAcceleration;
+    reserved = r.reserved;
+    deleteAfterTick = r.deleteAfterTick;
+    SetMirrored(r.mirrored);
+    if (r.enabled)
+        Enable();
+    else
+        Disable();
+    SetLayer(r.layer);
+    SetName(r.name);
+    LoadTileState(r.block);
+    SetStoredPos(r.x, r.y);
+    if (!inLoadedList_) {
+        Lists().loaded.push_back(this);
+        inLoadedList_ = true;
+    }
+    return true;
+}
+
+bool KrSerialSprite::LoadOwnLine(SaveStream stream, std::uint32_t reference, std::uint32_t offset,
+                                 KrStraightLine& line, KrTrajectory*& trajectory) {
+    if (reference - savedIdentity_ != offset) return false;
+    if (!line.Serialize(stream)) return false;
+    trajectory = &line;
+    return true;
+}
+
+bool KrSerialSprite::LoadPositionTrajectory(SaveStream stream) {
+    KrTrajectory* t = GetPositionTrajectory();
+    if (!LoadOwnLine(stream, loadedPositionRef_, PositionLineOffset(), PositionLine(), t)) return false;
+    SetPositionTrajectory(t);
+    return true;
+}
+
+bool KrSerialSprite::LoadRotationTrajectory(SaveStream stream) {
+    KrTrajectory* t = GetRotationTrajectory();
+    if (!LoadOwnLine(stream, loadedRotationRef_, RotationLineOffset(), RotationLine(), t)) return false;
+    SetRotationTrajectory(t);
+    return true;
+}
+
+// --- Loading a saved game
+
+void KrSerialSprite::SetLoading(bool on) { Lists().loading = on; }
+bool KrSerialSprite::IsLoading() { return Lists().loading; }
+
+void KrSerialSprite::FixUpParents() {
+    SpriteLists& lists = Lists();
+    for (KrSerialSprite* s : lists.loaded) {
+        const std::uint32_t wanted = s->savedParent_;
+        if (wanted == 0) continue;
+        s->savedParent_ = 0;
+        for (KrSerialSprite* p : lists.loaded) {
+            if (p != s && p->savedIdentity_ == wanted) {
+                s->SetParent(p);
+                break;
+            }
+        }
+    }
+    lists.loading = false;
+}
+
+void KrSerialSprite::ClearLoadedSprites() {
+    SpriteLists& lists = Lists();
+    for (KrSerialSprite* s : lists.loaded) s->inLoadedList_ = false;
+    lists.loaded.clear();
+}
+
+void KrSerialSprite::BeginLoadRelinks() {
+    ClearLoadedSprites();
+    SetLoading(true);
+}
+
+void KrSerialSprite::EndLoadRelinks() {
+    FixUpParents();
+    ClearLoadedSprites();
+}
