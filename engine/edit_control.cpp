@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/orvex_app.h"
 #include "engine/system_beep.h"
 
 namespace {
@@ -16,14 +17,24 @@ constexpr int kKeyEnd = 0x230000;
 constexpr int kKeyInsert = 0x2D0000;
 constexpr int kKeyCtrl = 0x110000;
 constexpr int kKeyShift = 0x100000;
+// Ctrl+Backspace: the key-scan form of the character Ctrl+Backspace types
+// (0x7F), and the control-character form (0x248) of the window layers that
+// type it as the character 8 with Ctrl held; with Shift added, 0x348.
 constexpr int kCtrlBackspace = 0x208;
+constexpr int kCtrlBackspaceCharacter = 0x248;
+constexpr int kCtrlShiftBackspaceCharacter = 0x348;
 
 KrEditControl::KeyQuery& Query() {
     static KrEditControl::KeyQuery query;
     return query;
 }
 
-bool Held(int keyCode) { return Query() && Query()(keyCode); }
+// The installed query, else the engine application's key state.
+bool Held(int keyCode) {
+    if (Query()) return Query()(keyCode);
+    KrOrvexApp* app = KrOrvexApp::Instance();
+    return app != nullptr && app->IsKeyDown(keyCode);
+}
 
 }  // namespace
 
@@ -115,7 +126,8 @@ void KrEditControl::ScrollToEnd() {
 
 void KrEditControl::OnKey(int keyCode) {
     keyPressed_ = true;
-    if ((keyCode & 0xFF) == 8 && keyCode < 0x10000) {
+    if (((keyCode & 0xFF) == 8 && keyCode < 0x10000) || keyCode == kCtrlBackspaceCharacter ||
+        keyCode == kCtrlShiftBackspaceCharacter) {
         Backspace(keyCode);
         return;
     }
@@ -177,7 +189,8 @@ void KrEditControl::End() {
 
 void KrEditControl::Backspace(int keyCode) {
     if (caretPos_ == 0) return;
-    if (keyCode == kCtrlBackspace || (keyCode == 8 && Held(kKeyCtrl) && !Held(kKeyShift))) {
+    if (keyCode == kCtrlBackspace || keyCode == kCtrlBackspaceCharacter ||
+        (keyCode == 8 && Held(kKeyCtrl) && !Held(kKeyShift))) {
         text_.erase(0, static_cast<std::size_t>(caretPos_));
         Home();
         return;

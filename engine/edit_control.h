@@ -57,7 +57,7 @@ public:
     KrPoint CaretOffset() const;
 
     // Answers whether a key (an engine code such as 0x110000 for Ctrl) is
-    // held; the engine application installs its own, tests a fake.
+    // held.  Without one the engine application's key state answers.
     using KeyQuery = std::function<bool(int keyCode)>;
     static void SetKeyQuery(KeyQuery query);
 
