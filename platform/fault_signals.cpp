@@ -53,6 +53,7 @@ void OnFaultSignal(int signal_number, siginfo_t* info, void* context) {
     fault.data_address = info ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
     fault.instruction_address = context ? InstructionAddress(context) : 0;
     fault.stack_pointer = context ? StackPointer(context) : 0;
+    fault.machine_context = context;
     if (DispatchFault(fault)) return;  // a catcher that takes a fault never gets here
     // Nobody took it: the default action, once the handler returns and the
     // instruction runs again (or at once for a signal sent by someone).

@@ -24,6 +24,7 @@ struct FaultSignal {
     std::uintptr_t instruction_address = 0;    // the faulting instruction
     std::uintptr_t data_address = 0;           // si_addr
     std::uintptr_t stack_pointer = 0;          // the faulting thread's, 0 when unknown
+    const void* machine_context = nullptr;     // the thread's saved registers (crash_handoff.h reads them), or null
 };
 
 // Answers true when it takes the fault (it then leaves by siglongjmp and

@@ -1,0 +1,65 @@
+// A program that crashes on purpose, for the crash catcher's tests.
+//
+//   crash_child worker    a bad access on a worker thread
+//   crash_child loader    a bad access in the application's loading thread
+//   crash_child throw     an exception escapes a worker thread
+//   crash_child divide    an integer division by zero on a worker thread
+//
+// After the mode: "details" publishes the application's details first, and
+// "--in <folder>" makes the folder the current one.  Anything else exits
+// with 2 (the catcher never took part).
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "framework/app/crash_catcher.h"
+#include "framework/app/pyxa_app_base.h"
+#include "platform/files.h"
+
+namespace {
+
+volatile int g_zero = 0;
+int* volatile g_nowhere = nullptr;
+
+__attribute__((noinline)) void CrashWithBadAccess() { *g_nowhere = 42; }
+
+__attribute__((noinline)) void CrashWithDivision() { g_zero = 7 / g_zero; }
+
+__attribute__((noinline)) void CrashWithThrow() { throw std::runtime_error("thrown on purpose"); }
+
+class LoadingApp : public Pyxa::PyxaAppBase {
+public:
+    void RunLoadingTasks() override { CrashWithBadAccess(); }
+};
+
+template <typename Body>
+void OnWorker(Body body) {
+    std::thread worker(body);
+    worker.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Pyxa::EnsureCrashCatcher();
+    if (argc < 2) return 2;
+    const std::string mode = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "details") == 0) {
+            Pyxa::PublishCrashReportDetails("Product: Crash Child\nVersion: 1.0", "Video driver: none");
+        } else if (std::strcmp(argv[i], "--in") == 0 && i + 1 < argc) {
+            if (!platform::SetCurrentFolder(argv[++i])) return 3;
+        }
+    }
+    if (mode == "worker") OnWorker(&CrashWithBadAccess);
+    if (mode == "divide") OnWorker(&CrashWithDivision);
+    if (mode == "throw") OnWorker(&CrashWithThrow);
+    if (mode == "loader") {
+        LoadingApp app;
+        app.LaunchLoader();
+        app.JoinLoader();
+    }
+    return 2;
+}

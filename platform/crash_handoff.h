@@ -1,0 +1,68 @@
+#pragma once
+// The crashed process's half of the crash report.
+//
+// A fault nothing else takes (or an exception nothing catches) ends here,
+// on the faulting thread and usually inside a signal handler, so
+// everything below HandOffCrashAndEnd is async-signal-safe: no heap, no
+// locks, no stdio.  It saves the registers and the stack frames, starts a
+// fresh copy of this program (marked with kCrashReportCopyMarker), streams
+// the crash payload (crash_payload.h) into the copy's standard input, and
+// waits until the copy has written the report and closed its window.  When
+// the copy never confirms the report (it could not start, or it faulted
+// itself), the crashed process writes a short report of its own, so that a
+// second fault never loses the report.  Then the process ends with the
+// status it was given.
+//
+// Only the first crash of a process is reported: any other thread that
+// faults meanwhile waits for the end of the process.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/crash_payload.h"
+
+namespace platform {
+
+// The environment marker of the copy that writes the report.
+inline constexpr const char* kCrashReportCopyMarker = "KR_CRASH_REPORT_COPY";
+// The copy's descriptor on which it confirms that the report is written.
+inline constexpr int kCrashAcknowledgeDescriptor = 3;
+
+// Finds the executable and warms up the unwinder, so that the signal
+// handler later loads nothing.  Cheap to call again.
+void PrepareCrashHandOff();
+
+// Keeps the application's details and diagnostics for a crash to come
+// (each cut to 32 KiB).  Any thread; a crash during the copy goes without.
+void PublishCrashDetails(const std::string& details, const std::string& diagnostics);
+
+// Formats the crashed process's own short report into buffer (at most size
+// bytes, async-signal-safe) and returns its length.
+using CrashFallbackFormatter = std::size_t (*)(const CrashHeader& header, const CrashFrame* frames,
+                                              std::size_t count, char* buffer, std::size_t size);
+
+// The file the report goes to, relative to the current folder.
+inline constexpr const char* kCrashReportFile = "crash.txt";
+
+// Saves the registers of machine_context (a signal's saved context, or
+// null for the caller's own), the frames of the calling thread from the
+// faulting instruction on (or, without a context, skipping `skip_frames`
+// of the caller's own), and hands everything to the copy as described
+// above.  Never returns: the process ends with exit_status.
+[[noreturn]] void HandOffCrashAndEnd(CrashHeader header, const void* machine_context, int skip_frames,
+                                     CrashFallbackFormatter fallback, int exit_status);
+
+// True in the copy started to write a report (its marker is then removed
+// from the environment, so programs it starts do not see it).
+bool TakeCrashReportCopyMarker();
+
+// In the copy: tells the crashed process that the report is written (once;
+// nothing in any other process).
+void AcknowledgeCrashReport();
+
+// Writes bytes to path through a temporary file beside it and a rename, so
+// that the file is whole or untouched.  Async-signal-safe.
+bool WriteFileWholeSignalSafe(const char* path, const char* bytes, std::size_t size);
+
+}  // namespace platform
