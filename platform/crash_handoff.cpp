@@ -25,11 +25,16 @@ namespace {
 char g_executable[4096];
 std::once_flag g_prepared;
 
-constexpr std::size_t kDetailsBytes = 32 * 1024;
-char g_details[kDetailsBytes];
-std::size_t g_details_size = 0;
-char g_diagnostics[kDetailsBytes];
-std::size_t g_diagnostics_size = 0;
+constexpr std::size_t kTextBytes = 32 * 1024;
+struct PublishedText {
+    CrashChunk kind;
+    char bytes[kTextBytes];
+    std::size_t size;
+};
+PublishedText g_texts[] = {{CrashChunk::kDetails, {}, 0},
+                           {CrashChunk::kDiagnostics, {}, 0},
+                           {CrashChunk::kProductName, {}, 0},
+                           {CrashChunk::kProductVersion, {}, 0}};
 std::atomic<bool> g_details_busy{false};
 std::atomic<bool> g_details_published{false};
 
@@ -199,10 +204,10 @@ void StreamModuleMap(int fd) {
 
 void StreamPayload(int fd, const CrashHeader& header) {
     if (!WriteChunk(fd, CrashChunk::kHeader, &header, sizeof header)) return;
-    bool details_free = !g_details_busy.exchange(true);
-    if (details_free) {
-        if (g_details_size > 0) WriteChunk(fd, CrashChunk::kDetails, g_details, g_details_size);
-        if (g_diagnostics_size > 0) WriteChunk(fd, CrashChunk::kDiagnostics, g_diagnostics, g_diagnostics_size);
+    if (!g_details_busy.exchange(true)) {
+        for (const PublishedText& text : g_texts) {
+            if (text.size > 0) WriteChunk(fd, text.kind, text.bytes, text.size);
+        }
     }
     StreamModuleMap(fd);
     for (std::size_t i = 0; i < g_fp_frame_count; ++i) {
@@ -266,13 +271,14 @@ void PrepareCrashHandOff() {
     });
 }
 
-void PublishCrashDetails(const std::string& details, const std::string& diagnostics) {
+void PublishCrashTexts(const CrashPublishedTexts& texts) {
+    const std::string* given[] = {&texts.details, &texts.diagnostics, &texts.product_name, &texts.product_version};
     while (g_details_busy.exchange(true)) {
     }
-    g_details_size = details.size() < kDetailsBytes ? details.size() : kDetailsBytes;
-    std::memcpy(g_details, details.data(), g_details_size);
-    g_diagnostics_size = diagnostics.size() < kDetailsBytes ? diagnostics.size() : kDetailsBytes;
-    std::memcpy(g_diagnostics, diagnostics.data(), g_diagnostics_size);
+    for (std::size_t i = 0; i < sizeof g_texts / sizeof g_texts[0]; ++i) {
+        g_texts[i].size = given[i]->size() < kTextBytes ? given[i]->size() : kTextBytes;
+        std::memcpy(g_texts[i].bytes, given[i]->data(), g_texts[i].size);
+    }
     g_details_busy.store(false);
     g_details_published.store(true);
 }

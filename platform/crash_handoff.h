@@ -33,9 +33,16 @@ inline constexpr int kCrashAcknowledgeDescriptor = 3;
 // handler later loads nothing.  Cheap to call again.
 void PrepareCrashHandOff();
 
-// Keeps the application's details and diagnostics for a crash to come
-// (each cut to 32 KiB).  Any thread; a crash during the copy goes without.
-void PublishCrashDetails(const std::string& details, const std::string& diagnostics);
+// Keeps the application's texts for a crash to come (each cut to 32 KiB):
+// its crash-report details and diagnostics, its product name and version.
+// Any thread; a crash while they are being copied goes without them.
+struct CrashPublishedTexts {
+    std::string details;
+    std::string diagnostics;
+    std::string product_name;
+    std::string product_version;
+};
+void PublishCrashTexts(const CrashPublishedTexts& texts);
 
 // Formats the crashed process's own short report into buffer (at most size
 // bytes, async-signal-safe) and returns its length.

@@ -26,6 +26,13 @@ std::string EncodeCrashPayload(const CrashPayload& payload) {
     if (!payload.diagnostics.empty()) {
         AppendCrashChunk(&out, CrashChunk::kDiagnostics, payload.diagnostics.data(), payload.diagnostics.size());
     }
+    if (!payload.product_name.empty()) {
+        AppendCrashChunk(&out, CrashChunk::kProductName, payload.product_name.data(), payload.product_name.size());
+    }
+    if (!payload.product_version.empty()) {
+        AppendCrashChunk(&out, CrashChunk::kProductVersion, payload.product_version.data(),
+                         payload.product_version.size());
+    }
     return out;
 }
 
@@ -78,6 +85,12 @@ bool DecodeCrashPayload(const std::string& bytes, CrashPayload* payload) {
                 break;
             case CrashChunk::kDiagnostics:
                 AppendBounded(&payload->diagnostics, body, size);
+                break;
+            case CrashChunk::kProductName:
+                AppendBounded(&payload->product_name, body, size);
+                break;
+            case CrashChunk::kProductVersion:
+                AppendBounded(&payload->product_version, body, size);
                 break;
             default:
                 break;

@@ -50,6 +50,8 @@ enum class CrashChunk : std::uint32_t {
     kModuleMap = 4,          // a piece of the module map (the text of /proc/<pid>/maps)
     kDetails = 5,            // the application's crash-report details
     kDiagnostics = 6,        // the application's diagnostics
+    kProductName = 7,        // the application's product name
+    kProductVersion = 8,     // and its version
 };
 
 // Limits the reader keeps to: anything beyond them is dropped.
@@ -64,6 +66,8 @@ struct CrashPayload {
     std::string module_map;
     std::string details;
     std::string diagnostics;
+    std::string product_name;
+    std::string product_version;
 };
 
 // The wire form (for tests and the copy's own checks).

@@ -104,6 +104,11 @@ MessageBoxRequest MakeMessageBoxRequest(const char* text, const char* caption, s
             r.default_id = IDYES;
             r.escape_id = IDCANCEL;
             break;
+        case MB_RETRYCANCEL:
+            r.buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+            r.default_id = IDRETRY;
+            r.escape_id = IDCANCEL;
+            break;
         case MB_YESNO:
             r.buttons = {{IDYES, "Yes"}, {IDNO, "No"}};
             r.default_id = IDYES;

@@ -33,6 +33,7 @@ TEST(MessageBox, ButtonSetsAndIconsFollowTheType) {
         {MB_OKCANCEL | MB_ICONWARNING, {IDOK, IDCANCEL}, IDOK, IDCANCEL, MessageBoxRequest::Icon::kWarning},
         {MB_YESNO | MB_ICONINFORMATION, {IDYES, IDNO}, IDYES, IDNO, MessageBoxRequest::Icon::kInformation},
         {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDYES, IDCANCEL, MessageBoxRequest::Icon::kNone},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL, MessageBoxRequest::Icon::kNone},
     };
     for (const Case& c : cases) {
         MessageBoxRequest r = MakeMessageBoxRequest("t", nullptr, c.type);

@@ -116,8 +116,9 @@ void RemoveCrashCatcher() {
     SetProcessFatalErrorHandler(FatalErrorHandler());
 }
 
-void PublishCrashReportDetails(const std::string& details, const std::string& diagnostics) {
-    platform::PublishCrashDetails(details, diagnostics);
+void PublishCrashReportDetails(const std::string& details, const std::string& diagnostics,
+                               const std::string& productName, const std::string& productVersion) {
+    platform::PublishCrashTexts({details, diagnostics, productName, productVersion});
 }
 
 int CrashExitStatus(std::uint32_t code) { return static_cast<int>(code & 0xFF); }
@@ -162,6 +163,9 @@ CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const
     CrashReportOutcome outcome;
     const CrashModules modules(payload.module_map);
     outcome.report = BuildCrashReport(payload, modules, facts);
+    outcome.hasApplication = payload.header.has_application != 0;
+    outcome.productName = payload.product_name;
+    outcome.productVersion = payload.product_version;
     // The clipboard gets the report as built; the file and the window get it
     // annotated from the map.
     platform::SetClipboardText(outcome.report.text);

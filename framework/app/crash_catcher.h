@@ -35,9 +35,12 @@ void InstallCrashCatcher();
 // Puts the previous handlers back (a normal exit).
 void RemoveCrashCatcher();
 
-// Keeps the application's crash-report details and diagnostics for a crash
-// to come.  Call again whenever they change.
-void PublishCrashReportDetails(const std::string& details, const std::string& diagnostics);
+// Keeps the application's texts for a crash to come: its crash-report
+// details, its diagnostics, its product name and version.  Call again
+// whenever they change.
+void PublishCrashReportDetails(const std::string& details, const std::string& diagnostics,
+                               const std::string& productName = std::string(),
+                               const std::string& productVersion = std::string());
 
 // The exit status of a process that crashed with the code (its low byte,
 // as 8-bit statuses keep it).
@@ -59,6 +62,9 @@ struct CrashReportOutcome {
     std::string annotatedText;     // as written to "crash.txt" and shown
     std::string mapFile;           // the map used, empty when none
     bool written = false;          // "crash.txt" holds it
+    bool hasApplication = false;   // the crashed process had its application object
+    std::string productName;       // the application's, for the upload
+    std::string productVersion;
 };
 
 // The copy's work short of the window: builds the report, puts it on the
@@ -67,8 +73,9 @@ struct CrashReportOutcome {
 CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const CrashSystemFacts& facts,
                                     const std::string& folder);
 
-// Shows the report window and returns once it is closed.  Installed by the
-// window's own module; without one (and without a display) nothing shows.
+// Shows the report window and returns once it is closed.  The start-up
+// object installs the framework's window (crash_window.h); without one, or
+// without a display, nothing shows.
 using CrashWindowRunner = void (*)(const CrashReportOutcome& outcome);
 void SetCrashWindowRunner(CrashWindowRunner runner);
 

@@ -2,6 +2,7 @@
 // programs that ask for the catcher (EnsureCrashCatcher) get it.
 
 #include "framework/app/crash_catcher.h"
+#include "framework/app/crash_window.h"
 
 namespace Pyxa {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 // Built before the program's own objects (after the foundation's).
 struct CrashCatcherStartup {
     CrashCatcherStartup() {
+        SetCrashWindowRunner(&RunFatalErrorWindow);
         RunCrashReportCopyIfAsked();
         InstallCrashCatcher();
     }
