@@ -14,6 +14,8 @@ struct CrashCatcherStartup {
         RunCrashReportCopyIfAsked();
         InstallCrashCatcher();
     }
+    // A normal exit puts the previous handlers back.
+    ~CrashCatcherStartup() { RemoveCrashCatcher(); }
 };
 __attribute__((init_priority(102))) CrashCatcherStartup g_crash_catcher_startup;
 

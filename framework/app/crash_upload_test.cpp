@@ -148,12 +148,11 @@ TEST(CrashUploadTest, RetryStartsAgainAndASilentServerFailsAfterTheTimeLimit) {
 
 TEST(CrashUploadTest, AbortEndsTheUploadWithoutAQuestion) {
     kr_testing::LoopbackHttpServer silent({1, "", false, true});
-    platform::ScopedMessageBoxScript boxes;
+    platform::ScopedMessageBoxScript boxes({platform::IDCANCEL});
     HTTPTransfer transfer;
     CrashReportUpload upload(transfer, silent.Address(), SampleTexts());
     upload.Start();
-    silent.ReceivedSoFar(1);
-    upload.Abort();
+    upload.Abort();  // the request is handed over first, whenever the abort comes
     EXPECT_EQ(PollUntilSettled(upload), CrashReportUpload::State::kFinished);
     EXPECT_EQ(transfer.GetResult(), HTTPTransfer::RESULT_ABORTED);
     EXPECT_TRUE(boxes.Shown().empty());
