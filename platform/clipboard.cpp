@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/call_recording.h"
 
 namespace platform {
@@ -15,22 +12,53 @@ CallRecording<std::string>& TheRecording() {
     return *recording;
 }
 
-bool RecordToFile(const char* path, const std::string& text) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+bool IsValidUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int follow = 0;
+        if (c < 0x80) {
+            follow = 0;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= follow; ++k) {
+            if (i + static_cast<size_t>(k) >= text.size()) return false;
+            if ((static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        }
+        i += static_cast<size_t>(follow) + 1;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool SetClipboardText(const std::string& text) {
-    if (TheRecording().RecordIfInstalled(text)) return true;
-    if (const char* path = std::getenv("KR_CLIPBOARD_RECORD_FILE"); path != nullptr && *path != '\0') {
-        return RecordToFile(path, text);
+std::string ClipboardTextOf(const std::string& text) {
+    if (IsValidUtf8(text)) return text;
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    return SDL_SetClipboardText(text.c_str()) == 0;
+    return out;
+}
+
+bool SetClipboardText(const std::string& text) {
+    const std::string utf8 = ClipboardTextOf(text);
+    if (TheRecording().RecordIfInstalled(utf8)) return true;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
 
 ScopedClipboardRecorder::ScopedClipboardRecorder() { TheRecording().Install(); }

@@ -20,6 +20,8 @@ namespace {
 
 // The copy's test seam: makes the copy fault before it writes anything.
 constexpr const char* kCopyFaultVariable = "KR_CRASH_REPORT_TEST_FAULT";
+// And the file that takes the clipboard's text instead.
+constexpr const char* kClipboardRecordVariable = "KR_CLIPBOARD_RECORD_FILE";
 
 std::atomic<bool> g_installed{false};
 std::terminate_handler g_previous_terminate = nullptr;
@@ -168,13 +170,21 @@ CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const
     outcome.productVersion = payload.product_version;
     // The clipboard gets the report as built; the file and the window get it
     // annotated from the map.
-    platform::SetClipboardText(outcome.report.text);
+    PutCrashReportOnClipboard(outcome.report.text);
     outcome.annotatedText = outcome.report.text;
     outcome.mapFile = FindMapFile(folder);
     if (!outcome.mapFile.empty()) outcome.annotatedText = AnnotateWithMap(outcome.report.text, ReadMapFile(outcome.mapFile));
     const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + platform::kCrashReportFile;
     outcome.written = WriteWhole(path, outcome.annotatedText + "\r\n");
     return outcome;
+}
+
+void PutCrashReportOnClipboard(const std::string& text) {
+    if (const char* path = std::getenv(kClipboardRecordVariable); path != nullptr && *path != '\0') {
+        WriteWhole(path, text);
+        return;
+    }
+    platform::SetClipboardText(text);
 }
 
 void SetCrashWindowRunner(CrashWindowRunner runner) { g_window_runner.store(runner); }

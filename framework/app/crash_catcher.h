@@ -73,6 +73,12 @@ struct CrashReportOutcome {
 CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const CrashSystemFacts& facts,
                                     const std::string& folder);
 
+// Puts the report on the clipboard (a program started by a test writes it
+// to the file KR_CLIPBOARD_RECORD_FILE names instead).  The clipboard takes
+// it only once the copy's window system is up, so the window puts it there
+// again when it opens.
+void PutCrashReportOnClipboard(const std::string& text);
+
 // Shows the report window and returns once it is closed.  The start-up
 // object installs the framework's window (crash_window.h); without one, or
 // without a display, nothing shows.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/text/kr_string.h"
+#include "framework/app/button_widget.h"
 #include "framework/app/crash_upload.h"
 #include "framework/app/http_transfer.h"
 #include "framework/app/pyxa_app_base.h"
@@ -27,9 +28,7 @@ const Rgba kFaceColour(212, 208, 200, 255);
 const Rgba kTextColour(0, 0, 0, 255);
 const Rgba kShadowColour(128, 128, 128, 255);
 const Rgba kLightColour(255, 255, 255, 255);
-const Rgba kDarkColour(64, 64, 64, 255);
 const Rgba kFieldColour(255, 255, 255, 255);
-const Rgba kGreyText(128, 128, 128, 255);
 
 std::wstring Widen(const std::string& text) {
     std::wstring out;
@@ -116,46 +115,6 @@ private:
     int top_ = 0;
 };
 
-// A push button of the windows: a bevelled face with a centred label; a
-// release over it tells the listener.
-class CrashButton : public Widget {
-public:
-    CrashButton(int id, const std::string& label, Font* font, ButtonListener* listener, bool isDefault)
-        : id_(id), label_(Widen(label)), font_(font), listener_(listener), default_(isDefault) {}
-
-    void Draw(Graphics& g) override {
-        g.SetColor(default_ ? kDarkColour : kShadowColour);
-        g.FillRect(0, 0, width, height);
-        const bool pressed = isDown && isOver && !disabled;
-        g.SetColor(pressed ? kShadowColour : kLightColour);
-        g.FillRect(1, 1, width - 2, height - 2);
-        g.SetColor(kFaceColour);
-        g.FillRect(2, 2, width - (pressed ? 3 : 4), height - (pressed ? 3 : 4));
-        if (font_ == nullptr) return;
-        g.SetFont(font_);
-        g.SetColor(disabled ? kGreyText : kTextColour);
-        const int shift = pressed ? 1 : 0;
-        g.DrawString(label_, (width - font_->TextWidth(label_)) / 2 + shift,
-                     (height - font_->GetHeight()) / 2 + font_->GetAscent() + shift);
-    }
-    void MouseEnter() override { DirtySelf(); }
-    void MouseLeave() override { DirtySelf(); }
-    using Widget::MouseDown;
-    using Widget::MouseUp;
-    void MouseDown(int, int, int, int) override { DirtySelf(); }
-    void MouseUp(int x, int y, int button, int) override {
-        DirtySelf();
-        if (button == 0 && !disabled && Contains(this->x + x, this->y + y)) listener_->OnButtonReleased(id_);
-    }
-
-private:
-    int id_;
-    std::wstring label_;
-    Font* font_;
-    ButtonListener* listener_;
-    bool default_;
-};
-
 std::unique_ptr<Font> MakeFont(const std::string& face, int points, bool bold) {
     return std::make_unique<SysFont>(points, face, bold, false, false);
 }
@@ -191,6 +150,8 @@ public:
         reportFont_ = MakeFont("Courier New", 8, false);
         commentFont_ = MakeFont("Tahoma", 8, false);
         progressFont_ = MakeFont("Tahoma", 10, true);
+        // The clipboard keeps the report (as built) while the window is open.
+        PutCrashReportOnClipboard(outcome_.report.text);
         ShowFatal();
         return true;
     }
@@ -249,6 +210,13 @@ private:
         return raw;
     }
 
+    ButtonWidget* AddButton(int id, const char* label, Font* font, const Rect& r) {
+        auto button = std::make_unique<ButtonWidget>(id, this);
+        button->label = Widen(label);
+        if (font != nullptr) button->SetFont(*font);
+        return Add(std::move(button), r);
+    }
+
     void AddBackground() {
         auto face = std::make_unique<CrashTextBox>(nullptr, false, false);
         Add(std::move(face), Rect(0, 0, width, height));
@@ -264,12 +232,10 @@ private:
         Add(std::make_unique<CrashTextBox>(reportFont_.get(), true, false), layout.report)
             ->SetText(outcome_.annotatedText);
         if (layout.hasSendButton) {
-            Add(std::make_unique<CrashButton>(kCrashSendButton, "Send Report", messageFont_.get(), this, false),
-                layout.sendButton)
+            AddButton(kCrashSendButton, "Send Report", messageFont_.get(), layout.sendButton)
                 ->SetDisabled(!layout.sendEnabled);
         }
-        closeButton_ = Add(std::make_unique<CrashButton>(kCrashCloseButton, "Close Now", messageFont_.get(), this, true),
-                           layout.closeButton);
+        closeButton_ = AddButton(kCrashCloseButton, "Close Now", messageFont_.get(), layout.closeButton);
     }
 
     void ShowComment() {
@@ -280,10 +246,9 @@ private:
             ->SetText(kCrashCommentPrompt);
         comment_ = Add(std::make_unique<CrashTextBox>(commentFont_.get(), true, true), Rect(8, 92, 384, 168));
         widgetManager->SetFocus(comment_);
-        Add(std::make_unique<CrashButton>(kCrashContinueButton, "Continue", messageFont_.get(), this, false),
-            Rect(8, 268, 188, 24));
-        Add(std::make_unique<CrashButton>(kCrashAbortButton, "Abort", messageFont_.get(), this, false),
-            Rect(204, 268, 188, 24));
+        AddButton(kCrashContinueButton, "Continue", messageFont_.get(), Rect(8, 268, 188, 24))
+            ->SetDisabled(!outcome_.hasApplication);
+        AddButton(kCrashAbortButton, "Abort", messageFont_.get(), Rect(204, 268, 188, 24));
     }
 
     void StartUpload() {
@@ -298,8 +263,7 @@ private:
         comment_ = nullptr;
         AddBackground();
         progress_ = Add(std::make_unique<CrashTextBox>(progressFont_.get(), false, false), Rect(24, 10, 224, 24));
-        Add(std::make_unique<CrashButton>(kCrashAbortButton, "Abort", commentFont_.get(), this, false),
-            Rect(72, 36, 96, 22));
+        AddButton(kCrashAbortButton, "Abort", commentFont_.get(), Rect(72, 36, 96, 22));
         upload_ = std::make_unique<CrashReportUpload>(TheHttpTransfer(), address_, texts);
         progress_->SetText(upload_->ProgressText());
         upload_->Start();
