@@ -14,6 +14,7 @@
 #include "framework/app/testing/test_app.h"
 #include "framework/app/testing/widget_tree_test.h"
 #include "framework/app/widget_manager.h"
+#include "framework/assets/sys_font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/fixed_width_font.h"
 #include "framework/graphics/testing/recording_image.h"
@@ -133,6 +134,38 @@ TEST(DialogLayoutTest, MeasuredHeightCountsWhatIsShown) {
         Fonts fonts;
         fonts.GiveTo(d);
         EXPECT_EQ(d.MeasureHeight(400), c.height);
+    }
+}
+
+// Which system font each text gets when none was given: face, point size at
+// 96 dots per inch, character set.
+TEST(DialogFontsTest, MissingFontsBecomeTheSystemFaceAtTheirSizes) {
+    struct Expected {
+        const char* what;
+        Font* font;
+        int pointSize;
+        int charSet;
+    };
+    Dialog d(5, false, L"Title", L"Body", L"", 1);
+    d.MeasureHeight(400);
+    RecordingImage target(640, 480);
+    RecordingImage picture(30, 30);
+    d.yesButton->Resize(0, 0, 100, 24);
+    d.noButton->Resize(0, 0, 100, 24);
+    d.noButton->componentImage = &picture;
+    Graphics g(&target);
+    d.yesButton->Draw(g);  // no picture: drawn as a plain button
+    d.noButton->Draw(g);
+    for (const Expected& e : {Expected{"header", d.headerFont.get(), 14, SysFont::kAnsiCharSet},
+                              Expected{"body", d.linesFont.get(), 12, SysFont::kAnsiCharSet},
+                              Expected{"plain button", d.yesButton->font.get(), 10, SysFont::kAnsiCharSet},
+                              Expected{"dialog button", d.noButton->font.get(), 12, 1}}) {
+        SCOPED_TRACE(e.what);
+        const auto* sys = dynamic_cast<SysFont*>(e.font);
+        ASSERT_NE(sys, nullptr);
+        EXPECT_EQ(sys->GetLogicalFont().faceName, "Arial Unicode MS");
+        EXPECT_EQ(sys->GetLogicalFont().height, SysFont::CharacterHeight(e.pointSize, SysFont::kResourceDpi));
+        EXPECT_EQ(sys->GetLogicalFont().charSet, e.charSet);
     }
 }
 
