@@ -323,7 +323,7 @@ TEST_F(DialogTreeTest, NoPressesAndReleasesReachTheListenerAndSetTheResult) {
 }
 
 TEST_F(DialogTreeTest, DraggingStopsEightPixelsPastTheEdgesWithTheHeldPointInside) {
-    Dialog d(5, false, L"", L"", L"", 0);
+    Dialog d(5, false, L"", L"", L"Go", 3);
     d.Resize(50, 20, 100, 60);
     manager.AddWidget(&d);
     host.cursors.clear();
@@ -344,6 +344,8 @@ TEST_F(DialogTreeTest, DraggingStopsEightPixelsPastTheEdgesWithTheHeldPointInsid
     EXPECT_EQ(d.y, 100 - 60 + 8);
     EXPECT_EQ(d.dragAnchorX, 100 - 9);
     EXPECT_EQ(d.dragAnchorY, 60 - 9);
+    // The button came along.
+    EXPECT_EQ(d.yesButton->GetRect(), Rect(d.x + 24, d.y + 60 - 24 - 24, 100 - 48, 24));
 
     manager.MouseUp(300, 500, 1);
     EXPECT_FALSE(d.dragging);
