@@ -9,21 +9,33 @@ Config& CurrentConfig() {
     return config;
 }
 
+int DesktopDepthOfFormat(int bitsPerPixel, int bytesPerPixel) {
+    if (bitsPerPixel <= 0 || bytesPerPixel <= 0) return 32;
+    return bytesPerPixel * 8;
+}
+
 DesktopMode GetDesktopMode() {
     const Config& config = CurrentConfig();
     DesktopMode mode;
-    mode.bits = config.desktopBits;
-    if (config.desktopWidth > 0 && config.desktopHeight > 0) {
+    mode.bits = config.desktopBits > 0 ? config.desktopBits : 32;
+    const bool sizeGiven = config.desktopWidth > 0 && config.desktopHeight > 0;
+    if (sizeGiven) {
         mode.width = config.desktopWidth;
         mode.height = config.desktopHeight;
-        return mode;
+        if (config.desktopBits > 0) return mode;
     }
     const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (wasInit || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         SDL_DisplayMode desktop;
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            mode.width = desktop.w;
-            mode.height = desktop.h;
+            if (!sizeGiven) {
+                mode.width = desktop.w;
+                mode.height = desktop.h;
+            }
+            if (config.desktopBits <= 0) {
+                mode.bits = DesktopDepthOfFormat(static_cast<int>(SDL_BITSPERPIXEL(desktop.format)),
+                                                 static_cast<int>(SDL_BYTESPERPIXEL(desktop.format)));
+            }
         }
         if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

@@ -20,10 +20,11 @@ enum class ChannelOrder {
 };
 
 struct Config {
-    // Desktop: a size of 0 asks the video driver.  bits is 16, 24 or 32.
+    // Desktop: a size of 0 asks the video driver.  bits is 16, 24 or 32;
+    // 0 asks the video driver too (see DesktopDepthOfFormat).
     int desktopWidth = 0;
     int desktopHeight = 0;
-    int desktopBits = 32;
+    int desktopBits = 0;
 
     // 16-bit layouts: green of 6 bits (5-6-5) or of 5 bits (5-5-5).
     bool sixteenBitIs555 = false;
@@ -100,6 +101,12 @@ struct DesktopMode {
     int bits = 32;
 };
 DesktopMode GetDesktopMode();
+
+// The depth a desktop of these pixels reports: the bytes each pixel takes,
+// so a desktop of depth 24 in 32-bit pixels (the usual X server) is 32 and
+// one of 15 in 16-bit pixels is 16; packed 24-bit pixels stay 24.  No
+// format at all reports 32.
+int DesktopDepthOfFormat(int bitsPerPixel, int bytesPerPixel);
 
 // The RGB pixel format of a depth of 16, 24 or 32 bits under the switches.
 DDPIXELFORMAT PixelFormatForDepth(int bits);

@@ -447,3 +447,18 @@ TEST(SurfaceDescTest, ConversionsKeepEverySharedFieldAndTheColourKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopDepthTest, ADesktopReportsTheBytesOfItsPixels) {
+    struct Case {
+        int bits, bytes, reported;
+    };
+    const Case cases[] = {{24, 4, 32}, {32, 4, 32}, {16, 2, 16}, {15, 2, 16}, {24, 3, 24}, {0, 0, 32}, {8, 1, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits in " << c.bytes << " bytes");
+        EXPECT_EQ(platform::ddraw::DesktopDepthOfFormat(c.bits, c.bytes), c.reported);
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "framework/app/app_data_folder.h"
 #include "framework/app/widget_manager.h"
 #include "framework/assets/sys_font.h"
 #include "platform/clock.h"
@@ -54,6 +55,7 @@ int DemoApp::InitKrApp() {
     height = kHeight;
     colorDepth = 32;
     commandLineParsed = true;
+    Pyxa::SetAppDataFolder(GetDataDir());  // screenshots go to the user's data folder
     Init();
 
     font_ = MakeFont("Tahoma", 12);
@@ -137,6 +139,13 @@ void DemoApp::UpdateWidgets() {
     PyxaAppBase::UpdateWidgets();
     if (loaderAcknowledged) ++updatesSinceLoading_;
     if (options_.check && loaderAcknowledged) RunCheckStep();
+    if (options_.modeSwitches && loaderAcknowledged) {
+        if (!modeCheck_) modeCheck_ = std::make_unique<ModeSwitchCheck>(*this);
+        if (modeCheck_->Step(updatesSinceLoading_ - 1)) {
+            exitCode_ = modeCheck_->Passed() ? options_.exitCode : 1;
+            Shutdown();
+        }
+    }
     const bool enoughUpdates = options_.updates > 0 && updateCount >= options_.updates;
     const bool enoughTime =
         options_.seconds > 0 && platform::GetTickCount() - startTick_ >= static_cast<std::uint32_t>(options_.seconds) * 1000u;

@@ -13,6 +13,7 @@
 #include "foundation/app/kr_win_app.h"
 #include "framework/app/pyxa_app_base.h"
 #include "platform/ddraw_present.h"
+#include "tools/framework_demo/demo_mode_check.h"
 #include "tools/framework_demo/demo_widgets.h"
 
 namespace demo {
@@ -25,6 +26,7 @@ struct Options {
     bool check = false;            // act as the user would and check what the widgets saw
     bool exitOnNotify = false;     // end when a second copy is started
     bool foundationInstanceCheck = false;  // the foundation's own "already running" check
+    bool modeSwitches = false;     // switch screen modes and check the frames and screenshots
 };
 
 class DemoApp : public Pyxa::PyxaAppBase, public KrWinApp {
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<DemoButton> button_;
     std::unique_ptr<TypedLine> typed_;
     std::unique_ptr<LoadingBar> loadingBar_;
+    std::unique_ptr<ModeSwitchCheck> modeCheck_;
     platform::ddraw::PresentedFrame firstFrame_;
     int firstGlorpX_ = 0;
 };

@@ -2,14 +2,17 @@
 //
 //   framework_demo [--exit-code N] [--wait-for-stdin] [--updates N] [--seconds N]
 //                  [--check] [--exit-on-notify] [--foundation-instance-check]
-//                  [--video-driver NAME]
+//                  [--mode-switches] [--video-driver NAME]
 //
 // --check acts as a user would (focus, a click on the button, a key) through
 // the desktop's event queue and checks that the widgets saw it and that the
 // frame read back changed as the glorp moved; the exit status says whether
 // all held.  A second copy started while one runs tells the first and ends
 // with 0; --exit-on-notify makes the first end then (3 if nobody came before
-// its updates or seconds ran out).
+// its updates or seconds ran out).  --mode-switches goes from a window to
+// full screen (by Alt+Enter), to 16 bits, back to 32 and to a window again,
+// reads the frame back after each switch and saves a screenshot that must
+// load as the picture drawn; the exit status says whether all held.
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +41,12 @@ int main(int argc, char** argv) {
             options.exitOnNotify = true;
         } else if (std::strcmp(argv[i], "--foundation-instance-check") == 0) {
             options.foundationInstanceCheck = true;
+        } else if (std::strcmp(argv[i], "--mode-switches") == 0) {
+            options.modeSwitches = true;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--exit-code N] [--wait-for-stdin] [--updates N] [--seconds N] [--check]\n"
-                         "       [--exit-on-notify] [--foundation-instance-check] [--video-driver NAME]\n",
+                         "       [--exit-on-notify] [--foundation-instance-check] [--mode-switches] [--video-driver NAME]\n",
                          argv[0]);
             return 2;
         }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demonstration on the X server of xvfb-run, in a private folder:
-# the --check run must pass, and a second copy must end with 0 while the
-# first hears of it.
+# the --check and --mode-switches runs must pass, and a second copy must end
+# with 0 while the first hears of it.
 set -euo pipefail
 demo="$1"
 dir="$(mktemp -d)"
@@ -11,6 +11,10 @@ chmod 700 "$dir/runtime"
 export HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" XDG_DATA_HOME="$dir/data" KR_REGISTRY_FILE="$dir/registry.txt"
 
 "$demo" --check
+
+# Window, full screen, 16 and 32 bits, window again: each frame read back,
+# each screenshot (in the data folder's _screenshots) loads as the picture.
+"$demo" --mode-switches
 
 "$demo" --exit-on-notify --seconds 60 >"$dir/first.out" &
 first=$!
