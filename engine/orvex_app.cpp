@@ -216,6 +216,10 @@ void KrOrvexApp::ScreenModeChanged() {
     ResetFrameTimer();
 }
 
+void KrOrvexApp::Quit() {
+    if (mainWindow != 0) platform::Windows().PostMessage(mainWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+}
+
 bool KrOrvexApp::OnCloseRequested() {
     if (loaderStarted && !loaderFinished) {
         // Loading ends early; the run then reports the cancellation.

@@ -119,6 +119,12 @@ public:
     Pyxa::DDInterface* Display() const override { return display.get(); }
     bool IsHardware3DOn() const override { return IsHardware3D(); }
 
+    // The whole screen; {0, 0, 640, 480} before the display exists.
+    KrRect GetScreenRect() const { return KrRect{0, 0, ScreenWidth(), ScreenHeight()}; }
+    // Asks to close the main window as the window manager would: the close
+    // policy (OnCloseRequested) decides.
+    void Quit();
+
     // ---- Widgets.
     // Takes the previous current widget out of the widget manager; adds the
     // new one (unless null) and gives it the keyboard focus.

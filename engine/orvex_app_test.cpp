@@ -152,6 +152,19 @@ TEST_F(EngineAppTest, CloseRequests) {
     EXPECT_EQ(app->quits, 1);
 }
 
+TEST_F(EngineAppTest, QuitGoesThroughTheClosePolicy) {
+    StartApp();
+    EXPECT_EQ(app->GetScreenRect(), (KrRect{0, 0, 800, 600}));
+    app->allowClose = false;
+    app->Quit();
+    app->PumpMessages();
+    EXPECT_EQ(app->quits, 0);
+    app->allowClose = true;
+    app->Quit();
+    app->PumpMessages();
+    EXPECT_EQ(app->quits, 1);
+}
+
 TEST(EngineExitCodeTest, NeverZeroAfterAFailure) {
     const struct {
         std::uint32_t lastError;
