@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_key_codes.h"
+#include "engine/engine_tick_hooks.h"
+#include "engine/kr_overlay.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/graphics.h"
 #include "engine/testing/engine_app_fixture.h"
 
 namespace engine_testing {
@@ -257,6 +261,46 @@ TEST_F(EngineWidgetTest, PostedKeysArriveAsTypedOnesWithoutStickingInTheKeyTable
     Pump();
     EXPECT_EQ(widget.keys, (std::vector<int>{'x', engine_keys::kDown}));
     EXPECT_FALSE(app->IsKeyDown(engine_keys::kDown));
+}
+
+std::vector<std::string> g_drawn;
+
+class PaintingWidget : public KrOrvexWidget {
+public:
+    void Render(Pyxa::Graphics&) override { g_drawn.push_back("render"); }
+    void TickFraction(float fraction) override { g_drawn.push_back("fraction " + std::to_string(fraction)); }
+};
+
+class NamedOverlay : public KrOverlay {
+public:
+    explicit NamedOverlay(int layer) : KrOverlay(layer) {}
+    void Draw(Pyxa::Graphics&) override { g_drawn.push_back("overlay " + std::to_string(GetLayer())); }
+};
+
+TEST_F(EngineWidgetTest, DrawingRendersTheWidgetThenEveryShownOverlay) {
+    KrOverlay::ResetDisplayState();
+    g_drawn.clear();
+    NamedOverlay front(0), back(31), hidden(5);
+    front.Show();
+    back.Show();
+    PaintingWidget painter;
+    Pyxa::DDImage screen(nullptr);
+    screen.Create(16, 16);
+    Pyxa::Graphics g(&screen);
+    painter.Draw(g);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"render", "overlay 31", "overlay 0"}));
+    front.Hide();
+    back.Hide();
+}
+
+TEST_F(EngineWidgetTest, TheFractionalUpdateStepsTheSpritesFirst) {
+    g_drawn.clear();
+    SpriteStepHooks saved = TheSpriteStepHooks();
+    TheSpriteStepHooks().stepFractional = [](float) { g_drawn.push_back("sprites"); };
+    PaintingWidget painter;
+    painter.UpdateFraction(0.5f);
+    TheSpriteStepHooks() = saved;
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"sprites", "fraction 0.500000"}));
 }
 
 }  // namespace
