@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/engine_tick_hooks.h"
 #include "engine/kr_overlay.h"
+#include "engine/sprite.h"
 #include "foundation/time/engine_update_counter.h"
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/dd_interface.h"
@@ -164,14 +164,12 @@ void KrOrvexApp::EngineTick() {
     tickGapTimer_->Restart();
     PollJoystick(0);
     EngineUpdateCounter.fetch_add(1);
-    const SpriteStepHooks& hooks = TheSpriteStepHooks();
-    if (hooks.tickAll) hooks.tickAll();
-    if (hooks.updateAttached) hooks.updateAttached();
+    KrSprite::TickAll();
+    KrSprite::UpdateAttached();
 }
 
 void KrOrvexApp::RunEngineFraction(KrOrvexWidget& widget, float fraction) {
-    const SpriteStepHooks& hooks = TheSpriteStepHooks();
-    if (hooks.stepFractional) hooks.stepFractional(fraction);
+    KrSprite::StepFractional(fraction);
     widget.TickFraction(fraction);
 }
 

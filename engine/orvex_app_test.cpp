@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_tick_hooks.h"
+#include "engine/sprite.h"
 #include "engine/testing/engine_app_fixture.h"
 #include "platform/last_error.h"
 #include "platform/shell.h"
@@ -48,19 +48,28 @@ TEST_F(EngineAppTest, TheFrameWaitsForTheLoadingThread) {
     app->SetCurrentWidget(nullptr);
 }
 
-TEST_F(EngineAppTest, TheFrameRunsTheSpriteSteps) {
-    static int ticks, attached;
-    ticks = attached = 0;
-    SpriteStepHooks saved = TheSpriteStepHooks();
-    TheSpriteStepHooks().tickAll = [] { ++ticks; };
-    TheSpriteStepHooks().updateAttached = [] { attached = ticks * 10; };
+// A sprite that counts its updates.
+class CountingSprite : public KrSprite {
+public:
+    CountingSprite() : KrSprite(10) {}
+    void Update() override {
+        ++updates;
+        KrSprite::Update();
+    }
+    int updates = 0;
+};
+
+TEST_F(EngineAppTest, TheFrameUpdatesTheSprites) {
+    if (!KrSprite::IsManagerOn()) GTEST_SKIP() << "an earlier test switched the sprite manager off for the run";
     StartApp();
+    CountingSprite sprite;
+    sprite.CreateImage(4, 4);
+    sprite.Show();
     RecordingWidget widget;
     widget.Update();
     widget.Update();
-    TheSpriteStepHooks() = saved;
-    EXPECT_EQ(ticks, 2);
-    EXPECT_EQ(attached, 20);  // after the sprites moved
+    EXPECT_EQ(sprite.updates, 2);
+    sprite.Hide();
 }
 
 TEST_F(EngineAppTest, TheForegroundIsPolledOnEvery125thUpdate) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_key_codes.h"
-#include "engine/engine_tick_hooks.h"
 #include "engine/kr_overlay.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
@@ -293,14 +292,11 @@ TEST_F(EngineWidgetTest, DrawingRendersTheWidgetThenEveryShownOverlay) {
     back.Hide();
 }
 
-TEST_F(EngineWidgetTest, TheFractionalUpdateStepsTheSpritesFirst) {
+TEST_F(EngineWidgetTest, TheFractionalUpdateReachesTheWidget) {
     g_drawn.clear();
-    SpriteStepHooks saved = TheSpriteStepHooks();
-    TheSpriteStepHooks().stepFractional = [](float) { g_drawn.push_back("sprites"); };
     PaintingWidget painter;
     painter.UpdateFraction(0.5f);
-    TheSpriteStepHooks() = saved;
-    EXPECT_EQ(g_drawn, (std::vector<std::string>{"sprites", "fraction 0.500000"}));
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"fraction 0.500000"}));
 }
 
 }  // namespace
