@@ -153,7 +153,7 @@ void SmokeApp::BuildScene() {
     button_->KrOverlay::Show();
     RegisterButton(button_.get());
 
-    sprite_ = std::make_unique<KrOverlay>(5);
+    sprite_ = std::make_unique<KrSprite>(5);
     Paint(*sprite_, 56, 56, Glorp(56, 120, 230, 120));
     sprite_->SetPos(40, 480);
     sprite_->Show();

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's smoke program: an engine application that loads nothing from
 // disk.  Its pictures are made in memory: a backdrop, a few glorps, a title
-// bar, a button and a sprite that walks across the screen.  It runs a given
+// bar, a button and a sprite (on the sprite manager) that walks across the
+// screen.  It runs a given
 // number of engine updates and ends; with the script on, it acts as a user
 // would through the desktop's event queue (focus, the pointer onto the
 // button, a press and a release) and checks that the button was clicked
@@ -13,6 +14,7 @@
 #include "engine/engine_button.h"
 #include "engine/kr_overlay.h"
 #include "engine/orvex_app.h"
+#include "engine/sprite.h"
 
 namespace engine_smoke {
 
@@ -70,7 +72,7 @@ private:
     Options options_;
     std::vector<std::unique_ptr<KrOverlay>> overlays_;
     std::unique_ptr<SmokeButton> button_;
-    std::unique_ptr<KrOverlay> sprite_;
+    std::unique_ptr<KrSprite> sprite_;
     std::unique_ptr<SmokeScreen> screen_;
 };
 
