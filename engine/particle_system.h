@@ -1,0 +1,197 @@
+#pragma once
+// Particles: short-lived copies of one tile of a shared strip, each moving,
+// scaling, spinning and fading on its own, made in bursts or streams by
+// emitters.
+//
+// A KrParticleSystem is an overlay holding emitters; each KrEmitter owns its
+// particles and a prototype it clones them from, and gives every new or
+// reused particle a random start drawn from its parameter block.  Presets
+// are emitter classes whose constructors fill the block; particle kinds are
+// particle classes that set the three behaviour flags.  All randomness comes
+// from the program's own generator (RandomInt and platform::Random), so a
+// seeded run repeats exactly.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/kr_overlay.h"
+#include "engine/tiled_overlay.h"
+
+// A particle's motion and look; also the lower and upper bounds of an
+// emitter's random ranges.
+struct ParticleState {
+    double x = 0, y = 0;      // position in pixels; the particle is drawn centred there
+    double vx = 0, vy = 0;    // pixels per update
+    double ax = 0, ay = 0;    // pixels per update squared
+    double dsx = 0, dsy = 0;  // scale change per update
+    double sx = 1, sy = 1;    // scale
+    double rot = 0;           // degrees
+    double drot = 0;          // degrees per update
+    std::int32_t frame = 0;   // tile of the strip
+    std::int32_t alpha = 100; // percent; drawn with transparency 100 - alpha when in 0..100
+    std::int32_t life = 0;    // updates left
+    std::int32_t lifeTotal = 0;
+
+    // All zero but scale 1 and alpha 100.
+    void Reset() { *this = ParticleState{}; }
+};
+
+class KrParticle {
+public:
+    KrParticle() = default;
+    virtual ~KrParticle() = default;
+
+    // One update of a live particle (nothing at life 0 or less): moves with
+    // the old speed, then accelerates, spins, scales, drags and fades.
+    virtual void Update();
+    // Sets the shared strip up for this particle and draws it (nothing
+    // without a strip).
+    virtual void Draw(Pyxa::Graphics& g);
+    // A particle of the same kind with the same state, strip and flags.
+    virtual std::unique_ptr<KrParticle> Clone() const = 0;
+
+    bool IsAlive() const { return state.life > 0; }
+
+    // The alpha of the life envelope for a share f of life used: rising as
+    // 100 f^2 over the first tenth, 100 until nine tenths, then falling to 0.
+    static int EnvelopeAlpha(double f);
+
+    ParticleState state;
+    KrTiledOverlay* strip = nullptr;  // not owned; shared by an emitter's particles
+    bool drag = false;                // the speed falls by 0.1 every update
+    bool envelope = false;            // alpha follows the life envelope
+    bool additive = false;            // drawn with additive blending
+
+protected:
+    KrParticle(const KrParticle&) = default;
+    KrParticle& operator=(const KrParticle&) = default;
+};
+
+// The parameter block of an emitter; presets fill it, clones copy it whole.
+struct EmitterParams {
+    // One-shot: updates left.  Looping: updates since the last emission.
+    std::int32_t timer = 0;
+    // Updates between emissions; 0 for none.
+    std::int32_t period = 0;
+    // Particles per emission.
+    std::int32_t count = 0;
+    // Radius in pixels around the emitter in which particles are born.
+    std::int32_t spread = 0;
+    // A one-shot emitter emits once more when its timer reaches 0.
+    bool burstAtEnd = false;
+    // Runs until removed.
+    bool loop = false;
+    // Each particle shows a random tile of its strip.
+    bool randomFrame = false;
+    // The y scale and its change copy the x ones.
+    bool uniformScale = false;
+    // 0 around a disc, 1 along x, 2 along y, other values none.
+    std::uint8_t spreadMode = 0;
+    ParticleState low;
+    ParticleState high;
+
+    EmitterParams() {
+        low = ZeroState();
+        high = ZeroState();
+    }
+    static ParticleState ZeroState() {
+        ParticleState s;
+        s.sx = s.sy = 0;
+        s.alpha = 0;
+        return s;
+    }
+};
+
+class KrEmitter {
+public:
+    KrEmitter() = default;
+    virtual ~KrEmitter() = default;
+
+    // Gives a new or reused particle its random start (position by spread
+    // mode, frame, speeds, rotation, life, alpha and scales); other fields
+    // keep the particle's own values.
+    virtual void InitParticle(KrParticle& particle);
+    // Counts the timer, emits when due, then updates every live particle;
+    // a finished emitter deletes its dead particles.
+    virtual void Update();
+    // Every particle, dead ones included, in list order.
+    virtual void Draw(Pyxa::Graphics& g);
+    // An emitter of the same preset with the same parameter block.
+    virtual std::unique_ptr<KrEmitter> Clone() const = 0;
+
+    // Deletes every particle and sets the timer to 0.
+    void ClearParticles();
+    // A one-shot emitter whose timer has run out.
+    bool IsFinished() const { return !params.loop && params.timer == 0; }
+
+    void SetPrototype(std::unique_ptr<KrParticle> prototype) { prototype_ = std::move(prototype); }
+    KrParticle* Prototype() const { return prototype_.get(); }
+    const std::vector<std::unique_ptr<KrParticle>>& Particles() const { return particles_; }
+    std::size_t ParticleCount() const { return particles_.size(); }
+
+    EmitterParams params;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+protected:
+    // A clone copies the parameter block and position, not the particles.
+    KrEmitter(const KrEmitter& other) : params(other.params), x(other.x), y(other.y) {}
+    KrEmitter& operator=(const KrEmitter&) = delete;
+
+private:
+    void Emit();
+
+    std::unique_ptr<KrParticle> prototype_;
+    std::vector<std::unique_ptr<KrParticle>> particles_;
+};
+
+class KrParticleSystem : public KrOverlay {
+public:
+    explicit KrParticleSystem(int layer = kBackLayer) : KrOverlay(layer) {}
+    ~KrParticleSystem() override;
+
+    // Starts an effect: a clone of the preset at (x, y) whose prototype is a
+    // clone of the particle drawing from strip, appended to system.  The new
+    // emitter, owned by the system.
+    static KrEmitter* AddEmitter(const KrParticle& prototype, const KrEmitter& preset, KrParticleSystem& system,
+                                 KrTiledOverlay* strip, int x, int y);
+
+    // Once per update: finished emitters without particles go, then every
+    // emitter updates in the order added.
+    virtual void Update();
+    // Every emitter in the order added.
+    void Draw(Pyxa::Graphics& g) override;
+    void RemoveAllEmitters();
+
+    const std::vector<std::unique_ptr<KrEmitter>>& Emitters() const { return emitters_; }
+    std::size_t LiveParticleCount() const;
+
+private:
+    std::vector<std::unique_ptr<KrEmitter>> emitters_;
+};
+
+// A particle kind: Clone copies the derived object.
+template <class Derived>
+class KrParticleKind : public KrParticle {
+public:
+    std::unique_ptr<KrParticle> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+// An emitter preset: Clone copies the derived object's parameter block and
+// position through its copy constructor.
+template <class Derived>
+class KrEmitterPreset : public KrEmitter {
+public:
+    KrEmitterPreset() = default;
+    std::unique_ptr<KrEmitter> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+
+protected:
+    KrEmitterPreset(const KrEmitterPreset& other) : KrEmitter(other) {}
+};
