@@ -1,27 +1,7 @@
 #include "engine/kr_button.h"
 
-#include <unordered_map>
-
+#include "engine/orvex_app.h"
 #include "sound/sound_handle.h"
-
-SoundHandle* KrButton::clickSound_ = nullptr;
-SoundHandle* KrButton::hoverSound_ = nullptr;
-
-namespace {
-
-ButtonRegistry* g_registry = nullptr;
-
-std::uint64_t g_lastSerial = 0;
-
-std::unordered_map<std::uint64_t, KrButton*>& LiveButtons() {
-    static std::unordered_map<std::uint64_t, KrButton*> live;
-    return live;
-}
-
-}  // namespace
-
-void SetButtonRegistry(ButtonRegistry* registry) { g_registry = registry; }
-ButtonRegistry* GetButtonRegistry() { return g_registry; }
 
 int KrButton::EnabledStateCount(int flags) {
     if ((flags & kHoverHighlight) == 0) return 2;
@@ -30,30 +10,17 @@ int KrButton::EnabledStateCount(int flags) {
 
 int KrButton::TileCount(int flags) { return EnabledStateCount(flags) + ((flags & kDisabledLook) != 0 ? 1 : 0); }
 
-KrButton::KrButton(const std::string& name) : KrTiledOverlay(kBackLayer), name(name), serial_(++g_lastSerial) {
-    SetScrollsWithPlane(false);
-    LiveButtons()[serial_] = this;
-}
-
-KrButton::~KrButton() {
-    LiveButtons().erase(serial_);
-    if (g_registry != nullptr) g_registry->SetButtonRegistered(this, false);
-}
-
-KrButton* KrButton::FindLive(std::uint64_t serial) {
-    const auto it = LiveButtons().find(serial);
-    return it == LiveButtons().end() ? nullptr : it->second;
-}
+KrButton::KrButton(const std::string& name) : KrTiledOverlay(kBackLayer), name(name) { SetScrollsWithPlane(false); }
 
 void KrButton::Activate(const std::string& newName) {
     if (!newName.empty()) name = newName;
     Enable();
-    if (g_registry != nullptr) g_registry->SetButtonRegistered(this, true);
+    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->SetButtonRegistered(this, true);
     KrOverlay::Show();
 }
 
 void KrButton::Deactivate() {
-    if (g_registry != nullptr) g_registry->SetButtonRegistered(this, false);
+    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->SetButtonRegistered(this, false);
     KrOverlay::Hide();
     Disable();
 }
@@ -123,11 +90,6 @@ void KrButton::Toggle() {
     }
 }
 
-void KrButton::PlayOnce(SoundHandle* engineWide) const {
-    SoundHandle* sound = ownSound != nullptr ? ownSound : engineWide;
-    if (sound != nullptr) sound->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, false);
-}
-
 bool KrButton::ClickCheck() {
     if (IsToggle()) {
         Toggle();
@@ -136,35 +98,9 @@ bool KrButton::ClickCheck() {
         if (clickTimer.IsPaused() || clickTimer.Elapsed() < static_cast<std::uint32_t>(clickRepeatLimit)) return false;
         clickTimer.Restart();
     }
-    if (soundOn) PlayOnce(clickSound_);
-    return true;
-}
-
-void KrButton::HoverUpdate(bool over) {
-    if (!inputEnabled) return;
-    if (!IsToggle()) {
-        if (pressed) {
-            SetState(over ? kPressed : kNormal);
-        } else if (!over) {
-            RefreshState();
-        } else if (HasHoverHighlight() && SetState(kHover)) {
-            if (hoverSound_ != nullptr && soundOn) PlayOnce(hoverSound_);
-        }
-        return;
+    if (soundOn) {
+        SoundHandle* sound = ownSound != nullptr ? ownSound : EngineClickSound();
+        if (sound != nullptr) sound->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, false);
     }
-    if (HasHoverHighlight()) SetState((over ? kHover : kNormal) + (checked == 1 ? 1 : 0));
-}
-
-void KrButton::ShowPressedLook() {
-    if (!IsToggle())
-        SetState(kPressed);
-    else if (HasHoverHighlight())
-        SetState(checked == 1 ? kToggleOnHover : kHover);
-}
-
-void KrButton::RestoreLook() {
-    if (!IsToggle())
-        RefreshState();
-    else if (HasHoverHighlight())
-        SetState(checked == 1 ? kPressed : kNormal);
+    return true;
 }

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/orvex_widget.h"
 #include "engine/sizeable_button.h"
+#include "engine/testing/engine_app_fixture.h"
 #include "engine/testing/overlay_fixture.h"
 #include "platform/clock.h"
 #include "sound/sound_handle.h"
@@ -27,33 +29,13 @@ private:
     int* plays_;
 };
 
-// Records what the registry is told.
-class FakeRegistry : public ButtonRegistry {
-public:
-    void SetButtonRegistered(KrButton* button, bool on) override {
-        std::erase(buttons, button);
-        if (on) buttons.push_back(button);
-    }
-    bool IsButtonRegistered(const KrButton* button) const override {
-        return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
-    }
-    std::vector<KrButton*> buttons;
-};
-
 class ButtonTest : public OverlayTest {
 protected:
     ButtonTest() {
-        SetButtonRegistry(&registry);
         clickSound.SetSound(std::make_unique<CountingSound>(&clicks));
-        hoverSound.SetSound(std::make_unique<CountingSound>(&hovers));
-        KrButton::SetClickSound(&clickSound);
-        KrButton::SetHoverSound(&hoverSound);
+        SetEngineClickSound(&clickSound);
     }
-    ~ButtonTest() override {
-        KrButton::SetClickSound(nullptr);
-        KrButton::SetHoverSound(nullptr);
-        SetButtonRegistry(nullptr);
-    }
+    ~ButtonTest() override { SetEngineClickSound(nullptr); }
     // A 10-pixel-wide one-column strip of the button's tiles at (100, 100).
     void Strip(KrButton& b, int flags) {
         const int tiles = KrButton::TileCount(flags);
@@ -68,11 +50,8 @@ protected:
     }
 
     platform::ScopedManualClock clock{10000};
-    FakeRegistry registry;
     int clicks = 0;
-    int hovers = 0;
     SoundHandle clickSound;
-    SoundHandle hoverSound;
 };
 
 TEST_F(ButtonTest, TileTableByStyle) {
@@ -106,31 +85,6 @@ TEST_F(ButtonTest, TileTableByStyle) {
         EXPECT_EQ(b.CurrentStateIndex(), disabledLook ? std::min(c.looks, 4) : 0);
         EXPECT_EQ(b.GetSourceRect().top, disabledLook ? 10 * c.looks : 0);
     }
-}
-
-TEST_F(ButtonTest, ActivationRegistersAndShowsWhileShowAndHideDoNothing) {
-    KrButton b("ok");
-    Strip(b, 0);
-    b.Show();
-    EXPECT_FALSE(b.IsShown());
-    b.Disable();
-    b.Activate("");
-    EXPECT_EQ(b.name, "ok");
-    EXPECT_TRUE(b.IsShown());
-    EXPECT_TRUE(b.IsEnabled());
-    EXPECT_TRUE(registry.IsButtonRegistered(&b));
-    b.Hide();
-    EXPECT_TRUE(b.IsShown());
-    b.Deactivate();
-    EXPECT_FALSE(b.IsShown());
-    EXPECT_FALSE(b.IsEnabled());
-    EXPECT_FALSE(registry.IsButtonRegistered(&b));
-    {
-        KrButton gone;
-        gone.Activate("gone");
-        ASSERT_EQ(registry.buttons.size(), 1u);
-    }
-    EXPECT_TRUE(registry.buttons.empty());  // a destroyed button leaves the registry
 }
 
 TEST_F(ButtonTest, RepeatLimitRejectsQuickSecondClicks) {
@@ -181,43 +135,6 @@ TEST_F(ButtonTest, ToggleFlipsOnEachAcceptedClick) {
     EXPECT_EQ(b.GetCurrentTile(), 4);
 }
 
-TEST_F(ButtonTest, HoverLooksAndHoverSound) {
-    KrButton b;
-    Strip(b, KrButton::kHoverHighlight);
-    MouseAt(105, 105);
-    b.HoverUpdate(true);
-    EXPECT_EQ(b.GetCurrentTile(), KrButton::kHover);
-    b.HoverUpdate(true);  // no change of look, no second sound
-    EXPECT_EQ(hovers, 1);
-    MouseAt(300, 300);
-    b.HoverUpdate(false);
-    EXPECT_EQ(b.GetCurrentTile(), KrButton::kNormal);
-    b.pressed = true;
-    b.HoverUpdate(true);
-    EXPECT_EQ(b.GetCurrentTile(), KrButton::kPressed);
-    b.HoverUpdate(false);
-    EXPECT_EQ(b.GetCurrentTile(), KrButton::kNormal);
-    EXPECT_EQ(hovers, 1);
-    MouseAt(105, 105);
-    EXPECT_TRUE(b.RefreshState());
-    EXPECT_EQ(b.GetCurrentTile(), KrButton::kHover);
-    b.inputEnabled = false;  // a button without input shows no hover
-    b.RefreshState();
-    EXPECT_EQ(b.GetCurrentTile(), KrButton::kNormal);
-
-    KrButton t;
-    Strip(t, KrButton::kToggle | KrButton::kHoverHighlight);
-    t.checked = 1;
-    t.HoverUpdate(true);
-    EXPECT_EQ(t.GetCurrentTile(), KrButton::kToggleOnHover);
-    t.HoverUpdate(false);
-    EXPECT_EQ(t.GetCurrentTile(), KrButton::kPressed);
-    t.ShowPressedLook();
-    EXPECT_EQ(t.GetCurrentTile(), KrButton::kToggleOnHover);
-    t.RestoreLook();
-    EXPECT_EQ(t.GetCurrentTile(), KrButton::kPressed);
-}
-
 TEST_F(ButtonTest, StripOverlayOfSeveralColumnsIsRefused) {
     KrTiledOverlay wide(31);
     wide.CreateImage(20, 20);
@@ -237,14 +154,19 @@ TEST_F(ButtonTest, StripOverlayOfSeveralColumnsIsRefused) {
     EXPECT_EQ(copy.styleFlags, KrButton::kHoverHighlight);
 }
 
-TEST_F(ButtonTest, PostedReleaseFindsOnlyLiveButtons) {
-    auto b = std::make_unique<KrButton>();
-    const std::uint64_t serial = b->Serial();
-    EXPECT_EQ(KrButton::FindLive(serial), b.get());
-    b.reset();
-    EXPECT_EQ(KrButton::FindLive(serial), nullptr);
-    KrButton next;  // even at the same address, a new button has a new serial
-    EXPECT_NE(next.Serial(), serial);
+TEST_F(ButtonTest, MouseOverIsPixelExact) {
+    KrButton b;
+    std::vector<std::uint32_t> pixels(10 * 20, 0xFF808080);
+    pixels[5] = 0;  // a transparent pixel in the normal look
+    SetPixels(b, 10, 20, pixels);
+    b.SetTiles(2, 2, 1);
+    b.SetPos(100, 100);
+    MouseAt(104, 100);
+    EXPECT_TRUE(b.IsMouseOverButton());
+    MouseAt(105, 100);
+    EXPECT_FALSE(b.IsMouseOverButton());
+    MouseAt(110, 100);
+    EXPECT_FALSE(b.IsMouseOverButton());
 }
 
 TEST_F(ButtonTest, SizeableWidthTable) {
@@ -272,6 +194,95 @@ TEST_F(ButtonTest, SizeableWidthTable) {
     EXPECT_EQ(PixelAt(b, 83, 13), 0xFF00FF00u);
     EXPECT_EQ(PixelAt(b, 84, 23), 0xFFFF0000u);
     EXPECT_EQ(host.loads.front().first, "/game/Pictures\\ui/btn_left_1.png");
+}
+
+// Buttons in the running engine: activation, clicks through the engine
+// widget, and releases posted for buttons that may be gone.
+class ButtonAppTest : public engine_testing::EngineAppFixture {
+protected:
+    void SetUp() override {
+        StartApp();
+        SetFocus(true);
+        widget.Resize(0, 0, 800, 600);
+        app->SetCurrentWidget(&widget);
+        clock->Advance(1000);
+        pixels.assign(20 * 30, 0xFF808080);
+    }
+    void TearDown() override { app->SetCurrentWidget(nullptr); }
+    // A 20 x 10 button of three looks (normal, pressed, hover) at (x, y).
+    void Make(KrButton& b, int x, int y) {
+        b.CreateImage(20, 30);
+        b.GetImage()->SetBits(pixels.data(), 20, 30, true);
+        b.styleFlags = KrButton::kHoverHighlight;
+        b.SetTiles(3, 3, 1);
+        b.SetPos(x, y);
+    }
+    void Pump() {
+        app->PumpMessages();
+        app->ReplayQueuedMessages();
+    }
+
+    std::vector<std::uint32_t> pixels;
+    engine_testing::RecordingWidget widget;
+};
+
+TEST_F(ButtonAppTest, ActivationRegistersAndShowsWhileShowAndHideDoNothing) {
+    KrButton b("ok");
+    Make(b, 100, 100);
+    b.Show();
+    EXPECT_FALSE(b.IsShown());
+    b.Disable();
+    b.Activate("");
+    EXPECT_EQ(b.name, "ok");
+    EXPECT_TRUE(b.IsShown());
+    EXPECT_TRUE(b.IsEnabled());
+    EXPECT_TRUE(app->IsRegistered(&b));
+    b.Hide();
+    EXPECT_TRUE(b.IsShown());
+    b.Deactivate();
+    EXPECT_FALSE(b.IsShown());
+    EXPECT_FALSE(b.IsEnabled());
+    EXPECT_FALSE(app->IsRegistered(&b));
+    {
+        KrButton gone;
+        gone.Activate("gone");
+        ASSERT_TRUE(app->IsRegistered(&gone));
+    }
+    EXPECT_TRUE(app->registeredButtons.empty());  // a destroyed button leaves the registry
+}
+
+TEST_F(ButtonAppTest, ClickThroughTheEngineWidget) {
+    KrButton b;
+    Make(b, 100, 100);
+    b.Activate("go");
+    app->widgetManager->MouseMove(105, 105);
+    EXPECT_EQ(b.GetCurrentTile(), KrButton::kHover);
+    app->widgetManager->MouseDown(105, 105, 1);
+    EXPECT_EQ(b.GetCurrentTile(), KrButton::kPressed);
+    app->widgetManager->MouseUp(105, 105, 1);
+    EXPECT_EQ(widget.released, std::vector<EngineButton*>{&b});
+    EXPECT_EQ(b.GetCurrentTile(), KrButton::kHover);
+    b.Deactivate();
+}
+
+TEST_F(ButtonAppTest, APostedReleaseReachesOnlyALiveRegisteredButton) {
+    auto kept = std::make_unique<KrButton>();
+    auto gone = std::make_unique<KrButton>();
+    KrButton inactive;
+    Make(*kept, 0, 0);
+    Make(*gone, 30, 0);
+    kept->Activate("kept");
+    gone->Activate("gone");
+    app->PostButtonRelease(kept.get());
+    app->PostButtonRelease(gone.get());
+    app->PostButtonRelease(&inactive);
+    gone.reset();
+    auto reborn = std::make_unique<KrButton>();  // may take the old address
+    reborn->Activate("reborn");
+    Pump();
+    EXPECT_EQ(widget.released, std::vector<EngineButton*>{kept.get()});
+    kept->Deactivate();
+    reborn->Deactivate();
 }
 
 }  // namespace
