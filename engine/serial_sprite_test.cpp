@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -153,6 +154,36 @@ TEST_F(SerialSpriteTest, IdentitiesArePerSave) {
     std::memcpy(&id, bytes.data(), 4);
     std::memcpy(&ref, bytes.data() + 4, 4);
     EXPECT_EQ(ref - id, a.PositionLineOffset());
+}
+
+// A memory file whose one write of the given number fails.
+class FailingWriteFile : public KrMemoryFile {
+public:
+    explicit FailingWriteFile(int failing) : failing_(failing) {}
+    std::size_t Write(const void* buffer, std::size_t element_size, std::size_t count) override {
+        if (++writes_ == failing_) return 0;
+        return KrMemoryFile::Write(buffer, element_size, count);
+    }
+
+private:
+    int failing_;
+    int writes_ = 0;
+};
+
+TEST_F(SerialSpriteTest, TheBlockFollowsAFailedNameWrite) {
+    Piece a;
+    a.SetName("lost");
+    // 20 fixed fields, then the name's length and its bytes (write 22).
+    FileHandle file(new FailingWriteFile(22));
+    KrSprite::BeginSaveIdentities();
+    EXPECT_FALSE(a.Serialize(SaveStream(file, false)));
+    const std::vector<std::uint8_t>& bytes = static_cast<KrMemoryFile*>(file.Get())->Bytes();
+    const std::vector<std::uint8_t> block = a.SaveTileState();
+    ASSERT_GE(bytes.size(), block.size() + 4);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.end() - static_cast<std::ptrdiff_t>(block.size())));
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + bytes.size() - block.size() - 4, 4);
+    EXPECT_EQ(size, block.size());
 }
 
 TEST_F(SerialSpriteTest, LoadingNeedsTheFlag) {
