@@ -214,10 +214,10 @@ bool KrSerialSprite::LoadRotationTrajectory(SaveStream stream) {
 
 // --- Loading a saved game
 
-void KrSerialSprite::SetLoading(bool on) { Lists().loading = on; }
-bool KrSerialSprite::IsLoading() { return Lists().loading; }
+void KrSprite::SetLoading(bool on) { Lists().loading = on; }
+bool KrSprite::IsLoading() { return Lists().loading; }
 
-void KrSerialSprite::FixUpParents() {
+void KrSprite::FixUpParents() {
     SpriteLists& lists = Lists();
     for (KrSerialSprite* s : lists.loaded) {
         const std::uint32_t wanted = s->savedParent_;
@@ -233,18 +233,18 @@ void KrSerialSprite::FixUpParents() {
     lists.loading = false;
 }
 
-void KrSerialSprite::ClearLoadedSprites() {
+void KrSprite::ClearLoadedSprites() {
     SpriteLists& lists = Lists();
     for (KrSerialSprite* s : lists.loaded) s->inLoadedList_ = false;
     lists.loaded.clear();
 }
 
-void KrSerialSprite::BeginLoadRelinks() {
+void KrSprite::BeginLoadRelinks() {
     ClearLoadedSprites();
     SetLoading(true);
 }
 
-void KrSerialSprite::EndLoadRelinks() {
+void KrSprite::EndLoadRelinks() {
     FixUpParents();
     ClearLoadedSprites();
 }

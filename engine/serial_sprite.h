@@ -50,20 +50,8 @@ public:
     // The parent identity read, until FixUpParents resolves it (0: none).
     std::uint32_t SavedParent() const { return savedParent_; }
 
-    // The saved-game loader's loading flag.
-    static void SetLoading(bool on);
-    static bool IsLoading();
-    // Attaches every loaded sprite to the loaded sprite whose saved identity
-    // its parent value names; values that match none are dropped.  Clears
-    // the loading flag.
-    static void FixUpParents();
-    static void ClearLoadedSprites();
-    // The loader's bracket: BeginLoadRelinks sets the loading flag and
-    // empties the loaded list; EndLoadRelinks runs FixUpParents and empties it.
-    static void BeginLoadRelinks();
-    static void EndLoadRelinks();
-
 private:
+    friend class KrSprite;  // the loader's fix-up reads the saved identities
     struct Record;
     bool Save(SaveStream stream);
     bool Load(SaveStream stream);

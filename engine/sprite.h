@@ -116,6 +116,20 @@ public:
     // C++ spelling, qualified by enclosing classes ("Outer::Inner").
     static std::string GetClassName(const OXGOBJ& object);
 
+    // --- Loading a saved game (the loaded sprites are KrSerialSprites)
+    // The saved-game loader's loading flag.
+    static void SetLoading(bool on);
+    static bool IsLoading();
+    // Attaches every loaded sprite to the loaded sprite whose saved identity
+    // its parent value names; values that match none are dropped.  Clears
+    // the loading flag.
+    static void FixUpParents();
+    static void ClearLoadedSprites();
+    // The loader's bracket: BeginLoadRelinks sets the loading flag and
+    // empties the loaded list; EndLoadRelinks runs FixUpParents and empties it.
+    static void BeginLoadRelinks();
+    static void EndLoadRelinks();
+
     // --- Identities in saved games
     // A number for this sprite that is unique among the objects of the
     // current save: ids are given out afresh for each save (multiples of
