@@ -196,7 +196,7 @@ bool RunCrashReportCopyIfAsked() {
     platform::CrashPayload payload;
     const bool decoded = platform::DecodeCrashPayload(platform::ReadStandardInput(), &payload);
     if (std::getenv(kCopyFaultVariable) != nullptr) {
-        volatile int* nowhere = nullptr;
+        int* volatile nowhere = reinterpret_cast<int*>(std::uintptr_t{16});  // unmapped, not null
         *nowhere = 1;
     }
     if (!decoded) platform::EndProcessNow(1);

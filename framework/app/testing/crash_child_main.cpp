@@ -9,6 +9,7 @@
 // "--in <folder>" makes the folder the current one.  Anything else exits
 // with 2 (the catcher never took part).
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,12 +21,25 @@
 
 namespace {
 
+// Real hardware faults, which the sanitizers' own checks (null stores,
+// division by zero) do not catch first: an unmapped address that is not
+// null, and the processor's own division.
+int* volatile g_nowhere = reinterpret_cast<int*>(std::uintptr_t{16});
 volatile int g_zero = 0;
-int* volatile g_nowhere = nullptr;
+volatile int g_quotient = 0;
 
 __attribute__((noinline)) void CrashWithBadAccess() { *g_nowhere = 42; }
 
-__attribute__((noinline)) void CrashWithDivision() { g_zero = 7 / g_zero; }
+__attribute__((noinline)) void CrashWithDivision() {
+#if defined(__x86_64__)
+    int quotient = 7;
+    const int divisor = g_zero;
+    asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(divisor) : "edx");
+    g_quotient = quotient;
+#else
+    g_quotient = 7 / g_zero;
+#endif
+}
 
 __attribute__((noinline)) void CrashWithThrow() { throw std::runtime_error("thrown on purpose"); }
 
