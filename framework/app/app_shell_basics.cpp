@@ -1,5 +1,4 @@
-// Start-up, display initialisation, mode switches, system boxes and shutdown
-// in the plain forms the loop and the main window rely on.
+// The program's icon.
 
 #include <cmath>
 #include <cstdio>
@@ -14,75 +13,6 @@
 #include "platform/message_box.h"
 
 namespace Pyxa {
-
-int PyxaAppBase::Init() {
-    mainThreadId = std::this_thread::get_id();
-    if (shutDown) return 0;
-    platform::WindowSystem& windows = platform::Windows();
-    if (!windows.Start()) {
-        // No desktop to show a window on: say so and end with a failure.
-        const std::wstring text = GetString("APP_REQUIRES_DIRECTX",
-                                            L"This application requires DirectX to run.  You can get DirectX at " +
-                                                NarrowToWide(runtimeDownloadAddress));
-        ShowSystemMessageBox(text + L"\n\n" + NarrowToWide(windows.LastError()),
-                             GetString("YOU_NEED_DIRECTX", L"You need DirectX"), platform::MB_ICONERROR);
-        ExitNow(1);
-    }
-    OnInitStarting();
-    LoadRegistrySettings();
-    if (screenSaverMode) notifyRunningInstance = false;
-    if (!OnChangeDirectory(workingDirectory) && !workingDirectory.empty()) {
-        if (!platform::SetCurrentFolder(workingDirectory)) std::perror(workingDirectory.c_str());
-    }
-    ClaimSingleInstance();
-    platform::WindowStyle invisible;
-    invisible.invisible = true;
-    invisibleWindow = windows.CreateWindow(WideToUtf8(windowTitle), invisible, RECT{}, this);
-    CreateBuiltInCursors();
-    BeforeScreenSetup();
-    widgetManager->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
-    if (windowed && !desktopResolutionChanged) {
-        int fullWidth = 0, fullHeight = 0;
-        windows.FullScreenClientSize(&fullWidth, &fullHeight);
-        if (width >= fullWidth || height >= fullHeight) {
-            windowed = false;
-            forcedFullScreen = true;
-        }
-    }
-    CreateMainWindow();
-    if (screenSaverMode) SetCursor(11);
-    OnInitialized();
-    initDone = true;
-    return 1;
-}
-
-void PyxaAppBase::Shutdown() {
-    if (shutDown) return;
-    shutDown = true;
-    OnShutdown();
-    if (settingsLoaded) SaveRegistrySettings();
-}
-
-void PyxaAppBase::ShowErrorPopup(const std::wstring& text) {
-    ShowSystemMessageBox(text, GetString("FATAL_ERROR", L"FATAL ERROR"), platform::MB_ICONERROR);
-}
-
-int PyxaAppBase::ShowSystemMessageBox(const std::wstring& text, const std::wstring& caption, std::uint32_t type) {
-    return ShowSystemMessageBox(WideToUtf8(text), WideToUtf8(caption), type);
-}
-
-int PyxaAppBase::ShowSystemMessageBox(const std::string& text, const std::string& caption, std::uint32_t type) {
-    systemPopupShowing = true;
-    const int answer = platform::MessageBox(text.c_str(), caption.c_str(), type);
-    systemPopupShowing = false;
-    ResetFrameTimer();
-    return answer;
-}
-
-void PyxaAppBase::ExitNow(int code) {
-    std::fflush(nullptr);
-    std::exit(code);
-}
 
 const std::vector<std::uint32_t>& PyxaAppBase::ProgramIcon() {
     // A green glorp lit from the top left, on a transparent background.

@@ -7,6 +7,7 @@
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget.h"
 #include "framework/app/widget_manager.h"
+#include "platform/foreground.h"
 
 namespace Pyxa {
 
@@ -56,12 +57,15 @@ LRESULT PyxaAppBase::WindowProc(WindowHandle window, std::uint32_t message, std:
             OutputDebugText(FormatString("DESTROYED HWND: %d\r\n", static_cast<int>(window)));
             break;
         case WM_SETFOCUS:
+            // The sound layer holds sounds back while another window is in front.
+            platform::SetForegroundWindow(ForegroundIdentity());
             if (!crashed && !shutDown) {
                 hasFocus = true;
                 UpdateActiveState();
             }
             break;
         case WM_KILLFOCUS:
+            platform::SetForegroundWindow(nullptr);
             if (!crashed && !shutDown) {
                 hasFocus = false;
                 UpdateActiveState();

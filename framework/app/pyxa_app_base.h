@@ -42,6 +42,7 @@
 #include "framework/graphics/display_host.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
+#include "platform/dialog.h"
 #include "platform/instance_lock.h"
 #include "platform/window.h"
 
@@ -197,14 +198,41 @@ public:
     // ---- Settings, start-up, screen modes, popups and shutdown, in the
     // plain forms the loop and the window rely on.
     virtual int Init();
-    virtual void LoadRegistrySettings() { settingsLoaded = true; }
-    virtual void SaveRegistrySettings() {}
-    virtual bool ReadRegistryBool(const std::string& name, bool* value) {
-        (void)name;
-        (void)value;
-        return false;
-    }
-    virtual void EraseRegistryValue(const std::wstring& name) { (void)name; }
+
+    // ---- The per-user registry, under "SOFTWARE\" + the registry key.  A
+    // value name holding a backslash names a sub-key: "Test3D\RuntimeError"
+    // is "RuntimeError" in the sub-key "Test3D".  With an empty registry key
+    // nothing is read or written.  Failures are silent: a failed read leaves
+    // the target unchanged.
+    virtual void LoadRegistrySettings();
+    virtual void SaveRegistrySettings();
+    bool WriteRegistryValue(const std::string& name, std::uint32_t type, const void* data, std::uint32_t size);
+    bool WriteRegistryString(const std::string& name, const std::string& text);
+    bool WriteRegistryInt(const std::string& name, int value);
+    bool WriteRegistryBool(const std::string& name, bool value);
+    // True only when the value exists; size is in/out.
+    bool ReadRegistryValue(const std::string& name, std::uint32_t* type, void* data, std::uint32_t* size);
+    // True only for a 4-byte DWORD; a boolean is any value but 0.
+    bool ReadRegistryInt(const std::string& name, int* value);
+    virtual bool ReadRegistryBool(const std::string& name, bool* value);
+    virtual void EraseRegistryValue(const std::wstring& name);
+    // The key path and value name a value name stands for.
+    std::string RegistryKeyPath(const std::string& name, std::string* valueName) const;
+
+    // ---- The command line: name=value pairs and the switches "-crash",
+    // "-screensaver" and "-changedir".  Any other switch ends the program.
+    // The process's command line, quoted as one text (executable first).
+    std::string processCommandLine;
+    void ReadCommandLine();
+    void ParseCommandLine(const std::string& arguments);
+    virtual void ApplyCommandLineSwitch(const std::string& name, const std::string& value);
+
+    // The desktop resolution the program may have changed is put back (a
+    // change this desktop never makes; the flag is cleared).
+    void RestoreDesktopResolution();
+    // The folder of data shared by the program's users, with a separator at
+    // the end: the per-user data folder + group + product name.
+    std::string SharedDataFolder() const;
     // ---- Screen modes (app_screen_modes.cpp).
     // The display initialisation around the hooks; a display result code.
     // On success the screen rectangle centres the display's picture in the
@@ -253,10 +281,42 @@ public:
     // ResourceHost: the resource manager's images and fonts.
     std::unique_ptr<Image> LoadOwnedImage(const std::string& path) override;
     FontHost* Fonts() override { return this; }
+    // Ends the program in order: the settings are saved, the display mode
+    // restored and the window hidden, once.  From another thread it only
+    // asks the main thread to do so at its next pass.
     virtual void Shutdown();
+
+    // ---- System boxes.  In screensaver mode no box is shown: the text goes
+    // to "ScrError.txt" in the current folder, and a box answers 1.
+    virtual void BeginSystemPopup();
+    virtual void EndSystemPopup();
     virtual void ShowErrorPopup(const std::wstring& text);
+    virtual void ShowErrorPopup(const std::string& text);
     virtual int ShowSystemMessageBox(const std::wstring& text, const std::wstring& caption, std::uint32_t type);
     int ShowSystemMessageBox(const std::string& text, const std::string& caption, std::uint32_t type) override;
+    virtual void LogScreenError(const std::string& text);
+
+    // ---- The desktop.
+    // Opens an http, https or mailto link in the desktop's handler; true
+    // when it was handed over (or is still pending).  The outcome is guessed
+    // on the step timer: the window losing the focus means it opened.
+    virtual bool OpenUrl(const std::string& link, bool shutdownAfter = false);
+    // The product version of a file: this program's own for its executable
+    // (or an empty path), else empty.
+    virtual std::string ReadProductVersion(const std::string& path);
+    // Puts the text on the desktop's clipboard.
+    void CopyTextToClipboard(const std::string& text);
+
+    // ---- Crashes.
+    // Called by the crash catcher before its report: hides the window and
+    // shows the system arrow.
+    virtual void OnCrash();
+    virtual std::string GetCrashReportDetails();
+    virtual std::string GetCrashReportServer() { return {}; }
+
+    // The window the foreground record and the sound layer know this
+    // program by; the same for the whole run, whatever window shows it.
+    platform::HWND ForegroundIdentity() { return &foregroundIdentity_; }
     // ---- Screenshots (app_screenshot.cpp).
     // The draw surface as the next "imageN.png" in the data folder's
     // "_screenshots"; the file written, or empty (the failure is shown).
@@ -391,6 +451,7 @@ public:
     // The catalogue of resource documents (empty unless the program reads one).
     std::unique_ptr<ResourceManager> resourceManager;
     std::thread::id mainThreadId;
+    std::uint32_t mainThreadNumber = 0;  // the system's id of the main thread
     std::uint32_t constructionTick = 0;
 
     // ---- Life cycle.
@@ -513,14 +574,8 @@ protected:
     platform::LRESULT HandleSysCommand(platform::WindowHandle window, std::uint64_t wParam, std::int64_t lParam);
     // Called by the step timer when a link opened on the desktop seems to
     // have been shown, or not.
-    virtual void OnOpenUrlSucceeded(const std::string& link) {
-        (void)link;
-        urlOpenPending = false;
-    }
-    virtual void OnOpenUrlFailed(const std::string& link) {
-        (void)link;
-        urlOpenPending = false;
-    }
+    virtual void OnOpenUrlSucceeded(const std::string& link);
+    virtual void OnOpenUrlFailed(const std::string& link);
     template <typename Change>
     void ChangeImageSet(Change change);
     void CreateBuiltInCursors();
@@ -533,6 +588,7 @@ protected:
     std::thread loader_;
     std::uint32_t loopStartTime_ = 0;
     platform::InstanceNoticeListener instanceNotice_;
+    platform::Window foregroundIdentity_;
 };
 
 // One shared image: the record handles count, filled once by the first caller.

@@ -28,6 +28,8 @@ struct ExitCalled : std::runtime_error {
 
 class TestApp : public PyxaAppBase {
 public:
+    // The test program's own arguments are no switches of the application.
+    TestApp() { commandLineParsed = true; }
     std::unique_ptr<DDInterface> CreateDisplay() override {
         auto fake = std::make_unique<FakeAppDisplay>(this);
         fake->initResults = pendingInitResults;
