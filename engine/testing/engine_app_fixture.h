@@ -33,7 +33,8 @@ struct ExitCalled : std::runtime_error {
 
 class TestEngineApp : public KrOrvexApp {
 public:
-    TestEngineApp() : KrOrvexApp("Engine Test") {}
+    // The test runner's own arguments are not the program's switches.
+    TestEngineApp() : KrOrvexApp("Engine Test") { commandLineParsed = true; }
 
     std::unique_ptr<Pyxa::DDInterface> CreateDisplay() override {
         return std::make_unique<Pyxa::testing::FakeAppDisplay>(this);

@@ -108,7 +108,10 @@ void SmokeScreen::OnButtonReleased(EngineButton* button) {
 
 // ---- The application.
 
-SmokeApp::SmokeApp(const Options& options) : KrOrvexApp("Tuzzles Engine Smoke"), options_(options) {}
+// The smoke program reads its own options; they are not the application's switches.
+SmokeApp::SmokeApp(const Options& options) : KrOrvexApp("Tuzzles Engine Smoke"), options_(options) {
+    commandLineParsed = true;
+}
 
 SmokeApp::~SmokeApp() {
     if (screen_ && CurrentWidget() == screen_.get()) SetCurrentWidget(nullptr);
