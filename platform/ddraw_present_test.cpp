@@ -57,6 +57,31 @@ protected:
         return argb;
     }
 
+    // The primary surface of a normal (windowed) display, clipped to the window.
+    IDirectDrawSurface* WindowedPrimary() {
+        EXPECT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+        DDSURFACEDESC desc;
+        desc.flags = DDSD_CAPS;
+        desc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+        IDirectDrawSurface* primary = Create(desc);
+        IDirectDrawClipper* clipper = nullptr;
+        EXPECT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+        if (clipper == nullptr) return primary;
+        EXPECT_EQ(clipper->SetHWnd(0, window_), DD_OK);
+        EXPECT_EQ(primary->SetClipper(clipper), DD_OK);
+        clipper->Release();
+        return primary;
+    }
+
+    IDirectDrawSurface* SystemMemorySurface(int width, int height) {
+        DDSURFACEDESC desc;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.width = width;
+        desc.height = height;
+        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        return Create(desc);
+    }
+
     ScopedDDrawConfig config_;
     SDL_Window* window_ = nullptr;
     IDirectDraw* dd_ = nullptr;
@@ -65,23 +90,10 @@ protected:
 TEST_F(DDrawPresentTest, WindowedBlitToThePrimaryShowsTheClientArea) {
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
-    DDSURFACEDESC primaryDesc;
-    primaryDesc.flags = DDSD_CAPS;
-    primaryDesc.caps.caps = DDSCAPS_PRIMARYSURFACE;
-    IDirectDrawSurface* primary = Create(primaryDesc);
-    IDirectDrawClipper* clipper = nullptr;
-    ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
-    ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
-    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
-    clipper->Release();
+    IDirectDrawSurface* primary = nullptr;
+    ASSERT_NO_FATAL_FAILURE(primary = WindowedPrimary());
 
-    DDSURFACEDESC drawDesc;
-    drawDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    drawDesc.width = 64;
-    drawDesc.height = 48;
-    drawDesc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    IDirectDrawSurface* draw = Create(drawDesc);
+    IDirectDrawSurface* draw = SystemMemorySurface(64, 48);
     const std::vector<std::uint32_t> expected = Pattern(draw);
 
     const int before = platform::ddraw::PresentedFrameCount();
@@ -117,22 +129,9 @@ std::vector<std::uint32_t> WindowPixels(SDL_Window* window) {
 TEST_F(DDrawPresentTest, TheWindowShowsTheFrameAndAnUnreadFrameOutlivesLaterChanges) {
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
-    DDSURFACEDESC primaryDesc;
-    primaryDesc.flags = DDSD_CAPS;
-    primaryDesc.caps.caps = DDSCAPS_PRIMARYSURFACE;
-    IDirectDrawSurface* primary = Create(primaryDesc);
-    IDirectDrawClipper* clipper = nullptr;
-    ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
-    ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
-    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
-    clipper->Release();
-    DDSURFACEDESC drawDesc;
-    drawDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    drawDesc.width = 64;
-    drawDesc.height = 48;
-    drawDesc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    IDirectDrawSurface* draw = Create(drawDesc);
+    IDirectDrawSurface* primary = nullptr;
+    ASSERT_NO_FATAL_FAILURE(primary = WindowedPrimary());
+    IDirectDrawSurface* draw = SystemMemorySurface(64, 48);
     const std::vector<std::uint32_t> expected = Pattern(draw);
     RECT dest{x, y, x + 64, y + 48};
     DDBLTFX fx;
