@@ -175,9 +175,9 @@ protected:
     void SetUp() override {
         const std::string link = folder_ / std::filesystem::path(KR_GAME_ARCHIVE).filename().string();
         std::filesystem::create_symlink(KR_GAME_ARCHIVE, link);
-        ASSERT_TRUE(OpenProcessArchive(KrString(link)));
+        ASSERT_TRUE(Kr::OpenProcessArchive(KrString(link)));
     }
-    void TearDown() override { CloseProcessArchive(); }
+    void TearDown() override { Kr::CloseProcessArchive(); }
 
     // The folder, without its closing '/'.
     std::string Root() const { return folder_.Path().substr(0, folder_.Path().size() - 1); }
@@ -193,7 +193,7 @@ TEST_F(ContentArchive, HoldsEveryFileByteForByte) {
         for (const auto& f : files) {
             SCOPED_TRACE(f);
             const FileHandle entry =
-                OpenProgramFile(KrString(Root() + "/" + Content::ProgramPath(e, f)), false, true);
+                Kr::OpenProgramFile(KrString(Root() + "/" + Content::ProgramPath(e, f)), false, true);
             ASSERT_TRUE(entry->IsOpen());
             std::string packed(entry->GetSize(), '\0');
             packed.resize(entry->Read(packed.data(), 1, packed.size()));

@@ -5,7 +5,7 @@
 namespace {
 
 struct EngineStartupObjects {
-    EngineStartupObjects() { EnsureStartupObjects(); }
+    EngineStartupObjects() { Kr::EnsureStartupObjects(); }
     KrTiledOverlay dialogMouseOverlay{KrOverlay::kBackLayer};
     KrTransformList defaultTransformList;
     KrLightingEffectList defaultLightingList;

@@ -21,7 +21,7 @@ TEST(EngineStartupObjectsTest, ExistBeforeMainInTheirFirstState) {
 }
 
 TEST(EngineStartupObjectsTest, EventCodesAreDistinctAndAtLeast2048) {
-    const std::set<int> codes = {FaderEventCode(), OverlayEventCode(0), OverlayEventCode(1),
+    const std::set<int> codes = {Kr::FaderEventCode(), Kr::OverlayEventCode(0), Kr::OverlayEventCode(1),
                                  KrTransform::ChangedCode(), KrLightingEffect::ChangedCode()};
     EXPECT_EQ(codes.size(), 5u);
     EXPECT_GE(*codes.begin(), 2048);

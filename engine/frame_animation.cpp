@@ -261,11 +261,11 @@ bool AnimationPlayer::Serialize(SaveStream stream) {
     std::uint8_t playing = current ? 1 : 0;
 
     bool ok = KrString::Serialize(savedName, stream);
-    ok = ok && SerializeValue(dx, stream) && SerializeValue(dy, stream);
-    ok = ok && SerializeValue(savedTween, stream) && SerializeValue(savedCentred, stream) &&
-         SerializeValue(savedLoop, stream);
-    ok = ok && SerializeValue(savedFrame, stream) && SerializeValue(savedTicks, stream);
-    ok = ok && SerializeValue(playing, stream);
+    ok = ok && Kr::SerializeValue(dx, stream) && Kr::SerializeValue(dy, stream);
+    ok = ok && Kr::SerializeValue(savedTween, stream) && Kr::SerializeValue(savedCentred, stream) &&
+         Kr::SerializeValue(savedLoop, stream);
+    ok = ok && Kr::SerializeValue(savedFrame, stream) && Kr::SerializeValue(savedTicks, stream);
+    ok = ok && Kr::SerializeValue(playing, stream);
     if (!ok || !stream.loading) return ok;
 
     SMARTPTR<KrFrameAnimation> found;

@@ -36,7 +36,7 @@ bool NearOne(double v) { return std::fabs(v - 1.0) <= 0.001; }
 bool ClipSourceToImage(KrRect* src, int width, int height, bool mirrored, int* x, int* y) {
     const KrRect whole{0, 0, width, height};
     KrRect inside;
-    if (!RectIntersection(*src, whole, &inside)) return false;
+    if (!Kr::RectIntersection(*src, whole, &inside)) return false;
     *x += mirrored ? src->right - inside.right : inside.left - src->left;
     *y += inside.top - src->top;
     *src = inside;
@@ -58,7 +58,7 @@ void ForgetRememberedGameArea() { g_gameAreaRead = false; }
 
 KrRect KrOverlay::ClipArea() const {
     KrRect clip = ownClip_ ? clipRect_ : RememberedGameArea();
-    if (clipToVisible_) RectIntersection(clip, GetEngineHost().VisibleArea(), &clip);
+    if (clipToVisible_) Kr::RectIntersection(clip, GetEngineHost().VisibleArea(), &clip);
     return clip;
 }
 

@@ -24,7 +24,7 @@ void KrOverlay::DrawThroughTransforms(Pyxa::Graphics& g, KrTransform& op) {
     const KrRect r = GetRect();
     const KrRect a = op.Region();
     KrRect t;
-    if (!RectIntersection(r, a, &t)) {
+    if (!Kr::RectIntersection(r, a, &t)) {
         DrawClipped(g, GetX(), GetY(), source_);
         return;
     }
@@ -36,7 +36,7 @@ void KrOverlay::DrawThroughTransforms(Pyxa::Graphics& g, KrTransform& op) {
     for (const KrRect& outside : SubtractRectToList(r, a)) drawPlain(outside);
     for (const KrRect& pass : op.PassRects()) {
         KrRect part;
-        if (!RectIntersection(pass, r, &part)) continue;
+        if (!Kr::RectIntersection(pass, r, &part)) continue;
         drawPlain(part);
         if (part == r) return;
     }
@@ -69,16 +69,16 @@ void KrOverlay::Resample(KrOverlay& scratch, const KrRect& dest, const KrRect& s
     const int inWidth = from->GetWidth();
     // Source points must lie in src and in the image.
     KrRect readable;
-    RectIntersection(src, KrRect{0, 0, inWidth, from->GetHeight()}, &readable);
+    Kr::RectIntersection(src, KrRect{0, 0, inWidth, from->GetHeight()}, &readable);
     KrRect writable;
-    RectIntersection(dest, KrRect{0, 0, outWidth, to->GetHeight()}, &writable);
+    Kr::RectIntersection(dest, KrRect{0, 0, outWidth, to->GetHeight()}, &writable);
     const int shiftX = src.left - dest.left;
     const int shiftY = src.top - dest.top;
     const std::uint32_t alphaMask = HasTransparency() ? 0u : 0xFF000000u;
 
     for (const KrRect& q : op.ActiveRects()) {
         KrRect part;
-        if (!RectIntersection(q, writable, &part)) continue;
+        if (!Kr::RectIntersection(q, writable, &part)) continue;
         for (int i = part.left; i < part.right; ++i) {
             const KrPoint* column = nullptr;
             KrPoint origin;

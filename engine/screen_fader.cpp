@@ -12,7 +12,7 @@ constexpr int kFullRamp = 100;
 void KrScreenFader::NotifyWaiting() {
     if (!HasListeners()) return;
     const std::uint32_t armedBefore = armings_;
-    Fire(FaderEventCode(), true);
+    Fire(Kr::FaderEventCode(), true);
     // A listener that starts a new wait from its OnEvent keeps its value.
     if (armings_ == armedBefore) listenerValue_ = 0;
 }

@@ -19,7 +19,7 @@ public:
     explicit Listener(KrScreenFader& fader) : fader_(fader) {}
     void OnEvent(KrEvent* sender, int code) override {
         EXPECT_EQ(sender, &fader_);
-        EXPECT_EQ(code, FaderEventCode());
+        EXPECT_EQ(code, Kr::FaderEventCode());
         values.push_back(fader_.GetListenerValue());
         if (onEvent) onEvent();
     }

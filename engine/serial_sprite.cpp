@@ -72,54 +72,54 @@ bool KrSerialSprite::Save(SaveStream stream) {
     std::uint32_t positionRef = reference(GetPositionTrajectory(), PositionLine(), PositionLineOffset());
     std::uint32_t rotationRef = reference(GetRotationTrajectory(), RotationLine(), RotationLineOffset());
 
-    bool ok = SerializeValue(identity, stream);
-    ok &= SerializeValue(positionRef, stream);
-    ok &= SerializeValue(rotationRef, stream);
+    bool ok = Kr::SerializeValue(identity, stream);
+    ok &= Kr::SerializeValue(positionRef, stream);
+    ok &= Kr::SerializeValue(rotationRef, stream);
     if (SavesTrajectories()) {
         if (positionRef != 0) ok &= GetPositionTrajectory()->Serialize(stream);
         if (rotationRef != 0) ok &= GetRotationTrajectory()->Serialize(stream);
     }
     std::uint32_t parent = GetParent() != nullptr ? GetParent()->SaveIdentity() : 0;
-    ok &= SerializeValue(parent, stream);
+    ok &= Kr::SerializeValue(parent, stream);
     KrPoint pos = GetStoredPos();
-    ok &= SerializeValue(pos.x, stream);
-    ok &= SerializeValue(pos.y, stream);
+    ok &= Kr::SerializeValue(pos.x, stream);
+    ok &= Kr::SerializeValue(pos.y, stream);
     double scaleX = GetScaleX();
     double scaleY = GetScaleY();
     bool scaled = IsScaled();
-    ok &= SerializeValue(scaleX, stream);
-    ok &= SerializeValue(scaleY, stream);
-    ok &= SerializeValue(scaled, stream);
-    ok &= SerializeValue(velocityX, stream);
-    ok &= SerializeValue(velocityY, stream);
-    ok &= SerializeValue(accelerationX, stream);
-    ok &= SerializeValue(accelerationY, stream);
-    ok &= SerializeValue(spin, stream);
-    ok &= SerializeValue(spinAcceleration, stream);
-    ok &= SerializeValue(reserved, stream);
+    ok &= Kr::SerializeValue(scaleX, stream);
+    ok &= Kr::SerializeValue(scaleY, stream);
+    ok &= Kr::SerializeValue(scaled, stream);
+    ok &= Kr::SerializeValue(velocityX, stream);
+    ok &= Kr::SerializeValue(velocityY, stream);
+    ok &= Kr::SerializeValue(accelerationX, stream);
+    ok &= Kr::SerializeValue(accelerationY, stream);
+    ok &= Kr::SerializeValue(spin, stream);
+    ok &= Kr::SerializeValue(spinAcceleration, stream);
+    ok &= Kr::SerializeValue(reserved, stream);
     bool mirrored = IsMirrored();
     bool enabled = IsEnabled();
     std::int32_t layer = GetLayer();
-    ok &= SerializeValue(deleteAfterTick, stream);
-    ok &= SerializeValue(mirrored, stream);
-    ok &= SerializeValue(enabled, stream);
-    ok &= SerializeValue(layer, stream);
+    ok &= Kr::SerializeValue(deleteAfterTick, stream);
+    ok &= Kr::SerializeValue(mirrored, stream);
+    ok &= Kr::SerializeValue(enabled, stream);
+    ok &= Kr::SerializeValue(layer, stream);
     std::string name = GetName();
     ok &= KrString::Serialize(name, stream);
 
     // Written whatever happened before, so that a reader stays in step.
     std::vector<std::uint8_t> block = SaveTileState();
     std::int32_t size = static_cast<std::int32_t>(block.size());
-    SerializeValue(size, stream);
-    SerializeBytes(block.data(), block.size(), stream);
+    Kr::SerializeValue(size, stream);
+    Kr::SerializeBytes(block.data(), block.size(), stream);
     return ok;
 }
 
 bool KrSerialSprite::Load(SaveStream stream) {
     if (!IsLoading()) return false;
     Record r;
-    if (!SerializeValue(r.identity, stream) || !SerializeValue(r.positionRef, stream) ||
-        !SerializeValue(r.rotationRef, stream))
+    if (!Kr::SerializeValue(r.identity, stream) || !Kr::SerializeValue(r.positionRef, stream) ||
+        !Kr::SerializeValue(r.rotationRef, stream))
         return false;
     const bool withTrajectories = SavesTrajectories();
     if (withTrajectories) {
@@ -127,27 +127,27 @@ bool KrSerialSprite::Load(SaveStream stream) {
             if (ref == 0) return true;
             if (ref - r.identity != offset) return false;
             bytes.resize(KrStraightLine::kSavedSize);
-            return SerializeBytes(bytes.data(), bytes.size(), stream);
+            return Kr::SerializeBytes(bytes.data(), bytes.size(), stream);
         };
         if (!readLine(r.positionRef, PositionLineOffset(), r.positionLine)) return false;
         if (!readLine(r.rotationRef, RotationLineOffset(), r.rotationLine)) return false;
     }
-    bool ok = SerializeValue(r.parent, stream) && SerializeValue(r.x, stream) && SerializeValue(r.y, stream);
-    ok = ok && SerializeValue(r.scaleX, stream) && SerializeValue(r.scaleY, stream) && SerializeValue(r.scaled, stream);
-    ok = ok && SerializeValue(r.velocityX, stream) && SerializeValue(r.velocityY, stream);
-    ok = ok && SerializeValue(r.accelerationX, stream) && SerializeValue(r.accelerationY, stream);
-    ok = ok && SerializeValue(r.spin, stream) && SerializeValue(r.spinAcceleration, stream) &&
-         SerializeValue(r.reserved, stream);
-    ok = ok && SerializeValue(r.deleteAfterTick, stream) && SerializeValue(r.mirrored, stream) &&
-         SerializeValue(r.enabled, stream);
-    ok = ok && SerializeValue(r.layer, stream) && KrString::Serialize(r.name, stream);
+    bool ok = Kr::SerializeValue(r.parent, stream) && Kr::SerializeValue(r.x, stream) && Kr::SerializeValue(r.y, stream);
+    ok = ok && Kr::SerializeValue(r.scaleX, stream) && Kr::SerializeValue(r.scaleY, stream) && Kr::SerializeValue(r.scaled, stream);
+    ok = ok && Kr::SerializeValue(r.velocityX, stream) && Kr::SerializeValue(r.velocityY, stream);
+    ok = ok && Kr::SerializeValue(r.accelerationX, stream) && Kr::SerializeValue(r.accelerationY, stream);
+    ok = ok && Kr::SerializeValue(r.spin, stream) && Kr::SerializeValue(r.spinAcceleration, stream) &&
+         Kr::SerializeValue(r.reserved, stream);
+    ok = ok && Kr::SerializeValue(r.deleteAfterTick, stream) && Kr::SerializeValue(r.mirrored, stream) &&
+         Kr::SerializeValue(r.enabled, stream);
+    ok = ok && Kr::SerializeValue(r.layer, stream) && KrString::Serialize(r.name, stream);
     std::int32_t size = 0;
-    ok = ok && SerializeValue(size, stream);
+    ok = ok && Kr::SerializeValue(size, stream);
     if (!ok || size < static_cast<std::int32_t>(kMinTileStateSize) ||
         size > static_cast<std::int32_t>(kMaxTileStateSize))
         return false;
     r.block.resize(static_cast<std::size_t>(size));
-    if (!SerializeBytes(r.block.data(), r.block.size(), stream) || !r.IsSound()) return false;
+    if (!Kr::SerializeBytes(r.block.data(), r.block.size(), stream) || !r.IsSound()) return false;
 
     // Everything is read and checked: apply.
     savedIdentity_ = r.identity;

@@ -88,7 +88,7 @@ TEST_F(SerialSpriteTest, RoundTripOfSpritesTilesAndLinks) {
     FileHandle in = KrMemoryFile::Open(saved);
     ASSERT_TRUE(p2.Serialize(SaveStream(in, true)));
     ASSERT_TRUE(c2.Serialize(SaveStream(in, true)));
-    EXPECT_EQ(KrFileLockedBytesLeft(in), 0u);
+    EXPECT_EQ(Kr::KrFileLockedBytesLeft(in), 0u);
     EXPECT_NE(c2.SavedParent(), 0u);
     EXPECT_EQ(c2.SavedParent(), p2.SavedIdentity());
     KrSerialSprite::EndLoadRelinks();

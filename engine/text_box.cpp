@@ -130,7 +130,7 @@ bool KrTextBox::DrawLines(Pyxa::Graphics& g) {
     for (std::size_t i = 0; i < lines_.size();) y = DrawLine(g, y, i);
     const KrRect drawn{box.left, box.top, font_.GetFontClip().right, y};
     KrRect inside;
-    visible_ = RectIntersection(drawn, GetEngineHost().GameArea(), &inside);
+    visible_ = Kr::RectIntersection(drawn, GetEngineHost().GameArea(), &inside);
     return visible_;
 }
 

@@ -70,18 +70,18 @@ bool KrStraightLine::Serialize(SaveStream stream) {
     KrPoint last = last_;
     std::int32_t duration = duration_;
 
-    if (stream.loading && SaveStreamBytesLeft(stream) < kSavedSize) return false;
-    bool ok = SerializeValue(elapsed, stream);
-    ok = ok && SerializeValue(active, stream);
-    ok = ok && SerializeValue(centred, stream);
-    ok = ok && SerializeValue(base_a, stream);
-    ok = ok && SerializeValue(base_b, stream);
-    ok = ok && SerializeValue(base_scale, stream);
-    ok = ok && SerializeValue(base_c, stream);
-    ok = ok && SerializeValue(start.x, stream) && SerializeValue(start.y, stream);
-    ok = ok && SerializeValue(end.x, stream) && SerializeValue(end.y, stream);
-    ok = ok && SerializeValue(last.x, stream) && SerializeValue(last.y, stream);
-    ok = ok && SerializeValue(duration, stream);
+    if (stream.loading && Kr::SaveStreamBytesLeft(stream) < kSavedSize) return false;
+    bool ok = Kr::SerializeValue(elapsed, stream);
+    ok = ok && Kr::SerializeValue(active, stream);
+    ok = ok && Kr::SerializeValue(centred, stream);
+    ok = ok && Kr::SerializeValue(base_a, stream);
+    ok = ok && Kr::SerializeValue(base_b, stream);
+    ok = ok && Kr::SerializeValue(base_scale, stream);
+    ok = ok && Kr::SerializeValue(base_c, stream);
+    ok = ok && Kr::SerializeValue(start.x, stream) && Kr::SerializeValue(start.y, stream);
+    ok = ok && Kr::SerializeValue(end.x, stream) && Kr::SerializeValue(end.y, stream);
+    ok = ok && Kr::SerializeValue(last.x, stream) && Kr::SerializeValue(last.y, stream);
+    ok = ok && Kr::SerializeValue(duration, stream);
     if (!ok || !stream.loading) return ok;
 
     active_ = active;

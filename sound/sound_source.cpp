@@ -7,7 +7,7 @@
 bool SoundSource::Open(const std::string& path) {
     Close();
     KrWinApp* app = KrWinApp::Instance();
-    file_ = app != nullptr ? app->OpenFile(path.c_str(), false, true) : OpenProgramFile(path, false, true);
+    file_ = app != nullptr ? app->OpenFile(path.c_str(), false, true) : Kr::OpenProgramFile(path, false, true);
     if (!KrFileLockedIsOpen(file_)) {
         file_ = FileHandle();
         return false;

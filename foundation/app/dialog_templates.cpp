@@ -51,14 +51,14 @@ const std::vector<DialogTemplate>& Templates() {
 
 }  // namespace
 
-const DialogTemplate* FindDialogTemplate(int id) {
+const DialogTemplate* Kr::FindDialogTemplate(int id) {
     for (const DialogTemplate& t : Templates()) {
         if (t.id == id) return &t;
     }
     return nullptr;
 }
 
-const DialogTemplate* FindDialogTemplate(const char* name) {
+const DialogTemplate* Kr::FindDialogTemplate(const char* name) {
     // Every template of the program is numbered.
     (void)name;
     return nullptr;

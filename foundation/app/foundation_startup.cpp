@@ -14,7 +14,7 @@ std::atomic<bool> g_started{false};
 std::atomic<void (*)(const FatalErrorInfo&)> g_startup_report{nullptr};
 
 [[noreturn]] void ReportStartupFailureDefault(const FatalErrorInfo& info) {
-    PrintFatalError(info, "Start-up failed");
+    Kr::PrintFatalError(info, "Start-up failed");
     std::abort();
 }
 
@@ -44,7 +44,7 @@ void FoundationStartup() {
     platform::SeedRandom(platform::GetTickCount());
 }
 
-void SetStartupFailureReport(void (*report)(const FatalErrorInfo& info)) { g_startup_report.store(report); }
+void Kr::SetStartupFailureReport(void (*report)(const FatalErrorInfo& info)) { g_startup_report.store(report); }
 
 void InvalidParameterHandler(const wchar_t* expression, const wchar_t* function, const wchar_t* file,
                              unsigned int line, std::uintptr_t reserved) {

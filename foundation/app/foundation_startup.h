@@ -9,9 +9,13 @@
 // Runs the start-up once per process; later calls do nothing.
 void FoundationStartup();
 
+struct FatalErrorInfo;
+
+namespace Kr {
 // Replaces the start-up failure report (the default prints and aborts).
 // The handler must not return.
-void SetStartupFailureReport(void (*report)(const struct FatalErrorInfo& info));
+void SetStartupFailureReport(void (*report)(const FatalErrorInfo& info));
+}  // namespace Kr
 
 // The runtime's invalid-parameter report: raises the foundation error
 // "!!! EXCEPTION_INVALID_PARAMETER !!!" with the function name ("<unknown>"

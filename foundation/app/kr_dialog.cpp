@@ -80,7 +80,7 @@ KrDialog::~KrDialog() = default;
 
 std::intptr_t KrDialog::DoModal() {
     const platform::DialogTemplate* t =
-        template_name_.empty() ? FindDialogTemplate(template_id_) : FindDialogTemplate(template_name_.c_str());
+        template_name_.empty() ? Kr::FindDialogTemplate(template_id_) : Kr::FindDialogTemplate(template_name_.c_str());
     if (t == nullptr) return -1;
     return platform::RunModalDialog(*t, parent_, &KrDialog::DialogProc, reinterpret_cast<platform::LPARAM>(this));
 }

@@ -66,9 +66,11 @@ protected:
 // (null: the desktop).
 void CentreOnWindow(platform::HWND reference, platform::HWND window);
 
+namespace Kr {
 // The program's dialog templates (201 to 205); null for any other.
 const platform::DialogTemplate* FindDialogTemplate(int id);
 const platform::DialogTemplate* FindDialogTemplate(const char* name);
+}  // namespace Kr
 
 // The notice that a copy of the program is already running (dialog 202).
 class CAlreadyRunningDlg : public KrDialog {

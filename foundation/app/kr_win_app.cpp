@@ -47,9 +47,9 @@ void ShowFolderError(const KrString& title, const std::string& folder, const std
 }  // namespace
 
 KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text ? title_text : "") {
-    EnsureStartupObjects();
+    Kr::EnsureStartupObjects();
     g_instance = this;
-    SetIniRootDirSource(&RootDirOfInstance);
+    Kr::SetIniRootDirSource(&RootDirOfInstance);
     bool trace = false;
     ReadBoolOrDefault(trace, "TraceToLogFile", false);
     if (trace) traceToLogFile.store(1);
@@ -58,7 +58,7 @@ KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text
 KrWinApp::~KrWinApp() {
     if (g_instance == this) {
         g_instance = nullptr;
-        SetIniRootDirSource(nullptr);
+        Kr::SetIniRootDirSource(nullptr);
     }
 }
 
@@ -85,7 +85,7 @@ void KrWinApp::DebugTrace(const char* format, ...) {
     if (traceToLogFile.load() == 0) return;
     va_list args;
     va_start(args, format);
-    WriteDebugLog(traceToLogFile, format, args);
+    Kr::WriteDebugLog(traceToLogFile, format, args);
     va_end(args);
 }
 
@@ -96,14 +96,14 @@ KrString KrWinApp::GetDataDir() {
 void KrWinApp::OpenArchive(const KrString& path) {
     KrString full = path;
     if (Path::IsRelative(full)) full = GetRootDir() + full;
-    OpenProcessArchive(full);
+    Kr::OpenProcessArchive(full);
 }
 
 FileHandle KrWinApp::OpenFile(const char* path, bool mapped, bool archive_first) {
     if (path == nullptr) return FileHandle();
     KrString full = path;
     if (Path::IsRelative(full)) full = GetRootDir() + full;
-    return OpenProgramFile(full, mapped, archive_first);
+    return Kr::OpenProgramFile(full, mapped, archive_first);
 }
 
 bool KrWinApp::Initialize() {
@@ -140,11 +140,11 @@ bool KrWinApp::Initialize() {
 }
 
 int KrWinApp::Start() {
-    return RunUnderFatalErrorGuards([this] { return InitKrApp(); }, &ReportForInstance);
+    return Kr::RunUnderFatalErrorGuards([this] { return InitKrApp(); }, &ReportForInstance);
 }
 
 int KrWinApp::RunAndShutdown() {
-    return RunUnderFatalErrorGuards(
+    return Kr::RunUnderFatalErrorGuards(
         [this] {
             platform::SetLastError(0);
             const int code = Run();
@@ -169,7 +169,7 @@ bool IsAlreadyRunning(const char* title) {
     return platform::AcquireInstanceLock("KrandellGames" + name, folder) == platform::InstanceLockResult::kHeldElsewhere;
 }
 
-KrString ParseFileVersion(const std::string& text) {
+KrString Kr::ParseFileVersion(const std::string& text) {
     std::string rest = text;
     KrString version;
     for (int part = 0; part < 4; ++part) {
@@ -184,6 +184,6 @@ KrString ParseFileVersion(const std::string& text) {
 }
 
 KrString ReadFileVersion() {
-    static const KrString version = ParseFileVersion(kProgramFileVersion);
+    static const KrString version = Kr::ParseFileVersion(kProgramFileVersion);
     return version;
 }

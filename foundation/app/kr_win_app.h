@@ -99,6 +99,7 @@ bool IsAlreadyRunning(const char* title);
 
 // The program file's version: "1.0" unless the version text parses.
 KrString ReadFileVersion();
+namespace Kr {
 // "a, b, c, d" to "a.b.c.d" (parts trimmed, trailing dots dropped).
 KrString ParseFileVersion(const std::string& text);
 
@@ -112,3 +113,4 @@ int RunKrWinApp(MakeApp make) {
     if (!app->Initialize()) return -1;
     return app->RunAndShutdown();
 }
+}  // namespace Kr

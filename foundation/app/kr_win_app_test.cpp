@@ -48,7 +48,7 @@ protected:
         SpecialFolders::ResetCache();
     }
     ~KrWinAppTest() override {
-        CloseProcessArchive();
+        Kr::CloseProcessArchive();
         platform::SetExecutablePathOverride("");
         SpecialFolders::ResetCache();
         KrReg krandell("");
@@ -212,7 +212,7 @@ TEST(FileVersionTest, ParsesTheVersionText) {
         const char* text;
         const char* version;
     } cases[] = {{"1, 2, 8, 4", "1.2.8.4"}, {"3, 18", "3.18"}, {" 5 ,\t6 , , ", "5.6"}, {"", "1.0"}};
-    for (const auto& c : cases) EXPECT_EQ(ParseFileVersion(c.text), c.version) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(Kr::ParseFileVersion(c.text), c.version) << c.text;
     EXPECT_EQ(ReadFileVersion(), "1.2.8.4");
 }
 

@@ -19,11 +19,11 @@ namespace {
 
 struct StartupObjects {
     StartupObjects() {
-        RunAbortDialogViewerIfAsked();
-        SetStartupFailureReport(&StartupFailure);
+        Kr::RunAbortDialogViewerIfAsked();
+        Kr::SetStartupFailureReport(&StartupFailure);
         FoundationStartup();
         FileLock();
-        GetFaultLocationText();
+        Kr::GetFaultLocationText();
         fader_event_code = AllocateUniqueId();
         overlay_event_codes[0] = AllocateUniqueId();
         overlay_event_codes[1] = AllocateUniqueId();
@@ -37,8 +37,8 @@ __attribute__((init_priority(101))) StartupObjects g_startup_objects;
 
 }  // namespace
 
-void EnsureStartupObjects() {}
+void Kr::EnsureStartupObjects() {}
 
-int FaderEventCode() { return g_startup_objects.fader_event_code; }
+int Kr::FaderEventCode() { return g_startup_objects.fader_event_code; }
 
-int OverlayEventCode(int which) { return g_startup_objects.overlay_event_codes[which == 0 ? 0 : 1]; }
+int Kr::OverlayEventCode(int which) { return g_startup_objects.overlay_event_codes[which == 0 ? 0 : 1]; }

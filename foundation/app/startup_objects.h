@@ -12,6 +12,7 @@
 // use; the engine adds its own objects (dialog mouse overlay, transform and
 // lighting lists, screen-shake state, sprite lists) in its half.
 
+namespace Kr {
 // Makes sure the objects exist (they are built before main; this also links
 // them into any program that uses the application base).
 void EnsureStartupObjects();
@@ -20,3 +21,4 @@ void EnsureStartupObjects();
 int FaderEventCode();
 // The named overlays' notification codes (which: 0 or 1).
 int OverlayEventCode(int which);
+}  // namespace Kr

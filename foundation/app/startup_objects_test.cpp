@@ -6,9 +6,9 @@
 namespace {
 
 TEST(StartupObjectsTest, EventCodesAreThreeDistinctIdsFrom2048) {
-    const int fader = FaderEventCode();
-    const int first = OverlayEventCode(0);
-    const int second = OverlayEventCode(1);
+    const int fader = Kr::FaderEventCode();
+    const int first = Kr::OverlayEventCode(0);
+    const int second = Kr::OverlayEventCode(1);
     EXPECT_GE(fader, 2048);
     EXPECT_GE(first, 2048);
     EXPECT_GE(second, 2048);

@@ -32,7 +32,7 @@ int AllocateUniqueId() {
     return candidate;
 }
 
-int UniqueIdCount() { return g_count; }
+int Kr::UniqueIdCount() { return g_count; }
 
 ScopedEmptyUniqueIdSet::ScopedEmptyUniqueIdSet() : saved_count_(g_count) {
     for (int i = 0; i < g_count; ++i) saved_[i] = g_ids[i];

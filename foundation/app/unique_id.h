@@ -10,8 +10,10 @@ int AllocateUniqueId();
 // Takes an id; an id already taken, or a full set, leaves the set unchanged.
 void AddUniqueId(int id);
 
+namespace Kr {
 // The number of ids taken.
 int UniqueIdCount();
+}  // namespace Kr
 
 // Gives a test an empty set for its lifetime and then puts the process's set back.
 class ScopedEmptyUniqueIdSet {

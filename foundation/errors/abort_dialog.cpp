@@ -65,14 +65,14 @@ std::string DialogText(const CAbortDlg& dialog) {
 // RunAbortDialogViewerIfAsked): a process that faulted shows no window
 // itself.
 void ShowInViewerProcess(const CAbortDlg& dialog) {
-    EnsureStartupObjects();  // they run the viewer in the copy
+    Kr::EnsureStartupObjects();  // they run the viewer in the copy
     platform::RunCopyOfThisProgram(kViewerVariable,
                                    dialog.title + '\0' + dialog.description + '\0' + dialog.details + '\0');
 }
 
 }  // namespace
 
-bool RunAbortDialogViewerIfAsked() {
+bool Kr::RunAbortDialogViewerIfAsked() {
     if (!platform::TakeEnvironmentMarker(kViewerVariable)) return false;
     const std::string payload = platform::ReadStandardInput();
     std::string fields[3];
@@ -92,7 +92,7 @@ bool RunAbortDialogViewerIfAsked() {
     platform::EndProcessNow(0);
 }
 
-std::string SupportAddress() {
+std::string Kr::SupportAddress() {
     std::string address;
     if (KrWinApp* app = KrWinApp::Instance()) app->ReadString(kSupportAddressValue, address, kDefaultSupportAddress);
     address = Trimmed(address);
@@ -111,7 +111,7 @@ std::intptr_t CAbortDlg::OnMessage(std::uint32_t message, platform::WPARAM wpara
             reportLink = Trimmed(details.substr(0, end));
             details.erase(0, end == std::string::npos ? std::string::npos : end + 1);
         } else {
-            reportLink = "mailto:" + SupportAddress();
+            reportLink = "mailto:" + Kr::SupportAddress();
         }
         platform::SetDlgItemText(GetWindow(), 2003, details);
         return 1;
@@ -134,8 +134,8 @@ std::intptr_t CAbortDlg::OnMessage(std::uint32_t message, platform::WPARAM wpara
     return 0;
 }
 
-std::string AbortDialogDetails(const std::string& details, const std::string& function) {
-    std::string text = details + "\nFault Location: " + function + "\n==============\n" + GetFaultLocationText() + "\n";
+std::string Kr::AbortDialogDetails(const std::string& details, const std::string& function) {
+    std::string text = details + "\nFault Location: " + function + "\n==============\n" + Kr::GetFaultLocationText() + "\n";
     KrString::ReplaceAll(text, "\n", "\r\n");
     return text;
 }
@@ -143,8 +143,8 @@ std::string AbortDialogDetails(const std::string& details, const std::string& fu
 void ShowAbortDialog(const std::string& message, const std::string& details, const std::string& function) {
     CAbortDlg dialog;
     dialog.description = message;
-    dialog.details = AbortDialogDetails(details, function);
-    if (FaultWasHardware()) {
+    dialog.details = Kr::AbortDialogDetails(details, function);
+    if (Kr::FaultWasHardware()) {
         std::fprintf(stderr, "[Unrecoverable Error] %s\n", DialogText(dialog).c_str());
         std::fflush(stderr);
         if (platform::HasRealDisplay()) ShowInViewerProcess(dialog);
@@ -153,12 +153,12 @@ void ShowAbortDialog(const std::string& message, const std::string& details, con
     dialog.DoModal();
 }
 
-std::string MailBugReportUrl(const std::string& address, const std::string& subject, const std::string& body) {
+std::string Kr::MailBugReportUrl(const std::string& address, const std::string& subject, const std::string& body) {
     return "mailto:" + EncodedAddress(address) + "?Subject=" + PercentEncoded(subject) + "&Body=" + PercentEncoded(body);
 }
 
 void MailBugReport(const std::string& address, const std::string& subject, const std::string& body) {
-    platform::Handle opener = platform::OpenLink(MailBugReportUrl(address, subject, body));
+    platform::Handle opener = platform::OpenLink(Kr::MailBugReportUrl(address, subject, body));
     if (opener) platform::CloseHandle(opener);
 }
 

@@ -13,8 +13,10 @@
 inline constexpr const char* kSupportAddressValue = "SupportAddress";
 inline constexpr const char* kDefaultSupportAddress = "support@krandellgames.invalid";
 
+namespace Kr {
 // The support address: the setting, else the default.
 std::string SupportAddress();
+}  // namespace Kr
 
 class CAbortDlg : public KrDialog {
 public:
@@ -28,17 +30,20 @@ public:
     std::string title;  // for the mail subject
 };
 
+namespace Kr {
 // In a copy of the program started to show an abort dialog (see
 // ShowAbortDialog): shows the dialog it is handed on standard input and ends
 // the process.  Returns false at once in any other process.  The start-up
 // objects call it first, before anything else of the program runs.
 bool RunAbortDialogViewerIfAsked();
+}  // namespace Kr
 
 // Runs dialog 201 with the message as description and the details followed
 // by the fault location.  After a hardware fault the dialog's text goes to
 // stderr and the window is shown by a separate process.
 void ShowAbortDialog(const std::string& message, const std::string& details, const std::string& function);
 
+namespace Kr {
 // The details as the dialog shows them: details, "\nFault Location: " +
 // function + "\n==============\n", the fault-location text and "\n", with
 // every "\n" made "\r\n".
@@ -48,6 +53,7 @@ std::string AbortDialogDetails(const std::string& details, const std::string& fu
 // subject + "&Body=" + body, each part percent-encoded whole (line breaks as
 // %0D%0A).
 std::string MailBugReportUrl(const std::string& address, const std::string& subject, const std::string& body);
+}  // namespace Kr
 
 // Opens a new message in the user's mail program.
 void MailBugReport(const std::string& address, const std::string& subject, const std::string& body);

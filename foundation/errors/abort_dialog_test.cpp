@@ -30,8 +30,8 @@ public:
 
 class AbortDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFatalErrorState(); }
-    void TearDown() override { ResetFatalErrorState(); }
+    void SetUp() override { Kr::ResetFatalErrorState(); }
+    void TearDown() override { Kr::ResetFatalErrorState(); }
 
     ReportApp app_;
     platform::ScopedLinkRecorder links_;
@@ -101,8 +101,8 @@ TEST(MailBugReportUrlTest, EncodesEveryPartWhole) {
         {"A/B \"q\"", "", "mailto:x@y.z?Subject=A%2FB%20%22q%22&Body="},
         {"s", "1&2?3#4%5+6=7", "mailto:x@y.z?Subject=s&Body=1%262%3F3%234%255%2B6%3D7"},
     };
-    for (const auto& c : cases) EXPECT_EQ(MailBugReportUrl("x@y.z", c.subject, c.body), c.expected);
-    EXPECT_EQ(MailBugReportUrl("a?b@c", "s", ""), "mailto:a%3Fb@c?Subject=s&Body=");
+    for (const auto& c : cases) EXPECT_EQ(Kr::MailBugReportUrl("x@y.z", c.subject, c.body), c.expected);
+    EXPECT_EQ(Kr::MailBugReportUrl("a?b@c", "s", ""), "mailto:a%3Fb@c?Subject=s&Body=");
 }
 
 TEST(OpenUrlInBrowserTest, OpensOnlyWebLinks) {

@@ -90,7 +90,7 @@ bool WriteLine(LogState& state, const char* format, va_list args) {
 
 }  // namespace
 
-void WriteDebugLog(std::atomic<std::int32_t>& trace_flag, const char* format, va_list args) {
+void Kr::WriteDebugLog(std::atomic<std::int32_t>& trace_flag, const char* format, va_list args) {
     if (trace_flag.load() == 0) return;
     LogState& state = State();
     CSectionGuard guard(state.lock);
@@ -100,13 +100,13 @@ void WriteDebugLog(std::atomic<std::int32_t>& trace_flag, const char* format, va
     state.writing = false;
 }
 
-std::string DebugLogPath() {
+std::string Kr::DebugLogPath() {
     LogState& state = State();
     CSectionGuard guard(state.lock);
     return state.path;
 }
 
-void ResetDebugLogForTesting() {
+void Kr::ResetDebugLogForTesting() {
     LogState& state = State();
     CSectionGuard guard(state.lock);
     state.path.clear();
@@ -114,4 +114,4 @@ void ResetDebugLogForTesting() {
     state.heap_formats.store(0);
 }
 
-int DebugLogHeapFormats() { return State().heap_formats.load(); }
+int Kr::DebugLogHeapFormats() { return State().heap_formats.load(); }

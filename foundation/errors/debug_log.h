@@ -16,6 +16,7 @@
 
 #include "foundation/text/kr_string.h"
 
+namespace Kr {
 // Formats and appends one line exactly as formatted (no line break or time
 // stamp added) while trace_flag is non-zero.  A formatting-lock time-out
 // raises "!!! MUTEX_LOCK_FAILED_ON_VSPRINTF !!!".
@@ -29,8 +30,11 @@ std::string DebugLogPath();
 // (tests; the executable's path can be substituted with
 // platform::SetExecutablePathOverride).
 void ResetDebugLogForTesting();
+}  // namespace Kr
 
 // Texts up to this many characters are formatted without a heap allocation.
 inline constexpr int kDebugLogStackLimit = 2048;
+namespace Kr {
 // How many heap buffers the log has formatted into (tests).
 int DebugLogHeapFormats();
+}  // namespace Kr

@@ -20,7 +20,7 @@ void Trace(std::atomic<std::int32_t>& flag, const char* format, ...) KR_PRINTF_F
 void Trace(std::atomic<std::int32_t>& flag, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    WriteDebugLog(flag, format, args);
+    Kr::WriteDebugLog(flag, format, args);
     va_end(args);
 }
 
@@ -29,11 +29,11 @@ class DebugLogTest : public ::testing::Test {
 protected:
     DebugLogTest() {
         platform::SetExecutablePathOverride(scratch_.File("game.bin"));
-        ResetDebugLogForTesting();
+        Kr::ResetDebugLogForTesting();
     }
     ~DebugLogTest() override {
         platform::SetExecutablePathOverride("");
-        ResetDebugLogForTesting();
+        Kr::ResetDebugLogForTesting();
     }
     std::string Log() const { return scratch_.File("game_log.txt"); }
 
@@ -45,14 +45,14 @@ TEST_F(DebugLogTest, TracingOffTouchesNothing) {
     flag_ = 0;
     Trace(flag_, "hello\n");
     EXPECT_FALSE(std::filesystem::exists(Log()));
-    EXPECT_TRUE(DebugLogPath().empty());
+    EXPECT_TRUE(Kr::DebugLogPath().empty());
 }
 
 TEST_F(DebugLogTest, WritesExactlyWhatItIsGiven) {
     Trace(flag_, "%8d-%s", 5, "x");
     Trace(flag_, "line %d\n", 2);
     EXPECT_EQ(kr_testing::TempDir::Read(Log()), "       5-xline 2\n");
-    EXPECT_EQ(DebugLogPath(), Log());
+    EXPECT_EQ(Kr::DebugLogPath(), Log());
     EXPECT_EQ(flag_.load(), 1);
 }
 
@@ -102,10 +102,10 @@ TEST_F(DebugLogTest, AnUnwritableFolderTurnsTracingOff) {
 TEST_F(DebugLogTest, LongTextsUseTheHeap) {
     const std::string exact(2048, 'a');
     Trace(flag_, "%s", exact.c_str());
-    EXPECT_EQ(DebugLogHeapFormats(), 0);
+    EXPECT_EQ(Kr::DebugLogHeapFormats(), 0);
     const std::string longer(2049, 'b');
     Trace(flag_, "%s", longer.c_str());
-    EXPECT_EQ(DebugLogHeapFormats(), 1);
+    EXPECT_EQ(Kr::DebugLogHeapFormats(), 1);
     EXPECT_EQ(kr_testing::TempDir::Read(Log()), exact + longer);
 }
 

@@ -74,7 +74,7 @@ bool IsStackOverflow(const platform::FaultSignal& fault) {
 // Jumps back to the guard that caught a hardware fault.
 bool CatchFault(const platform::FaultSignal& fault, void* context) {
     FatalException exception;
-    exception.code = ExceptionCodeOfSignal(fault.signal_number, fault.code);
+    exception.code = Kr::ExceptionCodeOfSignal(fault.signal_number, fault.code);
     if (exception.code == EXCEPTION_ACCESS_VIOLATION && IsStackOverflow(fault)) exception.code = EXCEPTION_STACK_OVERFLOW;
     exception.address = fault.instruction_address;
     // A second fault (one in the report itself) is left to the default action.
@@ -107,14 +107,14 @@ __attribute__((noinline)) int GuardedBody(const std::function<int()>& body, Fata
 
 }  // namespace
 
-const char* FatalExceptionText(std::uint32_t code) {
+const char* Kr::FatalExceptionText(std::uint32_t code) {
     for (const CodeText& entry : kTexts) {
         if (entry.code == code) return entry.text;
     }
     return kUnknownText;
 }
 
-std::uint32_t ExceptionCodeOfSignal(int signal_number, int code) {
+std::uint32_t Kr::ExceptionCodeOfSignal(int signal_number, int code) {
     switch (signal_number) {
         case SIGSEGV:
             return EXCEPTION_ACCESS_VIOLATION;
@@ -151,26 +151,26 @@ int FatalErrorFilter(const FatalException& exception) {
         g_fault_address.store(exception.foundation_error->code_address);
         return 1;
     }
-    g_fatal_message.store(FatalExceptionText(exception.code));
+    g_fatal_message.store(Kr::FatalExceptionText(exception.code));
     return (exception.code == EXCEPTION_BREAKPOINT || exception.code == EXCEPTION_SINGLE_STEP) ? 0 : 1;
 }
 
 void RecordFatalMessage(const char* text) {
     if (g_fatal_message.load() != nullptr) return;
-    CopyToField(g_recorded_message, sizeof g_recorded_message, text);
+    Kr::CopyToField(g_recorded_message, sizeof g_recorded_message, text);
     g_fatal_message.store(g_recorded_message);
 }
 
-const char* GetFatalMessage() { return g_fatal_message.load(); }
-std::uintptr_t GetFaultAddress() { return g_fault_address.load(); }
+const char* Kr::GetFatalMessage() { return g_fatal_message.load(); }
+std::uintptr_t Kr::GetFaultAddress() { return g_fault_address.load(); }
 
-bool GetCapturedFoundationError(FatalErrorInfo* info) {
+bool Kr::GetCapturedFoundationError(FatalErrorInfo* info) {
     if (!g_captured_set.load()) return false;
     if (info) std::memcpy(info, &g_captured, sizeof g_captured);
     return true;
 }
 
-void ResetFatalErrorState() {
+void Kr::ResetFatalErrorState() {
     g_fatal_message.store(nullptr);
     g_fault_address.store(0);
     std::memset(&g_captured, 0, sizeof g_captured);
@@ -179,7 +179,7 @@ void ResetFatalErrorState() {
     FaultLocation().clear();
 }
 
-bool FaultWasHardware() { return g_hardware_fault.load(); }
+bool Kr::FaultWasHardware() { return g_hardware_fault.load(); }
 
 std::uintptr_t ModuleBaseOf(std::uintptr_t address) {
     const auto module = platform::ModuleContaining(address);
@@ -197,7 +197,7 @@ std::string ModuleFileName(std::uintptr_t module_base) {
     return platform::ExecutablePath();
 }
 
-const std::string& GetFaultLocationText() { return FaultLocation(); }
+const std::string& Kr::GetFaultLocationText() { return FaultLocation(); }
 
 const std::string& ComputeFaultLocation() {
     std::string& text = FaultLocation();
@@ -264,10 +264,10 @@ void ShowFatalErrorAndAbort(const std::string& diagnostics) {
     }
     ComputeFaultLocation();
     FatalErrorInfo info;
-    if (GetCapturedFoundationError(&info)) {
+    if (Kr::GetCapturedFoundationError(&info)) {
         ShowAbortDialog(info.message, diagnostics + info.detail, info.function);
     } else {
-        const char* message = GetFatalMessage();
+        const char* message = Kr::GetFatalMessage();
         ShowAbortDialog(message ? message : "", diagnostics, "");
     }
     std::fflush(stdout);
@@ -277,7 +277,7 @@ void ShowFatalErrorAndAbort(const std::string& diagnostics) {
 
 void ReportStartupFailure() { ShowFatalErrorAndAbort(OperatingSystemText()); }
 
-int RunUnderFatalErrorGuards(const std::function<int()>& body, FatalReport report) {
+int Kr::RunUnderFatalErrorGuards(const std::function<int()>& body, FatalReport report) {
     // Both guards live in this frame, so they are still in place when a
     // fault jumps back here past the frames of body.
     sigjmp_buf jump;

@@ -53,12 +53,14 @@ struct FatalException {
     const FatalErrorInfo* foundation_error = nullptr;  // for kFoundationErrorCode
 };
 
+namespace Kr {
 // The table text of a code ("!!!! EXCEPTION_ACCESS_VIOLATION !!!!\n"...;
 // "!!!! TOTALLY UNKNOWN EXCEPTION !!!!\n" for codes not in it).
 const char* FatalExceptionText(std::uint32_t code);
 
 // The exception code of a hardware fault signal and its si_code.
 std::uint32_t ExceptionCodeOfSignal(int signal_number, int code);
+}  // namespace Kr
 
 // Classifies an exception: 1 to run the guard's report, 0 to pass it on
 // (breakpoint and single step).  Async-signal-safe.
@@ -67,6 +69,7 @@ int FatalErrorFilter(const FatalException& exception);
 // Keeps the text (at most 1022 characters) as the fatal message unless one is set.
 void RecordFatalMessage(const char* text);
 
+namespace Kr {
 // The state the filter wrote.
 const char* GetFatalMessage();  // null until set
 std::uintptr_t GetFaultAddress();
@@ -74,12 +77,15 @@ std::uintptr_t GetFaultAddress();
 bool GetCapturedFoundationError(FatalErrorInfo* info);
 // Back to nothing recorded (tests).
 void ResetFatalErrorState();
+}  // namespace Kr
 
 // The fault-location text: "Unknown fault location" for address 0, else
 // the module's file name in upper case, "+" and "0x%08X" of the offset in it
 // (more digits when the offset needs them).
 const std::string& ComputeFaultLocation();
-const std::string& GetFaultLocationText();
+namespace Kr {
+const std::string& GetFaultLocationText();  // as last computed
+}  // namespace Kr
 
 // The base address of the loaded module holding address (0 when none), and a
 // module's file name (0: the executable; empty when unknown).
@@ -102,9 +108,11 @@ std::string FormatSystemMessage(int error_number);
 // operating-system block.
 [[noreturn]] void ReportStartupFailure();
 
+namespace Kr {
 // True once a hardware fault has been taken (its report then shows no window
 // inside the faulting process).
 bool FaultWasHardware();
+}  // namespace Kr
 
 // Runs body under the fatal-error guards and returns its value.  A KrString
 // or a text thrown as a pointer is recorded as the fatal message and thrown
@@ -112,4 +120,6 @@ bool FaultWasHardware();
 // and a hardware fault on this thread are classified by FatalErrorFilter,
 // and when it accepts them `report` runs (it must not return).
 using FatalReport = void (*)();
+namespace Kr {
 int RunUnderFatalErrorGuards(const std::function<int()>& body, FatalReport report);
+}  // namespace Kr

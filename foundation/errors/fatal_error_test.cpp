@@ -16,8 +16,8 @@ namespace {
 
 class FatalErrorStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFatalErrorState(); }
-    void TearDown() override { ResetFatalErrorState(); }
+    void SetUp() override { Kr::ResetFatalErrorState(); }
+    void TearDown() override { Kr::ResetFatalErrorState(); }
 };
 
 TEST_F(FatalErrorStateTest, EachCodeHasItsTextAndOthersAreUnknown) {
@@ -32,54 +32,54 @@ TEST_F(FatalErrorStateTest, EachCodeHasItsTextAndOthersAreUnknown) {
         {kLanguageExceptionCode, "!!!! TOTALLY UNKNOWN EXCEPTION !!!!\n"},
         {0x12345678u, "!!!! TOTALLY UNKNOWN EXCEPTION !!!!\n"},
     };
-    for (const auto& c : cases) EXPECT_STREQ(FatalExceptionText(c.code), c.text) << std::hex << c.code;
+    for (const auto& c : cases) EXPECT_STREQ(Kr::FatalExceptionText(c.code), c.text) << std::hex << c.code;
 }
 
 TEST_F(FatalErrorStateTest, SignalsMapToTheirExceptionCodes) {
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGSEGV, SEGV_MAPERR), EXCEPTION_ACCESS_VIOLATION);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGBUS, BUS_ADRALN), EXCEPTION_DATATYPE_MISALIGNMENT);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGBUS, BUS_ADRERR), EXCEPTION_IN_PAGE_ERROR);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGFPE, FPE_INTDIV), EXCEPTION_INT_DIVIDE_BY_ZERO);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGFPE, FPE_FLTDIV), EXCEPTION_FLT_DIVIDE_BY_ZERO);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGILL, ILL_PRVOPC), EXCEPTION_PRIV_INSTRUCTION);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGILL, ILL_ILLOPC), EXCEPTION_ILLEGAL_INSTRUCTION);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGTRAP, TRAP_BRKPT), EXCEPTION_BREAKPOINT);
-    EXPECT_EQ(ExceptionCodeOfSignal(SIGTRAP, TRAP_TRACE), EXCEPTION_SINGLE_STEP);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGSEGV, SEGV_MAPERR), EXCEPTION_ACCESS_VIOLATION);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGBUS, BUS_ADRALN), EXCEPTION_DATATYPE_MISALIGNMENT);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGBUS, BUS_ADRERR), EXCEPTION_IN_PAGE_ERROR);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGFPE, FPE_INTDIV), EXCEPTION_INT_DIVIDE_BY_ZERO);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGFPE, FPE_FLTDIV), EXCEPTION_FLT_DIVIDE_BY_ZERO);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGILL, ILL_PRVOPC), EXCEPTION_PRIV_INSTRUCTION);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGILL, ILL_ILLOPC), EXCEPTION_ILLEGAL_INSTRUCTION);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGTRAP, TRAP_BRKPT), EXCEPTION_BREAKPOINT);
+    EXPECT_EQ(Kr::ExceptionCodeOfSignal(SIGTRAP, TRAP_TRACE), EXCEPTION_SINGLE_STEP);
 }
 
 TEST_F(FatalErrorStateTest, TheFirstMessageStaysAndTheLastAddressWins) {
     EXPECT_EQ(FatalErrorFilter({EXCEPTION_ACCESS_VIOLATION, 0x100, nullptr}), 1);
     EXPECT_EQ(FatalErrorFilter({EXCEPTION_INT_DIVIDE_BY_ZERO, 0x200, nullptr}), 1);
-    EXPECT_STREQ(GetFatalMessage(), "!!!! EXCEPTION_ACCESS_VIOLATION !!!!\n");
-    EXPECT_EQ(GetFaultAddress(), 0x200u);
+    EXPECT_STREQ(Kr::GetFatalMessage(), "!!!! EXCEPTION_ACCESS_VIOLATION !!!!\n");
+    EXPECT_EQ(Kr::GetFaultAddress(), 0x200u);
     RecordFatalMessage("later text");
-    EXPECT_STREQ(GetFatalMessage(), "!!!! EXCEPTION_ACCESS_VIOLATION !!!!\n");
+    EXPECT_STREQ(Kr::GetFatalMessage(), "!!!! EXCEPTION_ACCESS_VIOLATION !!!!\n");
 }
 
 TEST_F(FatalErrorStateTest, BreakpointAndSingleStepArePassedOn) {
     EXPECT_EQ(FatalErrorFilter({EXCEPTION_BREAKPOINT, 0x10, nullptr}), 0);
-    ResetFatalErrorState();
+    Kr::ResetFatalErrorState();
     EXPECT_EQ(FatalErrorFilter({EXCEPTION_SINGLE_STEP, 0x10, nullptr}), 0);
 }
 
 TEST_F(FatalErrorStateTest, AFoundationErrorIsCapturedWithItsCodeAddress) {
     FatalErrorInfo info;
-    CopyToField(info.message, sizeof info.message, "!!! BROKEN !!!");
-    CopyToField(info.function, sizeof info.function, "Fn::Name");
-    CopyToField(info.detail, sizeof info.detail, "detail");
+    Kr::CopyToField(info.message, sizeof info.message, "!!! BROKEN !!!");
+    Kr::CopyToField(info.function, sizeof info.function, "Fn::Name");
+    Kr::CopyToField(info.detail, sizeof info.detail, "detail");
     info.code_address = 0x4321;
     EXPECT_EQ(FatalErrorFilter({kFoundationErrorCode, 0x999, &info}), 1);
     FatalErrorInfo captured{};
-    ASSERT_TRUE(GetCapturedFoundationError(&captured));
+    ASSERT_TRUE(Kr::GetCapturedFoundationError(&captured));
     EXPECT_STREQ(captured.message, "!!! BROKEN !!!");
     EXPECT_STREQ(captured.function, "Fn::Name");
-    EXPECT_EQ(GetFaultAddress(), 0x4321u);
-    EXPECT_EQ(GetFatalMessage(), nullptr);
+    EXPECT_EQ(Kr::GetFaultAddress(), 0x4321u);
+    EXPECT_EQ(Kr::GetFatalMessage(), nullptr);
 }
 
 TEST_F(FatalErrorStateTest, ARecordedMessageKeeps1022Characters) {
     RecordFatalMessage(std::string(2000, 'x').c_str());
-    EXPECT_EQ(std::strlen(GetFatalMessage()), 1022u);
+    EXPECT_EQ(std::strlen(Kr::GetFatalMessage()), 1022u);
 }
 
 TEST_F(FatalErrorStateTest, FaultLocationNamesTheModuleAndTheOffset) {
@@ -96,7 +96,7 @@ TEST_F(FatalErrorStateTest, FaultLocationNamesTheModuleAndTheOffset) {
 
 TEST_F(FatalErrorStateTest, AnAddressInASharedLibraryNamesThatLibrary) {
     FatalErrorFilter({EXCEPTION_ACCESS_VIOLATION, reinterpret_cast<std::uintptr_t>(&getpid), nullptr});
-    EXPECT_NE(ComputeFaultLocation().find("LIBC"), std::string::npos) << GetFaultLocationText();
+    EXPECT_NE(ComputeFaultLocation().find("LIBC"), std::string::npos) << Kr::GetFaultLocationText();
 }
 
 TEST(OperatingSystemTextTest, HasTheVersionLines) {
@@ -246,7 +246,7 @@ TEST_F(FatalReportTest, AFaultInsideTheReportEndsTheProcessWithoutLooping) {
 }
 
 TEST_F(FatalReportTest, TheGuardsReturnTheBodysValue) {
-    EXPECT_EQ(RunUnderFatalErrorGuards([] { return 17; }, [] { _exit(99); }), 17);
+    EXPECT_EQ(Kr::RunUnderFatalErrorGuards([] { return 17; }, [] { _exit(99); }), 17);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ FatalErrorHandler& ProcessHandler() {
 }
 
 [[noreturn]] void DefaultHandler(const FatalErrorInfo& info) {
-    PrintFatalError(info, "Unrecoverable Error");
+    Kr::PrintFatalError(info, "Unrecoverable Error");
     std::abort();
 }
 
 }  // namespace
 
-void CopyToField(char* field, std::size_t field_size, const char* text) {
+void Kr::CopyToField(char* field, std::size_t field_size, const char* text) {
     if (field_size == 0) return;
     std::size_t n = text ? std::strlen(text) : 0;
     if (n > field_size - 1) n = field_size - 1;
@@ -34,7 +34,7 @@ void CopyToField(char* field, std::size_t field_size, const char* text) {
     std::memset(field + n, 0, field_size - n);
 }
 
-void PrintFatalError(const FatalErrorInfo& info, const char* heading) {
+void Kr::PrintFatalError(const FatalErrorInfo& info, const char* heading) {
     std::fprintf(stderr, "%s: %s\n  function: %s\n  detail: %s\n  code address: 0x%08llX\n", heading, info.message,
                  info.function, info.detail, static_cast<unsigned long long>(info.code_address));
     std::fflush(stderr);
@@ -42,9 +42,9 @@ void PrintFatalError(const FatalErrorInfo& info, const char* heading) {
 
 __attribute__((noinline)) void RaiseFoundationError(const char* message, const char* function, const char* detail) {
     FatalErrorInfo info;
-    CopyToField(info.message, sizeof info.message, message);
-    CopyToField(info.function, sizeof info.function, function);
-    CopyToField(info.detail, sizeof info.detail, detail);
+    Kr::CopyToField(info.message, sizeof info.message, message);
+    Kr::CopyToField(info.function, sizeof info.function, function);
+    Kr::CopyToField(info.detail, sizeof info.detail, detail);
     info.code_address = reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0)));
 
     if (FatalErrorGuard* guard = FatalErrorGuard::Current()) guard->Dispatch(info);
@@ -71,7 +71,7 @@ void FatalErrorGuard::Dispatch(const FatalErrorInfo& info) const {
     DefaultHandler(info);
 }
 
-void SetProcessFatalErrorHandler(FatalErrorHandler handler) {
+void Kr::SetProcessFatalErrorHandler(FatalErrorHandler handler) {
     std::lock_guard<std::mutex> g(ProcessHandlerLock());
     ProcessHandler() = std::move(handler);
 }

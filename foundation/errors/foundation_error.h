@@ -29,8 +29,10 @@ inline constexpr std::uint32_t kFoundationErrorCode = 0xE0000001u;
 // and dispatches it to the current thread's guard.  Never returns.
 [[noreturn]] void RaiseFoundationError(const char* message, const char* function, const char* detail);
 
+namespace Kr {
 // Copies text into a fixed field, truncated so that the last character stays NUL.
 void CopyToField(char* field, std::size_t field_size, const char* text);
+}  // namespace Kr
 
 using FatalErrorHandler = std::function<void(const FatalErrorInfo& info)>;
 
@@ -54,9 +56,11 @@ private:
     FatalErrorGuard* outer_;
 };
 
+namespace Kr {
 // Handler for threads without a guard; an empty handler restores the default,
 // which prints the record on stderr and aborts.
 void SetProcessFatalErrorHandler(FatalErrorHandler handler);
 
 // Prints the record on stderr in the program's usual form.
 void PrintFatalError(const FatalErrorInfo& info, const char* heading);
+}  // namespace Kr

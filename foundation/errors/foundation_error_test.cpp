@@ -102,7 +102,7 @@ TEST(FoundationErrorDeathTest, TheProcessHandlerServesThreadsWithoutAGuard) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SetProcessFatalErrorHandler([](const FatalErrorInfo& info) {
+            Kr::SetProcessFatalErrorHandler([](const FatalErrorInfo& info) {
                 std::fprintf(stderr, "process handler: %s\n", info.message);
                 std::_Exit(7);
             });

@@ -33,17 +33,17 @@ FileHandle GetOpenArchive() {
     return ArchiveHolder();
 }
 
-bool OpenProcessArchive(const KrString& path) {
+bool Kr::OpenProcessArchive(const KrString& path) {
     CSectionGuard lock(FileLock());
     if (!FileExists(path)) return false;
     ArchiveHolder() = OpenFileObject(kOpenReadOnly, path);
-    SetArchiveEntryOpener(&OpenEntryOfProcessArchive);
+    Kr::SetArchiveEntryOpener(&OpenEntryOfProcessArchive);
     return true;
 }
 
-void CloseProcessArchive() {
+void Kr::CloseProcessArchive() {
     CSectionGuard lock(FileLock());
-    SetArchiveEntryOpener(nullptr);
+    Kr::SetArchiveEntryOpener(nullptr);
     ArchiveHolder().Reset();
 }
 
@@ -56,7 +56,7 @@ KrString ArchiveRelativeName(const KrString& archive_path, const KrString& path)
     return KrString(path.substr(folder.size()));
 }
 
-FileHandle OpenProgramFile(const KrString& path, bool mapped, bool archive_first) {
+FileHandle Kr::OpenProgramFile(const KrString& path, bool mapped, bool archive_first) {
     const int mode = mapped ? kOpenMapped : archive_first ? kOpenReadOnly : kOpenReadWrite;
-    return archive_first ? OpenFileArchiveFirst(mode, path) : OpenFileObject(mode, path);
+    return archive_first ? Kr::OpenFileArchiveFirst(mode, path) : OpenFileObject(mode, path);
 }

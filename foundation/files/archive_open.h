@@ -10,6 +10,7 @@
 // The process-wide archive handle: empty, or the archive file object.
 FileHandle GetOpenArchive();
 
+namespace Kr {
 // When a file exists at path, opens it read-only and makes it the process's
 // archive (releasing any previous one) and plugs the archive into the file
 // layer's archive-first open.  Nothing changes when no such file exists.
@@ -18,14 +19,17 @@ bool OpenProcessArchive(const KrString& path);
 
 // Releases the process's archive and unplugs it from the file layer.
 void CloseProcessArchive();
+}  // namespace Kr
 
 // The part of path inside the archive file's folder (folders compared without
 // regard to case, '/' and '\' alike); empty when path lies outside it.
 KrString ArchiveRelativeName(const KrString& archive_path, const KrString& path);
 
+namespace Kr {
 // Opens a program file (an absolute path): with archive_first and an open
 // archive holding the file, its entry; otherwise the plain file, memory-mapped
 // when mapped is set, else read-only when archive_first is set (whether or not
 // an archive is open), else read-write.  The handle is returned whether or not
 // it is open.
 FileHandle OpenProgramFile(const KrString& path, bool mapped, bool archive_first);
+}  // namespace Kr

@@ -16,7 +16,7 @@ protected:
                                            kr_testing::BuildArchive({{"Sounds\\A.OGG", "packed"}})));
         ASSERT_TRUE(kr_testing::WriteBytes(scratch_.File("loose.txt"), "loose"));
     }
-    void TearDown() override { CloseProcessArchive(); }
+    void TearDown() override { Kr::CloseProcessArchive(); }
 
     static std::string Content(const FileHandle& file) {
         std::string text(file->GetSize(), '\0');
@@ -29,24 +29,24 @@ protected:
 };
 
 TEST_F(ArchiveOpenTest, NoArchiveFileLeavesNothingOpen) {
-    EXPECT_FALSE(OpenProcessArchive(scratch_.File("missing.DAT")));
+    EXPECT_FALSE(Kr::OpenProcessArchive(scratch_.File("missing.DAT")));
     EXPECT_FALSE(GetOpenArchive());
-    EXPECT_FALSE(OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true)->IsOpen());
+    EXPECT_FALSE(Kr::OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true)->IsOpen());
 }
 
 TEST_F(ArchiveOpenTest, ArchiveFirstOpensTheEntry) {
-    ASSERT_TRUE(OpenProcessArchive(archive_path_));
+    ASSERT_TRUE(Kr::OpenProcessArchive(archive_path_));
     ASSERT_TRUE(KrFileLockedIsOpen(GetOpenArchive()));
-    const FileHandle entry = OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true);
+    const FileHandle entry = Kr::OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true);
     ASSERT_TRUE(entry->IsOpen());
     EXPECT_EQ(Content(entry), "packed");
     // Without the archive-first flag the folder tree is asked.
-    EXPECT_FALSE(OpenProgramFile(scratch_.File("sounds/a.ogg"), false, false)->IsOpen());
+    EXPECT_FALSE(Kr::OpenProgramFile(scratch_.File("sounds/a.ogg"), false, false)->IsOpen());
 }
 
 TEST_F(ArchiveOpenTest, FileTheArchiveLacksStillOpensReadOnly) {
-    ASSERT_TRUE(OpenProcessArchive(archive_path_));
-    const FileHandle loose = OpenProgramFile(scratch_.File("loose.txt"), false, true);
+    ASSERT_TRUE(Kr::OpenProcessArchive(archive_path_));
+    const FileHandle loose = Kr::OpenProgramFile(scratch_.File("loose.txt"), false, true);
     ASSERT_TRUE(loose->IsOpen());
     EXPECT_EQ(Content(loose), "loose");
     // Opened "rb": writing is refused, as without an archive.
@@ -54,11 +54,11 @@ TEST_F(ArchiveOpenTest, FileTheArchiveLacksStillOpensReadOnly) {
 }
 
 TEST_F(ArchiveOpenTest, MappedAndReadWriteRequestsGetThoseKinds) {
-    ASSERT_TRUE(OpenProcessArchive(archive_path_));
-    const FileHandle mapped = OpenProgramFile(scratch_.File("loose.txt"), true, true);
+    ASSERT_TRUE(Kr::OpenProcessArchive(archive_path_));
+    const FileHandle mapped = Kr::OpenProgramFile(scratch_.File("loose.txt"), true, true);
     ASSERT_TRUE(mapped->IsOpen());
     EXPECT_EQ(mapped->GetHandle(), nullptr);  // the mapped kind has no stream
-    const FileHandle writable = OpenProgramFile(scratch_.File("loose.txt"), false, false);
+    const FileHandle writable = Kr::OpenProgramFile(scratch_.File("loose.txt"), false, false);
     EXPECT_TRUE(writable->PutString("L"));
 }
 
@@ -72,17 +72,17 @@ TEST_F(ArchiveOpenTest, RelativeNameIsThePathInsideTheArchiveFolder) {
 TEST_F(ArchiveOpenTest, PathsOutsideTheArchiveFolderOpenThePlainFile) {
     kr_testing::TempDir elsewhere;
     ASSERT_TRUE(kr_testing::WriteBytes(elsewhere.File("sounds_a.ogg"), "plain"));
-    ASSERT_TRUE(OpenProcessArchive(archive_path_));
-    const FileHandle plain = OpenProgramFile(elsewhere.File("sounds_a.ogg"), false, true);
+    ASSERT_TRUE(Kr::OpenProcessArchive(archive_path_));
+    const FileHandle plain = Kr::OpenProgramFile(elsewhere.File("sounds_a.ogg"), false, true);
     ASSERT_TRUE(plain->IsOpen());
     EXPECT_EQ(Content(plain), "plain");
 }
 
 TEST_F(ArchiveOpenTest, ClosingTheArchiveUnplugsIt) {
-    ASSERT_TRUE(OpenProcessArchive(archive_path_));
-    CloseProcessArchive();
+    ASSERT_TRUE(Kr::OpenProcessArchive(archive_path_));
+    Kr::CloseProcessArchive();
     EXPECT_FALSE(GetOpenArchive());
-    EXPECT_FALSE(OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true)->IsOpen());
+    EXPECT_FALSE(Kr::OpenProgramFile(scratch_.File("sounds/a.ogg"), false, true)->IsOpen());
 }
 
 }  // namespace

@@ -271,13 +271,13 @@ void KrOpenSharedFile(const KrString& path, FileHandle& out, bool read_only) {
     out = OpenFileObject(read_only ? kOpenReadOnly : kOpenReadWrite, path);
 }
 
-void SetArchiveEntryOpener(ArchiveEntryOpener opener) { g_archive_opener.store(opener); }
+void Kr::SetArchiveEntryOpener(ArchiveEntryOpener opener) { g_archive_opener.store(opener); }
 
-ArchiveEntryOpener GetArchiveEntryOpener() { return g_archive_opener.load(); }
+ArchiveEntryOpener Kr::GetArchiveEntryOpener() { return g_archive_opener.load(); }
 
-FileHandle OpenFileArchiveFirst(int fallback_mode, const KrString& path) {
+FileHandle Kr::OpenFileArchiveFirst(int fallback_mode, const KrString& path) {
     CSectionGuard guard(FileLock());
-    if (ArchiveEntryOpener opener = GetArchiveEntryOpener()) {
+    if (ArchiveEntryOpener opener = Kr::GetArchiveEntryOpener()) {
         FileHandle entry = opener(Path::FullPath(path));
         if (entry && entry->IsOpen()) return entry;
     }
@@ -364,7 +364,7 @@ std::int32_t KrFileLockedTell(const FileHandle& file) {
     return file->Tell();
 }
 
-std::uint32_t KrFileLockedBytesLeft(const FileHandle& file) {
+std::uint32_t Kr::KrFileLockedBytesLeft(const FileHandle& file) {
     if (!file) return 0;
     CSectionGuard guard(FileLock());
     if (!file->IsOpen()) return 0;

@@ -167,12 +167,14 @@ void KrOpenSharedFile(const KrString& path, FileHandle& out, bool read_only);
 // or an empty / not-open handle for one it does not.  The file layer itself
 // never depends on the archive.
 using ArchiveEntryOpener = FileHandle (*)(const KrString& full_path);
+namespace Kr {
 void SetArchiveEntryOpener(ArchiveEntryOpener opener);  // null removes it
 ArchiveEntryOpener GetArchiveEntryOpener();
 
 // The archive's entry when the installed opener has one open, else
 // OpenFileObject(fallback_mode, path).  Takes FileLock.
 FileHandle OpenFileArchiveFirst(int fallback_mode, const KrString& path);
+}  // namespace Kr
 
 // --- Locked operations ----------------------------------------------------
 // Each enters FileLock, makes one call on the object and leaves the lock.
@@ -193,5 +195,7 @@ bool KrFileLockedReadBuffer(const FileHandle& file, FileBuffer& buffer, std::uin
 bool KrFileLockedReopenForWrite(const FileHandle& file);
 bool KrFileLockedSeek(const FileHandle& file, std::int32_t offset, int origin);
 std::int32_t KrFileLockedTell(const FileHandle& file);
+namespace Kr {
 // Size minus position, read under one hold of the lock; 0 when not open.
 std::uint32_t KrFileLockedBytesLeft(const FileHandle& file);
+}  // namespace Kr

@@ -273,14 +273,14 @@ FileHandle FakeOpener(const KrString& full_path) {
 TEST_F(FileObjectTest, ArchiveSeamIsAskedFirst) {
     dir_.Write("packed.txt", "plain");
     dir_.Write("loose.txt", "plain");
-    EXPECT_EQ(KrFileLockedGetPath(OpenFileArchiveFirst(kOpenReadOnly, "packed.txt")), dir_.Path() + "packed.txt");
+    EXPECT_EQ(KrFileLockedGetPath(Kr::OpenFileArchiveFirst(kOpenReadOnly, "packed.txt")), dir_.Path() + "packed.txt");
 
-    SetArchiveEntryOpener(&FakeOpener);
-    EXPECT_EQ(GetArchiveEntryOpener(), &FakeOpener);
-    EXPECT_EQ(KrFileLockedGetPath(OpenFileArchiveFirst(kOpenReadOnly, "Packed.TXT")), "entry");
-    EXPECT_EQ(KrFileLockedGetPath(OpenFileArchiveFirst(kOpenReadOnly, "loose.txt")), dir_.Path() + "loose.txt");
-    SetArchiveEntryOpener(nullptr);
-    EXPECT_EQ(KrFileLockedGetPath(OpenFileArchiveFirst(kOpenReadOnly, "packed.txt")), dir_.Path() + "packed.txt");
+    Kr::SetArchiveEntryOpener(&FakeOpener);
+    EXPECT_EQ(Kr::GetArchiveEntryOpener(), &FakeOpener);
+    EXPECT_EQ(KrFileLockedGetPath(Kr::OpenFileArchiveFirst(kOpenReadOnly, "Packed.TXT")), "entry");
+    EXPECT_EQ(KrFileLockedGetPath(Kr::OpenFileArchiveFirst(kOpenReadOnly, "loose.txt")), dir_.Path() + "loose.txt");
+    Kr::SetArchiveEntryOpener(nullptr);
+    EXPECT_EQ(KrFileLockedGetPath(Kr::OpenFileArchiveFirst(kOpenReadOnly, "packed.txt")), dir_.Path() + "packed.txt");
 }
 
 TEST_F(FileObjectTest, KrOpenSharedFileIsOpenFileObject) {

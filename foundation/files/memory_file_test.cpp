@@ -10,19 +10,19 @@ TEST(MemoryFileTest, SaveStreamRoundTrip) {
     FileHandle file = KrMemoryFile::Open();
     std::int32_t n = -7;
     std::string s = "name";
-    ASSERT_TRUE(SerializeValue(n, SaveStream(file, false)));
-    ASSERT_TRUE(SerializeString(s, SaveStream(file, false)));
+    ASSERT_TRUE(Kr::SerializeValue(n, SaveStream(file, false)));
+    ASSERT_TRUE(Kr::SerializeString(s, SaveStream(file, false)));
     EXPECT_EQ(KrFileLockedGetSize(file), 12u);
-    EXPECT_EQ(KrFileLockedBytesLeft(file), 0u);
+    EXPECT_EQ(Kr::KrFileLockedBytesLeft(file), 0u);
 
     ASSERT_TRUE(KrFileLockedSeek(file, 0, kSeekFromStart));
     std::int32_t m = 0;
     std::string t;
-    EXPECT_TRUE(SerializeValue(m, SaveStream(file, true)));
-    EXPECT_TRUE(SerializeString(t, SaveStream(file, true)));
+    EXPECT_TRUE(Kr::SerializeValue(m, SaveStream(file, true)));
+    EXPECT_TRUE(Kr::SerializeString(t, SaveStream(file, true)));
     EXPECT_EQ(m, -7);
     EXPECT_EQ(t, "name");
-    EXPECT_FALSE(SerializeValue(m, SaveStream(file, true)));  // at the end
+    EXPECT_FALSE(Kr::SerializeValue(m, SaveStream(file, true)));  // at the end
 }
 
 TEST(MemoryFileTest, ReadsOnlyWholeElementsAndSeeksInside) {
@@ -36,7 +36,7 @@ TEST(MemoryFileTest, ReadsOnlyWholeElementsAndSeeksInside) {
     EXPECT_FALSE(KrFileLockedSeek(file, 6, kSeekFromStart));
     EXPECT_FALSE(KrFileLockedSeek(file, -1, kSeekFromStart));
     EXPECT_TRUE(KrFileLockedSeek(file, -2, kSeekFromEnd));
-    EXPECT_EQ(KrFileLockedBytesLeft(file), 2u);
+    EXPECT_EQ(Kr::KrFileLockedBytesLeft(file), 2u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct SaveStream {
     SaveStream(FileHandle f, bool is_loading) : file(std::move(f)), loading(is_loading) {}
 };
 
+namespace Kr {
 // Bytes from the stream's position to its end (0 when not open).
 std::uint32_t SaveStreamBytesLeft(const SaveStream& stream);
 
@@ -53,3 +54,4 @@ bool SerializeCount(std::int32_t& count, std::size_t element_size, SaveStream st
 
 // A string as a 32-bit length and its bytes (KrString::Serialize).
 bool SerializeString(std::string& value, SaveStream stream);
+}  // namespace Kr

@@ -64,7 +64,7 @@ TEST_F(SaveStreamTest, StringRecordLayout) {
         SaveStream out = WriteTo("s.sav");
         std::string abc = "abc", empty;
         EXPECT_TRUE(KrString::Serialize(abc, out));
-        EXPECT_TRUE(SerializeString(empty, out));
+        EXPECT_TRUE(Kr::SerializeString(empty, out));
     }
     EXPECT_EQ(Contents("s.sav"), std::string("\x03\x00\x00\x00" "abc" "\x00\x00\x00\x00", 11));
 
@@ -125,14 +125,14 @@ TEST_F(SaveStreamTest, FixedWidthValuesAreLittleEndian) {
         bool flag = true;
         float f = 1.0f;
         double d = -2.0;
-        EXPECT_TRUE(SerializeValue(i8, out));
-        EXPECT_TRUE(SerializeValue(u16, out));
-        EXPECT_TRUE(SerializeValue(i32, out));
-        EXPECT_TRUE(SerializeValue(u32, out));
-        EXPECT_TRUE(SerializeValue(i64, out));
-        EXPECT_TRUE(SerializeValue(flag, out));
-        EXPECT_TRUE(SerializeValue(f, out));
-        EXPECT_TRUE(SerializeValue(d, out));
+        EXPECT_TRUE(Kr::SerializeValue(i8, out));
+        EXPECT_TRUE(Kr::SerializeValue(u16, out));
+        EXPECT_TRUE(Kr::SerializeValue(i32, out));
+        EXPECT_TRUE(Kr::SerializeValue(u32, out));
+        EXPECT_TRUE(Kr::SerializeValue(i64, out));
+        EXPECT_TRUE(Kr::SerializeValue(flag, out));
+        EXPECT_TRUE(Kr::SerializeValue(f, out));
+        EXPECT_TRUE(Kr::SerializeValue(d, out));
     }
     const std::string expected("\xFE" "\x34\x12" "\xFE\xFF\xFF\xFF" "\xD4\xC3\xB2\xA1"
                                "\x08\x07\x06\x05\x04\x03\x02\x01" "\x01" "\x00\x00\x80\x3F"
@@ -149,9 +149,9 @@ TEST_F(SaveStreamTest, FixedWidthValuesAreLittleEndian) {
     bool flag = false;
     float f = 0;
     double d = 0;
-    EXPECT_TRUE(SerializeValue(i8, in) && SerializeValue(u16, in) && SerializeValue(i32, in) &&
-                SerializeValue(u32, in) && SerializeValue(i64, in) && SerializeValue(flag, in) &&
-                SerializeValue(f, in) && SerializeValue(d, in));
+    EXPECT_TRUE(Kr::SerializeValue(i8, in) && Kr::SerializeValue(u16, in) && Kr::SerializeValue(i32, in) &&
+                Kr::SerializeValue(u32, in) && Kr::SerializeValue(i64, in) && Kr::SerializeValue(flag, in) &&
+                Kr::SerializeValue(f, in) && Kr::SerializeValue(d, in));
     EXPECT_EQ(i8, -2);
     EXPECT_EQ(u16, 0x1234);
     EXPECT_EQ(i32, -2);
@@ -162,44 +162,44 @@ TEST_F(SaveStreamTest, FixedWidthValuesAreLittleEndian) {
     EXPECT_EQ(d, -2.0);
 
     std::uint32_t untouched = 7;
-    EXPECT_FALSE(SerializeValue(untouched, in));
+    EXPECT_FALSE(Kr::SerializeValue(untouched, in));
     EXPECT_EQ(untouched, 7u);
 }
 
 TEST_F(SaveStreamTest, CountsAreCheckedAgainstTheBytesLeft) {
     SaveStream in = LoadFrom(std::string("\x02\x00\x00\x00" "abcdefgh", 12));
-    EXPECT_EQ(SaveStreamBytesLeft(in), 12u);
+    EXPECT_EQ(Kr::SaveStreamBytesLeft(in), 12u);
     std::int32_t count = -1;
-    EXPECT_TRUE(SerializeCount(count, 4, in));
+    EXPECT_TRUE(Kr::SerializeCount(count, 4, in));
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(SaveStreamBytesLeft(in), 8u);
+    EXPECT_EQ(Kr::SaveStreamBytesLeft(in), 8u);
 
     SaveStream too_many = LoadFrom(std::string("\x03\x00\x00\x00" "abcdefgh", 12));
     count = -1;
-    EXPECT_FALSE(SerializeCount(count, 4, too_many));
+    EXPECT_FALSE(Kr::SerializeCount(count, 4, too_many));
     EXPECT_EQ(count, -1);
 
     SaveStream negative = LoadFrom(std::string("\xFF\xFF\xFF\xFF", 4));
-    EXPECT_FALSE(SerializeCount(count, 1, negative));
+    EXPECT_FALSE(Kr::SerializeCount(count, 1, negative));
 }
 
 TEST_F(SaveStreamTest, RawBlocksAndClosedStreams) {
     {
         SaveStream out = WriteTo("b.sav");
         char block[3] = {'x', 'y', 'z'};
-        EXPECT_TRUE(SerializeBytes(block, 3, out));
-        EXPECT_TRUE(SerializeBytes(block, 0, out));
+        EXPECT_TRUE(Kr::SerializeBytes(block, 3, out));
+        EXPECT_TRUE(Kr::SerializeBytes(block, 0, out));
     }
     EXPECT_EQ(Contents("b.sav"), "xyz");
 
     SaveStream closed(OpenFileObject(kOpenReadOnly, dir_ / "none.sav"), true);
     std::int32_t v = 1;
     std::string s = "kept";
-    EXPECT_FALSE(SerializeValue(v, closed));
+    EXPECT_FALSE(Kr::SerializeValue(v, closed));
     EXPECT_FALSE(KrString::Serialize(s, closed));
-    EXPECT_EQ(SaveStreamBytesLeft(closed), 0u);
+    EXPECT_EQ(Kr::SaveStreamBytesLeft(closed), 0u);
     SaveStream empty;
-    EXPECT_FALSE(SerializeValue(v, empty));
+    EXPECT_FALSE(Kr::SerializeValue(v, empty));
 }
 
 }  // namespace

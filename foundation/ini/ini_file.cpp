@@ -115,7 +115,7 @@ KrString KrInifile::INIFILE::GetPath() const {
     return path_;
 }
 
-void SetIniRootDirSource(IniRootDirSource source) { g_root_dir_source.store(source); }
+void Kr::SetIniRootDirSource(IniRootDirSource source) { g_root_dir_source.store(source); }
 
 // --- Opening -----------------------------------------------------------------
 
@@ -141,7 +141,7 @@ KrInifile KrInifile::OpenEx(const char* path, bool archive_first, bool write_thr
     // The document is read-only input here: saving never goes through this
     // handle, so a file without write permission still loads.
     const FileHandle file =
-        archive_first ? OpenFileArchiveFirst(kOpenReadOnly, key) : OpenFileObject(kOpenReadOnly, key);
+        archive_first ? Kr::OpenFileArchiveFirst(kOpenReadOnly, key) : OpenFileObject(kOpenReadOnly, key);
     if (!file || !file->IsOpen()) {
         document->sections_.push_back({KrIniText::kGlobalSectionName, {}});
         return handle;

@@ -117,6 +117,8 @@ private:
 // application installs its source while it exists; without one, paths are
 // used as given.
 using IniRootDirSource = KrString (*)();
+namespace Kr {
 void SetIniRootDirSource(IniRootDirSource source);
+}  // namespace Kr
 
 #include "foundation/ini/ini_section.h"

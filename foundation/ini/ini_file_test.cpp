@@ -296,16 +296,16 @@ TEST_F(IniFileTest, RelativePathsUseTheRootFolder) {
     static std::string root;
     root = scratch_.Path();
     Write("game.ini", "CompanyName=Rooted\r\n");
-    SetIniRootDirSource([]() -> KrString { return root; });
+    Kr::SetIniRootDirSource([]() -> KrString { return root; });
     const KrInifile ini = KrInifile::Open("game.ini");
-    SetIniRootDirSource(nullptr);
+    Kr::SetIniRootDirSource(nullptr);
     EXPECT_EQ(KrInifile::GetString(ini, "NO_SECTION", "CompanyName"), "Rooted");
 }
 
 TEST_F(IniFileTest, ArchiveFirstReadsTheEntryAndSavesThePlainFile) {
     const std::string archive = scratch_.File("prog.DAT");
     ASSERT_TRUE(WriteBytes(archive, kr_testing::BuildArchive({{"Config\\Tips.ini", "[A]\r\ntip=packed\r\n"}})));
-    ASSERT_TRUE(OpenProcessArchive(archive));
+    ASSERT_TRUE(Kr::OpenProcessArchive(archive));
     const std::string path = scratch_.File("config/tips.ini");
     {
         const KrInifile packed = KrInifile::OpenEx(path.c_str(), true, false);
@@ -317,7 +317,7 @@ TEST_F(IniFileTest, ArchiveFirstReadsTheEntryAndSavesThePlainFile) {
         const KrInifile plain = KrInifile::OpenEx(path.c_str(), false, false);
         EXPECT_EQ(KrInifile::GetString(plain, "A", "tip"), "packed");
     }
-    CloseProcessArchive();
+    Kr::CloseProcessArchive();
     EXPECT_EQ(kr_testing::TempDir::Read(path), "[A]\r\ntip=packed\r\n\r\n");
 }
 

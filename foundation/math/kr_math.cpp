@@ -10,10 +10,10 @@
 
 int RandomInt(int a, int b) {
     if (a == b) return a;
-    return RandomIntFromValue(platform::Random(), a, b);
+    return Kr::RandomIntFromValue(platform::Random(), a, b);
 }
 
-int RandomIntFromValue(int r, int a, int b) {
+int Kr::RandomIntFromValue(int r, int a, int b) {
     if (a == b) return a;
     const std::int64_t lo = a < b ? a : b;
     const std::int64_t hi = a < b ? b : a;
@@ -64,7 +64,7 @@ int RoundHalfAway(double x) {
     return SaturateToInt(rounded);
 }
 
-int FixedSinTableEntry(int angle) { return SineTable()[static_cast<std::size_t>(angle)]; }
+int Kr::FixedSinTableEntry(int angle) { return SineTable()[static_cast<std::size_t>(angle)]; }
 
 int FixedSin(int angle, int amplitude) {
     if (angle < 0 || angle >= 360) {
@@ -77,12 +77,12 @@ int FixedSin(int angle, int amplitude) {
     return static_cast<int>(scaled);
 }
 
-long double Hypot2ll(std::int64_t dx, std::int64_t dy) {
+long double Kr::Hypot2ll(std::int64_t dx, std::int64_t dy) {
     // Magnitudes as long doubles: negating the most negative integer would overflow.
     return HypotOfMagnitudes(std::fabs(static_cast<long double>(dx)), std::fabs(static_cast<long double>(dy)));
 }
 
-long double Hypot2i(std::int32_t dx, std::int32_t dy) { return Hypot2ll(dx, dy); }
+long double Hypot2i(std::int32_t dx, std::int32_t dy) { return Kr::Hypot2ll(dx, dy); }
 
 long double Hypot2d(double dx, double dy) {
     return HypotOfMagnitudes(std::fabs(static_cast<long double>(dx)), std::fabs(static_cast<long double>(dy)));

@@ -17,11 +17,11 @@ TEST(RandomIntTest, EqualBoundsGiveThatBound) { EXPECT_EQ(RandomInt(5, 5), 5); }
 TEST(RandomIntTest, ReversedBoundsScaleTheValueOverTheSpan) {
     // k = trunc(r / 32767 x 10); the last tenth of the values and the
     // largest value itself (k = 10) give the upper bound.
-    EXPECT_EQ(RandomIntFromValue(0, 10, 1), 1);
-    EXPECT_EQ(RandomIntFromValue(16383, 10, 1), 5);
-    EXPECT_EQ(RandomIntFromValue(29490, 10, 1), 9);
-    EXPECT_EQ(RandomIntFromValue(29491, 10, 1), 10);
-    EXPECT_EQ(RandomIntFromValue(32767, 10, 1), 10);
+    EXPECT_EQ(Kr::RandomIntFromValue(0, 10, 1), 1);
+    EXPECT_EQ(Kr::RandomIntFromValue(16383, 10, 1), 5);
+    EXPECT_EQ(Kr::RandomIntFromValue(29490, 10, 1), 9);
+    EXPECT_EQ(Kr::RandomIntFromValue(29491, 10, 1), 10);
+    EXPECT_EQ(Kr::RandomIntFromValue(32767, 10, 1), 10);
 }
 
 TEST(RandomIntTest, StaysInRangeOnTheProgramGenerator) {
@@ -34,9 +34,9 @@ TEST(RandomIntTest, StaysInRangeOnTheProgramGenerator) {
 }
 
 TEST(RandomIntTest, WidestSpanDoesNotOverflow) {
-    EXPECT_EQ(RandomIntFromValue(0, kIntMin, kIntMax), kIntMin);
-    EXPECT_EQ(RandomIntFromValue(32767, kIntMax, kIntMin), kIntMax);
-    const int mid = RandomIntFromValue(16384, kIntMin, kIntMax);
+    EXPECT_EQ(Kr::RandomIntFromValue(0, kIntMin, kIntMax), kIntMin);
+    EXPECT_EQ(Kr::RandomIntFromValue(32767, kIntMax, kIntMin), kIntMax);
+    const int mid = Kr::RandomIntFromValue(16384, kIntMin, kIntMax);
     EXPECT_GT(mid, kIntMin);
     EXPECT_LT(mid, kIntMax);
 }
@@ -64,11 +64,11 @@ TEST(FixedSinTest, Cases) {
 }
 
 TEST(FixedSinTest, TableHoldsRoundedSines) {
-    EXPECT_EQ(FixedSinTableEntry(0), 0);
-    EXPECT_EQ(FixedSinTableEntry(30), 512);
-    EXPECT_EQ(FixedSinTableEntry(45), 724);
-    EXPECT_EQ(FixedSinTableEntry(90), 1024);
-    EXPECT_EQ(FixedSinTableEntry(270), -1024);
+    EXPECT_EQ(Kr::FixedSinTableEntry(0), 0);
+    EXPECT_EQ(Kr::FixedSinTableEntry(30), 512);
+    EXPECT_EQ(Kr::FixedSinTableEntry(45), 724);
+    EXPECT_EQ(Kr::FixedSinTableEntry(90), 1024);
+    EXPECT_EQ(Kr::FixedSinTableEntry(270), -1024);
 }
 
 TEST(FixedSinTest, ExtremeInputsDoNotOverflow) {

@@ -37,6 +37,7 @@ constexpr bool PointInRect(const RECT& r, std::int32_t x, std::int32_t y) {
     return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
+namespace Kr {
 // The overlap of two rectangles in *out; false, with *out all zero, when the
 // overlap has no width or no height.
 constexpr bool RectIntersection(const RECT& a, const RECT& b, KrRect* out) {
@@ -45,3 +46,4 @@ constexpr bool RectIntersection(const RECT& a, const RECT& b, KrRect* out) {
     *out = i.IsEmpty() ? KrRect{} : i;
     return !i.IsEmpty();
 }
+}  // namespace Kr

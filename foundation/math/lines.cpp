@@ -67,7 +67,7 @@ double NearerEnd(const KrSegment& s, const KrPointD& p, double along, double alo
     const std::int32_t ex = endOne ? s.x1 : s.x2;
     const std::int32_t ey = endOne ? s.y1 : s.y2;
     *closest = {static_cast<double>(ex), static_cast<double>(ey)};
-    return static_cast<double>(Hypot2ll(ex - TruncToInt32(p.x), ey - TruncToInt32(p.y)));
+    return static_cast<double>(Kr::Hypot2ll(ex - TruncToInt32(p.x), ey - TruncToInt32(p.y)));
 }
 
 }  // namespace

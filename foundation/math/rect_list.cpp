@@ -63,7 +63,7 @@ KrRect ToRect(const Box& q) {
 RectList SubtractRectToList(const KrRect& a, const KrRect& b) {
     RectList result;
     KrRect overlap;
-    if (!RectIntersection(a, b, &overlap)) {
+    if (!Kr::RectIntersection(a, b, &overlap)) {
         if (!a.IsEmpty()) result.push_back(a);
         return result;
     }
@@ -82,7 +82,7 @@ RectList RectList::Subtract(const KrRect& r) const {
 
 bool RectList::Intersects(const KrRect& r) const {
     KrRect overlap;
-    return std::any_of(begin(), end(), [&](const KrRect& member) { return RectIntersection(member, r, &overlap); });
+    return std::any_of(begin(), end(), [&](const KrRect& member) { return Kr::RectIntersection(member, r, &overlap); });
 }
 
 void RectList::Append(const RectList& other) {

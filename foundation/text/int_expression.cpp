@@ -38,7 +38,7 @@ std::string WithoutDoubleMinus(std::string text) {
 
 }  // namespace
 
-int ParseInt32Prefix(const char* text) {
+int Kr::ParseInt32Prefix(const char* text) {
     if (!text) return 0;
     const char* p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -55,7 +55,7 @@ int ParseInt32Prefix(const char* text) {
     return static_cast<int>(value);
 }
 
-KrString PrepareExpressionText(const std::string& text) {
+KrString Kr::PrepareExpressionText(const std::string& text) {
     std::string s(text);
     KrString::RemoveAll(s, ' ');
     KrString::RemoveAll(s, '\t');
@@ -131,9 +131,9 @@ KrString EvaluateAtDepth(const KrString& input, int nesting) {
         while (right_end < t.size() && std::strchr(kOperandEnd, t[right_end]) == nullptr) ++right_end;
 
         const std::int32_t left =
-            ParseInt32Prefix(WithoutDoubleMinus(t.substr(left_start, b - left_start)).c_str());
+            Kr::ParseInt32Prefix(WithoutDoubleMinus(t.substr(left_start, b - left_start)).c_str());
         const std::int32_t right =
-            ParseInt32Prefix(WithoutDoubleMinus(t.substr(right_start, right_end - right_start)).c_str());
+            Kr::ParseInt32Prefix(WithoutDoubleMinus(t.substr(right_start, right_end - right_start)).c_str());
 
         std::int32_t value = 0;
         switch (t[b]) {
@@ -152,9 +152,9 @@ KrString EvaluateAtDepth(const KrString& input, int nesting) {
 
 KrString EvaluateExpressionText(const KrString& text) { return EvaluateAtDepth(text, 0); }
 
-KrString KrString::Evaluate(const std::string& s) { return EvaluateExpressionText(PrepareExpressionText(s)); }
+KrString KrString::Evaluate(const std::string& s) { return EvaluateExpressionText(Kr::PrepareExpressionText(s)); }
 
 int KrString::ToLong(const std::string& s) {
     if (s.empty()) return 0;
-    return ParseInt32Prefix(Evaluate(s).c_str());
+    return Kr::ParseInt32Prefix(Evaluate(s).c_str());
 }

@@ -20,6 +20,7 @@ inline constexpr const char* kExpressionInvalidNumber = "INVAL_NUM";
 // Brackets nested more than 1000 deep give kExpressionInvalidString.
 KrString EvaluateExpressionText(const KrString& text);
 
+namespace Kr {
 // Preparation: blanks removed, "+-" to "-", "--" deleted, "-" to "+-".
 KrString PrepareExpressionText(const std::string& text);
 
@@ -27,3 +28,4 @@ KrString PrepareExpressionText(const std::string& text);
 // leading blanks, an optional sign, digits; saturated to the 32-bit range;
 // 0 when there is no number.
 int ParseInt32Prefix(const char* text);
+}  // namespace Kr

@@ -58,9 +58,9 @@ TEST(IntExpressionTest, EmptyTextIsZeroWithoutEvaluation) {
 }
 
 TEST(IntExpressionTest, PreparationSteps) {
-    EXPECT_EQ(PrepareExpressionText(" 1 +-2 "), "1+-2");
-    EXPECT_EQ(PrepareExpressionText("3*--2"), "3*2");
-    EXPECT_EQ(PrepareExpressionText("2-3"), "2+-3");
+    EXPECT_EQ(Kr::PrepareExpressionText(" 1 +-2 "), "1+-2");
+    EXPECT_EQ(Kr::PrepareExpressionText("3*--2"), "3*2");
+    EXPECT_EQ(Kr::PrepareExpressionText("2-3"), "2+-3");
 }
 
 TEST(IntExpressionTest, EvaluatesPreparedText) {
@@ -70,14 +70,14 @@ TEST(IntExpressionTest, EvaluatesPreparedText) {
 }
 
 TEST(IntExpressionTest, ParsesLikeTheThirtyTwoBitAtol) {
-    EXPECT_EQ(ParseInt32Prefix("  -12abc"), -12);
-    EXPECT_EQ(ParseInt32Prefix("+5"), 5);
-    EXPECT_EQ(ParseInt32Prefix("-"), 0);
-    EXPECT_EQ(ParseInt32Prefix(""), 0);
-    EXPECT_EQ(ParseInt32Prefix(nullptr), 0);
-    EXPECT_EQ(ParseInt32Prefix("2147483648"), INT_MAX);
-    EXPECT_EQ(ParseInt32Prefix("-2147483648"), INT_MIN);
-    EXPECT_EQ(ParseInt32Prefix("-99999999999999999999999"), INT_MIN);
+    EXPECT_EQ(Kr::ParseInt32Prefix("  -12abc"), -12);
+    EXPECT_EQ(Kr::ParseInt32Prefix("+5"), 5);
+    EXPECT_EQ(Kr::ParseInt32Prefix("-"), 0);
+    EXPECT_EQ(Kr::ParseInt32Prefix(""), 0);
+    EXPECT_EQ(Kr::ParseInt32Prefix(nullptr), 0);
+    EXPECT_EQ(Kr::ParseInt32Prefix("2147483648"), INT_MAX);
+    EXPECT_EQ(Kr::ParseInt32Prefix("-2147483648"), INT_MIN);
+    EXPECT_EQ(Kr::ParseInt32Prefix("-99999999999999999999999"), INT_MIN);
 }
 
 TEST(IntExpressionTest, LongExpressionsAreFine) {

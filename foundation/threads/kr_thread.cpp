@@ -34,10 +34,10 @@ bool TrapExceptions() {
 [[noreturn]] void ReportWorkerFault() {
     const char* heading = "Unrecoverable error in a worker thread";
     FatalErrorInfo info;
-    if (GetCapturedFoundationError(&info)) {
-        PrintFatalError(info, heading);
+    if (Kr::GetCapturedFoundationError(&info)) {
+        Kr::PrintFatalError(info, heading);
     } else {
-        const char* message = GetFatalMessage();
+        const char* message = Kr::GetFatalMessage();
         std::fprintf(stderr, "%s: %s\n", heading, message ? message : "unknown fault");
         std::fflush(stderr);
     }
@@ -83,7 +83,7 @@ std::uint32_t KrThread::ThreadProc(void* launch_arg) {
     if (TrapExceptions()) {
         KrThread* self = launch->self;
         const RSMRO& stop = launch->stop;
-        RunUnderFatalErrorGuards(
+        Kr::RunUnderFatalErrorGuards(
             [self, &stop] {
                 self->Run(stop);
                 return 0;

@@ -161,11 +161,11 @@ bool KrTickCount::Serialize(SaveStream stream) {
     std::uint8_t bytes[kSavedSize];
     if (!stream.loading) {
         SaveTo(bytes);
-        const bool block_written = SerializeBytes(bytes, 16, stream);
-        return SerializeBytes(bytes + 16, 4, stream) && block_written;
+        const bool block_written = Kr::SerializeBytes(bytes, 16, stream);
+        return Kr::SerializeBytes(bytes + 16, 4, stream) && block_written;
     }
-    if (!SerializeBytes(bytes, 16, stream)) return false;
-    if (!SerializeBytes(bytes + 16, 4, stream)) return false;
+    if (!Kr::SerializeBytes(bytes, 16, stream)) return false;
+    if (!Kr::SerializeBytes(bytes + 16, 4, stream)) return false;
     return LoadFrom(bytes);
 }
 

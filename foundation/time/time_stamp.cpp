@@ -13,7 +13,7 @@ const char* NameOrUnknown(const char* const* names, int count, int index) {
 
 }  // namespace
 
-std::string TimeText(const std::tm& time) {
+std::string Kr::TimeText(const std::tm& time) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -31,10 +31,10 @@ std::string CurrentTimeText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return TimeText(local);
+    return Kr::TimeText(local);
 }
 
-std::uint64_t FileTimeOf(std::chrono::system_clock::time_point time) {
+std::uint64_t Kr::FileTimeOf(std::chrono::system_clock::time_point time) {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
     const std::int64_t since_1970 = std::chrono::duration_cast<Ticks>(time.time_since_epoch()).count();
     const std::int64_t offset = kFileTimeEpochOffsetSeconds * 10000000;
@@ -42,4 +42,4 @@ std::uint64_t FileTimeOf(std::chrono::system_clock::time_point time) {
     return static_cast<std::uint64_t>(since_1970 + offset);
 }
 
-std::uint64_t CurrentFileTime() { return FileTimeOf(std::chrono::system_clock::now()); }
+std::uint64_t CurrentFileTime() { return Kr::FileTimeOf(std::chrono::system_clock::now()); }

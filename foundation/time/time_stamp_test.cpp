@@ -19,10 +19,10 @@ std::tm Tm(int year, int month, int day, int wday, int hour, int minute, int sec
 }
 
 TEST(TimeTextTest, TwelveHourAsctimeForm) {
-    EXPECT_EQ(TimeText(Tm(2026, 12, 14, 1, 5, 10, 59)), "Mon Dec 14 05:10:59 2026");
-    EXPECT_EQ(TimeText(Tm(2026, 12, 14, 1, 17, 0, 1)), "Mon Dec 14 05:00:01 2026");
-    EXPECT_EQ(TimeText(Tm(2026, 1, 4, 0, 0, 30, 0)), "Sun Jan  4 12:30:00 2026");
-    EXPECT_EQ(TimeText(Tm(1999, 7, 31, 6, 12, 0, 0)), "Sat Jul 31 12:00:00 1999");
+    EXPECT_EQ(Kr::TimeText(Tm(2026, 12, 14, 1, 5, 10, 59)), "Mon Dec 14 05:10:59 2026");
+    EXPECT_EQ(Kr::TimeText(Tm(2026, 12, 14, 1, 17, 0, 1)), "Mon Dec 14 05:00:01 2026");
+    EXPECT_EQ(Kr::TimeText(Tm(2026, 1, 4, 0, 0, 30, 0)), "Sun Jan  4 12:30:00 2026");
+    EXPECT_EQ(Kr::TimeText(Tm(1999, 7, 31, 6, 12, 0, 0)), "Sat Jul 31 12:00:00 1999");
 }
 
 TEST(TimeTextTest, CurrentTimeHasTheFormAndNoLineFeed) {
@@ -33,9 +33,9 @@ TEST(TimeTextTest, CurrentTimeHasTheFormAndNoLineFeed) {
 
 TEST(FileTimeTest, UnixEpochAndLaterPoints) {
     using namespace std::chrono;
-    EXPECT_EQ(FileTimeOf(system_clock::time_point{}), 116444736000000000ull);
-    EXPECT_EQ(FileTimeOf(system_clock::time_point{seconds(1)}), 116444736010000000ull);
-    EXPECT_EQ(FileTimeOf(system_clock::time_point{duration_cast<system_clock::duration>(microseconds(3))}),
+    EXPECT_EQ(Kr::FileTimeOf(system_clock::time_point{}), 116444736000000000ull);
+    EXPECT_EQ(Kr::FileTimeOf(system_clock::time_point{seconds(1)}), 116444736010000000ull);
+    EXPECT_EQ(Kr::FileTimeOf(system_clock::time_point{duration_cast<system_clock::duration>(microseconds(3))}),
               116444736000000030ull);
 }
 

@@ -92,7 +92,7 @@ void InstallCrashCatcher() {
     platform::PrepareCrashHandOff();
     platform::SetUnguardedFaultCatcher(&OnUnguardedFault, nullptr);
     g_previous_terminate = std::set_terminate(&OnTerminate);
-    SetProcessFatalErrorHandler(&OnFoundationErrorOutsideGuards);
+    Kr::SetProcessFatalErrorHandler(&OnFoundationErrorOutsideGuards);
 }
 
 namespace {
@@ -115,7 +115,7 @@ void RemoveCrashCatcher() {
     if (!g_installed.exchange(false)) return;
     platform::SetUnguardedFaultCatcher(nullptr, nullptr);
     std::set_terminate(g_previous_terminate);
-    SetProcessFatalErrorHandler(FatalErrorHandler());
+    Kr::SetProcessFatalErrorHandler(FatalErrorHandler());
 }
 
 void PublishCrashReportDetails(const std::string& details, const std::string& diagnostics,
@@ -127,7 +127,7 @@ int CrashExitStatus(std::uint32_t code) { return static_cast<int>(code & 0xFF); 
 
 std::uint32_t CrashCodeOfSignal(int signal_number, int code, std::uintptr_t data_address,
                                 std::uintptr_t stack_pointer) {
-    std::uint32_t exception = ExceptionCodeOfSignal(signal_number, code);
+    std::uint32_t exception = Kr::ExceptionCodeOfSignal(signal_number, code);
     if (exception == 0xC0000005u && stack_pointer != 0 && data_address != 0) {
         // A bad access just beyond the stack pointer is the stack running out.
         constexpr std::uintptr_t kReach = 64 * 1024;

@@ -26,7 +26,7 @@ struct CommandState {
 
 bool DescParser::ParseFile(const std::string& path) {
     errorText.clear();
-    FileHandle file = OpenFileArchiveFirst(kOpenReadOnly, KrString(path));
+    FileHandle file = Kr::OpenFileArchiveFirst(kOpenReadOnly, KrString(path));
     if (!KrFileLockedIsOpen(file)) return false;
 
     bool ok = true;

@@ -7,7 +7,7 @@ namespace ImageLib {
 
 FileHandle OpenImageFile(const std::string& path) {
     if (KrWinApp* app = KrWinApp::Instance()) return app->OpenFile(path.c_str(), false, true);
-    return OpenProgramFile(KrString(path), false, true);
+    return Kr::OpenProgramFile(KrString(path), false, true);
 }
 
 LoadError ReadWholeImageFile(const FileHandle& file, FileBuffer& buffer) {

@@ -32,7 +32,7 @@ bool XmlItem::AddAttribute(const std::wstring& attribute, const std::wstring& te
 }
 
 bool XmlReader::OpenFile(const std::string& path) {
-    FileHandle file = OpenFileArchiveFirst(kOpenReadOnly, KrString(path));
+    FileHandle file = Kr::OpenFileArchiveFirst(kOpenReadOnly, KrString(path));
     if (!KrFileLockedIsOpen(file)) return false;
     Open(std::make_unique<Utf8FileSource>(std::move(file)), path);
     return true;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KrString::Evaluate(text);
     KrString::ToLong(text);
     EvaluateExpressionText(KrString(text));
-    ParseInt32Prefix(text.c_str());
+    Kr::ParseInt32Prefix(text.c_str());
     return 0;
 }
 

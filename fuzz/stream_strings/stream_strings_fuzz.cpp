@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int32_t count = 0;
         double real = 0;
         std::uint16_t small = 0;
-        const std::uint32_t left = SaveStreamBytesLeft(stream);
-        bool ok = SerializeString(text, stream);
+        const std::uint32_t left = Kr::SaveStreamBytesLeft(stream);
+        bool ok = Kr::SerializeString(text, stream);
         fuzz::Check(text.size() <= left, "a string read is no longer than the stream");
         ok = KrString::Serialize(text, stream) || ok;
-        ok = SerializeCount(count, 3, stream) || ok;
+        ok = Kr::SerializeCount(count, 3, stream) || ok;
         fuzz::Check(count >= 0, "a count read is not negative");
-        ok = SerializeValue(real, stream) || ok;
-        ok = SerializeValue(small, stream) || ok;
+        ok = Kr::SerializeValue(real, stream) || ok;
+        ok = Kr::SerializeValue(small, stream) || ok;
         if (!ok) break;
     }
     return 0;

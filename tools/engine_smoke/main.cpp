@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
         }
     }
     if (options.updates < 1) options.updates = 1;
-    return RunKrWinApp([&] { return std::make_unique<engine_smoke::SmokeApp>(options); });
+    return Kr::RunKrWinApp([&] { return std::make_unique<engine_smoke::SmokeApp>(options); });
 }

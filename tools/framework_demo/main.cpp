@@ -51,5 +51,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return RunKrWinApp([&] { return std::make_unique<demo::DemoApp>(options); });
+    return Kr::RunKrWinApp([&] { return std::make_unique<demo::DemoApp>(options); });
 }
