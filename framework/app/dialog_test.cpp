@@ -368,24 +368,19 @@ TEST_F(DialogTreeTest, ADoubleClickStartsNoDrag) {
 
 // --- RunUntilResult ---------------------------------------------------------
 
-// An application with the smallest dialog registry RunUntilResult needs.
+// An application whose dialogs measure with fixed fonts, and which records
+// the button events its dialogs turn into.
 class RegistryApp : public testing::TestApp {
 public:
-    bool HasDialog(int id) override { return dialogs.count(id) != 0; }
-    int DialogResult(int id) override { return HasDialog(id) ? dialogs[id]->result : -1; }
-    bool CloseDialog(int id) override {
-        if (!HasDialog(id)) return false;
-        Dialog* d = dialogs[id];
-        if (d->result == Dialog::kNoResult) d->result = 0;
-        widgetManager->RemoveWidget(d);
-        dialogs.erase(id);
-        closed.push_back(id);
-        return true;
+    Dialog* CreateDialog(int id, bool isModal, const std::wstring& header, const std::wstring& lines,
+                         const std::wstring& footer, int buttonMode) override {
+        Dialog* d = TestApp::CreateDialog(id, isModal, header, lines, footer, buttonMode);
+        dialogFonts.GiveTo(*d);
+        return d;
     }
     void OnButtonReleased(int id) override { releasedButtons.push_back(id); }
 
-    std::map<int, Dialog*> dialogs;
-    std::vector<int> closed;
+    Pyxa::Fonts dialogFonts;
     std::vector<int> releasedButtons;
 };
 
@@ -398,10 +393,12 @@ protected:
         app.Init();
         app.loaderAcknowledged = true;
     }
-    void Show(Dialog& d) {
-        d.Resize(100, 100, 400, 200);
-        app.widgetManager->AddWidget(&d);
-        app.dialogs[d.id] = &d;
+    // A dialog of the registry, 400 x 200 at (100, 100).
+    Dialog* Show(int id, bool isModal, const std::wstring& footer, int buttonMode) {
+        Dialog* d = app.CreateDialog(id, isModal, L"Quit?", L"", footer, buttonMode);
+        d->Resize(100, 100, 400, 200);
+        app.AddDialog(d);
+        return d;
     }
     // A click at (x, y) as the desktop would deliver it.
     void QueueClick(int x, int y) {
@@ -419,34 +416,39 @@ protected:
 };
 
 TEST_F(RunUntilResultTest, AScriptedReleaseEndsTheNestedLoopAndClosesTheDialog) {
-    Dialog d(4, true, L"Quit?", L"", L"", 1);
-    EXPECT_EQ(d.listener, &app);
-    Show(d);
+    Dialog* d = Show(4, true, L"", 1);
+    EXPECT_EQ(d->listener, &app);
     // NO lies at x 100 + 24 + 172 + 8 = 304, y 100 + 200 - 48 = 252.
-    ASSERT_EQ(d.noButton->GetRect(), Rect(304, 252, 172, 24));
+    ASSERT_EQ(d->noButton->GetRect(), Rect(304, 252, 172, 24));
     QueueClick(310, 260);
-    EXPECT_EQ(d.RunUntilResult(true), Dialog::kNoButtonId);
-    EXPECT_THAT(app.closed, ElementsAre(4));
+    EXPECT_EQ(d->RunUntilResult(true), Dialog::kNoButtonId);
+    EXPECT_EQ(app.FindDialog(4), nullptr);
+    EXPECT_EQ(app.GetDialogCount(), 0);
     EXPECT_THAT(app.releasedButtons, ElementsAre(3000 + 4));
-    EXPECT_EQ(d.manager, nullptr);
+    EXPECT_EQ(d->manager, nullptr);
+    // Deleted after the current update, not inside it.
+    EXPECT_THAT(app.deferredDeletes, ElementsAre(d));
 }
 
 TEST_F(RunUntilResultTest, WithoutClosingTheDialogStays) {
-    Dialog d(4, true, L"", L"", L"Continue", 3);
-    Show(d);
+    Dialog* d = Show(4, true, L"Continue", 3);
     QueueClick(150, 260);
-    EXPECT_EQ(d.RunUntilResult(false), Dialog::kYesButtonId);
-    EXPECT_THAT(app.closed, IsEmpty());
-    EXPECT_EQ(d.manager, app.widgetManager.get());
-    app.widgetManager->RemoveWidget(&d);
+    EXPECT_EQ(d->RunUntilResult(false), Dialog::kYesButtonId);
+    EXPECT_EQ(app.FindDialog(4), d);
+    EXPECT_EQ(d->manager, app.widgetManager.get());
+    EXPECT_THAT(app.releasedButtons, ElementsAre(2000 + 4));
 }
 
 TEST_F(RunUntilResultTest, AShutdownEndsTheLoopAndClosingLeavesResultZero) {
-    Dialog d(4, true, L"", L"", L"", 1);
-    Show(d);
+    Dialog* d = Show(4, true, L"", 1);
     app.Shutdown();
-    EXPECT_EQ(d.RunUntilResult(true), 0);
-    EXPECT_THAT(app.closed, ElementsAre(4));
+    EXPECT_EQ(d->RunUntilResult(true), 0);
+    EXPECT_EQ(app.GetDialogCount(), 0);
+}
+
+TEST_F(RunUntilResultTest, ADialogOutsideTheRegistryReturnsAtOnce) {
+    Dialog d(9, false, L"", L"", L"", 1);
+    EXPECT_EQ(d.RunUntilResult(true), Dialog::kNoResult);
 }
 
 TEST(DialogListenerTest, WithoutAnApplicationADialogHasNoListener) {

@@ -50,6 +50,7 @@ namespace Pyxa {
 
 class DDImage;
 class DDInterface;
+class Dialog;
 class Font;
 class Image;
 class MemoryImage;
@@ -330,22 +331,46 @@ public:
     static int NextScreenshotNumber(const std::vector<std::string>& fileNames);
     // Ends the process with the code (the display's mode is left first).
     [[noreturn]] virtual void ExitNow(int code);
-    // The number of a dialog's result, or -1 while it has none; and whether
-    // the dialog exists.
-    virtual bool HasDialog(int id) {
-        (void)id;
-        return false;
-    }
-    virtual int DialogResult(int id) {
-        (void)id;
-        return -1;
-    }
-    // Closes the dialog with the id (the registry's behaviour); false when
-    // there is none.
-    virtual bool CloseDialog(int id) {
-        (void)id;
-        return false;
-    }
+    // ---- The dialog registry (app_dialogs.cpp).  The registry owns the
+    // dialogs registered in it; closing one removes it and, unless told
+    // otherwise, deletes it after the current update.
+    // A new dialog with these arguments, not yet registered (the caller owns it).
+    virtual Dialog* CreateDialog(int id, bool isModal, const std::wstring& header, const std::wstring& lines,
+                                 const std::wstring& footer, int buttonMode);
+    // Closes a dialog with the id, then creates and registers a new one.
+    virtual Dialog* ShowDialog(int id, bool isModal, const std::wstring& header, const std::wstring& lines,
+                               const std::wstring& footer, int buttonMode);
+    virtual Dialog* FindDialog(int id);
+    // Registers the dialog under its own id.
+    virtual void AddDialog(Dialog* dialog);
+    // Registers the dialog under the id, closing any other dialog the id
+    // has; a dialog without a width gets half the screen's width, its
+    // measured height, and is centred across at a fifth of the height down.
+    // A modal dialog becomes the widget manager's base modal widget.
+    virtual void AddDialog(int id, Dialog* dialog);
+    virtual bool CloseDialog(Dialog* dialog);
+    virtual bool CloseDialog(int id);
+    // False when no dialog has the id.  A dialog without a result gets 0.
+    // With removeWidget or deleteDialog it leaves the widget manager; with
+    // deleteDialog it is deleted after the current update, else the caller
+    // owns it again.
+    virtual bool CloseDialog(int id, bool removeWidget, bool deleteDialog);
+    virtual int GetDialogCount();
+    // Whether a dialog has the id; the number of its result, -1 while it has
+    // none (or there is no such dialog).
+    bool HasDialog(int id);
+    int DialogResult(int id);
+    // The destructor's: every registered dialog leaves the widget manager
+    // and is deleted.
+    void DeleteRegisteredDialogs();
+
+    // ---- The end of a run (app_hardware_questions.cpp).  After 3D was
+    // switched on during the run without being recommended or stored, the
+    // player is asked whether to keep it; after a device operation that
+    // never came back, whether to keep it still.  The answer goes to "Is3D".
+    void AskHardwareAccelerationQuestions();
+    // A Yes/No box with the text-table entry; true for Yes.
+    bool AskKeepHardwareAcceleration(const std::string& textKey);
     // Single instance: claims the program's mark; in a second copy, tells
     // the running one and exits with 0 (unless notifyRunningInstance is off).
     void ClaimSingleInstance();
@@ -560,6 +585,10 @@ public:
     // records live until the destructor.
     struct SharedImageEntry;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<SharedImageEntry>> sharedImages;
+
+    // ---- The dialog registry: by id, and in order of registration.
+    std::map<int, Dialog*> dialogMap;
+    std::vector<Dialog*> dialogList;
 
 protected:
     // Tests and the idle check read the last input time from here.
