@@ -10,6 +10,7 @@
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget.h"
 #include "framework/app/widget_manager.h"
+#include "framework/graphics/d3d_operation_marker.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
@@ -250,6 +251,7 @@ void PyxaAppBase::Redraw(const Rect* rect) {
         ++redrawCount;
         return;
     }
+    Interrupted3DOperationMarker() = false;
     redrawFailing = true;
     int show = platform::SW_SHOWNORMAL;
     RECT normal;

@@ -68,6 +68,9 @@ PyxaAppBase::~PyxaAppBase() {
     // The loading thread creates images on the display and fills shared
     // images: it ends before anything it could touch goes.
     if (loader_.joinable()) loader_.join();
+    Shutdown();
+    AskHardwareAccelerationQuestions();
+    DeleteRegisteredDialogs();
     FlushDeferredDeletes();
     DestroyBuiltInCursors();
     if (widgetManager) widgetManager->screenImage = nullptr;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/d3d_operation_marker.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/vertex_clip.h"
 
@@ -73,6 +74,7 @@ TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear) {
 
 void D3DInterface::DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type, D3DScreenVertex* vertices, int count,
                              const char* context) {
+    Scoped3DOperation operation;
     Check3D(texture != nullptr ? "SetTexture gTexture" : "SetTexture NULL", device->SetTexture(0, texture));
     Check3D(context, device->DrawPrimitive(type, kD3DScreenVertexFormat, vertices, static_cast<std::uint32_t>(count),
                                            D3DDP_WAIT));
@@ -80,6 +82,7 @@ void D3DInterface::DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type
 
 void D3DInterface::DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, VertexList* polygon,
                                const char* context) {
+    Scoped3DOperation operation;
     Check3D(texture != nullptr ? "SetTexture gTexture" : "SetTexture NULL", device->SetTexture(0, texture));
     ClipToRect(polygon, clip);
     if (polygon->Size() >= 3) {
@@ -213,6 +216,7 @@ void D3DInterface::BltTexturedTriangles(Image* image, const TriVertex (*triangle
                       t.colour != 0 ? t.colour : drawColour);
     };
     if (data->maxU <= 1 && data->maxV <= 1) {
+        Scoped3DOperation operation;
         Check3D("SetTexture gTexture", device->SetTexture(0, data->tiles[0].texture));
         VertexList batch;
         for (int first = 0; first < count; first += kTrianglesPerBatch) {
