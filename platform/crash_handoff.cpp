@@ -283,6 +283,20 @@ void PublishCrashTexts(const CrashPublishedTexts& texts) {
     g_details_published.store(true);
 }
 
+CrashPublishedTexts PublishedCrashTexts() {
+    std::string* taken[4];
+    CrashPublishedTexts texts;
+    taken[0] = &texts.details;
+    taken[1] = &texts.diagnostics;
+    taken[2] = &texts.product_name;
+    taken[3] = &texts.product_version;
+    while (g_details_busy.exchange(true)) {
+    }
+    for (std::size_t i = 0; i < sizeof g_texts / sizeof g_texts[0]; ++i) taken[i]->assign(g_texts[i].bytes, g_texts[i].size);
+    g_details_busy.store(false);
+    return texts;
+}
+
 bool WriteFileWholeSignalSafe(const char* path, const char* bytes, std::size_t size) {
     char temp[4200];
     const std::size_t length = std::strlen(path);

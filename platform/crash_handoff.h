@@ -43,6 +43,8 @@ struct CrashPublishedTexts {
     std::string product_version;
 };
 void PublishCrashTexts(const CrashPublishedTexts& texts);
+// The texts kept now: what a crash would carry (empty ones before any).
+CrashPublishedTexts PublishedCrashTexts();
 
 // Formats the crashed process's own short report into buffer (at most size
 // bytes, async-signal-safe) and returns its length.

@@ -100,6 +100,7 @@ int PyxaAppBase::Init() {
     if (screenSaverMode) SetCursor(11);
     OnInitialized();
     initDone = true;
+    PublishCrashDetails();
     return 1;
 }
 

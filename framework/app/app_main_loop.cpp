@@ -92,6 +92,7 @@ void PyxaAppBase::ResetFrameTimer() {
 
 bool PyxaAppBase::Process(bool allowSleep) {
     if (shutdownRequested.exchange(false) && !shutDown) Shutdown();
+    RefreshCrashDetails();
     if (paused || !(speedMultiplier > 0.0)) {
         FlushDeferredDeletes();
         return true;

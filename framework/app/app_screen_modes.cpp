@@ -50,6 +50,7 @@ void PyxaAppBase::ChangeScreenMode(bool wantWindowed, bool want3D, bool force) {
         Set3DMode(want3D, true);
     }
     ResetFrameTimer();  // the switch stalled the loop
+    if (initDone) PublishCrashDetails();
 }
 
 void PyxaAppBase::ChangeScreenMode(bool wantWindowed) { ChangeScreenMode(wantWindowed, IsHardware3D(), false); }

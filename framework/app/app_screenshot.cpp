@@ -70,4 +70,9 @@ std::string PyxaAppBase::SaveScreenshot() {
     return path;
 }
 
+void PyxaAppBase::CopyScreenToClipboard() {
+    const std::string path = SaveScreenshot();
+    if (!path.empty()) CopyTextToClipboard(platform::ResolvePath(path));
+}
+
 }  // namespace Pyxa

@@ -307,6 +307,9 @@ public:
     virtual std::string ReadProductVersion(const std::string& path);
     // Puts the text on the desktop's clipboard.
     void CopyTextToClipboard(const std::string& text);
+    // The desktop's clipboard holds text only: the screen is saved as the
+    // next screenshot and the file's path goes on the clipboard.
+    virtual void CopyScreenToClipboard();
 
     // ---- Crashes.
     // Called by the crash catcher before its report: hides the window and
@@ -314,6 +317,18 @@ public:
     virtual void OnCrash();
     virtual std::string GetCrashReportDetails();
     virtual std::string GetCrashReportServer() { return {}; }
+    // The application's diagnostics for a crash report (its video and audio
+    // drivers, say); the base has none.  Gathered ahead of a crash, so it
+    // must be cheap and change nothing.
+    virtual std::string GetCrashDiagnostics() { return {}; }
+    // Hands the crash-report details, the diagnostics (gathered afresh when
+    // asked), the product name and version to the crash catcher, whose
+    // signal handler cannot ask the application.  Init and the screen-mode
+    // changes call it; the loop refreshes the details about once a second
+    // (RefreshCrashDetails), so the time since loading stays current.
+    void PublishCrashDetails(bool gatherDiagnostics = true);
+    void RefreshCrashDetails();
+    static constexpr std::uint32_t kCrashDetailsInterval = 1000;  // ms
 
     // The window the foreground record and the sound layer know this
     // program by; the same for the whole run, whatever window shows it.
@@ -614,6 +629,9 @@ protected:
     bool HandleDisplayResult(int result);
 
     std::map<std::string, std::wstring> textTable_;
+    std::string crashDiagnostics_;
+    std::uint32_t crashDetailsTick_ = 0;
+    bool crashDetailsPublished_ = false;
     std::thread loader_;
     std::uint32_t loopStartTime_ = 0;
     platform::InstanceNoticeListener instanceNotice_;

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/app/crash_catcher.h"
 #include "tools/engine_smoke/smoke_app.h"
 
 int main(int argc, char** argv) {
+    Pyxa::EnsureCrashCatcher();
     engine_smoke::Options options;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/app/crash_catcher.h"
 #include "tools/framework_demo/demo_app.h"
 
 int main(int argc, char** argv) {
+    Pyxa::EnsureCrashCatcher();
     demo::Options options;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
