@@ -237,8 +237,13 @@ void KrOrvexApp::AppendDiagnostics(std::string& text) {
     platform::WindowSystem& windows = platform::Windows();
     windows.SetCursor(windows.LoadCursor(platform::IDC_ARROW));
     systemCursorVisible = true;
-    text += "Video driver: " + DisplayDeviceDescription() + "\n";
+    text += GetCrashDiagnostics();
+}
+
+std::string KrOrvexApp::GetCrashDiagnostics() {
+    std::string text = "Video driver: " + DisplayDeviceDescription() + "\n";
     KrSoundEnabledApp::AppendDiagnostics(text);
+    return text;
 }
 
 void KrOrvexApp::DebugTrace(const char* format, ...) {

@@ -99,6 +99,8 @@ public:
     // The framework's main loop; then the exit code (ExitCodeAfterRun).
     int Run() override;
     void AppendDiagnostics(std::string& text) override;
+    // The video and audio drivers and the system, for a crash report.
+    std::string GetCrashDiagnostics() override;
     bool AllowMultipleInstances() override { return false; }
     bool UsesCOM() override { return true; }
     // Stands for the framework's main window in the program's own dialogs

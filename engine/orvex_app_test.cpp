@@ -280,6 +280,8 @@ TEST_F(EngineAppTest, DiagnosticsNameTheVideoDriver) {
     std::string text;
     app->AppendDiagnostics(text);
     EXPECT_EQ(text.rfind("Video driver: Software Rasterizer\n", 0), 0u) << text;
+    // The crash report gets the same lines ahead of a crash.
+    EXPECT_EQ(app->GetCrashDiagnostics(), text);
 }
 
 }  // namespace
