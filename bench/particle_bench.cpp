@@ -44,8 +44,8 @@ public:
         displayHost.height = kScreenH;
         displayHost.imageHost = &images;
         images.SetDisplay(&display);
-        display.is3D = threeD;
-        ready = display.Init(nullptr, true) == Pyxa::DDInterface::RESULT_OK && display.is3D == threeD;
+        display.Set3D(threeD);
+        ready = display.Init(nullptr, true) == Pyxa::DDInterface::RESULT_OK && display.Is3D() == threeD;
     }
     ~ScreenHost() override { images.SetDisplay(nullptr); }
     int ScreenWidth() const override { return kScreenW; }
@@ -53,7 +53,7 @@ public:
     KrRect GameArea() const override { return KrRect{0, 0, kScreenW, kScreenH}; }
     KrRect VisibleArea() const override { return GameArea(); }
     Pyxa::DDInterface* Display() const override { return const_cast<Pyxa::DDInterface*>(&display); }
-    bool IsHardware3DOn() const override { return display.is3D; }
+    bool IsHardware3DOn() const override { return display.Is3D(); }
 
     Pyxa::testing::FakeDisplayHost displayHost;
     Pyxa::DisplayImageSet images;
@@ -130,7 +130,7 @@ struct Scene {
     ~Scene() { KrOverlay::ResetDisplayState(); }
 
     void EndFrame() {
-        if (host.display.is3D) host.display.d3d->EndScene();
+        if (host.display.Is3D()) host.display.GetD3D()->EndScene();
     }
     Pyxa::Image* Screen() { return host.display.GetScreenImage(); }
 

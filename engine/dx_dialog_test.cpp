@@ -145,7 +145,7 @@ TEST_F(DialogTest, FadeInOnThe3DDisplayOnly) {
     std::vector<int> backgroundAlpha;
     d.onTick = [&] { backgroundAlpha.push_back(static_cast<int>(d.Background()->GetTint() >> 24)); };
     d.onShown = [&] { d.EndDialog(1); };
-    app->display->is3D = true;
+    app->display->Set3D(true);
     ASSERT_TRUE(app->IsHardware3DOn());
     EXPECT_EQ(d.DoModal(50), 1);
     ASSERT_GE(backgroundAlpha.size(), 2u);
@@ -157,7 +157,7 @@ TEST_F(DialogTest, FadeInOnThe3DDisplayOnly) {
     EXPECT_EQ(d.ticks, 50);  // one step a update over the fade time
     EXPECT_EQ(ok.GetTint() >> 24, 255u);
 
-    app->display->is3D = false;
+    app->display->Set3D(false);
     TestDialog flat;
     KrButton ok2;
     Build(flat, ok2, 2, 100, 100);

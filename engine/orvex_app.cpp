@@ -89,7 +89,7 @@ void KrOrvexApp::ShutdownKrApp() {
 
 // ---- Screen and areas.
 
-bool KrOrvexApp::IsDisplayInitialised() const { return display != nullptr && display->initialised; }
+bool KrOrvexApp::IsDisplayInitialised() const { return display != nullptr && display->IsInitialised(); }
 
 int KrOrvexApp::ScreenWidth() const { return IsDisplayInitialised() ? AppWidth() : 640; }
 

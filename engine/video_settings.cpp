@@ -110,7 +110,7 @@ void KrOrvexApp::Enable3D(bool wantWindowed) {
 
 bool KrOrvexApp::IsDisplayWider() const {
     if (!display) return false;
-    return IsDisplayWiderThan(ScreenWidth(), ScreenHeight(), display->displayAspect);
+    return IsDisplayWiderThan(ScreenWidth(), ScreenHeight(), display->GetDisplayAspect());
 }
 
 std::string KrOrvexApp::DisplayDeviceDescription() const {

@@ -26,7 +26,7 @@ static void ForEachImage(DDInterface* display, std::set<MemoryImage*>& images, V
         for (MemoryImage* image : images) visit(image);
         return;
     }
-    CriticalSectionGuard guard(&display->lock);
+    CriticalSectionGuard guard(&display->GetLock());
     for (MemoryImage* image : images) visit(image);
 }
 
@@ -111,7 +111,7 @@ SharedImageHandle& PyxaAppBase::AcquireSharedImage(SharedImageHandle& handle, co
     bool inserted = false;
     {
         std::unique_ptr<CriticalSectionGuard> guard;
-        if (display) guard = std::make_unique<CriticalSectionGuard>(&display->lock);
+        if (display) guard = std::make_unique<CriticalSectionGuard>(&display->GetLock());
         std::unique_ptr<SharedImageEntry>& slot = sharedImages[key];
         if (!slot) {
             slot = std::make_unique<SharedImageEntry>();
@@ -149,10 +149,10 @@ std::unique_ptr<Image> PyxaAppBase::LoadOwnedImage(const std::string& path) { re
 
 std::string PyxaAppBase::VideoStatsText() {
     std::uint32_t total = 0, free = 0;
-    if (display && display->directDraw != nullptr) {
+    if (display && display->GetDirectDraw() != nullptr) {
         DDSCAPS2 caps;
         caps.caps = DDSCAPS_VIDEOMEMORY;
-        if (FAILED(display->directDraw->GetAvailableVidMem(&caps, &total, &free))) total = free = 0;
+        if (FAILED(display->GetDirectDraw()->GetAvailableVidMem(&caps, &total, &free))) total = free = 0;
     }
     struct FormatCount {
         int format;

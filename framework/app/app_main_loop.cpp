@@ -225,7 +225,7 @@ bool PyxaAppBase::DrawChangedWidgets() {
     if (showFrameRate) DrawFrameRateOverlay(true);
     if (waitForVSync && physicallyWindowed && softVSyncWait && display) {
         const std::uint32_t since = platform::GetTickCount() - lastDrawTime;
-        const std::uint32_t period = static_cast<std::uint32_t>(std::max(display->refreshPeriod, 0));
+        const std::uint32_t period = static_cast<std::uint32_t>(std::max(display->GetRefreshPeriod(), 0));
         if (since < period) platform::Sleep(period - since);
     }
     lastDrawTime = platform::GetTickCount();

@@ -23,8 +23,8 @@ std::atomic<bool> g_screenErrorLogOpened{false};
 }  // namespace
 
 void PyxaAppBase::BeginSystemPopup() {
-    if (physicallyWindowed || !display || display->directDraw == nullptr) return;
-    display->directDraw->FlipToGDISurface();
+    if (physicallyWindowed || !display || display->GetDirectDraw() == nullptr) return;
+    display->GetDirectDraw()->FlipToGDISurface();
     systemPopupShowing = true;
 }
 

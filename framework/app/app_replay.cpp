@@ -160,8 +160,8 @@ void PyxaAppBase::HandleTimerMessage() {
     WindowSystem& windows = Windows();
     int originX = 0, originY = 0;
     windows.ClientToScreen(mainWindow, &originX, &originY);
-    const int shownWidth = display ? display->width : width;
-    const int shownHeight = display ? display->height : height;
+    const int shownWidth = display ? display->GetWidth() : width;
+    const int shownHeight = display ? display->GetHeight() : height;
     int cursorX = 0, cursorY = 0;
     bool inside = false;
     if (windows.GetCursorPos(&cursorX, &cursorY)) {

@@ -15,9 +15,9 @@ int PyxaAppBase::InitDisplay() {
     const int result = display->Init(platform::Windows().NativeWindow(mainWindow), physicallyWindowed);
     if (result == DDInterface::RESULT_OK) {
         // Where the display's picture lies inside the logical screen.
-        screenRect = Rect((width - display->width) / 2, (height - display->height) / 2, display->width,
-                          display->height);
-        widgetManager->SetMouseRects(display->presentRect, screenRect);
+        screenRect = Rect((width - display->GetWidth()) / 2, (height - display->GetHeight()) / 2, display->GetWidth(),
+                          display->GetHeight());
+        widgetManager->SetMouseRects(display->GetPresentRect(), screenRect);
         AfterDisplayInit();
     }
     return result;
@@ -30,7 +30,7 @@ void PyxaAppBase::ChangeScreenMode(bool wantWindowed, bool want3D, bool force) {
     if (mainWindow == 0) {
         // Before Init: the window it makes takes these settings.
         windowed = wantWindowed;
-        if (display) display->is3D = want3D;
+        if (display) display->Set3D(want3D);
         return;
     }
     if (wantWindowed != windowed || force) {
@@ -58,9 +58,9 @@ void PyxaAppBase::ChangeScreenMode(bool wantWindowed) { ChangeScreenMode(wantWin
 void PyxaAppBase::ReapplyScreenMode() { ChangeScreenMode(windowed, IsHardware3D(), true); }
 
 void PyxaAppBase::Set3DMode(bool on, bool reinitialise) {
-    if (!display || display->is3D == on) return;
+    if (!display || display->Is3D() == on) return;
     switched3DThisRun = true;
-    display->is3D = on;
+    display->Set3D(on);
     if (!reinitialise || mainWindow == 0) return;
 
     widgetManager->screenImage = nullptr;  // the old one goes with the display's surfaces
@@ -71,7 +71,7 @@ void PyxaAppBase::Set3DMode(bool on, bool reinitialise) {
             return;
         }
         ShowErrorPopup(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
-                       NarrowToWide(DDInterface::ResultToString(result) + " " + display->errorText));
+                       NarrowToWide(DDInterface::ResultToString(result) + " " + display->GetErrorText()));
         ExitNow(1);
     }
     ApplyImageConversions();

@@ -37,7 +37,7 @@ int PyxaAppBase::NextScreenshotNumber(const std::vector<std::string>& fileNames)
 }
 
 std::string PyxaAppBase::SaveScreenshot() {
-    if (!display || display->drawSurface == nullptr) return std::string();
+    if (!display || display->GetDrawSurface() == nullptr) return std::string();
     std::string folder = GetAppDataFolder() + "_screenshots";
     MakeDirectories(folder);
     folder += "/";
@@ -49,8 +49,8 @@ std::string PyxaAppBase::SaveScreenshot() {
 
     platform::ddraw::PresentedFrame frame;
     {
-        CriticalSectionGuard guard(&display->lock);
-        frame = platform::ddraw::ReadSurface(display->drawSurface);
+        CriticalSectionGuard guard(&display->GetLock());
+        frame = platform::ddraw::ReadSurface(display->GetDrawSurface());
     }
     if (frame.pixels.empty()) return std::string();
     ImageLib::ImagePtr image = ImageLib::CreateImage(frame.width, frame.height);

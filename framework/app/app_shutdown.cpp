@@ -22,7 +22,7 @@ void PyxaAppBase::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     OnShutdown();
-    if (!physicallyWindowed && display && display->directDraw != nullptr) display->directDraw->RestoreDisplayMode();
+    if (!physicallyWindowed && display && display->GetDirectDraw() != nullptr) display->GetDirectDraw()->RestoreDisplayMode();
     if (mainWindow != 0) platform::Windows().ShowWindow(mainWindow, platform::SW_HIDE);
     RestoreDesktopResolution();
     if (settingsLoaded) SaveRegistrySettings();

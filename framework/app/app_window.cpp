@@ -70,7 +70,7 @@ void PyxaAppBase::CreateMainWindow() {
                 test3DRequest = true;
             }
             if (stored3D) test3DRequest = true;
-            display->is3D = stored3D;
+            display->Set3D(stored3D);
         }
     }
     const int result = InitDisplay();
@@ -116,7 +116,7 @@ bool PyxaAppBase::HandleDisplayResult(int result) {
             return false;
         }
         ShowErrorPopup(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
-                       NarrowToWide(DDInterface::ResultToString(result) + " " + display->errorText));
+                       NarrowToWide(DDInterface::ResultToString(result) + " " + display->GetErrorText()));
         ExitNow(1);
     }
     return true;

@@ -111,12 +111,12 @@ std::wstring PyxaAppBase::GetString(const std::string& key, const std::wstring& 
 void PyxaAppBase::SetString(const std::string& key, const std::wstring& text) { textTable_[key] = text; }
 
 bool PyxaAppBase::Is3DSupported() const {
-    return display && display->tester && display->tester->failureReason.empty();
+    return display && display->GetTester() && display->GetTester()->failureReason.empty();
 }
 
-bool PyxaAppBase::Is3DRecommended() const { return Is3DSupported() && display->tester->warning.empty(); }
+bool PyxaAppBase::Is3DRecommended() const { return Is3DSupported() && display->GetTester()->warning.empty(); }
 
-bool PyxaAppBase::IsHardware3D() const { return display && display->is3D; }
+bool PyxaAppBase::IsHardware3D() const { return display && display->Is3D(); }
 
 std::unique_ptr<DDInterface> PyxaAppBase::CreateDisplay() { return std::make_unique<DDInterface>(this); }
 
@@ -141,7 +141,7 @@ void PyxaAppBase::ChangeImageSet(Change change) {
         change();
         return;
     }
-    CriticalSectionGuard guard(&display->lock);
+    CriticalSectionGuard guard(&display->GetLock());
     change();
 }
 

@@ -114,7 +114,7 @@ bool SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::wstring& text,
 
     const bool wasLocked = image->lockCount > 0;
     if (wasLocked) surface->Unlock(nullptr);
-    if (image->IsD3DTarget() && image->display != nullptr && image->display->d3d) image->display->d3d->EndScene();
+    if (image->IsD3DTarget() && image->display != nullptr && image->display->GetD3D()) image->display->GetD3D()->EndScene();
 
     HDC dc = nullptr;
     const bool drawn = font != nullptr && SUCCEEDED(surface->GetDC(&dc)) && dc != nullptr;

@@ -17,7 +17,7 @@ using testing::D3DDisplay;
 class D3DDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(d_.Ready()) << d_.Display().errorText;
+        ASSERT_TRUE(d_.Ready()) << d_.Display().GetErrorText();
         ASSERT_NE(d_.Device(), nullptr);
         d_.Device()->calls.clear();
     }

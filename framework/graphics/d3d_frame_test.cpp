@@ -93,10 +93,10 @@ TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
     ASSERT_TRUE(flat.Ready());
     Scene s2 = MakeScene(flat);
     DrawScene(flat, s2, true);
-    const std::vector<uint32_t> frame2D = platform::ddraw::ReadSurface(flat.Display().drawSurface).pixels;
+    const std::vector<uint32_t> frame2D = platform::ddraw::ReadSurface(flat.Display().GetDrawSurface()).pixels;
 
     D3DDisplay deep(kW, kH, true);
-    ASSERT_TRUE(deep.Ready()) << deep.Display().errorText;
+    ASSERT_TRUE(deep.Ready()) << deep.Display().GetErrorText();
     Scene s3 = MakeScene(deep);
     DrawScene(deep, s3, false);
     const std::vector<uint32_t> without = deep.Frame();
@@ -109,7 +109,7 @@ TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
     const std::vector<uint32_t> with = deep.Frame();
     EXPECT_GT(Differing(frame2D, with, 110, 40, 150, 80), 200);
     EXPECT_TRUE(deep.Display().Redraw());
-    EXPECT_TRUE(deep.Display().is3D);
+    EXPECT_TRUE(deep.Display().Is3D());
 }
 
 TEST(D3DFrame, AFailingDeviceCallFallsBackTo2DWithTheFrameDrawn) {
@@ -127,16 +127,16 @@ TEST(D3DFrame, AFailingDeviceCallFallsBackTo2DWithTheFrameDrawn) {
     // The display notices at its next presentation and leaves 3D; the
     // application then builds it again without 3D and draws the frame.
     EXPECT_FALSE(d.Display().Redraw());
-    EXPECT_FALSE(d.Display().is3D);
+    EXPECT_FALSE(d.Display().Is3D());
     ASSERT_EQ(d.Display().Init(nullptr, true), DDInterface::RESULT_OK);
     DrawScene(d, s, false);
     ASSERT_TRUE(d.Display().Redraw());
-    const std::vector<uint32_t> drawn = platform::ddraw::ReadSurface(d.Display().drawSurface).pixels;
+    const std::vector<uint32_t> drawn = platform::ddraw::ReadSurface(d.Display().GetDrawSurface()).pixels;
 
     D3DDisplay flat(kW, kH, false);
     Scene reference = MakeScene(flat);
     DrawScene(flat, reference, false);
-    EXPECT_EQ(drawn, platform::ddraw::ReadSurface(flat.Display().drawSurface).pixels);
+    EXPECT_EQ(drawn, platform::ddraw::ReadSurface(flat.Display().GetDrawSurface()).pixels);
 
     platform::HKEY key = nullptr;
     ASSERT_EQ(platform::RegOpenKey(platform::HKEY_CURRENT_USER, "SOFTWARE\\Krandell\\FrameTest\\Test3D",

@@ -68,8 +68,8 @@ void D3DInterface::RecordError(const std::string& text) {
     // when the text changes.
     if (text == recordedError_) return;
     recordedError_ = text;
-    const std::string key = display != nullptr && display->application != nullptr
-                                ? display->application->RegistryKey()
+    const std::string key = display != nullptr && display->GetApplication() != nullptr
+                                ? display->GetApplication()->RegistryKey()
                                 : std::string();
     if (key.empty()) return;
     platform::HKEY handle = nullptr;
@@ -85,15 +85,15 @@ void D3DInterface::RecordError(const std::string& text) {
 bool D3DInterface::Init(DDInterface* owner) {
     last3DError.clear();
     display = owner;
-    window = owner->window;
-    directDraw7 = owner->directDraw7;
-    if (directDraw7 == nullptr || owner->drawSurface == nullptr) {
+    window = owner->GetWindow();
+    directDraw7 = owner->GetDirectDraw7();
+    if (directDraw7 == nullptr || owner->GetDrawSurface() == nullptr) {
         // Without the DirectDraw 7 object there is no device to make.
         last3DError = "No DirectDraw 7 object";
         return false;
     }
     if (Check3D("Query DrawSurface",
-                owner->drawSurface->QueryInterface(IID_IDirectDrawSurface7, reinterpret_cast<void**>(&drawSurface7)))) {
+                owner->GetDrawSurface()->QueryInterface(IID_IDirectDrawSurface7, reinterpret_cast<void**>(&drawSurface7)))) {
         return false;
     }
     if (Check3D("QueryInterface IID_IDirect3D7",
@@ -127,8 +127,8 @@ bool D3DInterface::Init(DDInterface* owner) {
     if ((caps.triCaps.textureCaps & D3DPTEXTURECAPS_ALPHAPALETTE) == 0) textureFormats &= ~kFormatPalette8;
 
     viewport = D3DVIEWPORT7{};
-    viewport.width = static_cast<std::uint32_t>(owner->width);
-    viewport.height = static_cast<std::uint32_t>(owner->height);
+    viewport.width = static_cast<std::uint32_t>(owner->GetWidth());
+    viewport.height = static_cast<std::uint32_t>(owner->GetHeight());
     device->SetViewport(&viewport);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     return true;
@@ -155,7 +155,7 @@ void D3DInterface::ReleaseAll() {
 
 bool D3DInterface::PreDraw() {
     if (device == nullptr) return false;
-    if (display != nullptr && display->application != nullptr && display->application->IsMinimised()) return false;
+    if (display != nullptr && display->GetApplication() != nullptr && display->GetApplication()->IsMinimised()) return false;
     if (inScene) return true;
     if (FAILED(device->SetRenderTarget(drawSurface7, 0))) {
         renderTargetFailed = true;

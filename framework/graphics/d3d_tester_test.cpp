@@ -236,16 +236,16 @@ TEST_F(D3DTesterTest, TheDisplaysDecision) {
         host.automatic3D = c.automatic;
         host.test3D = c.test;
         DDInterface display(&host);
-        display.is3D = c.given;
+        display.Set3D(c.given);
         EXPECT_TRUE(display.DecideHardware3D(nullptr));
-        EXPECT_EQ(display.is3D, c.expected) << (c.allowed ? c.allowed : "-");
+        EXPECT_EQ(display.Is3D(), c.expected) << (c.allowed ? c.allowed : "-");
     }
     // A stored warning leaves the application's choice as it was.
     DDInterface display(&host);
-    display.is3D = true;
+    display.Set3D(true);
     EXPECT_TRUE(display.DecideHardware3D(nullptr));
-    EXPECT_FALSE(display.tester->fresh);
-    EXPECT_TRUE(display.is3D);
+    EXPECT_FALSE(display.GetTester()->fresh);
+    EXPECT_TRUE(display.Is3D());
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ bool D3DInterface::PrepareImage(MemoryImage* image) {
         dropWanted = image->dropBitsWanted;
         made = true;
         if (display != nullptr) {
-            CriticalSectionGuard guard(&display->lock);
+            CriticalSectionGuard guard(&display->GetLock());
             texturedImages.insert(image);
         } else {
             texturedImages.insert(image);
@@ -358,7 +358,7 @@ void D3DInterface::RemoveImageTextures(MemoryImage* image) {
     if (image == nullptr || image->textureData == nullptr) return;
     DeleteTextureData(image);
     if (display != nullptr) {
-        CriticalSectionGuard guard(&display->lock);
+        CriticalSectionGuard guard(&display->GetLock());
         texturedImages.erase(image);
     } else {
         texturedImages.erase(image);

@@ -86,7 +86,7 @@ TEST(D3DTiles, HintsAndMissingLimits) {
 
 class D3DTexturesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(d_.Ready()) << d_.Display().errorText; }
+    void SetUp() override { ASSERT_TRUE(d_.Ready()) << d_.Display().GetErrorText(); }
 
     std::vector<uint32_t> Texels(IDirectDrawSurface7* texture, int count) {
         DDSURFACEDESC2 lock;

@@ -10,7 +10,7 @@ namespace Pyxa {
 namespace {
 
 ImageHost* HostOf(DDInterface* display) {
-    if (display != nullptr && display->application != nullptr) return display->application->Images();
+    if (display != nullptr && display->GetApplication() != nullptr) return display->GetApplication()->Images();
     return GetDefaultImageHost();
 }
 
@@ -41,7 +41,7 @@ void DDImage::DetachFromDisplay() {
 }
 
 bool DDImage::IsD3DTarget() const {
-    return display != nullptr && display->is3D && surface != nullptr && surface == display->drawSurface;
+    return display != nullptr && display->Is3D() && surface != nullptr && surface == display->GetDrawSurface();
 }
 
 bool DDImage::IsD3DTargetImage(Image* image) {
@@ -101,7 +101,7 @@ bool DDImage::BuildSurface() {
     desc.height = static_cast<std::uint32_t>(height);
     desc.caps.caps = useVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
 
-    CriticalSectionGuard guard(&display->lock);
+    CriticalSectionGuard guard(&display->GetLock());
     if (FAILED(display->CreateSurface(&desc, &surface))) {
         surface = nullptr;
         return false;

@@ -144,7 +144,7 @@ void DDImage::DirectBlt(MemoryImage* from, int x, int y, const Rect& src) {
     const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
     const PixelSource pixels = from->SourcePixels();
     if (s.Drawable() && !pixels.IsEmpty() && display != nullptr) {
-        const bool standard = DDInterface::standardChannelOrder.load();
+        const bool standard = DDInterface::HasStandardChannelOrder();
         const uint32_t K = standard ? s.SpreadMask() : 0;
         for (int row = 0; row < src.height; ++row) {
             const SurfaceRow out = s.Row(y + row);

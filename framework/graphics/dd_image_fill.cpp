@@ -46,7 +46,7 @@ void ForEachPixel(const DDSURFACEDESC& locked, const Rect& rect, Write write) {
 
 void DDImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
     if (IsD3DTarget()) {
-        display->d3d->FillRect(rect, colour, mode);
+        display->GetD3D()->FillRect(rect, colour, mode);
         return;
     }
     RescanTransparency();
@@ -109,16 +109,16 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Rgba& colour) {
     if (lockForbidden || !LockSurface()) return;
     const DDSURFACEDESC& locked = lockDescription;
     const uint32_t depth = locked.pixelFormat.bitCount;
-    if ((depth == 16 || depth == 32) && display->redClamp && display->greenClamp && display->blueClamp) {
+    if ((depth == 16 || depth == 32) && display->GetRedClamp() && display->GetGreenClamp() && display->GetBlueClamp()) {
         // Channels outside 0..255 would index past the clamp tables.
         const uint32_t a = ClampChannel(colour.alpha);
         const Channel channels[3] = {
             {ClampChannel(colour.red), locked.pixelFormat.redMask, display->redShift, display->redBits,
-             display->redClamp.get()},
+             display->GetRedClamp()},
             {ClampChannel(colour.green), locked.pixelFormat.greenMask, display->greenShift, display->greenBits,
-             display->greenClamp.get()},
+             display->GetGreenClamp()},
             {ClampChannel(colour.blue), locked.pixelFormat.blueMask, display->blueShift, display->blueBits,
-             display->blueClamp.get()},
+             display->GetBlueClamp()},
         };
         uint32_t add[3];
         for (int i = 0; i < 3; ++i) add[i] = (channels[i].colour * a / 255) >> (8 - channels[i].bits);

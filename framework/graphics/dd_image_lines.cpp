@@ -94,7 +94,7 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Rgba&
 void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Rgba& colour, int mode,
                         bool antialiased) {
     if (IsD3DTarget()) {
-        display->d3d->DrawLine(x1, y1, x2, y2, colour, mode);
+        display->GetD3D()->DrawLine(x1, y1, x2, y2, colour, mode);
         return;
     }
     RescanTransparency();

@@ -79,7 +79,7 @@ void DDImage::EndSurfaceDraw() {
 bool DDImage::NeedsMemoryRoad(bool keyCountsAsTransparency) const {
     if (hasTranslucency) return true;
     if (hasTransparency && (keyCountsAsTransparency || !keyFromTopLeft)) return true;
-    return display != nullptr && display->is3D;
+    return display != nullptr && display->Is3D();
 }
 
 // --- Blits.
@@ -94,15 +94,15 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colo
             const RECT srcRect{src.x, src.y, src.x + src.width, src.y + src.height};
             DirectDrawBlt(surfaceSource->GetSurface(), surfaceSource->hasTransparency, destRect, srcRect);
         } else {
-            display->d3d->Blt(source, static_cast<float>(x), static_cast<float>(y), src, colour, mode, false);
+            display->GetD3D()->Blt(source, static_cast<float>(x), static_cast<float>(y), src, colour, mode, false);
         }
         return;
     }
     // In 3D mode ordinary images live in memory; the cursor areas stay on
     // their surfaces.
-    const bool cursorArea = display != nullptr && (this == display->oldCursorImage.get() || this == display->newCursorImage.get());
+    const bool cursorArea = display != nullptr && display->IsCursorAreaImage(this);
     const bool memory = hasTranslucency || (hasTransparency && !keyFromTopLeft) ||
-                        (display != nullptr && display->is3D && !cursorArea);
+                        (display != nullptr && display->Is3D() && !cursorArea);
     if (memory) {
         MemoryImage::Blt(source, x, y, src, colour, mode);
         return;
@@ -127,7 +127,7 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colo
 void DDImage::BltMirror(Image* source, int x, int y, const Rect& src, const Rgba& colour, int mode) {
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->BltMirror(source, x, y, src, colour, mode);
+        display->GetD3D()->BltMirror(source, x, y, src, colour, mode);
         return;
     }
     if (mode != kModeNormal && mode != kModeAdditive) return;
@@ -152,9 +152,9 @@ void DDImage::BltSubpixel(Image* source, float x, float y, const Rect& src, cons
             box, DRect{static_cast<double>(clip.x), static_cast<double>(clip.y), static_cast<double>(clip.width),
                        static_cast<double>(clip.height)});
         if (inside.width == box.width && inside.height == box.height)
-            display->d3d->Blt(source, x, y, src, colour, mode, true);
+            display->GetD3D()->Blt(source, x, y, src, colour, mode, true);
         else if (inside.width != 0 && inside.height != 0)
-            display->d3d->BltClipped(source, x, y, src, clip, colour, mode);
+            display->GetD3D()->BltClipped(source, x, y, src, clip, colour, mode);
         return;
     }
     BltRotated(source, x, y, src, clip, colour, mode, 0.0, 0.0f, 0.0f);
@@ -165,7 +165,7 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& src, const
     if (lockForbidden) return;
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->BltRotated(source, x, y, src, clip, colour, mode, angle, centreX, centreY);
+        display->GetD3D()->BltRotated(source, x, y, src, clip, colour, mode, angle, centreX, centreY);
         return;
     }
     if (NeedsMemoryRoad(false)) {
@@ -185,14 +185,14 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
                                   int centreY) {
     RescanTransparency();
     if (IsD3DTarget())
-        display->d3d->BltStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
+        display->GetD3D()->BltStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
 }
 
 void DDImage::BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,
                                const Rgba& colour, int mode, double angle, int centreX, int centreY) {
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->BltMirrorRotated(source, x, y, src, clip, colour, mode, angle, centreX, centreY);
+        display->GetD3D()->BltMirrorRotated(source, x, y, src, clip, colour, mode, angle, centreX, centreY);
         return;
     }
     auto* from = dynamic_cast<MemoryImage*>(source);
@@ -212,7 +212,7 @@ void DDImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const
                          int mode, bool fast) {
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->StretchBlt(source, dest, src, clip, colour, mode, fast, false);
+        display->GetD3D()->StretchBlt(source, dest, src, clip, colour, mode, fast, false);
         return;
     }
     Rect C;
@@ -246,7 +246,7 @@ void DDImage::StretchBltMirror(Image* source, const Rect& dest, const Rect& src,
                                const Rgba& colour, int mode, bool fast) {
     RescanTransparency();
     if (IsD3DTarget()) {
-        display->d3d->StretchBlt(source, dest, src, clip, colour, mode, fast, true);
+        display->GetD3D()->StretchBlt(source, dest, src, clip, colour, mode, fast, true);
         return;
     }
     Rect C;
@@ -261,7 +261,7 @@ void DDImage::StretchBltMirror(Image* source, const Rect& dest, const Rect& src,
 void DDImage::BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,
                              const Rgba& colour, int mode, const Rect& src, bool blend) {
     if (IsD3DTarget()) {
-        display->d3d->BltTransformed(source, src, transform, &clip, colour, mode, blend, x, y, true);
+        display->GetD3D()->BltTransformed(source, src, transform, &clip, colour, mode, blend, x, y, true);
         return;
     }
     auto* texture = dynamic_cast<MemoryImage*>(source);
@@ -287,7 +287,7 @@ void DDImage::BltTransformed(Image* source, float x, float y, const Matrix3& tra
 void DDImage::BltTexturedTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
                                    const Rgba& colour, int mode, float offsetX, float offsetY, bool blend) {
     if (IsD3DTarget()) {
-        display->d3d->BltTexturedTriangles(texture, triangles, count, colour, mode, offsetX, offsetY, blend);
+        display->GetD3D()->BltTexturedTriangles(texture, triangles, count, colour, mode, offsetX, offsetY, blend);
         return;
     }
     if (!BeginSurfaceDraw()) return;
@@ -314,7 +314,7 @@ void DDImage::BltTexturedTriangles(Image* texture, const TriVertex (*triangles)[
 bool DDImage::FillPoly3D(const PolyPoint* points, int count, const Rect& clip, const Rgba& colour, int mode,
                          int offsetX, int offsetY, int extra) {
     if (!IsD3DTarget()) return false;
-    display->d3d->FillPoly(points, count, colour, &clip, mode, offsetX, offsetY);
+    display->GetD3D()->FillPoly(points, count, colour, &clip, mode, offsetX, offsetY);
     return true;
 }
 

@@ -166,7 +166,7 @@ TEST_F(RouteTest, TransparencyWithoutATopLeftKeyTakesTheMemoryRoad) {
 TEST_F(RouteTest, InThreeDModeOnlyTheCursorAreasStayOnTheirSurfaces) {
     auto source = f_.Image(1, 1, {0xFFFF0000u}, false);
     auto ordinary = Recording(2, 2, 0xFF000000u);
-    f_.Display().is3D = true;
+    f_.Display().Set3D(true);
     ordinary->Blt(source.get(), 0, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
     EXPECT_TRUE(ordinary->kernels.empty());
     EXPECT_EQ(ordinary->surface, nullptr);
@@ -183,7 +183,7 @@ TEST_F(RouteTest, InThreeDModeOnlyTheCursorAreasStayOnTheirSurfaces) {
     ASSERT_NE(cursor, nullptr);
     cursor->Blt(source.get(), 0, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
     EXPECT_EQ(cursor->surface, f_.Display().oldCursorArea);
-    f_.Display().is3D = false;
+    f_.Display().Set3D(false);
     EXPECT_EQ(Colour(*cursor, 0, 0), f_.Encode(255, 0, 0));
 }
 
@@ -192,7 +192,7 @@ TEST_F(RouteTest, OnTheThreeDTargetDrawsGoToDirect3D) {
     DDImage* screen = f_.Display().GetScreenImage();
     auto opaque = f_.Image(2, 2, std::vector<uint32_t>(4, 0xFF0000FFu));
     auto translucent = f_.Image(2, 2, {0xFF0000FFu, 0x800000FFu, 0xFF0000FFu, 0xFF0000FFu}, false);
-    f_.Display().is3D = true;
+    f_.Display().Set3D(true);
     ASSERT_TRUE(screen->IsD3DTarget());
 
     // An untinted normal copy of an opaque surface image is DirectDraw's.
@@ -233,7 +233,7 @@ TEST_F(RouteTest, OnTheThreeDTargetDrawsGoToDirect3D) {
         "FillRect",     "DrawLine",     "DrawLine",   "FillPoly3D",          "Blt"};
     EXPECT_EQ(d3d->calls, expected);
 
-    f_.Display().is3D = false;
+    f_.Display().Set3D(false);
     EXPECT_EQ(Colour(*screen, 5, 5), f_.Encode(0, 0, 255));  // the DirectDraw copy
     EXPECT_FALSE(screen->FillPoly3D(corners, 3, clip, Rgba::White, 0, 0, 0, 0));
 }
@@ -395,7 +395,7 @@ protected:
 };
 
 TEST_F(ScreenPresentTest, AnImageDrawnThroughGraphicsIsPresented) {
-    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.errorText;
+    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.GetErrorText();
     DDImage* screen = display_.GetScreenImage();
     DDImage picture(&display_);
     const uint32_t pixels[] = {0xFFFF0000u, 0x00000000u, 0xFF00FF00u, 0xFF0000FFu};
@@ -406,7 +406,7 @@ TEST_F(ScreenPresentTest, AnImageDrawnThroughGraphicsIsPresented) {
     g.DrawImage(&picture, 10, 20);
     g.DrawImageMirror(&picture, 30, 20, Rect(0, 0, 2, 2));
     ASSERT_TRUE(display_.Redraw());
-    EXPECT_EQ(screen->surface, display_.drawSurface);
+    EXPECT_EQ(screen->surface, display_.GetDrawSurface());
     const auto frame = platform::ddraw::LastPresentedFrame();
     ASSERT_EQ(frame.width, 320);
     const auto at = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y * 320 + x)]; };

@@ -38,7 +38,7 @@ protected:
         host_.width = 320;
         host_.height = 240;
         host_.images.display = &display_;
-        ASSERT_EQ(display_.Init(nullptr, true), DDInterface::RESULT_OK) << display_.errorText;
+        ASSERT_EQ(display_.Init(nullptr, true), DDInterface::RESULT_OK) << display_.GetErrorText();
     }
 
     bool Sixteen() const { return GetParam() != Layout::k8888; }
@@ -187,13 +187,13 @@ TEST_P(DDImageTest, NestedLocksLockOnce) {
 
 TEST_P(DDImageTest, TheThreeDTargetRefusesLocks) {
     DDImage* screen = display_.GetScreenImage();
-    display_.is3D = true;
+    display_.Set3D(true);
     EXPECT_TRUE(screen->IsD3DTarget());
     EXPECT_TRUE(DDImage::IsD3DTargetImage(screen));
     EXPECT_FALSE(screen->LockSurface());
     EXPECT_FALSE(screen->UnlockSurface());
     EXPECT_EQ(screen->lockCount, 0);
-    display_.is3D = false;
+    display_.Set3D(false);
     EXPECT_FALSE(DDImage::IsD3DTargetImage(screen));
 }
 
@@ -215,7 +215,7 @@ TEST_P(DDImageTest, DropOperationsLeaveTheScreenImageAlone) {
     screen->DropBits();
     screen->DropExtraBuffers();
     screen->DropNonBitsBuffers();
-    EXPECT_EQ(screen->surface, display_.drawSurface);
+    EXPECT_EQ(screen->surface, display_.GetDrawSurface());
     EXPECT_FALSE(screen->dropBitsWanted);
 }
 

@@ -31,6 +31,9 @@ class DDImage;
 class DisplayHost;
 class Image;
 class MemoryImage;
+namespace testing {
+class DDInterfaceProbe;
+}
 
 class DDInterface : public NativeDisplay {
 public:
@@ -83,7 +86,49 @@ public:
     // True when the target aspect p : q is wider than the current one r : s.
     static bool IsWiderAspect(const AspectRatio& target, const AspectRatio& current);
 
-    // --- State (read by the images and the software drawing kernels).
+    // --- What the images, the drawing kernels, the application and the engine read.
+    DisplayHost* GetApplication() const { return application; }
+    // The Direct3D path (present from construction to destruction).
+    D3DInterface* GetD3D() const { return d3d.get(); }
+    // The hardware test of the last DecideHardware3D that ran it; null before.
+    D3DTester* GetTester() const { return tester.get(); }
+    // Hardware 3D mode: the draw surface is a 3D render target.  Set before Init.
+    bool Is3D() const { return is3D; }
+    void Set3D(bool on) { is3D = on; }
+    // The display lock, shared with the loading thread.
+    CriticalSection& GetLock() { return lock; }
+    IDirectDraw* GetDirectDraw() const { return directDraw; }
+    IDirectDraw7* GetDirectDraw7() const { return directDraw7; }
+    // The off-screen surface every frame is drawn into.
+    IDirectDrawSurface* GetDrawSurface() const { return drawSurface; }
+    DDWindow GetWindow() const { return window; }
+    // The draw surface's size.
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    // Full screen: the display mode's ratio; windowed: the client area's.
+    const AspectRatio& GetDisplayAspect() const { return displayAspect; }
+    // Where the draw surface lands on the screen, in client coordinates.
+    const Rect& GetPresentRect() const { return presentRect; }
+    // The monitor's refresh period in ms (16 until Init measures it).
+    int GetRefreshPeriod() const { return refreshPeriod; }
+    // Set by a successful Init; Redraw does nothing while it is clear.
+    bool IsInitialised() const { return initialised; }
+    // The text of the last failure ("<context>: <error name>").
+    const std::string& GetErrorText() const { return errorText; }
+    // True for the images bound to the two software-cursor areas.
+    bool IsCursorAreaImage(const DDImage* image) const {
+        return image != nullptr && (image == oldCursorImage.get() || image == newCursorImage.get());
+    }
+    // Saturation tables of the primary's channels (entry i = min(i, channel
+    // maximum), 2 x maximum + 1 entries); null before Init.
+    const int* GetRedClamp() const { return redClamp.get(); }
+    const int* GetGreenClamp() const { return greenClamp.get(); }
+    const int* GetBlueClamp() const { return blueClamp.get(); }
+    // Process-wide: the primary's channels run blue < green < red (refreshed
+    // by every CreateSurface).
+    static bool HasStandardChannelOrder() { return standardChannelOrder.load(); }
+
+    // --- State (moving behind the accessors above).
     DisplayHost* application;
     std::unique_ptr<D3DInterface> d3d;
     std::unique_ptr<D3DTester> tester;
@@ -134,13 +179,11 @@ public:
     std::string errorText;
 
     // Process-wide: the library's entry points (either may be missing) and
-    // whether the primary's channels run blue < green < red, refreshed by
-    // every CreateSurface.
+    // the channel order.
     static DirectDrawCreateFn directDrawCreate;
     static DirectDrawCreateExFn directDrawCreateEx;
     static std::atomic<bool> standardChannelOrder;
 
-private:
     int InitWindowed();
     int InitFullScreen();
     int CreateDrawSurface(const char* context);

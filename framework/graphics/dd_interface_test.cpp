@@ -62,8 +62,8 @@ protected:
 };
 
 TEST_F(DDInterfaceTest, WindowedInitBuildsTheDisplayInTheDesktopFormat) {
-    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.errorText;
-    EXPECT_TRUE(display_.initialised);
+    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.GetErrorText();
+    EXPECT_TRUE(display_.IsInitialised());
     ASSERT_NE(display_.GetScreenImage(), nullptr);
     EXPECT_EQ(display_.GetScreenImage()->GetWidth(), 800);
     EXPECT_EQ(display_.GetScreenImage()->GetHeight(), 600);
@@ -85,7 +85,7 @@ TEST_F(DDInterfaceTest, WindowedInitBuildsTheDisplayInTheDesktopFormat) {
 TEST_F(DDInterfaceTest, SixteenBitTablesAndReversedOrder) {
     config_->desktopBits = 16;
     config_->channelOrder = platform::ddraw::ChannelOrder::kRedLow;
-    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.errorText;
+    ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK) << display_.GetErrorText();
     EXPECT_EQ(display_.bitsPerPixel, 16);
     EXPECT_EQ(display_.redMask, 0x001F);
     EXPECT_EQ(display_.greenBits, 6);
@@ -98,13 +98,13 @@ TEST_F(DDInterfaceTest, SixteenBitTablesAndReversedOrder) {
 TEST_F(DDInterfaceTest, WindowedInitOnA24BitDesktopReportsTheColourDepth) {
     config_->desktopBits = 24;
     EXPECT_EQ(display_.Init(window_, true), DDInterface::RESULT_INVALID_COLORDEPTH);
-    EXPECT_EQ(display_.drawSurface, nullptr);
-    EXPECT_FALSE(display_.initialised);
+    EXPECT_EQ(display_.GetDrawSurface(), nullptr);
+    EXPECT_FALSE(display_.IsInitialised());
 }
 
 TEST_F(DDInterfaceTest, FullScreenInitSetsTheModeAndAFlipChain) {
     host_.bitDepth = 16;
-    ASSERT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK) << display_.errorText;
+    ASSERT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK) << display_.GetErrorText();
     EXPECT_NE(display_.backBuffer, nullptr);
     EXPECT_EQ(display_.bitsPerPixel, 16);
     EXPECT_EQ(display_.greenMask, 0x07E0);
@@ -128,8 +128,8 @@ TEST_P(DDInterfaceFailureTest, ReportsTheStepThatFailed) {
     DDInterface display(&host_);
     host_.images.display = &display;
     EXPECT_EQ(display.Init(window_, GetParam().windowed), GetParam().result);
-    EXPECT_EQ(display.errorText, GetParam().errorText);
-    EXPECT_FALSE(display.initialised);
+    EXPECT_EQ(display.GetErrorText(), GetParam().errorText);
+    EXPECT_FALSE(display.IsInitialised());
     EXPECT_FALSE(display.Redraw());
 }
 
@@ -167,9 +167,9 @@ TEST_F(DDInterfaceTest, TheVersionOneDeviceAloneWorks) {
     config_->missingDirectDrawCreateEx = true;
     DDInterface display(&host_);
     host_.images.display = &display;
-    ASSERT_EQ(display.Init(window_, true), DDInterface::RESULT_OK) << display.errorText;
-    EXPECT_EQ(display.directDraw7, nullptr);
-    EXPECT_NE(display.drawSurface, nullptr);
+    ASSERT_EQ(display.Init(window_, true), DDInterface::RESULT_OK) << display.GetErrorText();
+    EXPECT_EQ(display.GetDirectDraw7(), nullptr);
+    EXPECT_NE(display.GetDrawSurface(), nullptr);
 }
 
 TEST_F(DDInterfaceTest, WithNoEntryPointAtAllCreationFails) {
@@ -177,7 +177,7 @@ TEST_F(DDInterfaceTest, WithNoEntryPointAtAllCreationFails) {
     config_->missingDirectDrawCreate = true;
     DDInterface display(&host_);
     EXPECT_EQ(display.Init(window_, true), DDInterface::RESULT_DD_CREATE_FAIL);
-    EXPECT_EQ(display.errorText, "DirectDrawCreate: DDERR_NODIRECTDRAWSUPPORT");
+    EXPECT_EQ(display.GetErrorText(), "DirectDrawCreate: DDERR_NODIRECTDRAWSUPPORT");
 }
 
 struct RefreshCase {
@@ -198,7 +198,7 @@ TEST_P(DDInterfaceRefreshTest, ClampsTheMonitorFrequency) {
     config_->monitorFrequency = GetParam().monitorHz;
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
     EXPECT_EQ(display_.refreshRate, GetParam().rate);
-    EXPECT_EQ(display_.refreshPeriod, GetParam().period);
+    EXPECT_EQ(display_.GetRefreshPeriod(), GetParam().period);
     EXPECT_EQ(host_.vsyncTimingDisabled, GetParam().disabled);
 }
 
@@ -211,12 +211,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, DDInterfaceRefreshTest,
 TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {
     config_->desktopWidth = 1280;
     config_->desktopHeight = 800;
-    display_.is3D = true;
+    display_.Set3D(true);
     EXPECT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK);
     EXPECT_TRUE(display_.aspectCorrected);
     EXPECT_EQ(display_.displayWidth, 1280);
     EXPECT_EQ(display_.displayHeight, 800);
-    EXPECT_EQ(display_.presentRect, Rect(107, 0, 1066, 800));
+    EXPECT_EQ(display_.GetPresentRect(), Rect(107, 0, 1066, 800));
     DDSURFACEDESC desc;
     ASSERT_EQ(display_.primary->GetSurfaceDesc(&desc), DD_OK);
     EXPECT_EQ(desc.width, 1280u);
@@ -224,9 +224,9 @@ TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {
 
 TEST_F(DDInterfaceTest, A3DDeviceThatCannotBeMadeFailsInit) {
     config_->failCreateDevice = true;
-    display_.is3D = true;
+    display_.Set3D(true);
     EXPECT_EQ(display_.Init(window_, true), DDInterface::RESULT_3D_FAIL);
-    EXPECT_EQ(display_.errorText, "3D init error: CreateDevice IID_IDirect3DHALDevice: D3DERR_INITFAILED");
+    EXPECT_EQ(display_.GetErrorText(), "3D init error: CreateDevice IID_IDirect3DHALDevice: D3DERR_INITFAILED");
     EXPECT_EQ(DDInterface::ResultToString(DDInterface::RESULT_3D_FAIL), "RESULT_UNKNOWN");
 }
 
@@ -253,7 +253,7 @@ TEST_F(DDInterfaceTest, WindowedCorrectionWidensTheClientAreaOnlyForAWiderTarget
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
     EXPECT_TRUE(display_.aspectCorrected);
     EXPECT_EQ(display_.displayWidth, 1066);
-    EXPECT_EQ(display_.presentRect, Rect(133, 0, 800, 600));
+    EXPECT_EQ(display_.GetPresentRect(), Rect(133, 0, 800, 600));
     ASSERT_EQ(host_.placed.size(), 1u);
     EXPECT_EQ(host_.placed[0].left, 100 - 133);
     EXPECT_EQ(host_.placed[0].right, 100 - 133 + 1066);
@@ -281,9 +281,9 @@ TEST(DDInterfaceNames, ResultToString) {
 TEST_F(DDInterfaceTest, CheckResultKeepsTheTextOnSuccess) {
     display_.errorText = "earlier";
     EXPECT_FALSE(display_.CheckResult("Anything", DD_OK));
-    EXPECT_EQ(display_.errorText, "earlier");
+    EXPECT_EQ(display_.GetErrorText(), "earlier");
     EXPECT_TRUE(display_.CheckResult("Redraw FullScreen Flip", DDERR_SURFACELOST));
-    EXPECT_EQ(display_.errorText, "Redraw FullScreen Flip: DDERR_SURFACELOST");
+    EXPECT_EQ(display_.GetErrorText(), "Redraw FullScreen Flip: DDERR_SURFACELOST");
 }
 
 TEST_F(DDInterfaceTest, RedrawBeforeInitPresentsNothing) {
@@ -301,7 +301,7 @@ TEST_F(DDInterfaceTest, WindowedRedrawPresentsWhatWasDrawn) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_EQ(frame.pixels, expected);
     // The screen image still draws on the display's surface.
-    EXPECT_EQ(display_.GetScreenImage()->surface, display_.drawSurface);
+    EXPECT_EQ(display_.GetScreenImage()->surface, display_.GetDrawSurface());
 }
 
 TEST_F(DDInterfaceTest, FullScreenFlipPresentsWhatWasDrawnAt16Bits) {
@@ -319,19 +319,19 @@ TEST_F(DDInterfaceTest, ALostSurfaceFailsTheRedrawWithItsName) {
     ASSERT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK);
     config_->surfaceLost = true;
     EXPECT_FALSE(display_.Redraw());
-    EXPECT_EQ(display_.errorText, "Redraw FullScreen Flip: DDERR_SURFACELOST");
+    EXPECT_EQ(display_.GetErrorText(), "Redraw FullScreen Flip: DDERR_SURFACELOST");
     host_.noFlipOverride = true;
     EXPECT_FALSE(display_.Redraw());
-    EXPECT_EQ(display_.errorText, "Redraw FullScreen Blt: DDERR_SURFACELOST");
+    EXPECT_EQ(display_.GetErrorText(), "Redraw FullScreen Blt: DDERR_SURFACELOST");
 }
 
 TEST_F(DDInterfaceTest, RedrawAfterADirect3DErrorLeaves3DMode) {
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
-    display_.is3D = true;
+    display_.Set3D(true);
     D3DInterface::last3DError = "DrawPrimitive (Rect): D3DERR_SCENE_NOT_IN_SCENE";
     const int before = platform::ddraw::PresentedFrameCount();
     EXPECT_FALSE(display_.Redraw());
-    EXPECT_FALSE(display_.is3D);
+    EXPECT_FALSE(display_.Is3D());
     EXPECT_EQ(platform::ddraw::PresentedFrameCount(), before);
 }
 
@@ -379,13 +379,13 @@ TEST_F(DDInterfaceTest, TheHardwareTestRunsOnceWhenAskedFor) {
     EXPECT_FALSE(display_.DecideHardware3D(window_));
     host_.test3D = true;
     host_.automatic3D = true;
-    display_.is3D = true;
+    display_.Set3D(true);
     EXPECT_TRUE(display_.DecideHardware3D(window_));
     // The software device works, but it is no card the test recommends, and a
     // fresh result with a warning keeps 3D off.
-    EXPECT_TRUE(display_.tester->failureReason.empty());
-    EXPECT_EQ(display_.tester->warning, "Unsupported video card: Software Rasterizer");
-    EXPECT_FALSE(display_.is3D);
+    EXPECT_TRUE(display_.GetTester()->failureReason.empty());
+    EXPECT_EQ(display_.GetTester()->warning, "Unsupported video card: Software Rasterizer");
+    EXPECT_FALSE(display_.Is3D());
     EXPECT_FALSE(display_.DecideHardware3D(window_));
     EXPECT_EQ(host_.freshResults, 0);
 }
@@ -399,7 +399,7 @@ TEST_F(DDInterfaceTest, DrawToVideoMemoryForbidsLocksOnTheScreenImage) {
     EXPECT_EQ(display_.GetScreenImage()->GetBits(), nullptr);
     EXPECT_TRUE(display_.Redraw());
     display_.SetDrawToVideoMemory(false);
-    EXPECT_EQ(display_.GetScreenImage()->surface, display_.drawSurface);
+    EXPECT_EQ(display_.GetScreenImage()->surface, display_.GetDrawSurface());
 }
 
 }  // namespace

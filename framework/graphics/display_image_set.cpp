@@ -29,10 +29,10 @@ void DisplayImageSet::ReleaseTextures(MemoryImage* image) {
 
 const NativeDisplay* DisplayImageSet::GetDisplay() const { return display_; }
 
-bool DisplayImageSet::IsHardware3DOn() const { return display_ != nullptr && display_->is3D; }
+bool DisplayImageSet::IsHardware3DOn() const { return display_ != nullptr && display_->Is3D(); }
 
 bool DisplayImageSet::ReadBitsFromTextures(MemoryImage* image) {
-    return display_ != nullptr && display_->d3d && display_->d3d->ReadBitsFromTextures(image);
+    return display_ != nullptr && display_->GetD3D() && display_->GetD3D()->ReadBitsFromTextures(image);
 }
 
 bool DisplayImageSet::TextureHoldsPixels(const MemoryImage* image) const {

@@ -77,11 +77,11 @@ TEST(GraphicsOnTheDisplayTest, TheDisplaysScreenImageIn3DModeMakesA3DContext) {
     host.height = 240;
     DDInterface display(&host);
     host.images.display = &display;
-    ASSERT_EQ(display.Init(nullptr, true), DDInterface::RESULT_OK) << display.errorText;
+    ASSERT_EQ(display.Init(nullptr, true), DDInterface::RESULT_OK) << display.GetErrorText();
     EXPECT_FALSE(Graphics(display.GetScreenImage()).is3D);
-    display.is3D = true;
+    display.Set3D(true);
     EXPECT_TRUE(Graphics(display.GetScreenImage()).is3D);
-    display.is3D = false;
+    display.Set3D(false);
 }
 
 TEST_F(GraphicsTest, PushAndPopRestoreTheWholeState) {

@@ -5,10 +5,10 @@
 namespace Pyxa {
 
 bool SurfaceChannels(const SurfacePixels& surface, const DDInterface& display, SurfaceChannel out[3]) {
-    if (!display.redClamp || !display.greenClamp || !display.blueClamp) return false;
-    out[0] = SurfaceChannel{surface.redMask, display.redShift, display.redBits, display.redClamp.get()};
-    out[1] = SurfaceChannel{surface.greenMask, display.greenShift, display.greenBits, display.greenClamp.get()};
-    out[2] = SurfaceChannel{surface.blueMask, display.blueShift, display.blueBits, display.blueClamp.get()};
+    if (!display.GetRedClamp() || !display.GetGreenClamp() || !display.GetBlueClamp()) return false;
+    out[0] = SurfaceChannel{surface.redMask, display.redShift, display.redBits, display.GetRedClamp()};
+    out[1] = SurfaceChannel{surface.greenMask, display.greenShift, display.greenBits, display.GetGreenClamp()};
+    out[2] = SurfaceChannel{surface.blueMask, display.blueShift, display.blueBits, display.GetBlueClamp()};
     return true;
 }
 

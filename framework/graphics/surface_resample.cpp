@@ -42,7 +42,7 @@ enum class Composition { kGeneric, k565, k555, k32Order, kTinted, kAdditive };
 Composition ChooseComposition(const SurfacePixels& s, const Rgba& colour, int mode) {
     if (mode != kDrawModeNormal) return Composition::kAdditive;
     if (!colour.IsWhite()) return Composition::kTinted;
-    if (!DDInterface::standardChannelOrder.load()) return Composition::kGeneric;
+    if (!DDInterface::HasStandardChannelOrder()) return Composition::kGeneric;
     if (s.depth == 32) return Composition::k32Order;
     if (s.greenMask == 0x07E0) return Composition::k565;
     if (s.greenMask == 0x03E0) return Composition::k555;

@@ -212,14 +212,14 @@ int Run(const Options& options) {
     {
         Pyxa::DDInterface display(&host);
         host.images.SetDisplay(&display);
-        display.is3D = options.threeD;
+        display.Set3D(options.threeD);
         const int result = display.Init(window, !options.fullScreen);
         if (result != Pyxa::DDInterface::RESULT_OK) {
             std::fprintf(stderr, "display_smoke: %s %s\n", Pyxa::DDInterface::ResultToString(result).c_str(),
-                         display.errorText.c_str());
+                         display.GetErrorText().c_str());
             status = 3;
         } else {
-            if (options.threeD && !display.is3D) {
+            if (options.threeD && !display.Is3D()) {
                 std::fprintf(stderr, "display_smoke: 3D mode was refused\n");
                 status = 7;
             }
@@ -227,7 +227,7 @@ int Run(const Options& options) {
             for (int i = 0; i < options.frames && status == 0; ++i) {
                 PumpEvents();
                 if (!display.Redraw()) {
-                    std::fprintf(stderr, "display_smoke: %s\n", display.errorText.c_str());
+                    std::fprintf(stderr, "display_smoke: %s\n", display.GetErrorText().c_str());
                     status = 4;
                 }
                 platform::Sleep(10);
@@ -242,7 +242,7 @@ int Run(const Options& options) {
             }
             if (status == 0 && options.check) {
                 // The picture as the draw surface holds it.
-                const platform::ddraw::PresentedFrame surface = platform::ddraw::ReadSurface(display.drawSurface);
+                const platform::ddraw::PresentedFrame surface = platform::ddraw::ReadSurface(display.GetDrawSurface());
                 smoke::Frame expected{surface.width, surface.height, surface.pixels};
                 const bool drawn = !expected.pixels.empty();
                 if (options.fullScreen && drawn) expected = ScaleToFit(expected, frame.width, frame.height);

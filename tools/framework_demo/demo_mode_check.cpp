@@ -77,7 +77,7 @@ void ModeSwitchCheck::Check(int stage) {
     const std::string name = s.name;
     Pyxa::DDInterface* display = app_.display.get();
     if (app_.windowed != s.windowed || app_.physicallyWindowed != s.windowed) Fail(name + ": the wrong window");
-    if (display == nullptr || display->drawSurface == nullptr) {
+    if (display == nullptr || display->GetDrawSurface() == nullptr) {
         Fail(name + ": no display");
         return;
     }
@@ -88,7 +88,7 @@ void ModeSwitchCheck::Check(int stage) {
 
     // The frame shown holds the picture drawn: one to one in a window,
     // scaled into the desktop-sized window in full screen.
-    const platform::ddraw::PresentedFrame drawn = platform::ddraw::ReadSurface(display->drawSurface);
+    const platform::ddraw::PresentedFrame drawn = platform::ddraw::ReadSurface(display->GetDrawSurface());
     const platform::ddraw::PresentedFrame shown = platform::ddraw::LastPresentedFrame();
     if (drawn.width != app_.width || drawn.height != app_.height) Fail(name + ": the draw surface has the wrong size");
     if (shown.width <= 0 || shown.height <= 0 || drawn.width <= 0 || drawn.height <= 0) {

@@ -28,7 +28,7 @@ public:
         host_.height = height;
         host_.imageHost = &images_;
         images_.SetDisplay(&display_);
-        display_.is3D = threeD;
+        display_.Set3D(threeD);
         result_ = display_.Init(nullptr, true);
     }
     ~D3DDisplay() { images_.SetDisplay(nullptr); }
@@ -36,7 +36,7 @@ public:
     bool Ready() const { return result_ == DDInterface::RESULT_OK; }
     int Result() const { return result_; }
     DDInterface& Display() { return display_; }
-    D3DInterface& D3D() { return *display_.d3d; }
+    D3DInterface& D3D() { return *display_.GetD3D(); }
     FakeDisplayHost& Host() { return host_; }
     platform::ddraw::ScopedDDrawConfig& Config() { return config_; }
     platform::testing::ScopedD3DRecorder* Recorder() { return recorder_.get(); }
@@ -55,8 +55,8 @@ public:
     // The draw surface as 0xAARRGGBB (channels' low bits zero), read after
     // the frame is ended.
     std::vector<uint32_t> Frame() {
-        display_.d3d->EndScene();
-        return platform::ddraw::ReadSurface(display_.drawSurface).pixels;
+        display_.GetD3D()->EndScene();
+        return platform::ddraw::ReadSurface(display_.GetDrawSurface()).pixels;
     }
 
 private:
