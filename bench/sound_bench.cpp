@@ -3,20 +3,25 @@
 //     resampled, with volume and pan.  "pct_of_core" is the processor time
 //     of the mix as a percentage of the audio time it produces (goal: under 1).
 //   - Streaming: a 60-second Ogg song decoded through the streaming sound
-//     (worker thread, ring buffer, notifications, the mixer pulling it)
-//     against a plain libvorbisfile decode loop of the same file.
-//     "x_plain" is the processor time of every thread but the one that
-//     mixes (the worker's decoding, refills and notifications) over the
-//     plain loop's (goal: within 1.1); "x_plain_with_mixing" counts the
-//     mixing thread too, which plays the song and which the plain loop does
-//     not do.  BM_StreamingFileDecode measures the file's decoding alone,
-//     as the worker reads it.
+//     (play's first fill, the worker thread's refills and notifications,
+//     with the mixer pulling it) against a plain libvorbisfile decode loop
+//     of the same file to the same 16-bit stereo PCM.  Each iteration runs
+//     both, one after the other, so that a change in the machine's load
+//     falls on both alike.  "x_plain" is the median over the iterations of
+//     the streamed side's processor time over the plain loop's (goal: within
+//     1.1); the streamed side counts every thread but the time the mixing
+//     thread spends mixing and waiting for the next refill.
+//     "x_plain_with_mixing" counts the mixing thread too, which plays the
+//     song and which the plain loop does not do.  BM_StreamingFileDecode
+//     measures the file's decoding alone, as the worker reads it, against
+//     the plain loop the same way.
 // Processor time, not wall time, so that a busy machine does not skew the
 // figures.
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -46,8 +51,6 @@ const std::string& SongPath() {
         "song.ogg", sound_testing::EncodeOgg(sound_testing::SineFloat(44100 * 60, 2, 44100, 440, 0.4), 2, 44100));
     return path;
 }
-
-double g_plain_seconds = 0.0;
 
 void BM_Mix32Voices(benchmark::State& state) {
     platform::ScopedManualAudio manual;
@@ -79,25 +82,36 @@ void BM_Mix32Voices(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix32Voices)->Unit(benchmark::kMicrosecond);
 
+// Processor seconds of one plain libvorbisfile decode of the file to 16-bit
+// signed little-endian PCM; negative when the file cannot be opened.
+double PlainDecodeSeconds(const std::string& path) {
+    static std::vector<char> buffer(4096);
+    const double start = CpuSeconds();
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return -1.0;
+    long total = 0, got = 0;
+    int link = 0;
+    while ((got = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &link)) > 0) total += got;
+    ov_clear(&file);
+    benchmark::DoNotOptimize(total);
+    return CpuSeconds() - start;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
 void BM_PlainVorbisfileDecode(benchmark::State& state) {
     const std::string& path = SongPath();
-    std::vector<char> buffer(4096);
-    double seconds = 0.0;
     for (auto _ : state) {
-        const double start = CpuSeconds();
-        OggVorbis_File file;
-        if (ov_fopen(path.c_str(), &file) != 0) {
+        if (PlainDecodeSeconds(path) < 0.0) {
             state.SkipWithError("cannot open the song");
             return;
         }
-        long total = 0, got = 0;
-        int link = 0;
-        while ((got = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &link)) > 0) total += got;
-        ov_clear(&file);
-        benchmark::DoNotOptimize(total);
-        seconds += CpuSeconds() - start;
     }
-    g_plain_seconds = seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlainVorbisfileDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -114,40 +128,38 @@ void BM_StreamingSoundDecode(benchmark::State& state) {
     }
     const std::uint32_t chunk_frames = stream->ChunkSize() / 4;
     std::vector<std::int16_t> out(static_cast<std::size_t>(chunk_frames) * 2);
-    double seconds = 0.0, mixing = 0.0;
+    std::vector<double> ratios, with_mixing;
     for (auto _ : state) {
+        const double plain = PlainDecodeSeconds(path);
         const double start = CpuSeconds();
-        const double mixStart = platform::ThreadCpuSeconds();
-        song.Play(0, 0, false);
+        song.Play(0, 0, false);  // fills the buffer from the start of the file
+        const double mix_start = platform::ThreadCpuSeconds();
         while (stream->IsPlaying()) {
             const std::uint64_t before = stream->RefillCount();
             platform::MixAudio(out.data(), chunk_frames);
             while (stream->RefillCount() == before && stream->WorkerRunning())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));  // without spinning
         }
-        mixing += platform::ThreadCpuSeconds() - mixStart;
-        seconds += CpuSeconds() - start;
+        const double mixing = platform::ThreadCpuSeconds() - mix_start;
+        const double all = CpuSeconds() - start;
+        if (plain <= 0.0) continue;
+        ratios.push_back((all - mixing) / plain);
+        with_mixing.push_back(all / plain);
     }
-    const double runs = static_cast<double>(state.iterations());
-    if (g_plain_seconds > 0.0) {
-        state.counters["x_plain"] = (seconds - mixing) / runs / g_plain_seconds;
-        state.counters["x_plain_with_mixing"] = seconds / runs / g_plain_seconds;
-    }
+    state.counters["x_plain"] = Median(ratios);
+    state.counters["x_plain_with_mixing"] = Median(with_mixing);
     song.SetSound(nullptr);
     ReleaseSoundDevice();
 }
-BENCHMARK(BM_StreamingSoundDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-}  // namespace
-
-namespace {
+BENCHMARK(BM_StreamingSoundDecode)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The streamed file alone: what the worker's refills read, chunk by chunk.
 void BM_StreamingFileDecode(benchmark::State& state) {
     const std::string& path = SongPath();
     std::vector<std::uint8_t> chunk(33072);
-    double seconds = 0.0;
+    std::vector<double> ratios;
     for (auto _ : state) {
+        const double plain = PlainDecodeSeconds(path);
         const double start = CpuSeconds();
         CStreamingOggFile file;
         if (FAILED(file.Open(path.c_str()))) {
@@ -158,10 +170,11 @@ void BM_StreamingFileDecode(benchmark::State& state) {
         do {
             file.Read(chunk.data(), static_cast<std::uint32_t>(chunk.size()), &got);
         } while (got == chunk.size());
-        seconds += CpuSeconds() - start;
+        const double seconds = CpuSeconds() - start;
+        if (plain > 0.0) ratios.push_back(seconds / plain);
     }
-    if (g_plain_seconds > 0.0) state.counters["x_plain"] = seconds / static_cast<double>(state.iterations()) / g_plain_seconds;
+    state.counters["x_plain"] = Median(ratios);
 }
-BENCHMARK(BM_StreamingFileDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StreamingFileDecode)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
