@@ -104,34 +104,7 @@ bool Decode(OggDecoder& d, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-// Converts frames [first, first + count) of planar samples into out.
-void ConvertOggPcm(float** pcm, int channels, long first, long count, std::uint8_t* out) {
-    for (int c = 0; c < channels; ++c) {
-        const float* in = pcm[c] + first;
-        std::uint8_t* o = out + 2 * c;
-        for (long i = 0; i < count; ++i, o += 2 * channels) {
-            const std::uint16_t v = static_cast<std::uint16_t>(OggSampleToPcm16(in[i]));
-            o[0] = static_cast<std::uint8_t>(v & 0xFF);
-            o[1] = static_cast<std::uint8_t>(v >> 8);
-        }
-    }
-}
-
 }  // namespace
-
-std::int16_t OggSampleToPcm16(float sample) {
-    // Clipping before the truncation gives the same result as after it.
-    float scaled = sample * 32767.0f;
-    scaled = scaled < -32768.0f ? -32768.0f : scaled;
-    scaled = scaled > 32767.0f ? 32767.0f : scaled;
-    return scaled == scaled ? static_cast<std::int16_t>(scaled) : 0;  // NaN gives silence
-}
-
-void AppendOggPcm(float** pcm, int channels, int samples, std::vector<std::uint8_t>& out) {
-    const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(samples) * channels * 2);
-    ConvertOggPcm(pcm, channels, 0, samples, out.data() + at);
-}
 
 HRESULT COggFile::Open(const char* path) {
     Close();
@@ -197,11 +170,12 @@ HRESULT CStreamingOggFile::Read(std::uint8_t* buffer, std::uint32_t size, std::u
         }
         decoded_bytes_ += static_cast<std::uint32_t>(samples) * frame_bytes;
         const long fit = std::min<long>(samples, (size - n) / frame_bytes);
-        ConvertOggPcm(pcm, decoder_->channels, 0, fit, buffer + n);
+        ConvertOggPcm(pcm, decoder_->channels, 0, static_cast<std::size_t>(fit), buffer + n);
         n += static_cast<std::uint32_t>(fit) * frame_bytes;
         if (fit < samples) {
             pending_.resize(static_cast<std::size_t>(samples - fit) * frame_bytes);
-            ConvertOggPcm(pcm, decoder_->channels, fit, samples - fit, pending_.data());
+            ConvertOggPcm(pcm, decoder_->channels, static_cast<std::size_t>(fit), static_cast<std::size_t>(samples - fit),
+                          pending_.data());
             pending_start_ = 0;
             const std::uint32_t part = std::min<std::uint32_t>(size - n, static_cast<std::uint32_t>(pending_.size()));
             std::memcpy(buffer + n, pending_.data(), part);  // a part-frame to fill the read exactly

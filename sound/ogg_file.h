@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "sound/ogg_pcm.h"
 #include "sound/sound_file.h"
 
 inline constexpr int kOggBlockSamples = 4096;
 // A whole-file decode that would exceed this many bytes of PCM fails.
 inline constexpr std::uint32_t kMaxDecodedOggBytes = 512u << 20;
-
-// Appends `samples` frames of planar float PCM to out as interleaved 16-bit.
-void AppendOggPcm(float** pcm, int channels, int samples, std::vector<std::uint8_t>& out);
-// One sample as the decoder converts it.
-std::int16_t OggSampleToPcm16(float sample);
 
 struct OggDecoder;  // the open libvorbisfile state
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "sound/ogg_file.h"
 #include "sound/sound_file_factory.h"
@@ -90,8 +92,52 @@ TEST(OggConversionTest, SamplesAreScaledTruncatedAndClipped) {
     const struct {
         float in;
         std::int16_t out;
-    } cases[] = {{1.2f, 32767}, {-1.5f, -32768}, {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767}};
+    } cases[] = {{1.2f, 32767},
+                 {-1.5f, -32768},
+                 {0.5f, 16383},
+                 {-0.5f, -16383},
+                 {0.0f, 0},
+                 {1.0f, 32767},
+                 {-1.0f, -32767},
+                 {std::numeric_limits<float>::infinity(), 32767},
+                 {-std::numeric_limits<float>::infinity(), -32768},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases) EXPECT_EQ(OggSampleToPcm16(c.in), c.out) << c.in;
+}
+
+// The block conversion (vectorised where it can be) gives, for any channel
+// count, frame count and starting frame, the interleaved little-endian
+// samples that the one-sample conversion gives.
+TEST(OggConversionTest, BlocksConvertAsEachSampleDoes) {
+    const float edge[] = {1.2f,      -1.5f,   0.5f,      -0.5f,        0.0f,      -0.0f,       1.0f,
+                          -1.0f,     1.0001f, -1.0001f,  0.99999f,     -0.99999f, 3e-5f,       -3e-5f,
+                          1e30f,     -1e30f,  0.123456f, -0.654321f,   7e-39f,    -32767.5f,   32768.0f,
+                          std::numeric_limits<float>::infinity(),     -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+    constexpr std::size_t kFrames = 61;  // not a whole number of vector steps
+    std::vector<std::vector<float>> planes(2, std::vector<float>(kFrames));
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        planes[0][i] = edge[i % std::size(edge)];
+        planes[1][i] = edge[(i * 7 + 3) % std::size(edge)];
+    }
+    const float* pcm[2] = {planes[0].data(), planes[1].data()};
+    for (int channels : {1, 2}) {
+        for (std::size_t first : {0u, 1u, 5u}) {
+            for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 16u, 31u, 56u}) {
+                std::vector<std::uint8_t> out(count * channels * 2 + 1, 0xAB);
+                ConvertOggPcm(pcm, channels, first, count, out.data());
+                for (std::size_t i = 0; i < count; ++i) {
+                    for (int c = 0; c < channels; ++c) {
+                        const std::size_t at = (i * channels + c) * 2;
+                        const auto got = static_cast<std::int16_t>(out[at] | out[at + 1] << 8);
+                        ASSERT_EQ(got, OggSampleToPcm16(pcm[c][first + i]))
+                            << "channels " << channels << " first " << first << " frame " << i << " channel " << c;
+                    }
+                }
+                EXPECT_EQ(out.back(), 0xAB) << "wrote past the end";
+            }
+        }
+    }
 }
 
 TEST_F(SoundFileTest, OggFilesDecodeTheSameWholeOrStreamed) {
