@@ -178,7 +178,7 @@ void Mixer::MixVoice(Voice& voice, float* out, std::uint32_t frames, bool muted)
         for (const Voice::Notify& n : voice.notifies) {
             const std::uint64_t phase = (n.frame + store.frames - start_frame % store.frames) % store.frames;
             if (start_frame + phase < end_frame) {
-                SetEvent(n.event);
+                fired_.push_back(n.event);
                 ++voice.notifications_fired;
             }
         }
@@ -213,7 +213,7 @@ bool Mixer::MixTail(Tail& tail, float* out, std::uint32_t frames) {
     return tail.frames_left > 0 && i == count;
 }
 
-void Mixer::Mix(float* out, std::uint32_t frames, bool muted) {
+void Mixer::MixVoices(float* out, std::uint32_t frames, bool muted) {
     for (Voice* voice : voices_) {
         if (voice->playing) MixVoice(*voice, out, frames, muted);
     }
@@ -221,14 +221,25 @@ void Mixer::Mix(float* out, std::uint32_t frames, bool muted) {
     frames_mixed_ += frames;
 }
 
+void Mixer::SetFiredEvents() {
+    for (Handle event : fired_) SetEvent(event);
+    fired_.clear();
+}
+
+void Mixer::Mix(float* out, std::uint32_t frames, bool muted) {
+    MixVoices(out, frames, muted);
+    SetFiredEvents();
+}
+
 void Mixer::MixToInt16(std::int16_t* out, std::uint32_t frames, bool muted) {
     scratch_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
-    Mix(scratch_.data(), frames, muted);
+    MixVoices(scratch_.data(), frames, muted);
     for (std::size_t i = 0; i < scratch_.size(); ++i) {
         // Clipped to full scale, then rounded half away from zero.
         const float v = std::clamp(scratch_[i] * 32768.0f, -32768.0f, 32767.0f);
         out[i] = static_cast<std::int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
     }
+    SetFiredEvents();
 }
 
 }  // namespace platform::audio

@@ -11,7 +11,9 @@
 //
 // Every call takes the mixer's mutex; the mixer never takes another lock
 // while holding it except the kernel's event lock (notifications), so
-// callers may hold their own locks around mixer calls.
+// callers may hold their own locks around mixer calls.  A mix sets the
+// events of the notifications it passed as its last step, so that a thread
+// they wake finds the mix all but done rather than waiting on its mutex.
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +96,9 @@ private:
         std::uint32_t frames_left;
     };
 
+    // The voices and tails into out; the notifications passed go to fired_.
+    void MixVoices(float* out, std::uint32_t frames, bool muted);
+    void SetFiredEvents();
     void MixVoice(Voice& voice, float* out, std::uint32_t frames, bool muted);
     bool MixTail(Tail& tail, float* out, std::uint32_t frames);
 
@@ -101,6 +106,7 @@ private:
     std::vector<Voice*> voices_;
     std::vector<Tail> tails_;
     std::vector<float> scratch_;
+    std::vector<Handle> fired_;
     std::uint64_t frames_mixed_ = 0;
 };
 
