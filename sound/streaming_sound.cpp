@@ -155,7 +155,6 @@ HRESULT CStreamingSound::Refill(const RSMRO& stop) {
 }
 
 void CStreamingSound::UpdateFade() {
-    Hold hold(lock_);
     if (fade_direction_ == 0) return;
     const std::uint32_t elapsed = fade_timer_.Elapsed();
     const double target = stream_volume_ == 0 ? 1.0 : PerceptualFraction(stream_volume_);

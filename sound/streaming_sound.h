@@ -70,6 +70,7 @@ protected:
 private:
     class Hold;
     HRESULT Refill(const RSMRO& stop);
+    // Moves the fade on after a refill; the refill holds the lock.
     void UpdateFade();
     bool StopRequested(const RSMRO& stop) const { return stop.IsSignaled(); }
 
