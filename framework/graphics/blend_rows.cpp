@@ -54,10 +54,12 @@ std::atomic<SimdLevel> levelInUse{SimdLevel::kScalar};
 
 }  // namespace
 
+const BlendRowKernels& ScalarBlendRows() { return kScalarRows; }
+
 const BlendRowKernels* BlendRowsAt(SimdLevel level) {
     switch (level) {
         case SimdLevel::kScalar:
-            return &kScalarRows;
+            return &ScalarBlendRows();
         case SimdLevel::kSse2:
             return Sse2BlendRows();
         case SimdLevel::kAvx2:

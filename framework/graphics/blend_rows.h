@@ -67,8 +67,10 @@ const BlendRowKernels& BlendRows();
 // used before.  For tests and measurements.
 SimdLevel UseSimdLevel(SimdLevel level);
 
-// The tables of the vector levels, defined by their own files; null where the
+// The plain table (the vector kernels hand it the ends of their rows), and
+// the tables of the vector levels, defined by their own files; null where the
 // build has no such level.
+const BlendRowKernels& ScalarBlendRows();
 const BlendRowKernels* Sse2BlendRows();
 const BlendRowKernels* Avx2BlendRows();
 

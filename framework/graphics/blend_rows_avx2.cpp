@@ -23,7 +23,13 @@
 namespace Pyxa {
 namespace simd_rows {
 namespace {
-KR_SIMD_ROWS_ADAPTER(Avx2, __m256i, _mm256, si256, 8, 0xFFFFFFFFu);
+KR_SIMD_ROWS_ADAPTER(Avx2Ops, __m256i, _mm256, si256, 8, 0xFFFFFFFFu);
+struct Avx2 : Avx2Ops {
+    static V DupLow16(V v) {
+        const long long lo = 0x0504050401000100, hi = 0x0D0C0D0C09080908;  // byte picks within each 128 bits
+        return _mm256_shuffle_epi8(v, _mm256_set_epi64x(hi, lo, hi, lo));
+    }
+};
 }  // namespace
 }  // namespace simd_rows
 }  // namespace Pyxa

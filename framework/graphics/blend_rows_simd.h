@@ -8,7 +8,7 @@
 // "red-blue" form (pixel AND 0x00FF00FF) holds blue and red, the
 // "alpha-green" form (pixel >> 8 in 16-bit lanes) green and alpha, each
 // channel in the low byte of its 16-bit lane with room for its products.
-// Pixels left over at the end of a row take the plain per-pixel arithmetic.
+// Pixels left over at the end of a row go to the plain kernels.
 //
 // Exactness: channel sums stay below 65536 in 16-bit lanes; x / 255 for
 // x < 65536 is (x * 0x8081) >> 23; the weight sa * 255 / na comes from a
@@ -18,7 +18,8 @@
 // Defines the adapter Name over one instruction set: Vec its integer vector,
 // P its intrinsic prefix (_mm, _mm256), SI its whole-register suffix (si128,
 // si256), Pixels the pixels a vector holds, AllBytes the byte mask of a full
-// vector.
+// vector.  The including file derives the adapter from it and adds
+// DupLow16(v): the low 16 bits of each 32-bit lane in both its halves.
 #define KR_SIMD_ROWS_ADAPTER(Name, Vec, P, SI, Pixels, AllBytes)                                        \
     struct Name {                                                                                        \
         using V = Vec;                                                                                   \
@@ -41,16 +42,23 @@
         template <int N> static V Slli32(V v) { return P##_slli_epi32(v, N); }                           \
         static V Cmpeq32(V a, V b) { return P##_cmpeq_epi32(a, b); }                                     \
         static V AddsU8(V a, V b) { return P##_adds_epu8(a, b); }                                        \
+        static V MaxU8(V a, V b) { return P##_max_epu8(a, b); }                                          \
+        static V Cmpeq8(V a, V b) { return P##_cmpeq_epi8(a, b); }                                       \
+        /* True where every pixel's top byte is 255 in the byte mask of Cmpeq8. */                      \
+        static bool AllTopBytes(V mask) {                                                                \
+            constexpr int kTops = static_cast<int>((AllBytes) & 0x88888888u);                            \
+            return (P##_movemask_epi8(mask) & kTops) == kTops;                                           \
+        }                                                                                                \
         static V And(V a, V b) { return P##_and_##SI(a, b); }                                            \
         static V Or(V a, V b) { return P##_or_##SI(a, b); }                                              \
         static V AndNot(V a, V b) { return P##_andnot_##SI(a, b); } /* ~a & b */                        \
         static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }                  \
         static bool All(V mask) { return P##_movemask_epi8(mask) == static_cast<int>(AllBytes); }         \
         static bool None(V mask) { return P##_movemask_epi8(mask) == 0; }                                \
-        /* Truncated num / den; a den of 0 counts as 1. */                                               \
-        static V DivTrunc(V num, V den) {                                                                \
-            const auto d = P##_max_ps(P##_cvtepi32_ps(den), P##_set1_ps(1.0f));                          \
-            return P##_cvttps_epi32(P##_div_ps(P##_cvtepi32_ps(num), d));                                \
+        /* Truncated num / den in the low 16 bits of each lane.  0 / 0 gives     */                      \
+        /* the processor's invalid integer 0x80000000, whose low 16 bits are 0.  */                      \
+        static V DivTruncLow16(V num, V den) {                                                           \
+            return P##_cvttps_epi32(P##_div_ps(P##_cvtepi32_ps(num), P##_cvtepi32_ps(den)));             \
         }                                                                                                \
     }
 
@@ -66,8 +74,8 @@ struct Blend {
     static V AlphaMask() { return O::Set32(0xFF000000u); }
     static V RedBlue(V p) { return O::And(p, O::Set32(0x00FF00FFu)); }
     static V AlphaGreen(V p) { return O::template Srli16<8>(p); }
-    // A per-pixel value v (< 65536 in each 32-bit lane) in both 16-bit halves.
-    static V BothHalves(V v) { return O::Or(v, O::template Slli32<16>(v)); }
+    // The low 16 bits of each 32-bit lane in both 16-bit halves.
+    static V BothHalves(V v) { return O::DupLow16(v); }
     // A constant per channel: the red-blue and the alpha-green forms.
     static V RedBlueOf(uint32_t red, uint32_t blue) { return O::Set32(red << 16 | blue); }
     static V AlphaGreenOf(uint32_t alpha, uint32_t green) { return O::Set32(alpha << 16 | green); }
@@ -78,9 +86,11 @@ struct Blend {
     // Packs channel sums back into pixels: red-blue sums (a + b) >> 8 with
     // blue rounded per product, (a >> 8) + (b >> 8), which is
     // (a + (b AND 0xFF00)) >> 8; alpha-green sums whole, (a + b) >> 8.
-    static V Join(V rbA, V rbB, V agA, V agB) {
+    // keep picks the alpha-green bits kept: 0xFF00FF00 both, 0x0000FF00
+    // green alone (alpha byte 0).
+    static V Join(V rbA, V rbB, V agA, V agB, uint32_t keep = 0xFF00FF00u) {
         const V rb = O::template Srli16<8>(O::Add16(rbA, O::And(rbB, O::Set32(0xFFFFFF00u))));
-        return O::Or(rb, O::And(O::Add16(agA, agB), O::Set32(0xFF00FF00u)));
+        return O::Or(rb, O::And(O::Add16(agA, agB), O::Set32(keep)));
     }
 
     // The blit mix of s over d with per-pixel weight f2 (0..256, both
@@ -92,24 +102,54 @@ struct Blend {
                     O::Mullo16(AlphaGreen(d), inv));
     }
 
-    // New alpha na = da + (255 - da) * a / 255 for 32-bit lanes da and a.
-    static V NewAlpha(V da, V a) { return O::Add32(da, Div255(O::Mullo16(O::Sub32(O::Set32(255), da), a))); }
-
-    // f = a * 255 / na (na is 0 only where a is).
-    static V Weight(V a, V na) { return O::DivTrunc(O::Mullo16(a, O::Set32(255)), na); }
+    // The colour of the blit mix, alpha byte 0.
+    static V MixColour(V s, V d, V f2) {
+        const V inv = O::Sub16(O::Set16(256), f2);
+        return Join(O::Mullo16(RedBlue(s), f2), O::Mullo16(RedBlue(d), inv), O::Mullo16(AlphaGreen(s), f2),
+                    O::Mullo16(AlphaGreen(d), inv), 0x0000FF00u);
+    }
 
     // The over-blend weight of alpha a (32-bit lanes) on destination d, in
-    // both halves, and the new alpha in the top byte of each pixel.  An
-    // opaque destination needs no division: na = 255 and f = a.
+    // both halves, and the new alpha in the top byte of each pixel.
     struct Weights {
         V f2, alphaBits;
     };
-    static Weights WeightsOf(V a, V d) {
-        const V alpha = AlphaMask();
-        if (O::All(O::Cmpeq32(O::And(d, alpha), alpha))) return {BothHalves(a), alpha};
-        const V na = NewAlpha(O::template Srli32<24>(d), a);
-        return {BothHalves(Weight(a, na)), O::template Slli32<24>(na)};
+
+    // na = da + (255 - da) * a / 255 and f = a * 255 / na.  na is at least
+    // a, so it is 0 only where a is: there the division's 0 / 0 leaves 0 in
+    // the low bits, the weight that keeps the destination.
+    static Weights Divided(V a, V d) {
+        const V k255 = O::Set32(255);
+        const V da = O::template Srli32<24>(d);
+        const V na = O::Add32(da, Div255(O::Mullo16(O::Sub32(k255, da), a)));
+        return {BothHalves(O::DivTruncLow16(O::Mullo16(a, k255), na)), O::template Slli32<24>(na)};
     }
+
+    // The weights of the vectors of one row.  Where every pixel has an opaque
+    // source or destination no division is needed: na = 255 and f = a.  A
+    // vector whose pixels have the same (a, da) as those of the vector
+    // divided last reuses its weights: overlays and screens of one alpha
+    // divide once per row.
+    class WeightsOfRow {
+      public:
+        // The key of no pixel (a is below 256).
+        WeightsOfRow() : key_(O::Set32(0xFFFFFFFFu)), last_{O::Zero(), O::Zero()} {}
+
+        // aTop holds a in the top byte of each pixel.
+        Weights Of(V a, V aTop, V d) {
+            const V alpha = AlphaMask();
+            if (O::AllTopBytes(O::Cmpeq8(O::MaxU8(aTop, d), alpha))) return {BothHalves(a), alpha};
+            const V key = O::Or(a, O::And(d, alpha));
+            if (O::All(O::Cmpeq32(key, key_))) return last_;
+            key_ = key;
+            last_ = Divided(a, d);
+            return last_;
+        }
+
+      private:
+        V key_;
+        Weights last_;
+    };
 
     // The mix of a tinted source: red and blue ((s * k) >> 8) * f, green
     // (s * k * f) >> 8 from one product; kRB and kG the tint's forms.
@@ -117,7 +157,7 @@ struct Blend {
         const V inv = O::Sub16(O::Set16(256), f2);
         const V rb = O::Mullo16(O::template Srli16<8>(O::Mullo16(RedBlue(s), kRB)), f2);
         const V g = O::Mulhi16u(O::Mullo16(AlphaGreen(s), kG), O::template Slli16<8>(f2));
-        return Join(rb, O::Mullo16(RedBlue(d), inv), g, O::Mullo16(AlphaGreen(d), inv));
+        return Join(rb, O::Mullo16(RedBlue(d), inv), g, O::Mullo16(AlphaGreen(d), inv), 0x0000FF00u);
     }
 
     // The additive blit's weighted source, alpha byte 0.
@@ -168,7 +208,7 @@ void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
         if (O::All(clear)) continue;
         O::Store(dst + i, K::Mixed(s, O::Load(dst + i), sa, opaque, clear));
     }
-    for (; i < n; ++i) dst[i] = K::Pixel(src[i], dst[i]);
+    if (i < n) K::Tail(src + i, dst + i, n - i);
 }
 
 template <class O>
@@ -181,7 +221,7 @@ struct OntoOpaque {
         const V mixed = B::Mix(s, d, B::BothHalves(O::Sub32(sa, opaque)));
         return O::Or(mixed, O::AndNot(clear, B::AlphaMask()));
     }
-    static uint32_t Pixel(uint32_t s, uint32_t d) { return MixOntoOpaque(s, d); }
+    static void Tail(const uint32_t* s, uint32_t* d, int n) { ScalarBlendRows().mixOntoOpaque(s, d, n); }
 };
 
 template <class O>
@@ -195,46 +235,43 @@ struct OverSurface {
         const V blended = O::Add32(O::Or(rb, g), s);
         return O::Select(opaque, s, O::Select(clear, d, blended));
     }
-    static uint32_t Pixel(uint32_t s, uint32_t d) { return SurfaceOver(s, d); }
+    static void Tail(const uint32_t* s, uint32_t* d, int n) { ScalarBlendRows().surfaceOver(s, d, n); }
 };
 
 template <class O>
 void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
     using B = Blend<O>;
     using V = typename O::V;
-    const V alpha = B::AlphaMask();
+    typename B::WeightsOfRow weights;
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
         const V sa = O::template Srli32<24>(s);
         if (O::All(O::Cmpeq32(sa, O::Zero()))) continue;
         const V d = O::Load(dst + i);
-        // An opaque source gives na = 255 and f = 255 whatever d is.
-        const typename B::Weights w = O::All(O::Cmpeq32(sa, O::Set32(255)))
-                                          ? typename B::Weights{O::Set32(0x00FF00FFu), alpha}
-                                          : B::WeightsOf(sa, d);
-        O::Store(dst + i, O::Or(O::AndNot(alpha, B::Mix(s, d, w.f2)), w.alphaBits));
+        const typename B::Weights w = weights.Of(sa, s, d);
+        O::Store(dst + i, O::Or(B::MixColour(s, d, w.f2), w.alphaBits));
     }
-    for (; i < n; ++i) dst[i] = OverBlendBlit(dst[i], src[i], ArgbAlpha(src[i]));
+    if (i < n) ScalarBlendRows().overBlit(src + i, dst + i, n - i);
 }
 
 template <class O>
 void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint) {
     using B = Blend<O>;
     using V = typename O::V;
-    const V alpha = B::AlphaMask();
     const V ca = O::Set32(tint.alpha);
     const V kRB = B::RedBlueOf(tint.red, tint.blue), kG = B::AlphaGreenOf(0, tint.green);
+    typename B::WeightsOfRow weights;
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
         const V m = B::Div255(O::Mullo16(O::template Srli32<24>(s), ca));
         if (O::All(O::Cmpeq32(m, O::Zero()))) continue;
         const V d = O::Load(dst + i);
-        const typename B::Weights w = B::WeightsOf(m, d);
-        O::Store(dst + i, O::Or(O::AndNot(alpha, B::MixTinted(s, d, w.f2, kRB, kG)), w.alphaBits));
+        const typename B::Weights w = weights.Of(m, O::template Slli32<24>(m), d);
+        O::Store(dst + i, O::Or(B::MixTinted(s, d, w.f2, kRB, kG), w.alphaBits));
     }
-    for (; i < n; ++i) dst[i] = OverBlendTintedPixel(dst[i], src[i], tint);
+    if (i < n) ScalarBlendRows().overBlitTinted(src + i, dst + i, n - i, tint);
 }
 
 template <class O>
@@ -248,26 +285,27 @@ void AddRowOf(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const
         if (O::All(O::Cmpeq32(t, O::Zero()))) continue;
         O::Store(dst + i, O::AddsU8(O::Load(dst + i), t));
     }
-    for (; i < n; ++i) dst[i] = AddPixel(src[i], dst[i], weight, k);
+    if (i < n) ScalarBlendRows().addRow(src + i, dst + i, n - i, weight, k);
 }
 
 template <class O>
 void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
     using B = Blend<O>;
     using V = typename O::V;
-    const V a = O::Set32(c.alpha);
+    const V a = O::Set32(c.alpha), aTop = O::Set32(c.alpha << 24);
+    typename B::WeightsOfRow weights;
     const V cRB = B::RedBlueOf(c.red, c.blue), cG = B::AlphaGreenOf(0, c.green);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V d = O::Load(dst + i);
-        const typename B::Weights w = B::WeightsOf(a, d);
+        const typename B::Weights w = weights.Of(a, aTop, d);
         // Every channel from its full sum: (c * f + d * (256 - f)) >> 8.
         const V inv = O::Sub16(O::Set16(256), w.f2);
         const V rb = O::template Srli16<8>(O::Add16(O::Mullo16(cRB, w.f2), O::Mullo16(B::RedBlue(d), inv)));
         const V g = O::And(O::Add16(O::Mullo16(cG, w.f2), O::Mullo16(B::AlphaGreen(d), inv)), O::Set32(0x0000FF00u));
         O::Store(dst + i, O::Or(O::Or(rb, g), w.alphaBits));
     }
-    for (; i < n; ++i) dst[i] = OverBlend(dst[i], c.red, c.green, c.blue, c.alpha);
+    if (i < n) ScalarBlendRows().fillOver(dst + i, n - i, c);
 }
 
 template <class O>
@@ -282,7 +320,7 @@ void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
         const V d = O::Load(dst + i);
         O::Store(dst + i, O::Select(none, d, O::AddsU8(O::And(d, colour), t)));
     }
-    for (; i < n; ++i) dst[i] = SurfaceAdd(src[i], dst[i]);
+    if (i < n) ScalarBlendRows().surfaceAdd(src + i, dst + i, n - i);
 }
 
 template <class O>

@@ -13,7 +13,10 @@
 namespace Pyxa {
 namespace simd_rows {
 namespace {
-KR_SIMD_ROWS_ADAPTER(Sse2, __m128i, _mm, si128, 4, 0xFFFF);
+KR_SIMD_ROWS_ADAPTER(Sse2Ops, __m128i, _mm, si128, 4, 0xFFFF);
+struct Sse2 : Sse2Ops {
+    static V DupLow16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xA0), 0xA0); }
+};
 }  // namespace
 }  // namespace simd_rows
 
