@@ -32,6 +32,7 @@
         static V Set64(uint64_t v) { return P##_set1_epi64x(static_cast<long long>(v)); }                \
         static V Add16(V a, V b) { return P##_add_epi16(a, b); }                                         \
         static V Sub16(V a, V b) { return P##_sub_epi16(a, b); }                                         \
+        static V Sub8(V a, V b) { return P##_sub_epi8(a, b); }                                           \
         static V Mullo16(V a, V b) { return P##_mullo_epi16(a, b); }                                     \
         static V Mulhi16u(V a, V b) { return P##_mulhi_epu16(a, b); }                                    \
         template <int N> static V Srli16(V v) { return P##_srli_epi16(v, N); }                           \
@@ -107,6 +108,15 @@ struct Blend {
         const V inv = O::Sub16(O::Set16(256), f2);
         return Join(O::Mullo16(RedBlue(s), f2), O::Mullo16(RedBlue(d), inv), O::Mullo16(AlphaGreen(s), f2),
                     O::Mullo16(AlphaGreen(d), inv), 0x0000FF00u);
+    }
+
+    // The blit over-blend of opaque sources: na = 255 and f = 255, so each
+    // of red and green is s - 1 where d < s and s elsewhere, blue s - 1
+    // where s > 0 (its products are rounded apart and d * 1 >> 8 is 0).
+    static V OverOpaqueSource(V s, V d) {
+        const V d0 = O::And(d, O::Set32(0x00FFFF00u));  // alpha and blue compare against 0
+        const V dIsLower = O::AndNot(O::Cmpeq8(O::MaxU8(s, d0), d0), O::Set32(0x01010101u));
+        return O::Or(O::Sub8(s, dIsLower), AlphaMask());
     }
 
     // The over-blend weight of alpha a (32-bit lanes) on destination d, in
@@ -249,6 +259,10 @@ void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
         const V sa = O::template Srli32<24>(s);
         if (O::All(O::Cmpeq32(sa, O::Zero()))) continue;
         const V d = O::Load(dst + i);
+        if (O::AllTopBytes(O::Cmpeq8(s, B::AlphaMask()))) {
+            O::Store(dst + i, B::OverOpaqueSource(s, d));
+            continue;
+        }
         const typename B::Weights w = weights.Of(sa, s, d);
         O::Store(dst + i, O::Or(B::MixColour(s, d, w.f2), w.alphaBits));
     }

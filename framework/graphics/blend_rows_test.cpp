@@ -96,6 +96,62 @@ TEST(BlendRowsTest, EveryVectorLevelMatchesThePlainArithmetic) {
     }
 }
 
+// Runs every kernel at every vector level and at the plain level over the
+// same rows and expects the same pixels.
+void ExpectEveryLevelMatchesScalar(const std::vector<uint32_t>& src, const std::vector<uint32_t>& dst,
+                                   const std::string& what) {
+    const BlendRowKernels& scalar = *BlendRowsAt(SimdLevel::kScalar);
+    for (SimdLevel level : VectorLevels()) {
+        for (const Kernel& kernel : Kernels()) {
+            std::vector<uint32_t> expected = dst, actual = dst;
+            kernel.run(scalar, src.data(), expected.data(), static_cast<int>(src.size()));
+            kernel.run(*BlendRowsAt(level), src.data(), actual.data(), static_cast<int>(src.size()));
+            for (size_t i = 0; i < actual.size(); ++i)
+                ASSERT_EQ(actual[i], expected[i]) << what << ": " << kernel.name << " level " << static_cast<int>(level)
+                                                  << " at " << i << std::hex << " src " << src[i] << " dst " << dst[i];
+        }
+    }
+}
+
+TEST(BlendRowsTest, OpaqueSourcesMatchOverEveryPairOfChannelValues) {
+    // Whole vectors of opaque sources take their own arithmetic: every pair
+    // of source and destination channel values, in every channel at once,
+    // onto destinations of several alphas.
+    for (uint32_t da : {0u, 1u, 128u, 254u, 255u}) {
+        std::vector<uint32_t> src(65536), dst(65536);
+        for (uint32_t i = 0; i < 65536; ++i) {
+            const uint32_t c = i >> 8, e = i & 0xFF;
+            src[i] = 0xFF000000u | c * 0x010101u;
+            dst[i] = da << 24 | e << 16 | (255 - e) << 8 | e;
+        }
+        ExpectEveryLevelMatchesScalar(src, dst, "destination alpha " + std::to_string(da));
+    }
+}
+
+TEST(BlendRowsTest, RepeatedAlphasReuseWeightsOnlyWhereEveryPixelRepeats) {
+    // Alphas repeating with several periods, so that consecutive vectors
+    // share their (source, destination) alpha pairs, with now and then one
+    // pixel whose source or destination alpha differs by one.
+    platform::RandomGenerator random(5);
+    for (int period : {1, 2, 3, 4, 8, 16}) {
+        std::vector<uint32_t> sa(period), da(period);
+        for (int i = 0; i < period; ++i) {
+            sa[i] = 1 + RandomWord(random) % 254;
+            da[i] = RandomWord(random) % 256;
+        }
+        std::vector<uint32_t> src(1024), dst(1024);
+        for (size_t i = 0; i < src.size(); ++i) {
+            uint32_t a = sa[i % period], b = da[i % period];
+            const uint32_t nudge = RandomWord(random) % 16;
+            if (nudge == 0) a = a == 254 ? 253 : a + 1;
+            if (nudge == 1) b = b == 255 ? 254 : b + 1;
+            src[i] = a << 24 | (RandomWord(random) & 0xFFFFFF);
+            dst[i] = b << 24 | (RandomWord(random) & 0xFFFFFF);
+        }
+        ExpectEveryLevelMatchesScalar(src, dst, "period " + std::to_string(period));
+    }
+}
+
 TEST(BlendRowsTest, ShortAndUnalignedRowsTouchOnlyTheirPixels) {
     const BlendRowKernels& scalar = *BlendRowsAt(SimdLevel::kScalar);
     platform::RandomGenerator random(7);
