@@ -29,6 +29,10 @@ struct Avx2 : Avx2Ops {
         const long long lo = 0x0504050401000100, hi = 0x0D0C0D0C09080908;  // byte picks within each 128 bits
         return _mm256_shuffle_epi8(v, _mm256_set_epi64x(hi, lo, hi, lo));
     }
+    static V AlphaBothHalves(V p) {
+        const long long lo = static_cast<long long>(0x8007800780038003), hi = static_cast<long long>(0x800F800F800B800B);
+        return _mm256_shuffle_epi8(p, _mm256_set_epi64x(hi, lo, hi, lo));
+    }
 };
 }  // namespace
 }  // namespace simd_rows

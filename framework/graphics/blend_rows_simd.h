@@ -19,7 +19,8 @@
 // P its intrinsic prefix (_mm, _mm256), SI its whole-register suffix (si128,
 // si256), Pixels the pixels a vector holds, AllBytes the byte mask of a full
 // vector.  The including file derives the adapter from it and adds
-// DupLow16(v): the low 16 bits of each 32-bit lane in both its halves.
+// DupLow16(v): the low 16 bits of each 32-bit lane in both its halves, and
+// AlphaBothHalves(p): each pixel's alpha byte in both halves.
 #define KR_SIMD_ROWS_ADAPTER(Name, Vec, P, SI, Pixels, AllBytes)                                        \
     struct Name {                                                                                        \
         using V = Vec;                                                                                   \
@@ -27,9 +28,15 @@
         static V Load(const uint32_t* p) { return P##_loadu_##SI(reinterpret_cast<const V*>(p)); }      \
         static void Store(uint32_t* p, V v) { P##_storeu_##SI(reinterpret_cast<V*>(p), v); }            \
         static V Zero() { return P##_setzero_##SI(); }                                                   \
-        static V Set16(int v) { return P##_set1_epi16(static_cast<short>(v)); }                          \
-        static V Set32(uint32_t v) { return P##_set1_epi32(static_cast<int>(v)); }                       \
-        static V Set64(uint64_t v) { return P##_set1_epi64x(static_cast<long long>(v)); }                \
+        /* Constants are held in registers: the compiler would otherwise build */                      \
+        /* them again inside the loops, at two vector operations each.         */                      \
+        static V Held(V v) {                                                                             \
+            asm("" : "+x"(v));                                                                           \
+            return v;                                                                                    \
+        }                                                                                                \
+        static V Set16(int v) { return Held(P##_set1_epi16(static_cast<short>(v))); }                    \
+        static V Set32(uint32_t v) { return Held(P##_set1_epi32(static_cast<int>(v))); }                 \
+        static V Set64(uint64_t v) { return Held(P##_set1_epi64x(static_cast<long long>(v))); }          \
         static V Add16(V a, V b) { return P##_add_epi16(a, b); }                                         \
         static V Sub16(V a, V b) { return P##_sub_epi16(a, b); }                                         \
         static V Sub8(V a, V b) { return P##_sub_epi8(a, b); }                                           \
@@ -67,13 +74,33 @@ namespace Pyxa {
 namespace simd_rows {
 namespace {
 
-// Shared arithmetic over the adapter.
+// Shared arithmetic over the adapter.  A kernel makes one Blend before its
+// loop: the constants it holds are built there, once per row, and stay in
+// registers (those a kernel does not use are never built).
 template <class O>
-struct Blend {
+class Blend {
+  public:
     using V = typename O::V;
 
-    static V AlphaMask() { return O::Set32(0xFF000000u); }
-    static V RedBlue(V p) { return O::And(p, O::Set32(0x00FF00FFu)); }
+    // Written out (not defaulted) so that it is compiled for the instruction
+    // set of the including file.
+    Blend()
+        : alpha_(O::Set32(0xFF000000u)),
+          low_(O::Set32(0x00FF00FFu)),
+          blueRound_(O::Set32(0xFFFFFF00u)),
+          alphaGreen_(O::Set32(0xFF00FF00u)),
+          green_(O::Set32(0x0000FF00u)),
+          red_(O::Set32(0x00FF0000u)),
+          blue_(O::Set32(0x000000FFu)),
+          redGreen_(O::Set32(0x00FFFF00u)),
+          colour_(O::Set32(0x00FFFFFFu)),
+          ones8_(O::Set32(0x01010101u)),
+          k255_(O::Set32(255)),
+          k256_(O::Set16(256)),
+          k8081_(O::Set32(0x8081)) {}
+
+    V AlphaMask() const { return alpha_; }
+    V RedBlue(V p) const { return O::And(p, low_); }
     static V AlphaGreen(V p) { return O::template Srli16<8>(p); }
     // The low 16 bits of each 32-bit lane in both 16-bit halves.
     static V BothHalves(V v) { return O::DupLow16(v); }
@@ -82,41 +109,41 @@ struct Blend {
     static V AlphaGreenOf(uint32_t alpha, uint32_t green) { return O::Set32(alpha << 16 | green); }
 
     // x / 255 in 32-bit lanes, for x < 65536.
-    static V Div255(V x) { return O::template Srli32<7>(O::Mulhi16u(x, O::Set32(0x8081))); }
+    V Div255(V x) const { return O::template Srli32<7>(O::Mulhi16u(x, k8081_)); }
 
     // Packs channel sums back into pixels: red-blue sums (a + b) >> 8 with
     // blue rounded per product, (a >> 8) + (b >> 8), which is
     // (a + (b AND 0xFF00)) >> 8; alpha-green sums whole, (a + b) >> 8.
-    // keep picks the alpha-green bits kept: 0xFF00FF00 both, 0x0000FF00
-    // green alone (alpha byte 0).
-    static V Join(V rbA, V rbB, V agA, V agB, uint32_t keep = 0xFF00FF00u) {
-        const V rb = O::template Srli16<8>(O::Add16(rbA, O::And(rbB, O::Set32(0xFFFFFF00u))));
-        return O::Or(rb, O::And(O::Add16(agA, agB), O::Set32(keep)));
+    // keep picks the alpha-green bits kept: both, or green alone (alpha
+    // byte 0).
+    V Join(V rbA, V rbB, V agA, V agB, V keep) const {
+        const V rb = O::template Srli16<8>(O::Add16(rbA, O::And(rbB, blueRound_)));
+        return O::Or(rb, O::And(O::Add16(agA, agB), keep));
     }
 
     // The blit mix of s over d with per-pixel weight f2 (0..256, both
     // halves): (s * f + d * (256 - f)) >> 8, blue rounded per product.
     // The alpha byte gets the same mix.
-    static V Mix(V s, V d, V f2) {
-        const V inv = O::Sub16(O::Set16(256), f2);
+    V Mix(V s, V d, V f2) const {
+        const V inv = O::Sub16(k256_, f2);
         return Join(O::Mullo16(RedBlue(s), f2), O::Mullo16(RedBlue(d), inv), O::Mullo16(AlphaGreen(s), f2),
-                    O::Mullo16(AlphaGreen(d), inv));
+                    O::Mullo16(AlphaGreen(d), inv), alphaGreen_);
     }
 
     // The colour of the blit mix, alpha byte 0.
-    static V MixColour(V s, V d, V f2) {
-        const V inv = O::Sub16(O::Set16(256), f2);
+    V MixColour(V s, V d, V f2) const {
+        const V inv = O::Sub16(k256_, f2);
         return Join(O::Mullo16(RedBlue(s), f2), O::Mullo16(RedBlue(d), inv), O::Mullo16(AlphaGreen(s), f2),
-                    O::Mullo16(AlphaGreen(d), inv), 0x0000FF00u);
+                    O::Mullo16(AlphaGreen(d), inv), green_);
     }
 
     // The blit over-blend of opaque sources: na = 255 and f = 255, so each
     // of red and green is s - 1 where d < s and s elsewhere, blue s - 1
     // where s > 0 (its products are rounded apart and d * 1 >> 8 is 0).
-    static V OverOpaqueSource(V s, V d) {
-        const V d0 = O::And(d, O::Set32(0x00FFFF00u));  // alpha and blue compare against 0
-        const V dIsLower = O::AndNot(O::Cmpeq8(O::MaxU8(s, d0), d0), O::Set32(0x01010101u));
-        return O::Or(O::Sub8(s, dIsLower), AlphaMask());
+    V OverOpaqueSource(V s, V d) const {
+        const V d0 = O::And(d, redGreen_);  // alpha and blue compare against 0
+        const V dIsLower = O::AndNot(O::Cmpeq8(O::MaxU8(s, d0), d0), ones8_);
+        return O::Or(O::Sub8(s, dIsLower), alpha_);
     }
 
     // The over-blend weight of alpha a (32-bit lanes) on destination d, in
@@ -128,11 +155,10 @@ struct Blend {
     // na = da + (255 - da) * a / 255 and f = a * 255 / na.  na is at least
     // a, so it is 0 only where a is: there the division's 0 / 0 leaves 0 in
     // the low bits, the weight that keeps the destination.
-    static Weights Divided(V a, V d) {
-        const V k255 = O::Set32(255);
+    Weights Divided(V a, V d) const {
         const V da = O::template Srli32<24>(d);
-        const V na = O::Add32(da, Div255(O::Mullo16(O::Sub32(k255, da), a)));
-        return {BothHalves(O::DivTruncLow16(O::Mullo16(a, k255), na)), O::template Slli32<24>(na)};
+        const V na = O::Add32(da, Div255(O::Mullo16(O::Sub32(k255_, da), a)));
+        return {BothHalves(O::DivTruncLow16(O::Mullo16(a, k255_), na)), O::template Slli32<24>(na)};
     }
 
     // The weights of the vectors of one row.  Where every pixel has an opaque
@@ -143,105 +169,127 @@ struct Blend {
     class WeightsOfRow {
       public:
         // The key of no pixel (a is below 256).
-        WeightsOfRow() : key_(O::Set32(0xFFFFFFFFu)), last_{O::Zero(), O::Zero()} {}
+        explicit WeightsOfRow(const Blend& b) : b_(b), key_(O::Set32(0xFFFFFFFFu)), last_{O::Zero(), O::Zero()} {}
 
         // aTop holds a in the top byte of each pixel.
         Weights Of(V a, V aTop, V d) {
-            const V alpha = AlphaMask();
+            const V alpha = b_.AlphaMask();
             if (O::AllTopBytes(O::Cmpeq8(O::MaxU8(aTop, d), alpha))) return {BothHalves(a), alpha};
             const V key = O::Or(a, O::And(d, alpha));
             if (O::All(O::Cmpeq32(key, key_))) return last_;
             key_ = key;
-            last_ = Divided(a, d);
+            last_ = b_.Divided(a, d);
             return last_;
         }
 
       private:
+        const Blend& b_;
         V key_;
         Weights last_;
     };
 
     // The mix of a tinted source: red and blue ((s * k) >> 8) * f, green
     // (s * k * f) >> 8 from one product; kRB and kG the tint's forms.
-    static V MixTinted(V s, V d, V f2, V kRB, V kG) {
-        const V inv = O::Sub16(O::Set16(256), f2);
+    V MixTinted(V s, V d, V f2, V kRB, V kG) const {
+        const V inv = O::Sub16(k256_, f2);
         const V rb = O::Mullo16(O::template Srli16<8>(O::Mullo16(RedBlue(s), kRB)), f2);
         const V g = O::Mulhi16u(O::Mullo16(AlphaGreen(s), kG), O::template Slli16<8>(f2));
-        return Join(rb, O::Mullo16(RedBlue(d), inv), g, O::Mullo16(AlphaGreen(d), inv), 0x0000FF00u);
+        return Join(rb, O::Mullo16(RedBlue(d), inv), g, O::Mullo16(AlphaGreen(d), inv), green_);
+    }
+
+    // A fill colour over d, every channel from its full sum:
+    // (c * f + d * (256 - f)) >> 8; cRB and cG the colour's forms.
+    V MixFill(V d, V f2, V cRB, V cG) const {
+        const V inv = O::Sub16(k256_, f2);
+        const V rb = O::template Srli16<8>(O::Add16(O::Mullo16(cRB, f2), O::Mullo16(RedBlue(d), inv)));
+        return O::Or(rb, O::And(O::Add16(O::Mullo16(cG, f2), O::Mullo16(AlphaGreen(d), inv)), green_));
     }
 
     // The additive blit's weighted source, alpha byte 0.
-    static V AddWeighted(V s, AddWeight weight, V kRB, V kG) {
-        const V low = O::Set32(0x00FF00FFu), green = O::Set32(0x0000FF00u);
-        switch (weight) {
-            case AddWeight::kPlain:
-                break;
-            case AddWeight::kByAlpha: {
-                const V sa = BothHalves(O::template Srli32<24>(s));
-                return O::Or(O::template Srli16<8>(O::Mullo16(RedBlue(s), sa)),
-                             O::And(O::Mullo16(AlphaGreen(s), sa), green));
-            }
-            case AddWeight::kTinted:
-                return O::Or(O::template Srli16<8>(O::Mullo16(RedBlue(s), kRB)),
-                             O::And(O::Mullo16(AlphaGreen(s), kG), green));
-            case AddWeight::kTintedByAlpha: {
-                // Red rounds once, (s * k * sa) >> 16; blue and green twice.
-                const V sa = BothHalves(O::template Srli32<24>(s));
-                const V rbk = O::Mullo16(RedBlue(s), kRB);
-                const V red = O::And(O::Mulhi16u(rbk, sa), O::Set32(0x00FF0000u));
-                const V blue = O::And(O::template Srli16<8>(O::Mullo16(O::template Srli16<8>(rbk), sa)),
-                                      O::Set32(0x000000FFu));
-                const V g = O::And(O::Mullo16(O::template Srli16<8>(O::Mullo16(AlphaGreen(s), kG)), sa), green);
-                return O::Or(O::Or(red, blue), g);
-            }
+    template <AddWeight W>
+    V AddWeighted(V s, V kRB, V kG) const {
+        // (c * w) >> 8 for red and blue is the high half of (c << 8) * w.
+        if constexpr (W == AddWeight::kByAlpha) {
+            const V sa = O::AlphaBothHalves(s);
+            return O::Or(O::Mulhi16u(O::template Slli16<8>(s), sa), O::And(O::Mullo16(AlphaGreen(s), sa), green_));
+        } else if constexpr (W == AddWeight::kTinted) {
+            return O::Or(O::Mulhi16u(O::template Slli16<8>(s), kRB), O::And(O::Mullo16(AlphaGreen(s), kG), green_));
+        } else if constexpr (W == AddWeight::kTintedByAlpha) {
+            // Red rounds once, (s * k * sa) >> 16; blue and green twice.
+            const V sa = O::AlphaBothHalves(s);
+            const V rbk = O::Mullo16(RedBlue(s), kRB);
+            const V red = O::And(O::Mulhi16u(rbk, sa), red_);
+            const V blue = O::And(O::template Srli16<8>(O::Mullo16(O::template Srli16<8>(rbk), sa)), blue_);
+            const V g = O::And(O::Mullo16(O::template Srli16<8>(O::Mullo16(AlphaGreen(s), kG)), sa), green_);
+            return O::Or(O::Or(red, blue), g);
+        } else {
+            return O::And(s, colour_);
         }
-        return O::And(s, O::Or(low, green));
     }
+
+    V K255() const { return k255_; }
+    V K256() const { return k256_; }
+    V Colour() const { return colour_; }
+    V Green() const { return green_; }
+
+  private:
+    const V alpha_;
+    const V low_;
+    const V blueRound_;
+    const V alphaGreen_;
+    const V green_;
+    const V red_;
+    const V blue_;
+    const V redGreen_;
+    const V colour_;
+    const V ones8_;
+    const V k255_;
+    const V k256_;
+    const V k8081_;
 };
 
 // A row in which an opaque source pixel (alpha 255) is copied, a clear one
 // (alpha 0) keeps the destination, and K::Mixed gives the vector of any
-// other mixture; K::Pixel is the same rule for one pixel.
+// other mixture; K::Tail does the pixels left at the end.
 template <class O, class K>
 void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
     using V = typename O::V;
+    const Blend<O> b;
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
         const V sa = O::template Srli32<24>(s);
-        const V opaque = O::Cmpeq32(sa, O::Set32(255));
+        const V opaque = O::Cmpeq32(sa, b.K255());
         if (O::All(opaque)) {
             O::Store(dst + i, s);
             continue;
         }
         const V clear = O::Cmpeq32(sa, O::Zero());
         if (O::All(clear)) continue;
-        O::Store(dst + i, K::Mixed(s, O::Load(dst + i), sa, opaque, clear));
+        O::Store(dst + i, K::Mixed(b, s, O::Load(dst + i), sa, opaque, clear));
     }
     if (i < n) K::Tail(src + i, dst + i, n - i);
 }
 
 template <class O>
 struct OntoOpaque {
-    using B = Blend<O>;
     using V = typename O::V;
     // Weight 256 copies an opaque pixel exactly and 0 keeps a clear one; the
     // others become opaque.
-    static V Mixed(V s, V d, V sa, V opaque, V clear) {
-        const V mixed = B::Mix(s, d, B::BothHalves(O::Sub32(sa, opaque)));
-        return O::Or(mixed, O::AndNot(clear, B::AlphaMask()));
+    static V Mixed(const Blend<O>& b, V s, V d, V sa, V opaque, V clear) {
+        const V mixed = b.Mix(s, d, b.BothHalves(O::Sub32(sa, opaque)));
+        return O::Or(mixed, O::AndNot(clear, b.AlphaMask()));
     }
     static void Tail(const uint32_t* s, uint32_t* d, int n) { ScalarBlendRows().mixOntoOpaque(s, d, n); }
 };
 
 template <class O>
 struct OverSurface {
-    using B = Blend<O>;
     using V = typename O::V;
-    static V Mixed(V s, V d, V sa, V opaque, V clear) {
-        const V inv = B::BothHalves(O::Sub32(O::Set32(256), sa));
-        const V rb = O::template Srli16<8>(O::Mullo16(B::RedBlue(d), inv));
-        const V g = O::And(O::Mullo16(O::And(B::AlphaGreen(d), O::Set32(0xFFu)), inv), O::Set32(0xFF00u));
+    static V Mixed(const Blend<O>& b, V s, V d, V sa, V opaque, V clear) {
+        const V inv = b.BothHalves(O::Sub16(b.K256(), sa));
+        const V rb = O::template Srli16<8>(O::Mullo16(b.RedBlue(d), inv));
+        const V g = O::And(O::Mullo16(O::And(b.AlphaGreen(d), b.K255()), inv), b.Green());
         const V blended = O::Add32(O::Or(rb, g), s);
         return O::Select(opaque, s, O::Select(clear, d, blended));
     }
@@ -252,19 +300,20 @@ template <class O>
 void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
     using B = Blend<O>;
     using V = typename O::V;
-    typename B::WeightsOfRow weights;
+    const B b;
+    typename B::WeightsOfRow weights(b);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
         const V sa = O::template Srli32<24>(s);
         if (O::All(O::Cmpeq32(sa, O::Zero()))) continue;
         const V d = O::Load(dst + i);
-        if (O::AllTopBytes(O::Cmpeq8(s, B::AlphaMask()))) {
-            O::Store(dst + i, B::OverOpaqueSource(s, d));
+        if (O::AllTopBytes(O::Cmpeq8(s, b.AlphaMask()))) {
+            O::Store(dst + i, b.OverOpaqueSource(s, d));
             continue;
         }
         const typename B::Weights w = weights.Of(sa, s, d);
-        O::Store(dst + i, O::Or(B::MixColour(s, d, w.f2), w.alphaBits));
+        O::Store(dst + i, O::Or(b.MixColour(s, d, w.f2), w.alphaBits));
     }
     if (i < n) ScalarBlendRows().overBlit(src + i, dst + i, n - i);
 }
@@ -273,51 +322,64 @@ template <class O>
 void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint) {
     using B = Blend<O>;
     using V = typename O::V;
+    const B b;
     const V ca = O::Set32(tint.alpha);
     const V kRB = B::RedBlueOf(tint.red, tint.blue), kG = B::AlphaGreenOf(0, tint.green);
-    typename B::WeightsOfRow weights;
+    typename B::WeightsOfRow weights(b);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
-        const V m = B::Div255(O::Mullo16(O::template Srli32<24>(s), ca));
+        const V m = b.Div255(O::Mullo16(O::template Srli32<24>(s), ca));
         if (O::All(O::Cmpeq32(m, O::Zero()))) continue;
         const V d = O::Load(dst + i);
         const typename B::Weights w = weights.Of(m, O::template Slli32<24>(m), d);
-        O::Store(dst + i, O::Or(B::MixTinted(s, d, w.f2, kRB, kG), w.alphaBits));
+        O::Store(dst + i, O::Or(b.MixTinted(s, d, w.f2, kRB, kG), w.alphaBits));
     }
     if (i < n) ScalarBlendRows().overBlitTinted(src + i, dst + i, n - i, tint);
 }
 
-template <class O>
-void AddRowOf(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const BlendTint& k) {
+template <class O, AddWeight W>
+void AddRowWeighted(const uint32_t* src, uint32_t* dst, int n, const BlendTint& k) {
     using B = Blend<O>;
     using V = typename O::V;
+    const B b;
     const V kRB = B::RedBlueOf(k.red, k.blue), kG = B::AlphaGreenOf(0, k.green);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
-        const V t = B::AddWeighted(O::Load(src + i), weight, kRB, kG);
+        const V t = b.template AddWeighted<W>(O::Load(src + i), kRB, kG);
         if (O::All(O::Cmpeq32(t, O::Zero()))) continue;
         O::Store(dst + i, O::AddsU8(O::Load(dst + i), t));
     }
-    if (i < n) ScalarBlendRows().addRow(src + i, dst + i, n - i, weight, k);
+    if (i < n) ScalarBlendRows().addRow(src + i, dst + i, n - i, W, k);
+}
+
+template <class O>
+void AddRowOf(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const BlendTint& k) {
+    switch (weight) {
+        case AddWeight::kPlain:
+            return AddRowWeighted<O, AddWeight::kPlain>(src, dst, n, k);
+        case AddWeight::kByAlpha:
+            return AddRowWeighted<O, AddWeight::kByAlpha>(src, dst, n, k);
+        case AddWeight::kTinted:
+            return AddRowWeighted<O, AddWeight::kTinted>(src, dst, n, k);
+        case AddWeight::kTintedByAlpha:
+            return AddRowWeighted<O, AddWeight::kTintedByAlpha>(src, dst, n, k);
+    }
 }
 
 template <class O>
 void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
     using B = Blend<O>;
     using V = typename O::V;
+    const B b;
     const V a = O::Set32(c.alpha), aTop = O::Set32(c.alpha << 24);
-    typename B::WeightsOfRow weights;
     const V cRB = B::RedBlueOf(c.red, c.blue), cG = B::AlphaGreenOf(0, c.green);
+    typename B::WeightsOfRow weights(b);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V d = O::Load(dst + i);
         const typename B::Weights w = weights.Of(a, aTop, d);
-        // Every channel from its full sum: (c * f + d * (256 - f)) >> 8.
-        const V inv = O::Sub16(O::Set16(256), w.f2);
-        const V rb = O::template Srli16<8>(O::Add16(O::Mullo16(cRB, w.f2), O::Mullo16(B::RedBlue(d), inv)));
-        const V g = O::And(O::Add16(O::Mullo16(cG, w.f2), O::Mullo16(B::AlphaGreen(d), inv)), O::Set32(0x0000FF00u));
-        O::Store(dst + i, O::Or(O::Or(rb, g), w.alphaBits));
+        O::Store(dst + i, O::Or(b.MixFill(d, w.f2, cRB, cG), w.alphaBits));
     }
     if (i < n) ScalarBlendRows().fillOver(dst + i, n - i, c);
 }
@@ -325,7 +387,8 @@ void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
 template <class O>
 void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
     using V = typename O::V;
-    const V colour = O::Set32(0x00FFFFFFu);
+    const Blend<O> b;
+    const V colour = b.Colour();
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V t = O::And(O::Load(src + i), colour);

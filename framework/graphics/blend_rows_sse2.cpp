@@ -16,6 +16,7 @@ namespace {
 KR_SIMD_ROWS_ADAPTER(Sse2Ops, __m128i, _mm, si128, 4, 0xFFFF);
 struct Sse2 : Sse2Ops {
     static V DupLow16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xA0), 0xA0); }
+    static V AlphaBothHalves(V p) { return DupLow16(_mm_srli_epi32(p, 24)); }
 };
 }  // namespace
 }  // namespace simd_rows
