@@ -7,6 +7,7 @@
 
 #include "framework/base/debug_output.h"
 #include "framework/base/format_string.h"
+#include "framework/app/dialog.h"
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget.h"
 #include "framework/app/widget_manager.h"
@@ -63,11 +64,14 @@ void PyxaAppBase::Start() {
 }
 
 void PyxaAppBase::RunMainLoop(int dialogId) {
-    if (dialogId != -1 && !HasDialog(dialogId)) return;
+    const Dialog* dialog = dialogId != -1 ? FindDialog(dialogId) : nullptr;
+    if (dialogId != -1 && dialog == nullptr) return;
     while (!shutDown) {
         PumpMessages();
         ReplayQueuedMessages();
-        if (dialogId != -1 && DialogResult(dialogId) != -1) break;
+        // Ends also when the dialog was closed (and maybe deleted) or
+        // replaced under its id: then nothing of it is read.
+        if (dialog != nullptr && (FindDialog(dialogId) != dialog || dialog->result != Dialog::kNoResult)) break;
         if (shutDown) break;
         Process(true);
     }

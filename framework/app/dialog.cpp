@@ -68,6 +68,10 @@ Dialog::Dialog(int dialogId, bool modal, const std::wstring& headerText, const s
 }
 
 Dialog::~Dialog() {
+    for (RunWatch* watch = runWatch_; watch != nullptr; watch = watch->outer) {
+        watch->deleted = true;
+        watch->result = result;
+    }
     // Leaves the tree while still whole, so its buttons leave with it.
     if (parent != nullptr) parent->RemoveWidget(this);
 }
@@ -283,8 +287,15 @@ bool Dialog::IsModal() {
 int Dialog::RunUntilResult(bool closeWhenDone) {
     PyxaAppBase* app = PyxaAppBase::Instance();
     if (app == nullptr) return result;
-    app->RunMainLoop(id);
-    if (closeWhenDone) app->CloseDialog(id);
+    const int dialogId = id;
+    RunWatch watch;
+    watch.outer = runWatch_;
+    runWatch_ = &watch;
+    app->RunMainLoop(dialogId);
+    if (watch.deleted) return watch.result;  // nothing of the dialog is left to touch
+    runWatch_ = watch.outer;
+    // A dialog that was closed, or replaced under its id, is not closed again.
+    if (closeWhenDone && app->FindDialog(dialogId) == this) app->CloseDialog(dialogId);
     return result;
 }
 

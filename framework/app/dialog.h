@@ -87,9 +87,10 @@ public:
     // The height the dialog needs at that width.
     virtual int MeasureHeight(int width);
     virtual bool IsModal();
-    // Runs the application's main loop until this dialog has a result (or
-    // the program shuts down); then, with closeWhenDone, closes the dialog
-    // through the application. Returns the result.
+    // Runs the application's main loop until this dialog has a result, is
+    // closed or the program shuts down; then, with closeWhenDone, closes the
+    // dialog through the application.  Returns the result.  The dialog may
+    // be closed and deleted meanwhile: its last result is returned then.
     virtual int RunUntilResult(bool closeWhenDone);
 
     DialogListener* listener = nullptr;
@@ -125,8 +126,17 @@ public:
     int buttonSidePadding = 0;
 
 private:
+    // What a running RunUntilResult learns when the dialog is deleted under it.
+    struct RunWatch {
+        RunWatch* outer = nullptr;
+        bool deleted = false;
+        int result = kNoResult;
+    };
+
     void EnsureFonts();
     void LayOutButtons();
+
+    RunWatch* runWatch_ = nullptr;
 };
 
 }  // namespace Pyxa

@@ -1,6 +1,7 @@
 // Dialog boxes: button modes and layout, measuring, drawing, dragging, the
 // buttons' events, and the nested loop of RunUntilResult.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -379,9 +380,15 @@ public:
         return d;
     }
     void OnButtonReleased(int id) override { releasedButtons.push_back(id); }
+    void UpdateWidgets() override {
+        TestApp::UpdateWidgets();
+        if (++updates == 3 && onThirdUpdate) onThirdUpdate();
+    }
 
     Pyxa::Fonts dialogFonts;
     std::vector<int> releasedButtons;
+    int updates = 0;
+    std::function<void()> onThirdUpdate;
 };
 
 class RunUntilResultTest : public ::testing::Test {
@@ -444,6 +451,28 @@ TEST_F(RunUntilResultTest, AShutdownEndsTheLoopAndClosingLeavesResultZero) {
     app.Shutdown();
     EXPECT_EQ(d->RunUntilResult(true), 0);
     EXPECT_EQ(app.GetDialogCount(), 0);
+}
+
+TEST_F(RunUntilResultTest, ADialogClosedOrReplacedMeanwhileEndsTheLoopWithoutBeingTouchedAgain) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "closed");
+        app.updates = 0;
+        Dialog* d = Show(4, true, L"", 1);
+        Dialog* replacement = nullptr;
+        app.onThirdUpdate = [&] {
+            if (replace) {
+                replacement = app.ShowDialog(4, false, L"", L"", L"", 1);
+            } else {
+                app.CloseDialog(4);
+            }
+        };
+        // The dialog is deleted within the loop, after the update that closed it.
+        EXPECT_EQ(d->RunUntilResult(true), 0);
+        EXPECT_EQ(app.FindDialog(4), replacement);
+        EXPECT_THAT(app.deferredDeletes, IsEmpty());
+        if (replacement != nullptr) app.CloseDialog(4);
+        app.FlushDeferredDeletes();
+    }
 }
 
 TEST_F(RunUntilResultTest, ADialogOutsideTheRegistryReturnsAtOnce) {

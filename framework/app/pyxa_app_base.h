@@ -91,7 +91,8 @@ public:
     // Runs the program until it shuts down; called once after Init.
     virtual void Start();
     // The loop body; with a dialog id (not -1) it returns once that dialog
-    // has a result, or at once when there is no such dialog.
+    // has a result or is no longer registered under the id, and at once
+    // when there is no such dialog.
     void RunMainLoop(int dialogId = -1);
     // One pass; false only when it wanted to sleep and sleeping was not allowed.
     virtual bool Process(bool allowSleep = true);
