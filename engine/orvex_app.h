@@ -103,9 +103,10 @@ public:
     std::string GetCrashDiagnostics() override;
     bool AllowMultipleInstances() override { return false; }
     bool UsesCOM() override { return true; }
-    // Stands for the framework's main window in the program's own dialogs
-    // and the sound layer's foreground test.
-    platform::HWND GetMainWindow() override { return &mainWindowStandIn_; }
+    // The framework's foreground identity: the window the program's own
+    // dialogs belong to and the one the sound layer's foreground test looks
+    // for, the same one the framework's window records on gaining the focus.
+    platform::HWND GetMainWindow() override { return ForegroundIdentity(); }
     // "%8d-%s": the milliseconds since the previous trace line, then the text.
     void DebugTrace(const char* format, ...) override KR_PRINTF_FORMAT(2, 3);
 
@@ -220,7 +221,6 @@ private:
     void EngineTick();
     void SetSoundForeground(bool foreground);
 
-    platform::Window mainWindowStandIn_;
     Pyxa::Widget* currentWidget_ = nullptr;
     std::unique_ptr<KrOrvexWidget> defaultWidget_;
     KrRect gameArea_{0, 0, 640, 480};

@@ -6,6 +6,8 @@
 #include "engine/testing/engine_app_fixture.h"
 #include "platform/last_error.h"
 #include "platform/shell.h"
+#include "platform/window.h"
+#include "sound/sound_state.h"
 
 namespace engine_testing {
 namespace {
@@ -124,6 +126,21 @@ TEST_F(EngineAppTest, FocusEventsMoveSoundAndForeground) {
     EXPECT_EQ(app->foregroundState, 1);
     EXPECT_EQ(platform::GetForegroundWindow(), app->GetMainWindow());
     EXPECT_EQ(app->foregroundChanges, (std::vector<bool>{false, true}));
+}
+
+TEST_F(EngineAppTest, TheSoundLayerKnowsTheProgramByTheWindowsFocus) {
+    StartApp();
+    EXPECT_EQ(app->GetMainWindow(), app->ForegroundIdentity());
+    app->WindowProc(app->mainWindow, platform::WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(IsSoundInBackground());
+    app->WindowProc(app->mainWindow, platform::WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(platform::GetForegroundWindow(), app->GetMainWindow());
+    EXPECT_FALSE(IsSoundInBackground());
+    // The engine's own focus handling records the same identity.
+    app->OnFocusLost();
+    EXPECT_TRUE(IsSoundInBackground());
+    app->OnFocusGained();
+    EXPECT_FALSE(IsSoundInBackground());
 }
 
 TEST_F(EngineAppTest, PicturePaths) {
