@@ -1,12 +1,13 @@
 // The engine's saved-block readers and animation texts.  The first byte
 // picks the reader, the rest is its input: 0 a tile-state block, 1 an
 // animation player's saved form, 2 a frame list and an offset list (split
-// at the first '|'), 3 a serial sprite's record.  Each loaded object is then
-// run for a few updates.
+// at the first '|'), 3 a serial sprite's record, 4 a mouse cursor's record.
+// Each loaded object is then run for a few updates.
 
 #include <string>
 
 #include "engine/frame_animation.h"
+#include "engine/kr_cursor.h"
 #include "engine/serial_sprite.h"
 #include "engine/tiled_overlay.h"
 #include "foundation/files/memory_file.h"
@@ -117,15 +118,70 @@ void Sprite(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+std::vector<std::uint8_t> SaveCursor(KrCursor& cursor) {
+    FileHandle out = KrMemoryFile::Open();
+    cursor.Serialize(SaveStream(out, false));
+    return static_cast<KrMemoryFile*>(out.Get())->Bytes();
+}
+
+void MakeCursor(KrCursor& cursor) {
+    cursor.CreateStrip(4, 8, 4);
+    cursor.SetSequence({1, 2, 3});
+    cursor.SetFrameDelay(2);
+    cursor.Reset(KrRect{0, 0, 20, 20});
+}
+
+void Cursor(const std::uint8_t* data, std::size_t size) {
+    KrCursor cursor;
+    MakeCursor(cursor);
+    const std::vector<std::uint8_t> before = SaveCursor(cursor);
+    const std::vector<std::uint8_t> tiles = cursor.SaveTileState();
+    const bool loaded = cursor.Serialize(SaveStream(KrMemoryFile::Open(data, size), true));
+    if (!loaded) {
+        fuzz::Check(SaveCursor(cursor) == before && cursor.SaveTileState() == tiles, "a refused record changes nothing");
+    } else {
+        KrCursor again;
+        MakeCursor(again);
+        fuzz::Check(again.Serialize(SaveStream(KrMemoryFile::Open(SaveCursor(cursor)), true)),
+                    "a loaded cursor saves a record that loads");
+        again.Hide();
+    }
+    Pyxa::testing::RecordingImage screen(64, 64);
+    Pyxa::Graphics g(&screen);
+    const int places[][2] = {{5, 5}, {30, 30}, {-4, 10}, {19, 19}};
+    for (const auto& p : places) {
+        EngineUpdateCounter += 3;
+        cursor.SetPos(p[0], p[1]);
+        cursor.Draw(g);
+    }
+    cursor.Hide();
+}
+
+// A record of an animated cursor, saved by the cursor itself.
+std::string CursorSeed() {
+    KrCursor cursor;
+    MakeCursor(cursor);
+    cursor.SetHotRect(3, KrRect{2, 2, 10, 10});
+    cursor.animatedHot = true;
+    Pyxa::testing::RecordingImage screen(64, 64);
+    Pyxa::Graphics g(&screen);
+    cursor.SetPos(4, 4);
+    cursor.Draw(g);
+    const std::vector<std::uint8_t> bytes = SaveCursor(cursor);
+    cursor.Hide();
+    return "\x04" + std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0: Tiles(data + 1, size - 1); break;
         case 1: Player(data + 1, size - 1); break;
         case 2: Texts(data + 1, size - 1); break;
-        default: Sprite(data + 1, size - 1); break;
+        case 3: Sprite(data + 1, size - 1); break;
+        default: Cursor(data + 1, size - 1); break;
     }
     return 0;
 }
@@ -157,5 +213,8 @@ std::vector<std::string> FuzzSeeds() {
         "\x02" "1-20;19-2;|(0,0);(0,-55);(0,-47)"s,
         "\x02" "x;x;1*3;4-2;0|(3)"s,
         SpriteSeed(),
+        CursorSeed(),
+        // A plain cursor: normal 0, hot 2, rectangle (0, 0, 8, 8), hot outside.
+        "\x04\0\0\0\0\x02\0\0\0\0\0\0\0\0\0\0\0\x08\0\0\0\x08\0\0\0\0\x01"s,
     };
 }
