@@ -8,14 +8,17 @@
 // Dialogs nest: each one suspends the buttons active when it opens and
 // restores them when it ends, and gives the screen back to the widget that
 // was current when it opened.  The mouse pointer is swapped for the dialog
-// pointer (or the system arrow) only around the outermost dialog.
+// pointer (or the system arrow) only around the outermost dialog.  Text
+// lines are children the dialog owns.
 // Main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/kr_button.h"
+#include "engine/kr_font.h"
 #include "engine/kr_overlay.h"
 #include "engine/member_draw_overlay.h"
 #include "engine/orvex_widget.h"
@@ -24,6 +27,28 @@ class KrTiledOverlay;
 
 class KrDxDialog : public KrOrvexWidget {
 public:
+    // One line of text of a dialog, drawn in its own copy of a font (sharing
+    // the font's picture and metrics).  Unwrapped, the position is the
+    // line's left edge, right edge or centre by the alignment; wrapped, the
+    // text is broken into the wrap rectangle (relative to the position) and
+    // each line centred in it.  Its size is the text's width by the font's
+    // line height, or the wrap rectangle's size.
+    class TEXT_OVERLAY : public KrOverlay {
+    public:
+        explicit TEXT_OVERLAY(const KrFont& source);
+        void Draw(Pyxa::Graphics& g) override;
+        // The font takes the transparency.
+        void SetTransparency(int percent) override;
+        // The size from the text, the font and the wrap rectangle.
+        void UpdateSize();
+
+        std::string text;
+        KrFont font;
+        std::int32_t alignment = KrFont::kLeft;
+        bool wrapped = false;
+        KrRect wrapRect{};
+    };
+
     // Offsets equal to this keep the overlay's current offset from the background.
     static constexpr std::int32_t kKeepOffset = INT32_MIN;
     // The dialog layer before any dialog or the game set it.
@@ -52,6 +77,25 @@ public:
     void BindKeyForButton(KrButton* button, int key);
     // A shown button is unregistered, hidden and disabled; its keys go.
     void RemoveButton(KrButton* button);
+
+    // The font text lines use when they are given none.
+    KrFont dialogFont;
+    void SetDialogFont(const KrFont& font) { dialogFont.TakeFont(font); }
+
+    // A text line at offset (x, y) from the background, a drag-handle child,
+    // in a copy of font (or of the dialog font when font is null).  Nothing
+    // is added, and the answer is null, when there is no font: none given
+    // and the dialog font has no picture.
+    TEXT_OVERLAY* AddText(const KrFont* font, const std::string& text, int x, int y, int alignment = KrFont::kLeft);
+    // Centred on the background's middle at offset y.
+    TEXT_OVERLAY* AddCenteredText(const std::string& text, int y, const KrFont* font = nullptr);
+    // Broken into the rectangle (relative to the background), each line centred.
+    TEXT_OVERLAY* AddWrappedText(const std::string& text, const KrRect& rect, const KrFont* font = nullptr);
+    // Every line whose text is oldText (letter case counts) takes newText.
+    void ReplaceText(const std::string& oldText, const std::string& newText);
+    // Every text line leaves the children and goes.
+    void DeleteTexts();
+    const std::vector<std::unique_ptr<TEXT_OVERLAY>>& Texts() const { return texts_; }
 
     // The background to (x, y); children and buttons follow at their offsets.
     void Move(int x, int y) override;
@@ -126,6 +170,7 @@ private:
     std::int32_t fadeTime_ = 0;
     bool inLoop_ = false;
     std::vector<Shortcut> shortcuts_;
+    std::vector<std::unique_ptr<TEXT_OVERLAY>> texts_;
     std::vector<Entry> children_;
     std::vector<Entry> buttons_;
     KrMbrCallOnDraw<KrDxDialog> drawOverlay_;

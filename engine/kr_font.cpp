@@ -30,6 +30,12 @@ void KrFont::CopySettings(const KrFont& other) {
     std::copy(std::begin(other.tabStops_), std::end(other.tabStops_), std::begin(tabStops_));
 }
 
+void KrFont::TakeFont(const KrFont& source) {
+    CopyAttributes(source);
+    CopySettings(source);
+    fontClip_ = source.fontClip_;
+}
+
 void KrFont::SetTabStops(const std::vector<TabStop>& stops) {
     tabStopCount_ = static_cast<std::int32_t>(std::min<std::size_t>(stops.size(), kMaxTabStops));
     for (int i = 0; i < tabStopCount_; ++i) tabStops_[i] = stops[static_cast<std::size_t>(i)];

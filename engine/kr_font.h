@@ -87,6 +87,9 @@ public:
     // Shares other's metrics and copies thickness, spacing, kerning and tab
     // stops (not the clip rectangle, not the image).
     void CopySettings(const KrFont& other);
+    // Becomes a copy of source in place: its picture and attributes
+    // (CopyAttributes), its metrics and settings (CopySettings) and its clip.
+    void TakeFont(const KrFont& source);
 
     // Loads the picture (empty names count as none), stores the character
     // list, works out the line height and finds the glyphs.  A font that

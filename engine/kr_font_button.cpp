@@ -2,12 +2,6 @@
 
 KrFontButton::KrFontButton(const std::string& name) : KrButton(name) {}
 
-void KrFontButton::TakeFont(KrFont& font, const KrFont& source) {
-    font.CopyAttributes(source);
-    font.CopySettings(source);
-    font.SetFontClip(source.GetFontClip());
-}
-
 KrFont& KrFontButton::CaptionFont() {
     if (!inputEnabled && disabledFont.HasImage()) return disabledFont;
     return font;

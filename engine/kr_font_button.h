@@ -30,9 +30,8 @@ public:
 
     // The font takes the picture, attributes, metrics and settings of
     // another font (sharing its picture and metrics).
-    void SetFont(const KrFont& source) { TakeFont(font, source); }
-    void SetDisabledFont(const KrFont& source) { TakeFont(disabledFont, source); }
-    static void TakeFont(KrFont& font, const KrFont& source);
+    void SetFont(const KrFont& source) { font.TakeFont(source); }
+    void SetDisabledFont(const KrFont& source) { disabledFont.TakeFont(source); }
 
     // Where the caption goes within the tile (relative to the button's
     // screen position) for the look shown now, before the negative check:
