@@ -1,5 +1,6 @@
 // DDImage: rectangle fills, on the surface when the image can have one.
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/graphics/d3d_interface.h"
@@ -40,6 +41,29 @@ void ForEachPixel(const DDSURFACEDESC& locked, const Rect& rect, Write write) {
             }
         }
     }
+}
+
+// Every pixel of rect takes value: the first row is built by doubling what
+// is already written, every other row is a copy of the first.
+void FillWithValue(const DDSURFACEDESC& locked, const Rect& rect, uint32_t value) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const size_t bytes = locked.pixelFormat.bitCount == 16 ? 2 : 4;
+    const auto pitch = static_cast<size_t>(locked.pitch);
+    uint8_t* first = static_cast<uint8_t*>(locked.surface) + static_cast<size_t>(rect.y) * pitch +
+                     static_cast<size_t>(rect.x) * bytes;
+    const size_t rowBytes = static_cast<size_t>(rect.width) * bytes;
+    if (bytes == 2) {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(first, &v, sizeof(v));
+    } else {
+        std::memcpy(first, &value, sizeof(value));
+    }
+    for (size_t done = bytes; done < rowBytes;) {
+        const size_t n = std::min(done, rowBytes - done);
+        std::memcpy(first + done, first, n);
+        done += n;
+    }
+    for (int y = 1; y < rect.height; ++y) std::memcpy(first + static_cast<size_t>(y) * pitch, first, rowBytes);
 }
 
 }  // namespace
@@ -85,7 +109,7 @@ void DDImage::SurfaceFillRect(const Rect& rect, const Rgba& colour) {
                 const uint32_t c = depth == 16 ? channels[i] + 1 : channels[i];
                 value |= ((c * masks[i]) >> 8) & masks[i];
             }
-            ForEachPixel(locked, rect, [value](uint32_t) { return value; });
+            FillWithValue(locked, rect, value);
         } else {
             uint32_t premultiplied = 0;
             for (int i = 0; i < 3; ++i) {
