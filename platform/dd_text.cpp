@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ddraw_pixels.h"
 
@@ -47,11 +49,61 @@ bool FindFace(const std::string& faceName, std::string* file, int* index) {
 
 }  // namespace
 
+// A rendered glyph: its coverage bitmap, row by row, and where it sits.
+struct RenderedGlyph {
+    bool loaded = false;  // false: the face has no usable glyph for the character
+    int left = 0, top = 0, advance = 0;
+    int width = 0, rows = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+// Text is drawn every frame: each character is loaded and rendered once.
+constexpr size_t kMaxCachedGlyphs = 2048;
+
 struct TextFont::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    // FreeType objects of one font are used by one thread at a time.
+    // FreeType objects of one font are used by one thread at a time; the
+    // caches are guarded with them.
     mutable std::mutex mutex;
+    std::unordered_map<wchar_t, int> advances;  // -1: the glyph does not load
+    std::unordered_map<wchar_t, RenderedGlyph> rendered;
+
+    int Advance(wchar_t c) {
+        const auto found = advances.find(c);
+        if (found != advances.end()) return found->second;
+        if (advances.size() >= kMaxCachedGlyphs) advances.clear();
+        int advance = -1;
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0) {
+            advance = static_cast<int>(face->glyph->advance.x >> 6);
+        }
+        advances.emplace(c, advance);
+        return advance;
+    }
+
+    const RenderedGlyph& Render(wchar_t c) {
+        const auto found = rendered.find(c);
+        if (found != rendered.end()) return found->second;
+        if (rendered.size() >= kMaxCachedGlyphs) rendered.clear();
+        RenderedGlyph glyph;
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) == 0) {
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.loaded = true;
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.advance = static_cast<int>(slot->advance.x >> 6);
+            glyph.width = static_cast<int>(bitmap.width);
+            glyph.rows = static_cast<int>(bitmap.rows);
+            glyph.coverage.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.rows));
+            for (int row = 0; row < glyph.rows; ++row) {
+                const std::uint8_t* from =
+                    bitmap.buffer + static_cast<size_t>(row) * static_cast<size_t>(std::abs(bitmap.pitch));
+                std::copy(from, from + glyph.width, glyph.coverage.begin() + row * glyph.width);
+            }
+        }
+        return rendered.emplace(c, std::move(glyph)).first->second;
+    }
 
     ~Impl() {
         if (face != nullptr) FT_Done_Face(face);
@@ -83,8 +135,8 @@ int TextFont::TextWidth(const std::wstring& text) const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     int width = 0;
     for (wchar_t c : text) {
-        if (FT_Load_Char(impl_->face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) != 0) continue;
-        width += static_cast<int>(impl_->face->glyph->advance.x >> 6);
+        const int advance = impl_->Advance(c);
+        if (advance >= 0) width += advance;
     }
     return width;
 }
@@ -104,20 +156,20 @@ void TextFont::Draw(HDC dc, int x, int y, const std::wstring& text, std::uint32_
     std::lock_guard<std::mutex> lock(impl_->mutex);
     int penX = x;
     for (wchar_t c : text) {
-        if (FT_Load_Char(impl_->face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot glyph = impl_->face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        const int left = penX + glyph->bitmap_left;
-        const int top = y + ascent_ - glyph->bitmap_top;
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
-            const int py = top + static_cast<int>(row);
+        const RenderedGlyph& glyph = impl_->Render(c);
+        if (!glyph.loaded) continue;
+        const int left = penX + glyph.left;
+        const int top = y + ascent_ - glyph.top;
+        for (int row = 0; row < glyph.rows; ++row) {
+            const int py = top + row;
             if (py < area.top || py >= area.bottom) continue;
             std::uint8_t* line = dc->pixels + static_cast<size_t>(py) * static_cast<size_t>(dc->pitch);
-            for (unsigned col = 0; col < bitmap.width; ++col) {
-                const int px = left + static_cast<int>(col);
+            const std::uint8_t* cover =
+                glyph.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.width);
+            for (int col = 0; col < glyph.width; ++col) {
+                const int px = left + col;
                 if (px < area.left || px >= area.right) continue;
-                const std::uint32_t coverage =
-                    bitmap.buffer[static_cast<size_t>(row) * static_cast<size_t>(std::abs(bitmap.pitch)) + col];
+                const std::uint32_t coverage = cover[col];
                 if (coverage == 0) continue;
                 std::uint8_t* at = line + static_cast<size_t>(px) * static_cast<size_t>(bytes);
                 const std::uint32_t under = codec.ToArgb(codec.Read(at));
@@ -129,7 +181,7 @@ void TextFont::Draw(HDC dc, int x, int y, const std::wstring& text, std::uint32_
                 codec.Write(at, codec.FromArgb(mixed));
             }
         }
-        penX += static_cast<int>(glyph->advance.x >> 6);
+        penX += glyph.advance;
     }
 }
 
