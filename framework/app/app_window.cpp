@@ -13,6 +13,13 @@
 
 namespace Pyxa {
 
+namespace {
+
+// A second copy's notice is looked for every 100 ms, not on every pass.
+constexpr std::uint32_t kNoticePollInterval = 100;
+
+}  // namespace
+
 RECT PyxaAppBase::PlaceFramedWindow(const RECT& outerSize, const RECT& workArea) const {
     const int outerWidth = outerSize.right - outerSize.left;
     const int outerHeight = outerSize.bottom - outerSize.top;
@@ -145,8 +152,13 @@ void PyxaAppBase::ClearKeyState() {
 
 void PyxaAppBase::PumpMessages() {
     platform::WindowSystem& windows = platform::Windows();
-    if (instanceNotice_.Poll() && mainWindow != 0 && notifyMessage != 0) {
-        windows.PostMessage(mainWindow, notifyMessage, 0, 0);
+    const std::uint32_t now = platform::GetTickCount();
+    if (!noticePolled_ || now - lastNoticePoll_ >= kNoticePollInterval) {
+        noticePolled_ = true;
+        lastNoticePoll_ = now;
+        if (instanceNotice_.Poll() && mainWindow != 0 && notifyMessage != 0) {
+            windows.PostMessage(mainWindow, notifyMessage, 0, 0);
+        }
     }
     platform::WindowMessage message;
     while (!shutDown && windows.PeekMessage(&message)) windows.DispatchMessage(message);

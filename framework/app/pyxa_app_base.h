@@ -636,6 +636,10 @@ protected:
     std::thread loader_;
     std::uint32_t loopStartTime_ = 0;
     platform::InstanceNoticeListener instanceNotice_;
+    // When the listener was last asked (GetTickCount); it is asked at most
+    // every 100 ms, each ask being a call into the system.
+    std::uint32_t lastNoticePoll_ = 0;
+    bool noticePolled_ = false;
     platform::Window foregroundIdentity_;
 };
 

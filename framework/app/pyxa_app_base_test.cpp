@@ -175,6 +175,7 @@ TEST_F(InitTest, AnyOtherDisplayFailureNamesTheResult) {
 
 TEST_F(InitTest, ASecondCopyTellsTheFirstAndExitsWithZero) {
     app.Init();
+    app.PumpMessages();  // the first look for a notice finds none
     TestApp second;
     second.instanceFolder = app.instanceFolder;
     try {
@@ -185,6 +186,11 @@ TEST_F(InitTest, ASecondCopyTellsTheFirstAndExitsWithZero) {
     }
     windows->windows[app.mainWindow].minimised = true;
     windows->activeWindow = 0;
+    // The notice is looked for every 100 ms, not on every pass.
+    clock->Advance(99);
+    app.PumpMessages();
+    EXPECT_TRUE(windows->windows[app.mainWindow].minimised);
+    clock->Advance(1);
     app.PumpMessages();
     EXPECT_FALSE(windows->windows[app.mainWindow].minimised);
     EXPECT_EQ(windows->activeWindow, app.mainWindow);
