@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/ddraw_present_internal.h"
@@ -25,6 +26,58 @@ std::mutex gFrameMutex;
 PresentedFrame gLastFrame;
 PendingFrame gPending;
 int gFrameCount = 0;
+
+// Window events seen (resizes, exposures, mode changes...): after any of
+// them the window gets the whole client area again.
+std::atomic<std::uint32_t> gWindowEvents{0};
+
+int CountWindowEvents(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT) gWindowEvents.fetch_add(1);
+    return 1;
+}
+
+// What the window's surface holds: the client area of a primary as it was
+// at one write stamp, with every banded blit since shown.  While all of it
+// still holds, a blit needs only its changed rows copied into the window.
+struct WindowCopy {
+    bool valid = false;
+    SDL_Window* window = nullptr;
+    SDL_Surface* target = nullptr;
+    void* targetPixels = nullptr;
+    int targetW = 0, targetH = 0, targetPitch = 0;
+    std::uint32_t targetFormat = 0;
+    const Surface* primary = nullptr;
+    const std::uint8_t* primaryPixels = nullptr;
+    std::uint64_t writeStamp = 0;
+    RECT client{};
+    std::uint32_t windowEvents = 0;
+
+    static WindowCopy Of(SDL_Window* window, SDL_Surface* target, const Surface& primary, const RECT& client) {
+        WindowCopy c;
+        c.valid = true;
+        c.window = window;
+        c.target = target;
+        c.targetPixels = target->pixels;
+        c.targetW = target->w;
+        c.targetH = target->h;
+        c.targetPitch = target->pitch;
+        c.targetFormat = target->format->format;
+        c.primary = &primary;
+        c.primaryPixels = primary.Pixels();
+        c.writeStamp = primary.WriteStamp();
+        c.client = client;
+        c.windowEvents = gWindowEvents.load();
+        return c;
+    }
+    bool Same(const WindowCopy& o) const {
+        return valid && o.valid && window == o.window && target == o.target && targetPixels == o.targetPixels &&
+               targetW == o.targetW && targetH == o.targetH && targetPitch == o.targetPitch &&
+               targetFormat == o.targetFormat && primary == o.primary && primaryPixels == o.primaryPixels &&
+               writeStamp == o.writeStamp && client.left == o.client.left && client.top == o.client.top &&
+               client.right == o.client.right && client.bottom == o.client.bottom && windowEvents == o.windowEvents;
+    }
+};
+WindowCopy gWindowCopy;  // guarded by gFrameMutex
 
 // The client area cut out of the primary; outside the primary is black.
 void CutClientArea(const RECT& client, const std::uint8_t* pixels, int width, int height, int pitch,
@@ -102,7 +155,11 @@ std::uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
 
 // The primary's pixels into the window's own surface: the client area (or
 // the whole primary scaled into the window), converted by SDL in one pass.
-void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame& how) {
+// With changed rows given and the window still holding the rest, only those
+// rows are copied.
+void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame& how, const RowBand* changed) {
+    const WindowCopy before = gWindowCopy;
+    gWindowCopy.valid = false;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (target == nullptr) return;
     const std::uint32_t format = SdlFormatOf(primary.Format());
@@ -129,13 +186,30 @@ void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame
                               how.client.bottom - how.client.top};
         SDL_Rect inside;
         const SDL_Rect whole{0, 0, primary.Width(), primary.Height()};
-        if (!SDL_IntersectRect(&client, &whole, &inside) || inside.w != client.w || inside.h != client.h) {
-            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        const WindowCopy now = WindowCopy::Of(window, target, primary, how.client);
+        const bool rowsOnly = changed != nullptr && now.Same(before);
+        if (!rowsOnly) {
+            // A fresh copy: the watch on window events is (re)placed first,
+            // since the video system may have been restarted meanwhile.
+            SDL_DelEventWatch(CountWindowEvents, nullptr);
+            SDL_AddEventWatch(CountWindowEvents, nullptr);
+            if (!SDL_IntersectRect(&client, &whole, &inside) || inside.w != client.w || inside.h != client.h) {
+                SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            }
         }
         if (SDL_IntersectRect(&client, &whole, &inside)) {
-            SDL_Rect at{inside.x - client.x, inside.y - client.y, inside.w, inside.h};
-            SDL_BlitSurface(source, &inside, target, &at);
+            if (rowsOnly) {
+                const int top = std::max(inside.y, changed->top);
+                const int bottom = std::min(inside.y + inside.h, changed->bottom);
+                inside.h = std::max(bottom - top, 0);
+                inside.y = top;
+            }
+            if (inside.h > 0) {
+                SDL_Rect at{inside.x - client.x, inside.y - client.y, inside.w, inside.h};
+                SDL_BlitSurface(source, &inside, target, &at);
+            }
         }
+        gWindowCopy = WindowCopy::Of(window, target, primary, how.client);
     }
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(window);
@@ -151,7 +225,7 @@ void PresentPrimary(const DisplayState& display, const Surface& primary) {
     PresentPrimaryHeld(display, primary);
 }
 
-void PresentPrimaryHeld(const DisplayState& display, const Surface& primary) {
+void PresentPrimaryHeld(const DisplayState& display, const Surface& primary, const RowBand* changed) {
     SDL_Window* window = display.Window();
     PendingFrame how;
     how.primary = &primary;
@@ -161,7 +235,11 @@ void PresentPrimaryHeld(const DisplayState& display, const Surface& primary) {
     } else {
         how.client = display.ClientRect();
     }
-    if (window != nullptr) ShowInWindow(window, primary, how);
+    if (window != nullptr) {
+        ShowInWindow(window, primary, how, changed);
+    } else {
+        gWindowCopy.valid = false;
+    }
     gPending = how;
     ++gFrameCount;
 }

@@ -28,6 +28,13 @@ public:
     PrimaryWrite(const PrimaryWrite&) = delete;
     PrimaryWrite& operator=(const PrimaryWrite&) = delete;
 };
-void PresentPrimaryHeld(const DisplayState& display, const Surface& primary);
+// Rows [top, bottom) of a primary; empty when bottom <= top.
+struct RowBand {
+    int top = 0;
+    int bottom = 0;
+};
+// changed, when given, holds every row of the primary that changed since it
+// was last presented; without it every row may have.
+void PresentPrimaryHeld(const DisplayState& display, const Surface& primary, const RowBand* changed = nullptr);
 
 }  // namespace platform::ddraw

@@ -149,6 +149,88 @@ TEST_F(DDrawPresentTest, TheWindowShowsTheFrameAndAnUnreadFrameOutlivesLaterChan
     EXPECT_EQ(LastPresentedFrame().pixels, expected);
 }
 
+// Sets one pixel of a 32-bit surface.
+void Poke(IDirectDrawSurface* surface, int x, int y, std::uint32_t value) {
+    DDSURFACEDESC desc;
+    ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memcpy(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch + x * 4, &value, 4);
+    surface->Unlock(nullptr);
+}
+
+// Blits that change only some rows copy only those into the window; whatever
+// else touched the primary or the window since makes the next blit copy the
+// whole client area again.
+TEST_F(DDrawPresentTest, TheWindowGetsTheRowsThatChangedAndTheWholeFrameWhenInDoubt) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    IDirectDrawSurface* primary = nullptr;
+    ASSERT_NO_FATAL_FAILURE(primary = WindowedPrimary());
+    IDirectDrawSurface* draw = SystemMemorySurface(64, 48);
+    std::vector<std::uint32_t> expected = Pattern(draw);
+    RECT dest{x, y, x + 64, y + 48};
+    DDBLTFX fx;
+    const auto present = [&] { ASSERT_EQ(primary->Blt(&dest, draw, nullptr, DDBLT_WAIT, &fx), DD_OK); };
+    const auto scribble = [this](int row) {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        std::memset(static_cast<std::uint8_t*>(shown->pixels) + row * shown->pitch, 0x11, 8);
+    };
+    ASSERT_NO_FATAL_FAILURE(present());
+    ASSERT_EQ(WindowPixels(window_), expected);
+
+    // Rows 10 and 12 change; the window's rows 11 and 30 were spoilt behind
+    // the presenter's back, and only the changed band is copied.
+    ASSERT_NO_FATAL_FAILURE(Poke(draw, 5, 10, 0x00FF0000u));
+    ASSERT_NO_FATAL_FAILURE(Poke(draw, 6, 12, 0x0000FF00u));
+    expected[10 * 64 + 5] = 0xFFFF0000u;
+    expected[12 * 64 + 6] = 0xFF00FF00u;
+    scribble(11);
+    scribble(30);
+    ASSERT_NO_FATAL_FAILURE(present());
+    std::vector<std::uint32_t> shown = WindowPixels(window_);
+    EXPECT_EQ(shown[10 * 64 + 5], 0xFFFF0000u);
+    EXPECT_EQ(shown[11 * 64], expected[11 * 64]);
+    EXPECT_EQ(shown[12 * 64 + 6], 0xFF00FF00u);
+    EXPECT_NE(shown[30 * 64], expected[30 * 64]);  // outside the band: not copied
+    EXPECT_EQ(LastPresentedFrame().pixels, expected);
+
+    // Pixels written through a lock of the primary are shown, and the next
+    // blit puts the frame back.
+    DDSURFACEDESC locked;
+    ASSERT_EQ(primary->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memset(locked.surface, 0x55, static_cast<size_t>(locked.pitch) * locked.height);
+    primary->Unlock(nullptr);
+    EXPECT_EQ(WindowPixels(window_)[0], 0xFF555555u);
+    ASSERT_NO_FATAL_FAILURE(present());
+    EXPECT_EQ(WindowPixels(window_), expected);
+
+    // A window event and a primary of its own each make the next blit, even
+    // of an unchanged frame, copy everything.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(window_);
+    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+    scribble(30);
+    ASSERT_NO_FATAL_FAILURE(present());
+    EXPECT_EQ(WindowPixels(window_), expected);
+
+    SDL_SetWindowSize(window_, 65, 48);
+    SDL_SetWindowSize(window_, 64, 48);
+    SDL_PumpEvents();
+    scribble(30);
+    ASSERT_NO_FATAL_FAILURE(present());
+    EXPECT_EQ(WindowPixels(window_), expected);
+
+    primary->Release();
+    ASSERT_NO_FATAL_FAILURE(primary = WindowedPrimary());
+    scribble(30);
+    ASSERT_NO_FATAL_FAILURE(present());
+    EXPECT_EQ(WindowPixels(window_), expected);
+
+    draw->Release();
+    primary->Release();
+}
+
 TEST_F(DDrawPresentTest, FullScreenFlipShowsTheBackBufferScaledToTheDesktop) {
     ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd_->SetDisplayMode(160, 120, 16), DD_OK);

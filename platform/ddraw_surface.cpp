@@ -26,6 +26,12 @@ RECT Intersect(const RECT& a, const RECT& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
+// Write stamps come from one counter, so no two surfaces share one.
+std::uint64_t NextWriteStamp() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
 }  // namespace
 
 Surface::Surface(std::shared_ptr<DisplayState> display, int width, int height, const DDPIXELFORMAT& format,
@@ -38,7 +44,8 @@ Surface::Surface(std::shared_ptr<DisplayState> display, int width, int height, c
       codec_(format),
       caps_(caps),
       caps2_(caps2),
-      pixels_(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0) {}
+      pixels_(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0),
+      writeStamp_(NextWriteStamp()) {}
 
 Surface::~Surface() {
     if (clipper_ != nullptr) clipper_->Release();
@@ -87,6 +94,7 @@ HRESULT Surface::LockInto(RECT* rect, void** first, std::int32_t* pitch) {
     if (IsPrimary()) BeforePrimaryChange(*this);
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return DDERR_SURFACEBUSY;
+    NoteOutsideWrite();
     *first = pixels_.data() + static_cast<size_t>(area.top) * static_cast<size_t>(pitch_) +
              static_cast<size_t>(area.left) * static_cast<size_t>(codec_.BytesPerPixel());
     *pitch = pitch_;
@@ -186,18 +194,26 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     const int srcBytes = source->codec_.BytesPerPixel();
 
     if (sameFormat && !keyed && srcW == destW && srcH == destH) {
-        // One to one in one format: whole rows at a time.
+        // One to one in one format: whole rows at a time.  Into a primary,
+        // a row that already holds the same pixels is left alone and only the
+        // rows that changed are shown again.
         const size_t rowBytes = static_cast<size_t>(area.right - area.left) * static_cast<size_t>(bytes);
+        RowBand changed;  // empty until a row differs
         for (int y = area.top; y < area.bottom; ++y) {
             const long long sy = src.top + (y - dest.top);
             const long long sx = src.left + (area.left - dest.left);
-            std::memmove(pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch_) +
-                             static_cast<size_t>(area.left) * static_cast<size_t>(bytes),
-                         from + static_cast<size_t>(sy) * static_cast<size_t>(source->pitch_) +
-                             static_cast<size_t>(sx) * static_cast<size_t>(srcBytes),
-                         rowBytes);
+            std::uint8_t* to = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch_) +
+                               static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
+            const std::uint8_t* row = from + static_cast<size_t>(sy) * static_cast<size_t>(source->pitch_) +
+                                      static_cast<size_t>(sx) * static_cast<size_t>(srcBytes);
+            if (IsPrimary()) {
+                if (std::memcmp(to, row, rowBytes) == 0) continue;
+                if (changed.bottom <= changed.top) changed.top = y;
+                changed.bottom = y + 1;
+            }
+            std::memmove(to, row, rowBytes);
         }
-        if (IsPrimary()) PresentPrimaryHeld(*display_, *this);
+        if (IsPrimary()) PresentPrimaryHeld(*display_, *this, &changed);
         return DD_OK;
     }
 
@@ -322,6 +338,7 @@ HRESULT Surface::GetDC(HDC* out) {
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return dcOut_ ? DDERR_DCALREADYCREATED : DDERR_SURFACEBUSY;
     dcOut_ = true;
+    NoteOutsideWrite();
     dc_.pixels = pixels_.data();
     dc_.pitch = pitch_;
     dc_.width = width_;
@@ -340,5 +357,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 }
 
 void Surface::Present() { PresentPrimary(*display_, *this); }
+
+void Surface::NoteOutsideWrite() { writeStamp_.store(NextWriteStamp()); }
 
 }  // namespace platform::ddraw

@@ -56,7 +56,15 @@ public:
     int Pitch() const { return pitch_; }
     const std::uint8_t* Pixels() const { return pixels_.data(); }
     // For the 3D device, which draws into its target and reads its textures.
-    std::uint8_t* MutablePixels() { return pixels_.data(); }
+    std::uint8_t* MutablePixels() {
+        NoteOutsideWrite();
+        return pixels_.data();
+    }
+    // Changes whenever the pixels may have been written other than by a blit
+    // that presents (a lock, a device context, the 3D device), and differs
+    // between any two surfaces: a window's copy of a primary taken at one
+    // value still matches the primary while the value holds.
+    std::uint64_t WriteStamp() const { return writeStamp_.load(); }
     IDirectDrawPalette* AttachedPalette() const { return palette_; }
     bool Locked() const { return locked_.load(); }
     std::uint32_t Caps() const { return caps_; }
@@ -73,6 +81,7 @@ private:
     HRESULT LockDescribed(RECT* rect, Desc* out);
     void Describe(DDSURFACEDESC2* out) const;
     void Present();
+    void NoteOutsideWrite();
 
     platform::RefCount refs_;
     std::shared_ptr<DisplayState> display_;
@@ -82,6 +91,7 @@ private:
     std::uint32_t caps_, caps2_;
     std::vector<std::uint8_t> pixels_;
     std::atomic<bool> locked_{false};
+    std::atomic<std::uint64_t> writeStamp_;
     bool dcOut_ = false;
     DDSurfaceDC dc_;
     bool hasSourceKey_ = false;
