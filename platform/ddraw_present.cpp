@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "platform/ddraw_present_internal.h"
@@ -86,9 +87,24 @@ void CutClientArea(const RECT& client, const std::uint8_t* pixels, int width, in
     frame->height = client.bottom - client.top;
     frame->pixels.assign(static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height), 0xFF000000u);
     const int bytes = codec.BytesPerPixel();
+    // 0x00RRGGBB pixels only need their alpha set.
+    const bool plain = bytes == 4 && codec.ColourMask() == 0x00FFFFFFu && codec.ToArgb(0x00FF0000u) == 0xFFFF0000u &&
+                       codec.ToArgb(0x000000FFu) == 0xFF0000FFu;
+    const int firstX = std::max(0, -client.left);
+    const int endX = std::min(frame->width, width - client.left);
     for (int y = 0; y < frame->height; ++y) {
         const int sy = client.top + y;
         if (sy < 0 || sy >= height) continue;
+        if (plain) {
+            if (endX <= firstX) continue;
+            std::uint32_t* to = frame->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame->width);
+            std::memcpy(to + firstX,
+                        pixels + static_cast<size_t>(sy) * static_cast<size_t>(pitch) +
+                            static_cast<size_t>(client.left + firstX) * 4u,
+                        static_cast<size_t>(endX - firstX) * 4u);
+            for (int x = firstX; x < endX; ++x) to[x] |= 0xFF000000u;
+            continue;
+        }
         for (int x = 0; x < frame->width; ++x) {
             const int sx = client.left + x;
             if (sx < 0 || sx >= width) continue;
@@ -223,6 +239,11 @@ PrimaryWrite::~PrimaryWrite() { gFrameMutex.unlock(); }
 void PresentPrimary(const DisplayState& display, const Surface& primary) {
     PrimaryWrite held;
     PresentPrimaryHeld(display, primary);
+}
+
+bool WindowHoldsPrimaryHeld(const Surface& primary) {
+    return gWindowCopy.valid && gWindowCopy.primary == &primary && gWindowCopy.primaryPixels == primary.Pixels() &&
+           gWindowCopy.writeStamp == primary.WriteStamp();
 }
 
 void PresentPrimaryHeld(const DisplayState& display, const Surface& primary, const RowBand* changed) {

@@ -28,6 +28,10 @@ public:
     PrimaryWrite(const PrimaryWrite&) = delete;
     PrimaryWrite& operator=(const PrimaryWrite&) = delete;
 };
+// Whether the window holds the primary's client area as last presented, so
+// that a blit need only tell which rows it changed (PrimaryWrite held).
+bool WindowHoldsPrimaryHeld(const Surface& primary);
+
 // Rows [top, bottom) of a primary; empty when bottom <= top.
 struct RowBand {
     int top = 0;

@@ -112,6 +112,20 @@ TEST_F(DDrawPresentTest, WindowedBlitToThePrimaryShowsTheClientArea) {
     EXPECT_EQ(LastPresentedFrame().pixels[32], expected[0]);
     EXPECT_EQ(LastPresentedFrame().pixels[31], expected[31]);
 
+    // A window hanging over the desktop's right edge shows black beyond it.
+    SDL_SetWindowPosition(window_, 300, y);
+    SDL_PumpEvents();
+    RECT overhanging{300, y, 364, y + 48};
+    ASSERT_EQ(primary->Blt(&overhanging, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
+    const auto cut = LastPresentedFrame();
+    ASSERT_EQ(cut.width, 64);
+    for (int row : {0, 47}) {
+        for (int column = 0; column < 64; ++column) {
+            const size_t i = static_cast<size_t>(row * 64 + column);
+            EXPECT_EQ(cut.pixels[i], column < 20 ? expected[i] : 0xFF000000u) << row << "," << column;
+        }
+    }
+
     draw->Release();
     primary->Release();
 }

@@ -44,7 +44,7 @@ Surface::Surface(std::shared_ptr<DisplayState> display, int width, int height, c
       codec_(format),
       caps_(caps),
       caps2_(caps2),
-      pixels_(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0),
+      pixels_(static_cast<size_t>(pitch_) * static_cast<size_t>(height)),
       writeStamp_(NextWriteStamp()) {}
 
 Surface::~Surface() {
@@ -175,7 +175,7 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     }
 
     // A blit within one surface reads a copy of it.
-    std::vector<std::uint8_t> copy;
+    PixelMemory copy;
     const std::uint8_t* from = source->pixels_.data();
     if (source == this) {
         copy = pixels_;
@@ -198,6 +198,7 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
         // a row that already holds the same pixels is left alone and only the
         // rows that changed are shown again.
         const size_t rowBytes = static_cast<size_t>(area.right - area.left) * static_cast<size_t>(bytes);
+        const bool compare = IsPrimary() && WindowHoldsPrimaryHeld(*this);
         RowBand changed;  // empty until a row differs
         for (int y = area.top; y < area.bottom; ++y) {
             const long long sy = src.top + (y - dest.top);
@@ -206,14 +207,14 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
                                static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
             const std::uint8_t* row = from + static_cast<size_t>(sy) * static_cast<size_t>(source->pitch_) +
                                       static_cast<size_t>(sx) * static_cast<size_t>(srcBytes);
-            if (IsPrimary()) {
+            if (compare) {
                 if (std::memcmp(to, row, rowBytes) == 0) continue;
                 if (changed.bottom <= changed.top) changed.top = y;
                 changed.bottom = y + 1;
             }
             std::memmove(to, row, rowBytes);
         }
-        if (IsPrimary()) PresentPrimaryHeld(*display_, *this, &changed);
+        if (IsPrimary()) PresentPrimaryHeld(*display_, *this, compare ? &changed : nullptr);
         return DD_OK;
     }
 

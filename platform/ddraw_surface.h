@@ -2,7 +2,10 @@
 // Internal to the DirectDraw stand-in: a surface of plain memory.
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/ddraw.h"
@@ -11,6 +14,35 @@
 #include "platform/ddraw_pixels.h"
 
 namespace platform::ddraw {
+
+// Pixel memory that starts out zero without being written: pages nobody
+// draws on (the desktop-sized primary outside the window, a back buffer that
+// is never used) are never touched.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    // Elements made without a value keep the zero calloc gave them.
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+    template <typename U>
+    bool operator!=(const ZeroedAllocator<U>&) const noexcept { return false; }
+};
+using PixelMemory = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 class Surface final : public IDirectDrawSurface, public IDirectDrawSurface7 {
 public:
@@ -89,7 +121,7 @@ private:
     DDPIXELFORMAT format_;
     PixelCodec codec_;
     std::uint32_t caps_, caps2_;
-    std::vector<std::uint8_t> pixels_;
+    PixelMemory pixels_;
     std::atomic<bool> locked_{false};
     std::atomic<std::uint64_t> writeStamp_;
     bool dcOut_ = false;
