@@ -181,7 +181,10 @@ public:
                 for (std::uint32_t i = 0; i + 2 < count; i += 3) RasterTriangle(target, state, v[i], v[i + 1], v[i + 2]);
                 return D3D_OK;
             case D3DPT_TRIANGLESTRIP:
-                if (count == 4 && RasterRectangle(target, state, v)) return D3D_OK;
+                if (count == 4) {
+                    if (!RasterRectangle(target, state, v)) RasterStripQuad(target, state, v);
+                    return D3D_OK;
+                }
                 for (std::uint32_t i = 0; i + 2 < count; ++i) RasterTriangle(target, state, v[i], v[i + 1], v[i + 2]);
                 return D3D_OK;
             case D3DPT_TRIANGLEFAN:

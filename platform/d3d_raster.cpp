@@ -1,5 +1,7 @@
 #include "platform/d3d_raster.h"
 
+#include "platform/d3d_spans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,8 +19,8 @@ bool Finite(const D3DScreenVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
 }
 
-// round(x / 255) for 0 <= x <= 2 x 255 x 255.
-inline std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+using span_pixel::Div255;
+using span_pixel::Lerp;
 
 inline std::uint32_t Load32(const std::uint8_t* at) {
     std::uint32_t v;
@@ -62,13 +64,6 @@ struct FetchOther {
 };
 
 inline int Clamp(std::int64_t v, int high) { return v < 0 ? 0 : (v > high ? high : static_cast<int>(v)); }
-
-// a + (b - a) x f / 256 on all four channels, f in 0..256.
-inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    const std::uint32_t rb = ((((a & 0xFF00FF) * (256 - f)) + ((b & 0xFF00FF) * f)) >> 8) & 0xFF00FF;
-    const std::uint32_t ag = ((((a >> 8) & 0xFF00FF) * (256 - f)) + (((b >> 8) & 0xFF00FF) * f)) & 0xFF00FF00;
-    return rb | ag;
-}
 
 // Texture coordinates of a span, in texels, fixed 16.16.
 struct TexelWalk {
@@ -127,7 +122,19 @@ void Sample(const RasterTexture& t, bool linear, const TexelWalk& w, int n, std:
         SamplePoint<Fetch>(t, w, n, out);
 }
 
+// True when the row kernels can sample this walk of an A8R8G8B8 texture.
+bool VectorSampled(const RasterTexture& t, const TexelWalk& w, int n) {
+    return t.pitch % 4 == 0 && static_cast<std::int64_t>(t.height) * t.pitch < (std::int64_t{1} << 31) &&
+           SpanFitsInt32(w.u, w.du, n) && SpanFitsInt32(w.v, w.dv, n);
+}
+
 void SampleTexture(const RasterTexture& t, bool linear, const TexelWalk& w, int n, std::uint32_t* out) {
+    if (linear && t.texelFormat == TexelFormat::kA8R8G8B8 && VectorSampled(t, w, n)) {
+        const Texture8888 texture{t.pixels, t.pitch, t.width, t.height};
+        Spans().sampleLinear8888(texture, static_cast<std::int32_t>(w.u), static_cast<std::int32_t>(w.v),
+                                 static_cast<std::int32_t>(w.du), static_cast<std::int32_t>(w.dv), n, out);
+        return;
+    }
     switch (t.texelFormat) {
         case TexelFormat::kA8R8G8B8: Sample<Fetch8888>(t, linear, w, n, out); break;
         case TexelFormat::kA4R4G4B4: Sample<Fetch4444>(t, linear, w, n, out); break;
@@ -176,7 +183,10 @@ void ShadeSpan(const RasterState& s, const TexelWalk& tw, const ColourWalk& cw, 
         const bool alphaFull = (cw.colour >> 24) == 0xFF;
         const bool colour = s.modulateColour && !colourWhite, alpha = s.modulateAlpha && !alphaFull;
         if (!colour && !alpha) return;
-        for (int i = 0; i < n; ++i) out[i] = Modulate(out[i], cw.colour, colour, alpha);
+        // Channels left alone are multiplied by 255, which keeps them.
+        const std::uint32_t multipliers =
+            (alpha ? cw.colour & 0xFF000000u : 0xFF000000u) | (colour ? cw.colour & 0xFFFFFF : 0xFFFFFF);
+        Spans().modulate(out, n, multipliers);
         return;
     }
     for (int i = 0; i < n; ++i) out[i] = Modulate(out[i], ColourAt(cw, i), s.modulateColour, s.modulateAlpha);
@@ -229,24 +239,6 @@ inline std::uint32_t BlendPixel(BlendKind kind, const RasterState& s, std::uint3
     return out;
 }
 
-// Red, green and blue scaled by a / 255, rounded.
-inline std::uint32_t Scaled(std::uint32_t c, std::uint32_t a) {
-    std::uint32_t rb = (c & 0xFF00FF) * a + 0x800080;
-    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-    std::uint32_t g = (c & 0xFF00) * a + 0x8000;
-    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
-    return rb | g;
-}
-
-// Channel-wise d + s, saturated at 255 (0x00RRGGBB).
-inline std::uint32_t AddSaturated(std::uint32_t d, std::uint32_t s) {
-    std::uint32_t rb = (d & 0xFF00FF) + (s & 0xFF00FF);
-    const std::uint32_t carry = rb & 0x01000100;
-    rb = (rb | (carry - (carry >> 8))) & 0xFF00FF;
-    const std::uint32_t g = std::min<std::uint32_t>((d & 0xFF00) + (s & 0xFF00), 0xFF00);
-    return rb | g;
-}
-
 bool SkipsTransparent(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd; }
 
 bool StandardTarget(const RasterTarget& t) {
@@ -261,28 +253,11 @@ void BlendSpan(const RasterTarget& t, const RasterState& s, int x, int y, const 
     if (StandardTarget(t)) {
         auto* out = reinterpret_cast<std::uint32_t*>(row) + x;
         if (kind == BlendKind::kAlphaAdd || kind == BlendKind::kAdd) {
-            for (int i = 0; i < n; ++i) {
-                const std::uint32_t a = src[i] >> 24;
-                if (a == 0 && kind == BlendKind::kAlphaAdd) continue;
-                out[i] = (out[i] & 0xFF000000u) | AddSaturated(out[i], kind == BlendKind::kAdd ? src[i] : Scaled(src[i], a));
-            }
+            Spans().addRow(src, out, n, kind == BlendKind::kAlphaAdd);
             return;
         }
         if (kind == BlendKind::kOver) {
-            // Runs of opaque source pixels are copied, runs of transparent ones skipped.
-            for (int i = 0; i < n;) {
-                const std::uint32_t a = src[i] >> 24;
-                int end = i + 1;
-                if (a == 255) {
-                    while (end < n && (src[end] >> 24) == 255) ++end;
-                    for (int k = i; k < end; ++k) out[k] = (out[k] & 0xFF000000u) | (src[k] & 0xFFFFFF);
-                } else if (a == 0) {
-                    while (end < n && (src[end] >> 24) == 0) ++end;
-                } else {
-                    out[i] = (out[i] & 0xFF000000u) | BlendPixel(kind, s, src[i], out[i]);
-                }
-                i = end;
-            }
+            Spans().overRow(src, out, n);
             return;
         }
         for (int i = 0; i < n; ++i) {
@@ -347,29 +322,35 @@ void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
     s->colour = v[0]->diffuse;
 }
 
+// The source colours of n pixels of row y from x, by the attribute planes.
+void ShadePart(const RasterState& state, const Setup& s, const Plane planes[6], int y, int x, int n,
+               std::uint32_t* out) {
+    TexelWalk tw{};
+    if (state.texture != nullptr) {
+        tw.u = ToFixed(planes[0].At(x, y));
+        tw.v = ToFixed(planes[1].At(x, y));
+        tw.du = ToFixed(planes[0].dx);
+        tw.dv = ToFixed(planes[1].dx);
+    }
+    ColourWalk cw;
+    cw.constant = s.constantColour;
+    cw.colour = s.colour;
+    if (!cw.constant) {
+        for (int k = 0; k < 4; ++k) {
+            cw.c[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].At(x, y), 512.0));
+            cw.dc[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].dx, 512.0));
+        }
+    }
+    ShadeSpan(state, tw, cw, n, out);
+}
+
 // Draws pixels [x0, x1) of row y with the attribute planes.
-void DrawSpan(const RasterTarget& t, const RasterState& state, const Setup& s, const Plane planes[6], int y, int x0,
-              int x1) {
+void DrawSpan(const RasterTarget& t, const Setup& s, const Plane planes[6], int y, int x0, int x1,
+              const RasterState& state) {
     std::uint32_t buffer[kSpanPiece];
     for (int x = x0; x < x1; x += kSpanPiece) {
         const int n = std::min(kSpanPiece, x1 - x);
-        TexelWalk tw{};
-        if (state.texture != nullptr) {
-            tw.u = ToFixed(planes[0].At(x, y));
-            tw.v = ToFixed(planes[1].At(x, y));
-            tw.du = ToFixed(planes[0].dx);
-            tw.dv = ToFixed(planes[1].dx);
-        }
-        ColourWalk cw;
-        cw.constant = s.constantColour;
-        cw.colour = s.colour;
-        if (!cw.constant) {
-            for (int k = 0; k < 4; ++k) {
-                cw.c[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].At(x, y), 512.0));
-                cw.dc[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].dx, 512.0));
-            }
-        }
-        ShadeSpan(state, tw, cw, n, buffer);
+        ShadePart(state, s, planes, y, x, n, buffer);
         BlendSpan(t, state, x, y, buffer, n);
     }
 }
@@ -377,7 +358,8 @@ void DrawSpan(const RasterTarget& t, const RasterState& state, const Setup& s, c
 // An edge, its end points ordered so that both triangles sharing it compute
 // the same crossings.
 struct Edge {
-    double xa, ya, slope;
+    double xa = 0, ya = 0, slope = 0;
+    Edge() = default;
     Edge(double x0, double y0, double x1, double y1) {
         if (y0 > y1 || (y0 == y1 && x0 > x1)) {
             std::swap(x0, x1);
@@ -391,12 +373,53 @@ struct Edge {
     double X(double y) const { return xa + (y - ya) * slope; }
 };
 
+// ceil(v) limited to [low, high] (low for NaN), without a library call.
 int CeilToInt(double v, int low, int high) {
-    const double c = std::ceil(v);
-    if (!(c > low)) return low;
-    if (c > high) return high;
-    return static_cast<int>(c);
+    if (!(v > low)) return low;
+    if (v > high) return high;
+    const int whole = static_cast<int>(v);  // v is within the int range here
+    return whole < v ? whole + 1 : whole;
 }
+
+// A triangle set up to be drawn row by row.
+struct TriangleRows {
+    Setup s;
+    Plane planes[6];
+    int rowStart = 0, rowEnd = 0;  // no rows when it draws nothing
+    double midY = 0;
+    Edge longEdge, upper, lower;
+
+    TriangleRows(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a, const D3DScreenVertex& b,
+                 const D3DScreenVertex& c) {
+        if (!Finite(a) || !Finite(b) || !Finite(c)) return;
+        const D3DScreenVertex* v[3] = {&a, &b, &c};
+        Prepare(state, v, &s);
+        const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
+        if (area == 0 || !std::isfinite(area)) return;
+        for (int k = 0; k < 6; ++k) planes[k] = PlaneOf(s, k, area);
+
+        // Vertices from the top.
+        int order[3] = {0, 1, 2};
+        std::sort(order, order + 3,
+                  [&](int i, int j) { return s.y[i] < s.y[j] || (s.y[i] == s.y[j] && s.x[i] < s.x[j]); });
+        const int top = order[0], mid = order[1], bottom = order[2];
+        rowStart = CeilToInt(s.y[top], t.clip.top, t.clip.bottom);
+        rowEnd = CeilToInt(s.y[bottom], t.clip.top, t.clip.bottom);
+        midY = s.y[mid];
+        longEdge = Edge(s.x[top], s.y[top], s.x[bottom], s.y[bottom]);
+        upper = Edge(s.x[top], s.y[top], s.x[mid], s.y[mid]);
+        lower = Edge(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom]);
+    }
+
+    // The pixels [*x0, *x1) of row y (inside the rows); false when none.
+    bool Span(const RasterTarget& t, int y, int* x0, int* x1) const {
+        const double xLong = longEdge.X(y);
+        const double xShort = y < midY ? upper.X(y) : lower.X(y);
+        *x0 = CeilToInt(std::min(xLong, xShort), t.clip.left, t.clip.right);
+        *x1 = CeilToInt(std::max(xLong, xShort), t.clip.left, t.clip.right);
+        return *x0 < *x1;
+    }
+};
 
 }  // namespace
 
@@ -416,30 +439,39 @@ TexelFormat ClassifyTexture(const DDPIXELFORMAT& f) {
 
 void RasterTriangle(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a,
                     const D3DScreenVertex& b, const D3DScreenVertex& c) {
-    if (!Finite(a) || !Finite(b) || !Finite(c)) return;
-    const D3DScreenVertex* v[3] = {&a, &b, &c};
-    Setup s;
-    Prepare(state, v, &s);
-    const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
-    if (area == 0 || !std::isfinite(area)) return;
-    Plane planes[6];
-    for (int k = 0; k < 6; ++k) planes[k] = PlaneOf(s, k, area);
+    const TriangleRows tri(t, state, a, b, c);
+    int x0, x1;
+    for (int y = tri.rowStart; y < tri.rowEnd; ++y)
+        if (tri.Span(t, y, &x0, &x1)) DrawSpan(t, tri.s, tri.planes, y, x0, x1, state);
+}
 
-    // Vertices from the top.
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int i, int j) { return s.y[i] < s.y[j] || (s.y[i] == s.y[j] && s.x[i] < s.x[j]); });
-    const int top = order[0], mid = order[1], bottom = order[2];
-    const int rowStart = CeilToInt(s.y[top], t.clip.top, t.clip.bottom);
-    const int rowEnd = CeilToInt(s.y[bottom], t.clip.top, t.clip.bottom);
-    const Edge longEdge(s.x[top], s.y[top], s.x[bottom], s.y[bottom]);
-    const Edge upper(s.x[top], s.y[top], s.x[mid], s.y[mid]);
-    const Edge lower(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom]);
+void RasterStripQuad(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4]) {
+    // Each triangle keeps its own planes and edges, so every pixel gets the
+    // value it gets when the triangles are drawn one after the other.  Rows
+    // are independent and the first triangle's span of a row is still drawn
+    // before the second's, so drawing row by row changes nothing either.
+    const TriangleRows first(t, state, v[0], v[1], v[2]);
+    const TriangleRows second(t, state, v[1], v[2], v[3]);
+    const int rowStart = first.rowStart < first.rowEnd ? (second.rowStart < second.rowEnd
+                                                              ? std::min(first.rowStart, second.rowStart)
+                                                              : first.rowStart)
+                                                       : second.rowStart;
+    const int rowEnd = std::max(first.rowEnd, second.rowEnd);
+    std::uint32_t buffer[kSpanPiece];
     for (int y = rowStart; y < rowEnd; ++y) {
-        const double xLong = longEdge.X(y);
-        const double xShort = y < s.y[mid] ? upper.X(y) : lower.X(y);
-        const int x0 = CeilToInt(std::min(xLong, xShort), t.clip.left, t.clip.right);
-        const int x1 = CeilToInt(std::max(xLong, xShort), t.clip.left, t.clip.right);
-        if (x0 < x1) DrawSpan(t, state, s, planes, y, x0, x1);
+        int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+        const bool inFirst = y >= first.rowStart && y < first.rowEnd && first.Span(t, y, &a0, &a1);
+        const bool inSecond = y >= second.rowStart && y < second.rowEnd && second.Span(t, y, &b0, &b1);
+        if (inFirst && inSecond && (a1 == b0 || b1 == a0) && std::max(a1, b1) - std::min(a0, b0) <= kSpanPiece) {
+            // Side by side: both parts shaded into one row, blended once.
+            const int left = std::min(a0, b0);
+            ShadePart(state, first.s, first.planes, y, a0, a1 - a0, buffer + (a0 - left));
+            ShadePart(state, second.s, second.planes, y, b0, b1 - b0, buffer + (b0 - left));
+            BlendSpan(t, state, left, y, buffer, std::max(a1, b1) - left);
+            continue;
+        }
+        if (inFirst) DrawSpan(t, first.s, first.planes, y, a0, a1, state);
+        if (inSecond) DrawSpan(t, second.s, second.planes, y, b0, b1, state);
     }
 }
 
@@ -469,7 +501,7 @@ bool RasterRectangle(const RasterTarget& t, const RasterState& state, const D3DS
     const int y0 = CeilToInt(std::min(v[0].y, v[1].y), t.clip.top, t.clip.bottom);
     const int y1 = CeilToInt(std::max(v[0].y, v[1].y), t.clip.top, t.clip.bottom);
     if (x0 < x1)
-        for (int y = y0; y < y1; ++y) DrawSpan(t, state, s, planes, y, x0, x1);
+        for (int y = y0; y < y1; ++y) DrawSpan(t, s, planes, y, x0, x1, state);
     return true;
 }
 

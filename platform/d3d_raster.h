@@ -29,7 +29,7 @@ struct RasterTexture {
     int width = 0, height = 0;
     TexelFormat texelFormat = TexelFormat::kOther;
     DDPIXELFORMAT format;           // for kOther
-    std::uint32_t palette[256] = {};  // for kPalette8
+    std::uint32_t palette[256];       // for kPalette8 only (left unset for the others)
 };
 
 // How a primitive is shaded and blended.
@@ -48,6 +48,9 @@ TexelFormat ClassifyTexture(const DDPIXELFORMAT& format);
 
 void RasterTriangle(const RasterTarget& target, const RasterState& state, const D3DScreenVertex& a,
                     const D3DScreenVertex& b, const D3DScreenVertex& c);
+// A strip of four vertices: its two triangles, drawn as RasterTriangle draws
+// them one after the other.
+void RasterStripQuad(const RasterTarget& target, const RasterState& state, const D3DScreenVertex vertices[4]);
 // A strip of four vertices forming a rectangle with its sides on the axes
 // (and the texture and colour mapped without a bend), drawn as the two
 // triangles would draw it; false, drawing nothing, for any other shape.

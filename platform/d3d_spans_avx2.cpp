@@ -1,0 +1,87 @@
+// The row kernels of the software 3D device for AVX2, eight pixels at a
+// time.  They are compiled for AVX2 whatever the build's own flags; the
+// dispatch uses them only on processors that have it.  Everything included
+// before the target switch stays plain code.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d_spans.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "platform/d3d_spans_simd.h"
+
+namespace platform::d3d::simd_spans {
+namespace {
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kPixels = 8;
+    static V Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static void Store(std::uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static V Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    template <int N> static V Srli16(V v) { return _mm256_srli_epi16(v, N); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    template <int N> static V Srli32(V v) { return _mm256_srli_epi32(v, N); }
+    template <int N> static V Srai32(V v) { return _mm256_srai_epi32(v, N); }
+    template <int N> static V Slli32(V v) { return _mm256_slli_epi32(v, N); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+    static V AddsU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    // Unpacks and packs work within each 128-bit half, consistently, so the
+    // pixel order comes back as it went in.
+    static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+    static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+    static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V Max32(V a, V b) { return _mm256_max_epi32(a, b); }
+    static V Min32(V a, V b) { return _mm256_min_epi32(a, b); }
+    // The four texels of each pixel, gathered by word index.
+    static void Fetch(const Texture8888& t, V x0, V x1, V y0, V y1, V out[4]) {
+        const V words = _mm256_set1_epi32(t.pitch / 4);
+        const V row0 = _mm256_mullo_epi32(y0, words), row1 = _mm256_mullo_epi32(y1, words);
+        const auto* base = reinterpret_cast<const int*>(t.pixels);
+        out[0] = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x0), 4);
+        out[1] = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x1), 4);
+        out[2] = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x0), 4);
+        out[3] = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x1), 4);
+    }
+};
+
+}  // namespace
+}  // namespace platform::d3d::simd_spans
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace platform::d3d {
+const SpanKernels* Avx2Spans() { return &simd_spans::kSpans<simd_spans::Avx2>; }
+}  // namespace platform::d3d
+
+#else
+
+namespace platform::d3d {
+const SpanKernels* Avx2Spans() { return nullptr; }
+}  // namespace platform::d3d
+
+#endif

@@ -1,0 +1,81 @@
+// The row kernels of the software 3D device for SSE2, four pixels at a time.
+
+#include "platform/d3d_spans.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "platform/d3d_spans_simd.h"
+
+namespace platform::d3d::simd_spans {
+namespace {
+
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+    static void Store(std::uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static V Set32(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    template <int N> static V Srli16(V v) { return _mm_srli_epi16(v, N); }
+    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+    template <int N> static V Srli32(V v) { return _mm_srli_epi32(v, N); }
+    template <int N> static V Srai32(V v) { return _mm_srai_epi32(v, N); }
+    template <int N> static V Slli32(V v) { return _mm_slli_epi32(v, N); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
+    static V AddsU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
+    static V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
+    static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V Max32(V a, V b) {
+        const V greater = _mm_cmpgt_epi32(a, b);
+        return Or(And(greater, a), AndNot(greater, b));
+    }
+    static V Min32(V a, V b) {
+        const V greater = _mm_cmpgt_epi32(a, b);
+        return Or(And(greater, b), AndNot(greater, a));
+    }
+    // The four texels of each pixel, read one by one.
+    static void Fetch(const Texture8888& t, V x0, V x1, V y0, V y1, V out[4]) {
+        alignas(16) std::int32_t ax0[4], ax1[4], ay0[4], ay1[4];
+        _mm_store_si128(reinterpret_cast<V*>(ax0), x0);
+        _mm_store_si128(reinterpret_cast<V*>(ax1), x1);
+        _mm_store_si128(reinterpret_cast<V*>(ay0), y0);
+        _mm_store_si128(reinterpret_cast<V*>(ay1), y1);
+        alignas(16) std::uint32_t texel[4][4];
+        for (int k = 0; k < 4; ++k) {
+            const std::uint8_t* row0 = t.pixels + static_cast<std::ptrdiff_t>(ay0[k]) * t.pitch;
+            const std::uint8_t* row1 = t.pixels + static_cast<std::ptrdiff_t>(ay1[k]) * t.pitch;
+            std::memcpy(&texel[0][k], row0 + 4 * ax0[k], 4);
+            std::memcpy(&texel[1][k], row0 + 4 * ax1[k], 4);
+            std::memcpy(&texel[2][k], row1 + 4 * ax0[k], 4);
+            std::memcpy(&texel[3][k], row1 + 4 * ax1[k], 4);
+        }
+        for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
+    }
+};
+
+}  // namespace
+}  // namespace platform::d3d::simd_spans
+
+namespace platform::d3d {
+const SpanKernels* Sse2Spans() { return &simd_spans::kSpans<simd_spans::Sse2>; }
+}  // namespace platform::d3d
+
+#else
+
+namespace platform::d3d {
+const SpanKernels* Sse2Spans() { return nullptr; }
+}  // namespace platform::d3d
+
+#endif

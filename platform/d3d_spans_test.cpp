@@ -1,0 +1,246 @@
+#include "platform/d3d_spans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/d3d_raster.h"
+
+namespace {
+
+using platform::d3d::SpanKernels;
+using platform::d3d::SpanKernelsAt;
+using platform::d3d::SpanLevel;
+
+// The vector levels this build and processor run.
+std::vector<SpanLevel> VectorLevels() {
+    std::vector<SpanLevel> levels;
+    for (SpanLevel level : {SpanLevel::kSse2, SpanLevel::kAvx2})
+        if (SpanKernelsAt(level) != nullptr) levels.push_back(level);
+    return levels;
+}
+
+// Pixels whose alphas favour the special values 0 and 255.
+std::uint32_t RandomPixel(std::mt19937& random) {
+    std::uint32_t p = random();
+    switch (random() % 4) {
+        case 0: return p & 0xFFFFFF;
+        case 1: return p | 0xFF000000u;
+        default: return p;
+    }
+}
+
+std::vector<std::uint32_t> RandomPixels(std::mt19937& random, int n) {
+    std::vector<std::uint32_t> out(static_cast<size_t>(n));
+    for (auto& p : out) p = RandomPixel(random);
+    return out;
+}
+
+TEST(D3DSpans, PlainChannelHelpersKeepFullMultipliers) {
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        EXPECT_EQ(platform::d3d::span_pixel::Div255(c * 255), c);
+        EXPECT_EQ(platform::d3d::span_pixel::Modulate(c * 0x01010101u, 0xFFFFFFFFu), c * 0x01010101u);
+    }
+}
+
+TEST(D3DSpans, VectorBlendsAndModulationMatchThePlainForms) {
+    const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
+    std::mt19937 random(7);
+    for (SpanLevel level : VectorLevels()) {
+        const SpanKernels& fast = *SpanKernelsAt(level);
+        for (int n : {0, 1, 3, 4, 7, 8, 9, 17, 31, 64, 101}) {
+            const std::vector<std::uint32_t> src = RandomPixels(random, n);
+            const std::vector<std::uint32_t> dst = RandomPixels(random, n);
+            for (bool byAlpha : {false, true}) {
+                std::vector<std::uint32_t> a = dst, b = dst;
+                plain.addRow(src.data(), a.data(), n, byAlpha);
+                fast.addRow(src.data(), b.data(), n, byAlpha);
+                EXPECT_EQ(a, b) << "add, level " << static_cast<int>(level) << ", n " << n;
+            }
+            std::vector<std::uint32_t> a = dst, b = dst;
+            plain.overRow(src.data(), a.data(), n);
+            fast.overRow(src.data(), b.data(), n);
+            EXPECT_EQ(a, b) << "over, level " << static_cast<int>(level) << ", n " << n;
+            for (std::uint32_t m : {0xFFFFFFFFu, 0x80FFFFFFu, 0x00000000u, 0xFF102030u, static_cast<std::uint32_t>(random())}) {
+                a = src, b = src;
+                plain.modulate(a.data(), n, m);
+                fast.modulate(b.data(), n, m);
+                EXPECT_EQ(a, b) << "modulate " << std::hex << m << ", n " << std::dec << n;
+            }
+        }
+    }
+}
+
+TEST(D3DSpans, VectorBilinearSamplingMatchesThePlainForm) {
+    struct Case {
+        int width, height, pitchWords;
+        std::int32_t u, v, du, dv;
+        int n;
+    };
+    // Walks inside, across and beyond the edges, up and down, steep and shallow.
+    const Case cases[] = {
+        {16, 16, 16, 0x8000, 0x8000, 0x10000, 0, 16},
+        {16, 16, 16, 3 << 16, 5 << 16, 0xB4F2, 0x3A11, 21},
+        {16, 16, 16, 15 << 16, 2 << 16, -0x9E37, 0x7F4A, 19},
+        {33, 7, 40, -5 << 16, -3 << 16, 0x2F000, 0x12345, 30},
+        {1, 1, 1, 0x1234, 0x5678, 0x4321, -0x1111, 9},
+        {5, 9, 8, 1 << 20, -(1 << 20), -0x30000, 0x28000, 64},
+        {32, 32, 32, 0x7FFF, 0x8001, 0xFF, 0x101, 200},
+        {16, 16, 16, 8 << 16, 8 << 16, 0, 0, 5},
+    };
+    const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
+    std::mt19937 random(11);
+    for (SpanLevel level : VectorLevels()) {
+        const SpanKernels& fast = *SpanKernelsAt(level);
+        for (const Case& c : cases) {
+            const std::vector<std::uint32_t> texels = RandomPixels(random, c.pitchWords * c.height);
+            const platform::d3d::Texture8888 t{reinterpret_cast<const std::uint8_t*>(texels.data()), c.pitchWords * 4,
+                                               c.width, c.height};
+            ASSERT_TRUE(platform::d3d::SpanFitsInt32(c.u, c.du, c.n) && platform::d3d::SpanFitsInt32(c.v, c.dv, c.n));
+            std::vector<std::uint32_t> a(static_cast<size_t>(c.n) + 1, 0xDEADBEEF), b = a;
+            plain.sampleLinear8888(t, c.u, c.v, c.du, c.dv, c.n, a.data());
+            fast.sampleLinear8888(t, c.u, c.v, c.du, c.dv, c.n, b.data());
+            EXPECT_EQ(a, b) << "level " << static_cast<int>(level) << ", texture " << c.width << " x " << c.height;
+            EXPECT_EQ(b.back(), 0xDEADBEEF) << "wrote past the span";
+        }
+    }
+}
+
+TEST(D3DSpans, WalksBeyondTheVectorRangeAreRefused) {
+    using platform::d3d::SpanFitsInt32;
+    EXPECT_TRUE(SpanFitsInt32(0, 0x10000, 256));
+    EXPECT_FALSE(SpanFitsInt32(std::int64_t{1} << 31, 0, 4));
+    EXPECT_FALSE(SpanFitsInt32(0, std::int64_t{1} << 24, 256));
+    EXPECT_FALSE(SpanFitsInt32(-(std::int64_t{1} << 30), 0, 1));
+}
+
+// Whole triangles: the device's drawing at every vector level leaves the same
+// target as the plain kernels, for every blend and modulation the particles
+// and sprites use.
+TEST(D3DSpans, TrianglesDrawTheSamePixelsAtEveryLevel) {
+    using namespace platform::d3d;
+    constexpr int kSide = 64;
+    std::mt19937 random(3);
+    std::vector<std::uint32_t> texels = RandomPixels(random, 16 * 16);
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = 16 * 4;
+    texture.width = texture.height = 16;
+    texture.texelFormat = TexelFormat::kA8R8G8B8;
+    RasterTarget target;
+    target.pitch = kSide * 4;
+    target.width = target.height = kSide;
+    target.format.flags = DDPF_RGB;
+    target.format.bitCount = 32;
+    target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
+    target.clip = RECT{2, 3, kSide - 1, kSide - 4};
+    const std::vector<std::uint32_t> background = RandomPixels(random, kSide * kSide);
+
+    struct Blend {
+        bool blend;
+        std::uint32_t source, dest;
+    };
+    const Blend blends[] = {{true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                            {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                            {true, D3DBLEND_ONE, D3DBLEND_ONE},
+                            {false, D3DBLEND_ONE, D3DBLEND_ZERO}};
+    const auto vertex = [&](std::uint32_t colour) {
+        D3DScreenVertex v;
+        v.x = static_cast<float>(std::uniform_real_distribution<>(-10, kSide + 10)(random));
+        v.y = static_cast<float>(std::uniform_real_distribution<>(-10, kSide + 10)(random));
+        v.u = static_cast<float>(std::uniform_real_distribution<>(-0.3, 1.3)(random));
+        v.v = static_cast<float>(std::uniform_real_distribution<>(-0.3, 1.3)(random));
+        v.diffuse = colour;
+        return v;
+    };
+    const SpanLevel before = UseSpanLevel(SpanLevel::kScalar);
+    for (SpanLevel level : VectorLevels()) {
+        for (const Blend& b : blends) {
+            for (bool linear : {true, false}) {
+                RasterState state;
+                state.texture = &texture;
+                state.linear = linear;
+                state.modulateAlpha = true;
+                state.blend = b.blend;
+                state.sourceBlend = b.source;
+                state.destBlend = b.dest;
+                for (std::uint32_t colour : {0xFFFFFFFFu, 0x80FFFFFFu, 0xC0408020u}) {
+                    std::vector<std::uint32_t> plain = background, fast = background;
+                    for (int k = 0; k < 12; ++k) {
+                        const D3DScreenVertex v[3] = {vertex(colour), vertex(colour), vertex(colour)};
+                        UseSpanLevel(SpanLevel::kScalar);
+                        target.pixels = reinterpret_cast<std::uint8_t*>(plain.data());
+                        RasterTriangle(target, state, v[0], v[1], v[2]);
+                        UseSpanLevel(level);
+                        target.pixels = reinterpret_cast<std::uint8_t*>(fast.data());
+                        RasterTriangle(target, state, v[0], v[1], v[2]);
+                    }
+                    EXPECT_EQ(plain, fast) << "level " << static_cast<int>(level) << ", blend " << b.source << "/"
+                                           << b.dest << ", linear " << linear << ", colour " << std::hex << colour;
+                    EXPECT_NE(plain, background);
+                }
+            }
+        }
+    }
+    UseSpanLevel(before);
+}
+
+// A strip of four vertices drawn row by row leaves what its two triangles
+// drawn one after the other leave: rotated rectangles, shapes folded over
+// themselves, thin and degenerate ones, partly outside the clip.
+TEST(D3DSpans, StripQuadsDrawLikeTheirTwoTriangles) {
+    using namespace platform::d3d;
+    constexpr int kSide = 48;
+    std::mt19937 random(5);
+    std::vector<std::uint32_t> texels = RandomPixels(random, 8 * 8);
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = 8 * 4;
+    texture.width = texture.height = 8;
+    texture.texelFormat = TexelFormat::kA8R8G8B8;
+    RasterTarget target;
+    target.pitch = kSide * 4;
+    target.width = target.height = kSide;
+    target.format.flags = DDPF_RGB;
+    target.format.bitCount = 32;
+    target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
+    target.clip = RECT{1, 2, kSide - 3, kSide - 1};
+    RasterState state;
+    state.texture = &texture;
+    state.linear = true;
+    state.modulateAlpha = true;
+    state.blend = true;
+    state.sourceBlend = D3DBLEND_SRCALPHA;
+    state.destBlend = D3DBLEND_ONE;
+    const std::vector<std::uint32_t> background = RandomPixels(random, kSide * kSide);
+    std::uniform_real_distribution<> place(-8, kSide + 8), angle(0, 6.3), size(0.5, 30), any(-5, kSide + 5);
+    for (int k = 0; k < 200; ++k) {
+        D3DScreenVertex v[4];
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        if (k % 4 == 3) {
+            for (auto& p : v) p.x = static_cast<float>(any(random)), p.y = static_cast<float>(any(random));
+        } else {
+            // A rotated w x h rectangle in strip order.
+            const double cx = place(random), cy = place(random), a = angle(random);
+            const double w = k % 4 == 2 ? 0.01 : size(random), h = size(random);
+            for (int i = 0; i < 4; ++i) {
+                const double lx = (uv[i][0] - 0.5) * w, ly = (uv[i][1] - 0.5) * h;
+                v[i].x = static_cast<float>(cx + lx * std::cos(a) - ly * std::sin(a));
+                v[i].y = static_cast<float>(cy + lx * std::sin(a) + ly * std::cos(a));
+            }
+        }
+        for (int i = 0; i < 4; ++i) v[i].u = uv[i][0], v[i].v = uv[i][1], v[i].diffuse = 0xA0FFFFFFu;
+        std::vector<std::uint32_t> apart = background, together = background;
+        target.pixels = reinterpret_cast<std::uint8_t*>(apart.data());
+        RasterTriangle(target, state, v[0], v[1], v[2]);
+        RasterTriangle(target, state, v[1], v[2], v[3]);
+        target.pixels = reinterpret_cast<std::uint8_t*>(together.data());
+        RasterStripQuad(target, state, v);
+        ASSERT_EQ(apart, together) << "quad " << k;
+    }
+}
+
+}  // namespace
