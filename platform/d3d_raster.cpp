@@ -172,21 +172,29 @@ inline std::uint32_t Modulate(std::uint32_t texel, std::uint32_t diffuse, bool c
 
 // Source colours of a span: texels modulated by the diffuse colour, or the
 // diffuse colour alone.
-void ShadeSpan(const RasterState& s, const TexelWalk& tw, const ColourWalk& cw, int n, std::uint32_t* out) {
+// Texels modulated by a constant diffuse colour: n pixels at out.
+void ModulateConstant(const RasterState& s, std::uint32_t diffuse, int n, std::uint32_t* out) {
+    const bool colourWhite = (diffuse & 0xFFFFFF) == 0xFFFFFF;
+    const bool alphaFull = (diffuse >> 24) == 0xFF;
+    const bool colour = s.modulateColour && !colourWhite, alpha = s.modulateAlpha && !alphaFull;
+    if (!colour && !alpha) return;
+    // Channels left alone are multiplied by 255, which keeps them.
+    const std::uint32_t multipliers =
+        (alpha ? diffuse & 0xFF000000u : 0xFF000000u) | (colour ? diffuse & 0xFFFFFF : 0xFFFFFF);
+    Spans().modulate(out, n, multipliers);
+}
+
+// With modulateConstant false, a textured span of constant colour is left
+// unmodulated for the caller to modulate (ModulateConstant) with others.
+void ShadeSpan(const RasterState& s, const TexelWalk& tw, const ColourWalk& cw, int n, std::uint32_t* out,
+               bool modulateConstant = true) {
     if (s.texture == nullptr) {
         for (int i = 0; i < n; ++i) out[i] = cw.constant ? cw.colour : ColourAt(cw, i);
         return;
     }
     SampleTexture(*s.texture, s.linear, tw, n, out);
     if (cw.constant) {
-        const bool colourWhite = (cw.colour & 0xFFFFFF) == 0xFFFFFF;
-        const bool alphaFull = (cw.colour >> 24) == 0xFF;
-        const bool colour = s.modulateColour && !colourWhite, alpha = s.modulateAlpha && !alphaFull;
-        if (!colour && !alpha) return;
-        // Channels left alone are multiplied by 255, which keeps them.
-        const std::uint32_t multipliers =
-            (alpha ? cw.colour & 0xFF000000u : 0xFF000000u) | (colour ? cw.colour & 0xFFFFFF : 0xFFFFFF);
-        Spans().modulate(out, n, multipliers);
+        if (modulateConstant) ModulateConstant(s, cw.colour, n, out);
         return;
     }
     for (int i = 0; i < n; ++i) out[i] = Modulate(out[i], ColourAt(cw, i), s.modulateColour, s.modulateAlpha);
@@ -286,8 +294,8 @@ struct Plane {
 struct Setup {
     double x[3], y[3];
     double attr[6][3];  // u, v (texels), a, r, g, b
-    bool constantColour;
-    std::uint32_t colour;
+    bool constantColour = false;
+    std::uint32_t colour = 0;
 };
 
 Plane PlaneOf(const Setup& s, int k, double area) {
@@ -324,7 +332,7 @@ void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
 
 // The source colours of n pixels of row y from x, by the attribute planes.
 void ShadePart(const RasterState& state, const Setup& s, const Plane planes[6], int y, int x, int n,
-               std::uint32_t* out) {
+               std::uint32_t* out, bool modulateConstant = true) {
     TexelWalk tw{};
     if (state.texture != nullptr) {
         tw.u = ToFixed(planes[0].At(x, y));
@@ -341,7 +349,7 @@ void ShadePart(const RasterState& state, const Setup& s, const Plane planes[6], 
             cw.dc[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].dx, 512.0));
         }
     }
-    ShadeSpan(state, tw, cw, n, out);
+    ShadeSpan(state, tw, cw, n, out, modulateConstant);
 }
 
 // Draws pixels [x0, x1) of row y with the attribute planes.
@@ -457,6 +465,9 @@ void RasterStripQuad(const RasterTarget& t, const RasterState& state, const D3DS
                                                               : first.rowStart)
                                                        : second.rowStart;
     const int rowEnd = std::max(first.rowEnd, second.rowEnd);
+    // Textured parts of one constant colour are modulated once per row.
+    const bool oneColour = state.texture != nullptr && first.s.constantColour && second.s.constantColour &&
+                           first.s.colour == second.s.colour;
     std::uint32_t buffer[kSpanPiece];
     for (int y = rowStart; y < rowEnd; ++y) {
         int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
@@ -464,10 +475,11 @@ void RasterStripQuad(const RasterTarget& t, const RasterState& state, const D3DS
         const bool inSecond = y >= second.rowStart && y < second.rowEnd && second.Span(t, y, &b0, &b1);
         if (inFirst && inSecond && (a1 == b0 || b1 == a0) && std::max(a1, b1) - std::min(a0, b0) <= kSpanPiece) {
             // Side by side: both parts shaded into one row, blended once.
-            const int left = std::min(a0, b0);
-            ShadePart(state, first.s, first.planes, y, a0, a1 - a0, buffer + (a0 - left));
-            ShadePart(state, second.s, second.planes, y, b0, b1 - b0, buffer + (b0 - left));
-            BlendSpan(t, state, left, y, buffer, std::max(a1, b1) - left);
+            const int left = std::min(a0, b0), n = std::max(a1, b1) - left;
+            ShadePart(state, first.s, first.planes, y, a0, a1 - a0, buffer + (a0 - left), !oneColour);
+            ShadePart(state, second.s, second.planes, y, b0, b1 - b0, buffer + (b0 - left), !oneColour);
+            if (oneColour) ModulateConstant(state, first.s.colour, n, buffer);
+            BlendSpan(t, state, left, y, buffer, n);
             continue;
         }
         if (inFirst) DrawSpan(t, first.s, first.planes, y, a0, a1, state);

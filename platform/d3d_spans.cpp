@@ -59,13 +59,6 @@ std::atomic<SpanLevel> levelInUse{SpanLevel::kScalar};
 
 }  // namespace
 
-bool SpanFitsInt32(std::int64_t p, std::int64_t step, int n) {
-    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
-    if (step <= -kLimit || step >= kLimit) return false;
-    const std::int64_t last = p + step * (static_cast<std::int64_t>(n) + 8);
-    return p > -kLimit && p < kLimit && last > -kLimit && last < kLimit;
-}
-
 const SpanKernels* SpanKernelsAt(SpanLevel level) {
     switch (level) {
         case SpanLevel::kScalar: return &kScalarSpans;

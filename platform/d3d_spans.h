@@ -47,7 +47,12 @@ struct SpanKernels {
 
 // True when a walk of n samples from p by step stays within the range the
 // sampling kernels need.
-bool SpanFitsInt32(std::int64_t p, std::int64_t step, int n);
+inline bool SpanFitsInt32(std::int64_t p, std::int64_t step, int n) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    if (step <= -kLimit || step >= kLimit) return false;
+    const std::int64_t last = p + step * (static_cast<std::int64_t>(n) + 8);
+    return p > -kLimit && p < kLimit && last > -kLimit && last < kLimit;
+}
 
 // The kernels of one level, or null when this build or this processor lacks it.
 const SpanKernels* SpanKernelsAt(SpanLevel level);

@@ -30,6 +30,17 @@ struct Avx2 {
     static V Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
     static void Store(std::uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
     static V Zero() { return _mm256_setzero_si256(); }
+    // The first n (< 8) pixels, by lane mask; the other lanes zero, and
+    // neither read nor written.
+    static V FirstLanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static V LoadPart(const std::uint32_t* p, int n) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
+    }
+    static void StorePart(std::uint32_t* p, V v, int n) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
+    }
     static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
     static V Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
@@ -51,6 +62,12 @@ struct Avx2 {
     static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
     static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
     static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    // base + k step in lane k, wrapping.
+    static V Steps(std::uint32_t base, std::uint32_t step) {
+        return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(base)),
+                                _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    }
     static V Max32(V a, V b) { return _mm256_max_epi32(a, b); }
     static V Min32(V a, V b) { return _mm256_min_epi32(a, b); }
     // The four texels of each pixel, gathered by word index.

@@ -8,12 +8,12 @@
 // vectors of 16-bit lanes (UnpackLo8 / UnpackHi8 against zero), one channel
 // per lane, where every product and sum below stays under 65536, so the
 // results are those of the plain forms exactly.  Row ends shorter than a
-// vector go through a vector-sized copy (spans are short, so ends are a
-// large share of the work); sampling computes a whole vector (its addresses
-// are clamped, so always inside the texture) and keeps the pixels it needs.
+// vector are read and written partly (LoadPart, StorePart; spans are short,
+// so ends are a large share of the work); sampling computes a whole vector
+// (its addresses are clamped, so always inside the texture) and keeps the
+// pixels it needs.
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/d3d_spans.h"
 
@@ -57,14 +57,9 @@ void SampleLinear8888(const Texture8888& t, std::int32_t u, std::int32_t v, std:
     using V = Vec<O>;
     constexpr int K = O::kPixels;
     // Lane k starts at position k; positions fit in 32 bits (see SpanFitsInt32),
-    // and 32-bit steps wrap exactly like the 64-bit sums they stand for.
-    alignas(32) std::int32_t startU[K], startV[K];
-    for (int k = 0; k < K; ++k) {
-        startU[k] = static_cast<std::int32_t>(static_cast<std::int64_t>(u) - 0x8000 + static_cast<std::int64_t>(k) * du);
-        startV[k] = static_cast<std::int32_t>(static_cast<std::int64_t>(v) - 0x8000 + static_cast<std::int64_t>(k) * dv);
-    }
-    V uu = O::Load(reinterpret_cast<const std::uint32_t*>(startU));
-    V vv = O::Load(reinterpret_cast<const std::uint32_t*>(startV));
+    // and 32-bit sums wrap exactly like the 64-bit ones they stand for.
+    V uu = O::Steps(static_cast<std::uint32_t>(u) - 0x8000u, static_cast<std::uint32_t>(du));
+    V vv = O::Steps(static_cast<std::uint32_t>(v) - 0x8000u, static_cast<std::uint32_t>(dv));
     const V stepU = O::Set32(static_cast<std::uint32_t>(du) * K);
     const V stepV = O::Set32(static_cast<std::uint32_t>(dv) * K);
     const V maxX = O::Set32(static_cast<std::uint32_t>(t.width - 1));
@@ -87,30 +82,21 @@ void SampleLinear8888(const Texture8888& t, std::int32_t u, std::int32_t v, std:
         const V bottomLo = Lerp16<O>(O::UnpackLo8(p[2], zero), O::UnpackLo8(p[3], zero), gxLo, fxLo);
         const V bottomHi = Lerp16<O>(O::UnpackHi8(p[2], zero), O::UnpackHi8(p[3], zero), gxHi, fxHi);
         const V result = O::PackUs16(Lerp16<O>(topLo, bottomLo, gyLo, fyLo), Lerp16<O>(topHi, bottomHi, gyHi, fyHi));
-        if (i + K <= n) {
+        if (i + K <= n)
             O::Store(out + i, result);
-        } else {
-            alignas(32) std::uint32_t rest[K];
-            O::Store(rest, result);
-            std::memcpy(out + i, rest, static_cast<size_t>(n - i) * 4);
-        }
+        else
+            O::StorePart(out + i, result, n - i);
     }
 }
 
-// Runs op(src, dst) over whole vectors, then over the row end copied into
-// vector-sized buffers (source padding zero).
+// Runs op(src, dst) over whole vectors, then over the row end (lanes past
+// it read as zero and are not written).
 template <class O, typename Op>
 void ForEachVector(const std::uint32_t* src, std::uint32_t* dst, int n, Op op) {
     constexpr int K = O::kPixels;
     int i = 0;
     for (; i + K <= n; i += K) O::Store(dst + i, op(O::Load(src + i), O::Load(dst + i)));
-    if (i == n) return;
-    alignas(32) std::uint32_t s[K] = {}, d[K] = {};
-    const auto bytes = static_cast<size_t>(n - i) * 4;
-    std::memcpy(s, src + i, bytes);
-    std::memcpy(d, dst + i, bytes);
-    O::Store(d, op(O::Load(s), O::Load(d)));
-    std::memcpy(dst + i, d, bytes);
+    if (i < n) O::StorePart(dst + i, op(O::LoadPart(src + i, n - i), O::LoadPart(dst + i, n - i)), n - i);
 }
 
 template <class O>

@@ -18,6 +18,17 @@ struct Sse2 {
     static V Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
     static void Store(std::uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
     static V Zero() { return _mm_setzero_si128(); }
+    // The first n (< 4) pixels; the other lanes zero.
+    static V LoadPart(const std::uint32_t* p, int n) {
+        alignas(16) std::uint32_t part[4] = {};
+        std::memcpy(part, p, static_cast<size_t>(n) * 4);
+        return _mm_load_si128(reinterpret_cast<const V*>(part));
+    }
+    static void StorePart(std::uint32_t* p, V v, int n) {
+        alignas(16) std::uint32_t part[4];
+        _mm_store_si128(reinterpret_cast<V*>(part), v);
+        std::memcpy(p, part, static_cast<size_t>(n) * 4);
+    }
     static V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
     static V Set32(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
@@ -37,6 +48,11 @@ struct Sse2 {
     static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
     static V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
     static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
+    // base + k step in lane k, wrapping.
+    static V Steps(std::uint32_t base, std::uint32_t step) {
+        return _mm_set_epi32(static_cast<int>(base + 3 * step), static_cast<int>(base + 2 * step),
+                             static_cast<int>(base + step), static_cast<int>(base));
+    }
     static V Max32(V a, V b) {
         const V greater = _mm_cmpgt_epi32(a, b);
         return Or(And(greater, a), AndNot(greater, b));
