@@ -30,6 +30,23 @@ uint32_t ToDisplayFormat(uint32_t argb, const NativeDisplay& d) {
     return (a << 24) | red | green | blue;
 }
 
+void ToDisplayFormatRow(const uint32_t* in, uint32_t* out, int n, const NativeDisplay& d) {
+    const bool standard = d.redMask == 0xFF0000 && d.greenMask == 0xFF00 && d.blueMask == 0xFF && d.redBits == 8 &&
+                          d.greenBits == 8 && d.blueBits == 8 && d.redShift == 16 && d.greenShift == 8 &&
+                          d.blueShift == 0;
+    if (!standard) {
+        for (int i = 0; i < n; ++i) out[i] = ToDisplayFormat(in[i], d);
+        return;
+    }
+    // The same arithmetic with the shifts folded: each channel c becomes
+    // (c (a + 1)) >> 8 in its own place.
+    for (int i = 0; i < n; ++i) {
+        const uint32_t p = in[i], a = p >> 24, a1 = a + 1;
+        const uint32_t r = ((p >> 16) & 0xFF) * a1 >> 8, g = ((p >> 8) & 0xFF) * a1 >> 8, b = (p & 0xFF) * a1 >> 8;
+        out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
 uint32_t FromDisplayFormat(uint32_t p, const NativeDisplay& d) {
     const uint32_t a = p >> 24;
     const auto channel = [&](int mask, int shift, int bits) {

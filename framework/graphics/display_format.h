@@ -12,6 +12,9 @@ namespace Pyxa {
 
 uint32_t ToDisplayFormat(uint32_t argb, const NativeDisplay& display);
 
+// ToDisplayFormat of n pixels (a quicker loop for the usual 32-bit display).
+void ToDisplayFormatRow(const uint32_t* in, uint32_t* out, int n, const NativeDisplay& display);
+
 // Undoes ToDisplayFormat up to rounding.
 uint32_t FromDisplayFormat(uint32_t native, const NativeDisplay& display);
 

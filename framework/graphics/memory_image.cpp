@@ -101,7 +101,7 @@ uint32_t* MemoryImage::GetDisplayFormatBits(const NativeDisplay* display) {
         const uint32_t* pixels = GetBits();
         const int count = PixelCount();
         nativeBits = std::make_unique<uint32_t[]>(static_cast<size_t>(count) + 1);
-        for (int i = 0; i < count; ++i) nativeBits[i] = ToDisplayFormat(pixels[i], nativeFormat_);
+        ToDisplayFormatRow(pixels, nativeBits.get(), count, nativeFormat_);
         nativeIsPalette_ = false;
     }
     return nativeBits.get();

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blend.h"
 
@@ -33,15 +37,36 @@ struct Accum {
 };
 
 inline void AddPixel(Accum& a, uint32_t p, int32_t w) {
+#if defined(__SSE2__)
+    // The four channels widened to 32-bit lanes (blue first), each multiplied
+    // by w as a 16-bit pair (c, 0) x (w low, w high): c x w while w fits in
+    // 16 bits, as the filter's weights do.
+    if (w >= -32768 && w <= 32767) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i channels =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
+        const __m128i sum = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.c)),
+                                          _mm_madd_epi16(channels, _mm_set1_epi32(w)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a.c), sum);
+        return;
+    }
+#endif
     a.c[0] += static_cast<int32_t>(ArgbBlue(p)) * w;
     a.c[1] += static_cast<int32_t>(ArgbGreen(p)) * w;
     a.c[2] += static_cast<int32_t>(ArgbRed(p)) * w;
     a.c[3] += static_cast<int32_t>(ArgbAlpha(p)) * w;
 }
 
-inline void AddAccum(Accum& a, const Accum& b, int32_t w) {
-    for (int i = 0; i < 4; ++i) a.c[i] += b.c[i] * w;
+// out[i] += in[i] x w over n cells, every channel.
+inline void AddRows(Accum* out, const Accum* in, int n, int32_t w) {
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) out[i].c[k] += in[i].c[k] * w;
 }
+
+// One input line's share of one output line.
+struct Contribution {
+    int input, output, weight;
+};
 
 // One axis of the filter: where each input line (a source column, or a row of
 // the horizontal buffer) goes in an output of n lines, one output line per
@@ -129,24 +154,33 @@ void StretchPixelsSmooth(const PixelTarget& dest, const PixelSource& source, con
         !SourceWindow(S.y, S.height, source.height, &wy0, &wy1))
         return;
     const int cols = C.width + 4, windowRows = wy1 - wy0;
+    // Draws are many and small (particles, sprites): the buffers are kept
+    // between calls rather than allocated each time.
+    thread_local std::vector<Contribution> across;
+    thread_local std::vector<Accum> horizontal, vertical;
 
-    // Horizontal pass: one buffer row per window row.
-    std::vector<Accum> horizontal(static_cast<size_t>(windowRows) * cols, Accum{});
+    // Horizontal pass: one buffer row per window row.  The filter's
+    // contributions are the same for every row, so they are worked out once.
+    across.clear();
+    FilterAxis(S.x, S.width, C.width, wx0, wx1, 257, false, [&](int column, int bufferColumn, int w) {
+        if (bufferColumn >= 0 && bufferColumn < cols) across.push_back(Contribution{column, bufferColumn, w});
+    });
+    horizontal.assign(static_cast<size_t>(windowRows) * cols, Accum{});
     for (int wy = wy0; wy < wy1; ++wy) {
         Accum* out = &horizontal[static_cast<size_t>(wy - wy0) * cols];
-        FilterAxis(S.x, S.width, C.width, wx0, wx1, 257, false, [&](int column, int bufferColumn, int w) {
-            if (bufferColumn >= 0 && bufferColumn < cols) AddPixel(out[bufferColumn], source.At(column, wy), w);
+        WithReader(source, [&](auto read) {
+            const size_t row = source.Offset(0, wy);
+            for (const Contribution& c : across) AddPixel(out[c.output], read[row + static_cast<size_t>(c.input)], c.weight);
         });
     }
 
     // Vertical pass into (C.height + 4) rows.
     const int rows = C.height + 4;
-    std::vector<Accum> vertical(static_cast<size_t>(rows) * cols, Accum{});
+    vertical.assign(static_cast<size_t>(rows) * cols, Accum{});
     FilterAxis(S.y, S.height, C.height, wy0, wy1, 256, true, [&](int sourceRow, int bufferRow, int w) {
         if (bufferRow < 0 || bufferRow >= rows) return;
-        const Accum* in = &horizontal[static_cast<size_t>(sourceRow - wy0) * cols];
-        Accum* out = &vertical[static_cast<size_t>(bufferRow) * cols];
-        for (int c = 0; c < cols; ++c) AddAccum(out[c], in[c], w);
+        AddRows(&vertical[static_cast<size_t>(bufferRow) * cols], &horizontal[static_cast<size_t>(sourceRow - wy0) * cols],
+                cols, w);
     });
 
     // Composition: destination (C.x + j, C.y + i) takes buffer cell (i + 1, j + 1).
