@@ -41,7 +41,7 @@ void PyxaAppBase::AskHardwareAccelerationQuestions() {
             WriteRegistryInt("Is3D", IsHardware3D() ? 1 : 0);
         } else if (IsHardware3D()) {
             const bool keep = AskKeepHardwareAcceleration("HARDWARE_ACCEL_SWITCHED_ON");
-            if (display) display->is3D = keep;
+            if (display) display->Set3D(keep);
             if (keep) WriteRegistryInt("Is3D", 1);
             return;  // one question is enough
         }

@@ -39,8 +39,8 @@ protected:
         return value;
     }
     void SetRecommended(bool recommended) {
-        app.display->tester = std::make_unique<D3DTester>();
-        if (!recommended) app.display->tester->warning = "slow";
+        DDInterfaceProbe(*app.display).SetTester(std::make_unique<D3DTester>());
+        if (!recommended) app.display->GetTester()->warning = "slow";
     }
     // Every box from here on answered from the list.
     void Answer(std::vector<int> answers) {
@@ -96,7 +96,7 @@ TEST_F(HardwareQuestionsTest, WhichQuestionIsAskedAndWhatIsStored) {
         app.EraseRegistryValue(L"Is3D");
         Store3D(c.stored);
         app.switched3DThisRun = c.switched;
-        app.display->is3D = c.on;
+        app.display->Set3D(c.on);
         SetRecommended(c.recommended);
         Interrupted3DOperationMarker() = c.interrupted;
         app.screenSaverMode = c.screenSaver;
@@ -105,7 +105,7 @@ TEST_F(HardwareQuestionsTest, WhichQuestionIsAskedAndWhatIsStored) {
 
         EXPECT_EQ(Asked(), c.asked);
         EXPECT_EQ(Stored3D(), c.storedAfter);
-        EXPECT_EQ(app.display->is3D, c.onAfter);
+        EXPECT_EQ(app.display->Is3D(), c.onAfter);
     }
     app.switched3DThisRun = false;
     Interrupted3DOperationMarker() = false;

@@ -79,7 +79,7 @@ TEST_F(ScreenModeTest, A3DModeThatFailsFallsBackToA2DDisplay) {
     app.Set3DMode(true, true);
     EXPECT_FALSE(app.IsHardware3DOn());
     EXPECT_EQ(app.modes3D, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(app.display->initialised);
+    EXPECT_TRUE(app.display->IsInitialised());
     EXPECT_NE(app.widgetManager->screenImage, nullptr);
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -87,7 +87,7 @@ TEST_F(ScreenModeTest, A3DModeThatFailsFallsBackToA2DDisplay) {
 TEST_F(ScreenModeTest, A2DDisplayThatFailsAfterASwitchEndsTheProgram) {
     app.Set3DMode(true, true);
     app.Display().initResults = {DDInterface::RESULT_SURFACE_FAIL};
-    app.display->errorText = "CreateSurface: DDERR_OUTOFMEMORY";
+    DDInterfaceProbe(*app.display).SetErrorText("CreateSurface: DDERR_OUTOFMEMORY");
     try {
         app.Set3DMode(false, true);
         FAIL() << "the program went on";

@@ -65,7 +65,7 @@ protected:
                         static_cast<std::size_t>(locked.pitch));
         }
         surface->Unlock(nullptr);
-        app.display->drawSurface = surface;  // the display releases it
+        DDInterfaceProbe(*app.display).SetDrawSurface(surface);  // the display releases it
     }
     std::string ShotPath(int n) {
         return platform::ResolvePath(dataDir.Path() + "_screenshots/image" + std::to_string(n) + ".png");

@@ -118,7 +118,7 @@ TEST_F(PopupTest, AFullScreenPopupHoldsInputAndReleasesHeldButtons) {
     app.Init();
     ASSERT_FALSE(app.physicallyWindowed);
     app.BeginSystemPopup();
-    EXPECT_EQ(app.systemPopupShowing, app.display->directDraw != nullptr);
+    EXPECT_EQ(app.systemPopupShowing, app.display->GetDirectDraw() != nullptr);
     app.widgetManager->downMask = 1;
     app.ctrlDown = true;
     app.EndSystemPopup();

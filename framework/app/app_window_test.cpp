@@ -356,18 +356,18 @@ TEST_F(WindowTest, CustomCursorImagesNeedTheSettingExceptNumberTwelve) {
     app.cursorImages[1] = &image;
     app.cursorImages[12] = &image;
     app.SetCursor(1);
-    EXPECT_EQ(app.Display().cursorImage, nullptr);
+    EXPECT_EQ(DDInterfaceProbe(app.Display()).CursorImage(), nullptr);
     app.SetCustomCursors(true);
-    EXPECT_EQ(app.Display().cursorImage, &image);
+    EXPECT_EQ(DDInterfaceProbe(app.Display()).CursorImage(), &image);
     EXPECT_FALSE(app.systemCursorVisible);
     EXPECT_TRUE(app.redrawForced);
     EXPECT_EQ(windows->cursors.back(), 0u);
     app.SetCustomCursors(false);
     app.SetCursor(12);
-    EXPECT_EQ(app.Display().cursorImage, &image);
+    EXPECT_EQ(DDInterfaceProbe(app.Display()).CursorImage(), &image);
     app.cursorImages[1] = app.cursorImages[12] = nullptr;
     app.SetCursor(0);
-    EXPECT_EQ(app.Display().cursorImage, nullptr);
+    EXPECT_EQ(DDInterfaceProbe(app.Display()).CursorImage(), nullptr);
 }
 
 TEST_F(WindowTest, TheBuiltInHandsAreOutlinedWithTheirHotSpotsPainted) {

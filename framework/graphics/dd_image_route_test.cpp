@@ -12,6 +12,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
+#include "framework/graphics/testing/dd_interface_probe.h"
 #include "framework/graphics/testing/surface_fixture.h"
 #include "framework/graphics/triangle_rasterizer.h"
 #include "platform/ddraw_present.h"
@@ -99,7 +100,7 @@ protected:
     RecordingD3D* InstallD3D() {
         auto d3d = std::make_unique<RecordingD3D>();
         RecordingD3D* raw = d3d.get();
-        f_.Display().d3d = std::move(d3d);
+        testing::DDInterfaceProbe(f_.Display()).SetD3D(std::move(d3d));
         return raw;
     }
 
@@ -179,10 +180,10 @@ TEST_F(RouteTest, InThreeDModeOnlyTheCursorAreasStayOnTheirSurfaces) {
     ordinary->StretchBlt(source.get(), Rect(0, 0, 2, 2), Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), Rgba::White, 0, false);
     EXPECT_EQ(ordinary->surface, nullptr);
 
-    DDImage* cursor = f_.Display().oldCursorImage.get();
+    DDImage* cursor = testing::DDInterfaceProbe(f_.Display()).OldCursorImage();
     ASSERT_NE(cursor, nullptr);
     cursor->Blt(source.get(), 0, 0, Rect(0, 0, 1, 1), Rgba::White, 0);
-    EXPECT_EQ(cursor->surface, f_.Display().oldCursorArea);
+    EXPECT_EQ(cursor->surface, testing::DDInterfaceProbe(f_.Display()).OldCursorArea());
     f_.Display().Set3D(false);
     EXPECT_EQ(Colour(*cursor, 0, 0), f_.Encode(255, 0, 0));
 }

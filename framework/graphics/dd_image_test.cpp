@@ -11,6 +11,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
+#include "framework/graphics/testing/dd_interface_probe.h"
 #include "framework/graphics/testing/fake_display_host.h"
 #include "platform/ddraw_config.h"
 
@@ -72,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DDImageTest, ::testing::Values(Layout::k565, L
                          [](const auto& info) { return std::string(LayoutName(info.param)); });
 
 TEST_P(DDImageTest, JoinsAndLeavesBothImageSets) {
-    const size_t before = display_.images.size();
+    const size_t before = testing::DDInterfaceProbe(display_).ImageCount();
     {
         DDImage image(&display_);
-        EXPECT_EQ(display_.images.size(), before + 1);
+        EXPECT_EQ(testing::DDInterfaceProbe(display_).ImageCount(), before + 1);
         EXPECT_EQ(host_.images.images.count(&image), 1u);
     }
-    EXPECT_EQ(display_.images.size(), before);
+    EXPECT_EQ(testing::DDInterfaceProbe(display_).ImageCount(), before);
 }
 
 TEST_P(DDImageTest, PixelsSurviveATripThroughThePaddedSurface) {
@@ -395,7 +396,7 @@ TEST_P(DDImageTest, ImagesComeAndGoOnALoadingThreadWhileTheMainThreadDraws) {
         display_.Redraw();
     }
     loader.join();
-    EXPECT_EQ(display_.images.size(), 3u);
+    EXPECT_EQ(testing::DDInterfaceProbe(display_).ImageCount(), 3u);
 }
 
 }  // namespace

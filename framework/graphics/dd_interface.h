@@ -128,7 +128,9 @@ public:
     // by every CreateSurface).
     static bool HasStandardChannelOrder() { return standardChannelOrder.load(); }
 
-    // --- State (moving behind the accessors above).
+private:
+    friend class testing::DDInterfaceProbe;
+
     DisplayHost* application;
     std::unique_ptr<D3DInterface> d3d;
     std::unique_ptr<D3DTester> tester;

@@ -7,6 +7,7 @@
 #include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
+#include "framework/graphics/testing/dd_interface_probe.h"
 #include "framework/graphics/testing/fake_display_host.h"
 #include "platform/clock.h"
 #include "platform/ddraw_config.h"
@@ -59,6 +60,7 @@ protected:
     SDL_Window* window_ = nullptr;
     testing::FakeDisplayHost host_;
     DDInterface display_{&host_};
+    testing::DDInterfaceProbe probe{display_};
 };
 
 TEST_F(DDInterfaceTest, WindowedInitBuildsTheDisplayInTheDesktopFormat) {
@@ -73,13 +75,13 @@ TEST_F(DDInterfaceTest, WindowedInitBuildsTheDisplayInTheDesktopFormat) {
     EXPECT_EQ(display_.redShift, 16);
     EXPECT_EQ(display_.redBits, 8);
     EXPECT_EQ(display_.blueShift, 0);
-    EXPECT_TRUE(DDInterface::standardChannelOrder);
-    EXPECT_EQ(display_.redValue[255], 0xFF0000);
-    EXPECT_EQ(display_.greenValue[128], 0x8000);
-    EXPECT_EQ(display_.redClamp[300], 255);
-    EXPECT_EQ(display_.redClamp[100], 100);
-    EXPECT_NE(display_.oldCursorImage, nullptr);
-    EXPECT_EQ(display_.images.size(), 3u);  // screen and the two cursor areas
+    EXPECT_TRUE(DDInterface::HasStandardChannelOrder());
+    EXPECT_EQ(probe.RedValue(255), 0xFF0000);
+    EXPECT_EQ(probe.GreenValue(128), 0x8000);
+    EXPECT_EQ(display_.GetRedClamp()[300], 255);
+    EXPECT_EQ(display_.GetRedClamp()[100], 100);
+    EXPECT_NE(probe.OldCursorImage(), nullptr);
+    EXPECT_EQ(probe.ImageCount(), 3u);  // screen and the two cursor areas
 }
 
 TEST_F(DDInterfaceTest, SixteenBitTablesAndReversedOrder) {
@@ -90,9 +92,9 @@ TEST_F(DDInterfaceTest, SixteenBitTablesAndReversedOrder) {
     EXPECT_EQ(display_.redMask, 0x001F);
     EXPECT_EQ(display_.greenBits, 6);
     EXPECT_EQ(display_.blueShift, 11);
-    EXPECT_FALSE(DDInterface::standardChannelOrder);
-    EXPECT_EQ(display_.blueValue[255], 0xF800);
-    EXPECT_EQ(display_.greenClamp[126], 63);
+    EXPECT_FALSE(DDInterface::HasStandardChannelOrder());
+    EXPECT_EQ(probe.BlueValue(255), 0xF800);
+    EXPECT_EQ(display_.GetGreenClamp()[126], 63);
 }
 
 TEST_F(DDInterfaceTest, WindowedInitOnA24BitDesktopReportsTheColourDepth) {
@@ -105,10 +107,10 @@ TEST_F(DDInterfaceTest, WindowedInitOnA24BitDesktopReportsTheColourDepth) {
 TEST_F(DDInterfaceTest, FullScreenInitSetsTheModeAndAFlipChain) {
     host_.bitDepth = 16;
     ASSERT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK) << display_.GetErrorText();
-    EXPECT_NE(display_.backBuffer, nullptr);
+    EXPECT_NE(probe.BackBuffer(), nullptr);
     EXPECT_EQ(display_.bitsPerPixel, 16);
     EXPECT_EQ(display_.greenMask, 0x07E0);
-    EXPECT_FALSE(display_.aspectCorrected);
+    EXPECT_FALSE(probe.AspectCorrected());
 }
 
 struct FailureCase {
@@ -197,7 +199,7 @@ class DDInterfaceRefreshTest : public DDInterfaceTest, public ::testing::WithPar
 TEST_P(DDInterfaceRefreshTest, ClampsTheMonitorFrequency) {
     config_->monitorFrequency = GetParam().monitorHz;
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
-    EXPECT_EQ(display_.refreshRate, GetParam().rate);
+    EXPECT_EQ(probe.RefreshRate(), GetParam().rate);
     EXPECT_EQ(display_.GetRefreshPeriod(), GetParam().period);
     EXPECT_EQ(host_.vsyncTimingDisabled, GetParam().disabled);
 }
@@ -213,12 +215,12 @@ TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {
     config_->desktopHeight = 800;
     display_.Set3D(true);
     EXPECT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK);
-    EXPECT_TRUE(display_.aspectCorrected);
-    EXPECT_EQ(display_.displayWidth, 1280);
-    EXPECT_EQ(display_.displayHeight, 800);
+    EXPECT_TRUE(probe.AspectCorrected());
+    EXPECT_EQ(probe.DisplayWidth(), 1280);
+    EXPECT_EQ(probe.DisplayHeight(), 800);
     EXPECT_EQ(display_.GetPresentRect(), Rect(107, 0, 1066, 800));
     DDSURFACEDESC desc;
-    ASSERT_EQ(display_.primary->GetSurfaceDesc(&desc), DD_OK);
+    ASSERT_EQ(probe.Primary()->GetSurfaceDesc(&desc), DD_OK);
     EXPECT_EQ(desc.width, 1280u);
 }
 
@@ -234,9 +236,9 @@ TEST_F(DDInterfaceTest, WideDesktopWithout3DKeepsTheApplicationMode) {
     config_->desktopWidth = 1280;
     config_->desktopHeight = 800;
     ASSERT_EQ(display_.Init(window_, false), DDInterface::RESULT_OK);
-    EXPECT_FALSE(display_.aspectCorrected);
+    EXPECT_FALSE(probe.AspectCorrected());
     DDSURFACEDESC desc;
-    ASSERT_EQ(display_.primary->GetSurfaceDesc(&desc), DD_OK);
+    ASSERT_EQ(probe.Primary()->GetSurfaceDesc(&desc), DD_OK);
     EXPECT_EQ(desc.width, 800u);
     EXPECT_EQ(desc.height, 600u);
 }
@@ -246,13 +248,13 @@ TEST_F(DDInterfaceTest, WindowedCorrectionWidensTheClientAreaOnlyForAWiderTarget
     host_.originX = 100;
     host_.originY = 50;
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);  // 4 : 3 on 800 x 600: nothing
-    EXPECT_FALSE(display_.aspectCorrected);
+    EXPECT_FALSE(probe.AspectCorrected());
     EXPECT_TRUE(host_.placed.empty());
 
     host_.targetAspect = AspectRatio(16, 9);
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
-    EXPECT_TRUE(display_.aspectCorrected);
-    EXPECT_EQ(display_.displayWidth, 1066);
+    EXPECT_TRUE(probe.AspectCorrected());
+    EXPECT_EQ(probe.DisplayWidth(), 1066);
     EXPECT_EQ(display_.GetPresentRect(), Rect(133, 0, 800, 600));
     ASSERT_EQ(host_.placed.size(), 1u);
     EXPECT_EQ(host_.placed[0].left, 100 - 133);
@@ -279,7 +281,7 @@ TEST(DDInterfaceNames, ResultToString) {
 }
 
 TEST_F(DDInterfaceTest, CheckResultKeepsTheTextOnSuccess) {
-    display_.errorText = "earlier";
+    probe.SetErrorText("earlier");
     EXPECT_FALSE(display_.CheckResult("Anything", DD_OK));
     EXPECT_EQ(display_.GetErrorText(), "earlier");
     EXPECT_TRUE(display_.CheckResult("Redraw FullScreen Flip", DDERR_SURFACELOST));
@@ -352,7 +354,7 @@ TEST_F(DDInterfaceTest, SplitBlitPresentsInTwoHalvesWhenTheBeamIsSeen) {
     const int before = platform::ddraw::PresentedFrameCount();
     ASSERT_TRUE(display_.Redraw());
     EXPECT_EQ(platform::ddraw::PresentedFrameCount(), before + 2);
-    EXPECT_EQ(display_.splitBlitFailures, 0);
+    EXPECT_EQ(probe.SplitBlitFailures(), 0);
     EXPECT_EQ(platform::ddraw::LastPresentedFrame().pixels, expected);
 }
 
@@ -363,7 +365,7 @@ TEST_F(DDInterfaceTest, WithoutAScanLineTheSplitBlitGivesUpAfterThreeFailures) {
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
     for (int i = 1; i <= 4; ++i) {
         ASSERT_TRUE(display_.Redraw());
-        EXPECT_EQ(display_.splitBlitFailures, i < 3 ? i : 3);
+        EXPECT_EQ(probe.SplitBlitFailures(), i < 3 ? i : 3);
     }
 }
 
@@ -393,8 +395,8 @@ TEST_F(DDInterfaceTest, TheHardwareTestRunsOnceWhenAskedFor) {
 TEST_F(DDInterfaceTest, DrawToVideoMemoryForbidsLocksOnTheScreenImage) {
     ASSERT_EQ(display_.Init(window_, true), DDInterface::RESULT_OK);
     display_.SetDrawToVideoMemory(true);
-    EXPECT_TRUE(display_.drawToVideoMemory);
-    EXPECT_EQ(display_.GetScreenImage()->surface, display_.backBuffer);
+    EXPECT_TRUE(probe.DrawToVideoMemory());
+    EXPECT_EQ(display_.GetScreenImage()->surface, probe.BackBuffer());
     EXPECT_TRUE(display_.GetScreenImage()->lockForbidden);
     EXPECT_EQ(display_.GetScreenImage()->GetBits(), nullptr);
     EXPECT_TRUE(display_.Redraw());

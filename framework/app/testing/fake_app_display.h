@@ -7,6 +7,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/display_host.h"
+#include "framework/graphics/testing/dd_interface_probe.h"
 
 namespace Pyxa::testing {
 
@@ -27,16 +28,19 @@ public:
         ++inits;
         const int result = initResults.empty() ? RESULT_OK : initResults.front();
         if (!initResults.empty()) initResults.pop_front();
-        windowed = isWindowed;
+        DDInterfaceProbe probe(*this);
+        probe.SetWindowed(isWindowed);
         if (result != RESULT_OK) return result;
-        if (screenImage == nullptr) {
-            screenImage = std::make_unique<DDImage>(this);
-            screenImage->Create(application->AppWidth(), application->AppHeight());
+        DisplayHost* host = GetApplication();
+        if (probe.ScreenImage() == nullptr) {
+            probe.ScreenImage() = std::make_unique<DDImage>(this);
+            probe.ScreenImage()->Create(host->AppWidth(), host->AppHeight());
         }
-        width = drawWidth > 0 ? drawWidth : application->AppWidth();
-        height = drawHeight > 0 ? drawHeight : application->AppHeight();
-        presentRect = Rect(0, 0, width, height);
-        initialised = true;
+        const int width = drawWidth > 0 ? drawWidth : host->AppWidth();
+        const int height = drawHeight > 0 ? drawHeight : host->AppHeight();
+        probe.SetDrawSize(width, height);
+        probe.SetPresentRect(Rect(0, 0, width, height));
+        probe.SetInitialised(true);
         return RESULT_OK;
     }
     bool Redraw(const Rect*) override {
@@ -44,8 +48,9 @@ public:
         return redrawSucceeds;
     }
     bool SetCursorImage(Image* image) override {
-        const bool changed = image != cursorImage;
-        cursorImage = image;
+        Image*& cursor = DDInterfaceProbe(*this).CursorImage();
+        const bool changed = image != cursor;
+        cursor = image;
         return changed;
     }
     void Cleanup() override {
