@@ -16,7 +16,11 @@
 //     measures the file's decoding alone, as the worker reads it, against
 //     the plain loop the same way.
 // Processor time, not wall time, so that a busy machine does not skew the
-// figures.
+// figures.  The worker sleeps between refills and wakes once a chunk (about
+// 320 times for the song); on a heavily loaded virtual machine each wake on
+// another processor can be charged tens of microseconds, which shows in
+// "x_plain".  Running the program on one processor (taskset -c N) leaves
+// that out and measures the work itself.
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
