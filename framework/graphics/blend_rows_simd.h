@@ -15,6 +15,15 @@
 // single-precision division, which is exact after truncation because the
 // quotient is at most 255 and never within 1/255 of the next integer.
 
+// An empty statement the compiler cannot see through, so that a constant
+// built once stays in a register (or a spill slot) instead of being built
+// again where it is used.
+#if defined(__GNUC__) || defined(__clang__)
+#define KR_SIMD_HOLD_IN_REGISTER(v) asm("" : "+x"(v))
+#else
+#define KR_SIMD_HOLD_IN_REGISTER(v) ((void)0)
+#endif
+
 // Defines the adapter Name over one instruction set: Vec its integer vector,
 // P its intrinsic prefix (_mm, _mm256), SI its whole-register suffix (si128,
 // si256), Pixels the pixels a vector holds, AllBytes the byte mask of a full
@@ -28,10 +37,10 @@
         static V Load(const uint32_t* p) { return P##_loadu_##SI(reinterpret_cast<const V*>(p)); }      \
         static void Store(uint32_t* p, V v) { P##_storeu_##SI(reinterpret_cast<V*>(p), v); }            \
         static V Zero() { return P##_setzero_##SI(); }                                                   \
-        /* Constants are held in registers: the compiler would otherwise build */                      \
-        /* them again inside the loops, at two vector operations each.         */                      \
+        /* Constants are held: the compiler would otherwise build them again  */                       \
+        /* inside the loops, at two vector operations each.                   */                       \
         static V Held(V v) {                                                                             \
-            asm("" : "+x"(v));                                                                           \
+            KR_SIMD_HOLD_IN_REGISTER(v);                                                                 \
             return v;                                                                                    \
         }                                                                                                \
         static V Set16(int v) { return Held(P##_set1_epi16(static_cast<short>(v))); }                    \
