@@ -80,6 +80,17 @@ struct WindowCopy {
 };
 WindowCopy gWindowCopy;  // guarded by gFrameMutex
 
+// The pending frame of a primary that went away: its memory, taken over
+// instead of copied.
+struct DepartedFrame {
+    bool held = false;
+    PendingFrame how;
+    PixelMemory pixels;
+    int width = 0, height = 0, pitch = 0;
+    DDPIXELFORMAT format{};
+};
+DepartedFrame gDeparted;  // guarded by gFrameMutex
+
 // The client area cut out of the primary; outside the primary is black.
 void CutClientArea(const RECT& client, const std::uint8_t* pixels, int width, int height, int pitch,
                    const PixelCodec& codec, PresentedFrame* frame) {
@@ -149,19 +160,29 @@ void ScaleIntoWindow(int windowW, int windowH, const std::uint8_t* pixels, int w
 }
 
 // Turns the pending frame into pixels (the frame mutex held).
+void Materialise(const PendingFrame& pending, const std::uint8_t* pixels, int width, int height, int pitch,
+                 const DDPIXELFORMAT& format) {
+    const PixelCodec codec(format);
+    PresentedFrame frame;
+    if (pending.scaled) {
+        ScaleIntoWindow(pending.windowW, pending.windowH, pixels, width, height, pitch, codec, &frame);
+    } else {
+        CutClientArea(pending.client, pixels, width, height, pitch, codec, &frame);
+    }
+    gLastFrame = std::move(frame);
+}
+
 void MaterialisePending() {
     const PendingFrame pending = gPending;
     gPending.primary = nullptr;
-    if (pending.primary == nullptr) return;
-    const Surface& s = *pending.primary;
-    const PixelCodec codec(s.Format());
-    PresentedFrame frame;
-    if (pending.scaled) {
-        ScaleIntoWindow(pending.windowW, pending.windowH, s.Pixels(), s.Width(), s.Height(), s.Pitch(), codec, &frame);
-    } else {
-        CutClientArea(pending.client, s.Pixels(), s.Width(), s.Height(), s.Pitch(), codec, &frame);
+    if (pending.primary != nullptr) {
+        const Surface& s = *pending.primary;
+        Materialise(pending, s.Pixels(), s.Width(), s.Height(), s.Pitch(), s.Format());
+    } else if (gDeparted.held) {
+        Materialise(gDeparted.how, gDeparted.pixels.data(), gDeparted.width, gDeparted.height, gDeparted.pitch,
+                    gDeparted.format);
+        gDeparted = DepartedFrame{};
     }
-    gLastFrame = std::move(frame);
 }
 
 // SDL's name for a surface layout, or SDL_PIXELFORMAT_UNKNOWN.
@@ -262,12 +283,28 @@ void PresentPrimaryHeld(const DisplayState& display, const Surface& primary, con
         gWindowCopy.valid = false;
     }
     gPending = how;
+    gDeparted = DepartedFrame{};
     ++gFrameCount;
 }
 
 void BeforePrimaryChange(const Surface& primary) {
     std::lock_guard<std::mutex> lock(gFrameMutex);
     if (gPending.primary == &primary) MaterialisePending();
+}
+
+void PrimaryGoing(const Surface& primary, PixelMemory&& pixels) {
+    std::lock_guard<std::mutex> lock(gFrameMutex);
+    if (gWindowCopy.primary == &primary) gWindowCopy.valid = false;
+    if (gPending.primary != &primary) return;
+    gDeparted.held = true;
+    gDeparted.how = gPending;
+    gDeparted.how.primary = nullptr;
+    gDeparted.pixels = std::move(pixels);
+    gDeparted.width = primary.Width();
+    gDeparted.height = primary.Height();
+    gDeparted.pitch = primary.Pitch();
+    gDeparted.format = primary.Format();
+    gPending.primary = nullptr;
 }
 
 PresentedFrame LastPresentedFrame() {

@@ -2,6 +2,7 @@
 // Internal to the DirectDraw stand-in: shows a primary surface.
 
 #include "platform/ddraw_display_state.h"
+#include "platform/ddraw_pixel_memory.h"
 #include "platform/ddraw_pixels.h"
 
 namespace platform::ddraw {
@@ -17,6 +18,9 @@ void PresentPrimary(const DisplayState& display, const Surface& primary);
 // device context) and when it goes away: a frame it showed and nobody has
 // read yet is kept first.
 void BeforePrimaryChange(const Surface& primary);
+// Called by a primary surface that goes away, with its pixel memory: a frame
+// it showed and nobody has read yet keeps that memory until it is read.
+void PrimaryGoing(const Surface& primary, PixelMemory&& pixels);
 
 // Held by a blit or a flip into a primary from just before it writes until
 // it has presented (PresentPrimaryHeld): readers of the last frame wait

@@ -241,8 +241,10 @@ TEST_F(DDrawPresentTest, TheWindowGetsTheRowsThatChangedAndTheWholeFrameWhenInDo
     ASSERT_NO_FATAL_FAILURE(present());
     EXPECT_EQ(WindowPixels(window_), expected);
 
+    // The last frame, unread when its primary goes, can still be read.
     draw->Release();
     primary->Release();
+    EXPECT_EQ(LastPresentedFrame().pixels, expected);
 }
 
 TEST_F(DDrawPresentTest, FullScreenFlipShowsTheBackBufferScaledToTheDesktop) {

@@ -52,7 +52,7 @@ Surface::~Surface() {
     if (palette_ != nullptr) palette_->Release();
     if (backBuffer_ != nullptr) backBuffer_->Release();
     if (IsPrimary()) {
-        BeforePrimaryChange(*this);
+        PrimaryGoing(*this, std::move(pixels_));
         display_->ReleasePrimary();
     }
 }
