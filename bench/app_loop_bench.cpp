@@ -82,24 +82,36 @@ void BM_LoopPassPresentingAnUnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopPassPresentingAnUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
+// Runs the demonstration under the dummy drivers in a fresh home folder.
+bool RunDemo(const std::vector<std::string>& arguments, platform::ProgramRun* run) {
+    const kr_testing::TempDir dir;
+    std::filesystem::create_directories(dir / "runtime");
+    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + dir.Path(),
+                                          "XDG_RUNTIME_DIR=" + (dir / "runtime"), "XDG_DATA_HOME=" + dir.Path(),
+                                          "KR_REGISTRY_FILE=" + (dir / "registry.txt")};
+    return platform::RunProgramMeasured(FRAMEWORK_DEMO_PATH, arguments, env, run) && run->exitStatus == 0;
+}
+
 // The demonstration for 3 s of real time: processor time over wall time.
+// For comparison, a run that ends after its first update (start-up, loading
+// and shutdown only) gives the share of the running loop alone.
 void BM_DemoProcessorShareUnderDummyDriver(benchmark::State& state) {
     for (auto _ : state) {
-        const kr_testing::TempDir dir;
-        std::filesystem::create_directories(dir / "runtime");
-        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + dir.Path(),
-                                              "XDG_RUNTIME_DIR=" + (dir / "runtime"), "XDG_DATA_HOME=" + dir.Path(),
-                                              "KR_REGISTRY_FILE=" + (dir / "registry.txt")};
+        platform::ProgramRun brief;
         platform::ProgramRun run;
-        const bool started = platform::RunProgramMeasured(FRAMEWORK_DEMO_PATH, {"--seconds", "3"}, env, &run);
-        if (!started || run.exitStatus != 0) {
+        if (!RunDemo({"--updates", "1"}, &brief) || !RunDemo({"--seconds", "3"}, &run)) {
             state.SkipWithError("the demonstration did not run");
             break;
         }
         state.counters["cpu_percent"] = 100.0 * run.processorSeconds / run.wallSeconds;
         state.counters["goal_percent"] = 5.0;
         state.counters["wall_s"] = run.wallSeconds;
+        state.counters["startup_cpu_ms"] = 1000.0 * brief.processorSeconds;
+        if (run.wallSeconds > brief.wallSeconds) {
+            state.counters["loop_cpu_percent"] =
+                100.0 * (run.processorSeconds - brief.processorSeconds) / (run.wallSeconds - brief.wallSeconds);
+        }
     }
 }
 BENCHMARK(BM_DemoProcessorShareUnderDummyDriver)->Iterations(1)->Unit(benchmark::kSecond);
