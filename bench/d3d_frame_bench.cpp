@@ -83,7 +83,7 @@ struct DummyVideo {
 class FrameRig : DummyVideo {
 public:
     explicit FrameRig(bool threeD) : display_(kScreenW, kScreenH, threeD) {
-        ready_ = display_.Ready() && display_.Display().is3D == threeD;
+        ready_ = display_.Ready() && display_.Display().Is3D() == threeD;
         background_ = display_.Image(kScreenW, kScreenH, Background());
         sprite_ = display_.Image(kSprite, kSprite, Disc(kSprite, 0xE0A040, 8));
         particle_ = display_.Image(kParticle, kParticle, Disc(kParticle, 0x80FFC0, 10));
@@ -95,7 +95,7 @@ public:
     bool Ready() const { return ready_; }
 
     void DrawFrame() {
-        const bool threeD = display_.Display().is3D;
+        const bool threeD = display_.Display().Is3D();
         Graphics g(display_.Display().GetScreenImage());
         g.DrawImage(background_.get(), 0, 0);
         for (const Placement& p : sprites_) g.DrawImage(sprite_.get(), p.x, p.y);
