@@ -3,6 +3,7 @@
 // draw of all overlays.
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "engine/engine_startup_objects.h"
@@ -263,8 +264,14 @@ void KrOverlay::SetPos(int x, int y) {
     const int oldY = GetY();
     x_ = scrollsWithPlane_ ? x - g_planeIntOffsetX[plane_] : x;
     y_ = scrollsWithPlane_ ? y - g_planeIntOffsetY[plane_] : y;
-    const int dx = GetX() - oldX;
-    const int dy = GetY() - oldY;
+    // Far-apart positions (a sprite flung off by a huge velocity) give a
+    // move that is cut to the int range instead of overflowing.
+    const auto delta = [](int now, int before) {
+        const std::int64_t d = std::int64_t{now} - before;
+        return static_cast<int>(std::clamp<std::int64_t>(d, INT_MIN, INT_MAX));
+    };
+    const int dx = delta(GetX(), oldX);
+    const int dy = delta(GetY(), oldY);
     if (dx != 0 || dy != 0) OnMove(dx, dy);
 }
 
