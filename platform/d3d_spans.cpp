@@ -3,7 +3,8 @@
 
 #include "platform/d3d_spans.h"
 
-#include <atomic>
+#include "platform/simd_dispatch.h"
+
 
 namespace platform::d3d {
 namespace {
@@ -45,18 +46,6 @@ void OverRow(const std::uint32_t* src, std::uint32_t* dst, int n) {
 
 constexpr SpanKernels kScalarSpans{SampleLinear8888, Modulate, AddRow, OverRow};
 
-bool CpuHasAvx2() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-std::atomic<const SpanKernels*> inUse{nullptr};
-std::atomic<SpanLevel> levelInUse{SpanLevel::kScalar};
-
 }  // namespace
 
 const SpanKernels* SpanKernelsAt(SpanLevel level) {
@@ -68,31 +57,14 @@ const SpanKernels* SpanKernelsAt(SpanLevel level) {
     return nullptr;
 }
 
-SpanLevel BestSpanLevel() {
-    static const SpanLevel best = SpanKernelsAt(SpanLevel::kAvx2)   ? SpanLevel::kAvx2
-                                  : SpanKernelsAt(SpanLevel::kSse2) ? SpanLevel::kSse2
-                                                                    : SpanLevel::kScalar;
-    return best;
-}
+namespace {
+SimdDispatch<SpanKernels> dispatch{&SpanKernelsAt};
+}  // namespace
 
-const SpanKernels& Spans() {
-    const SpanKernels* kernels = inUse.load(std::memory_order_acquire);
-    if (kernels == nullptr) {
-        UseSpanLevel(BestSpanLevel());
-        kernels = inUse.load(std::memory_order_acquire);
-    }
-    return *kernels;
-}
+SpanLevel BestSpanLevel() { return dispatch.Best(); }
 
-SpanLevel UseSpanLevel(SpanLevel level) {
-    const SpanKernels* kernels = SpanKernelsAt(level);
-    if (kernels == nullptr) {
-        level = SpanLevel::kScalar;
-        kernels = &kScalarSpans;
-    }
-    const SpanLevel before = levelInUse.exchange(level);
-    inUse.store(kernels, std::memory_order_release);
-    return before;
-}
+const SpanKernels& Spans() { return dispatch.Current(); }
+
+SpanLevel UseSpanLevel(SpanLevel level) { return dispatch.Use(level); }
 
 }  // namespace platform::d3d

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/simd_dispatch.h"
+
 namespace platform::d3d {
 
-enum class SpanLevel { kScalar, kSse2, kAvx2 };
+using SpanLevel = SimdLevel;
 
 // An A8R8G8B8 texture's memory.  Vector forms need pitch to be a multiple of
 // 4 and height x pitch below 2^31.

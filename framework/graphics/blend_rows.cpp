@@ -2,7 +2,6 @@
 
 #include "framework/graphics/blend_rows.h"
 
-#include <atomic>
 
 #include "framework/graphics/pixel_blend.h"
 
@@ -39,19 +38,6 @@ void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
 
 constexpr BlendRowKernels kScalarRows{MixOntoOpaqueRow, OverBlitRow,    OverBlitTintedRow, AddRow,
                                       FillOverRow,      SurfaceOverRow, SurfaceAddRow};
-
-bool CpuHasAvx2() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-std::atomic<const BlendRowKernels*> inUse{nullptr};
-std::atomic<SimdLevel> levelInUse{SimdLevel::kScalar};
-
 }  // namespace
 
 const BlendRowKernels& ScalarBlendRows() { return kScalarRows; }
@@ -63,34 +49,19 @@ const BlendRowKernels* BlendRowsAt(SimdLevel level) {
         case SimdLevel::kSse2:
             return Sse2BlendRows();
         case SimdLevel::kAvx2:
-            return CpuHasAvx2() ? Avx2BlendRows() : nullptr;
+            return platform::CpuHasAvx2() ? Avx2BlendRows() : nullptr;
     }
     return nullptr;
 }
 
-SimdLevel BestSimdLevel() {
-    static const SimdLevel best = BlendRowsAt(SimdLevel::kAvx2)   ? SimdLevel::kAvx2
-                                  : BlendRowsAt(SimdLevel::kSse2) ? SimdLevel::kSse2
-                                                                  : SimdLevel::kScalar;
-    return best;
-}
+namespace {
+platform::SimdDispatch<BlendRowKernels> dispatch{&BlendRowsAt};
+}  // namespace
 
-const BlendRowKernels& BlendRows() {
-    const BlendRowKernels* rows = inUse.load(std::memory_order_acquire);
-    if (rows == nullptr) {
-        UseSimdLevel(BestSimdLevel());
-        rows = inUse.load(std::memory_order_acquire);
-    }
-    return *rows;
-}
+SimdLevel BestSimdLevel() { return dispatch.Best(); }
 
-SimdLevel UseSimdLevel(SimdLevel level) {
-    const BlendRowKernels* rows = BlendRowsAt(level);
-    const SimdLevel before = inUse.load() != nullptr ? levelInUse.load() : BestSimdLevel();
-    if (rows == nullptr) return before;
-    levelInUse.store(level);
-    inUse.store(rows, std::memory_order_release);
-    return before;
-}
+const BlendRowKernels& BlendRows() { return dispatch.Current(); }
+
+SimdLevel UseSimdLevel(SimdLevel level) { return dispatch.Use(level); }
 
 }  // namespace Pyxa

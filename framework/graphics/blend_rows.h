@@ -11,9 +11,11 @@
 
 #include <cstdint>
 
+#include "platform/simd_dispatch.h"
+
 namespace Pyxa {
 
-enum class SimdLevel { kScalar, kSse2, kAvx2 };
+using SimdLevel = platform::SimdLevel;
 
 // The colour of a tinted or coloured additive blit, channels 0..255.
 struct BlendTint {
