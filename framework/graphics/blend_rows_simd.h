@@ -289,7 +289,9 @@ struct OntoOpaque {
         const V mixed = b.Mix(s, d, b.BothHalves(O::Sub32(sa, opaque)));
         return O::Or(mixed, O::AndNot(clear, b.AlphaMask()));
     }
-    static void Tail(const uint32_t* s, uint32_t* d, int n) { ScalarBlendRows().mixOntoOpaque(s, d, n); }
+    static void Tail(const uint32_t* s, uint32_t* d, int n) {
+        for (int i = 0; i < n; ++i) d[i] = MixOntoOpaque(s[i], d[i]);
+    }
 };
 
 template <class O>
@@ -302,7 +304,9 @@ struct OverSurface {
         const V blended = O::Add32(O::Or(rb, g), s);
         return O::Select(opaque, s, O::Select(clear, d, blended));
     }
-    static void Tail(const uint32_t* s, uint32_t* d, int n) { ScalarBlendRows().surfaceOver(s, d, n); }
+    static void Tail(const uint32_t* s, uint32_t* d, int n) {
+        for (int i = 0; i < n; ++i) d[i] = SurfaceOver(s[i], d[i]);
+    }
 };
 
 template <class O>
