@@ -39,6 +39,29 @@ std::vector<std::uint32_t> RandomPixels(std::mt19937& random, int n) {
     return out;
 }
 
+// An A8R8G8B8 texture over side x side texels.
+platform::d3d::RasterTexture SquareTexture(const std::vector<std::uint32_t>& texels, int side) {
+    platform::d3d::RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = side * 4;
+    texture.width = texture.height = side;
+    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    return texture;
+}
+
+// A side x side X8R8G8B8 target with the given clip; its pixels are set by
+// the caller.
+platform::d3d::RasterTarget SquareTarget32(int side, RECT clip) {
+    platform::d3d::RasterTarget target;
+    target.pitch = side * 4;
+    target.width = target.height = side;
+    target.format.flags = DDPF_RGB;
+    target.format.bitCount = 32;
+    target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
+    target.clip = clip;
+    return target;
+}
+
 TEST(D3DSpans, PlainChannelHelpersKeepFullMultipliers) {
     for (std::uint32_t c = 0; c < 256; ++c) {
         EXPECT_EQ(platform::d3d::span_pixel::Div255(c * 255), c);
@@ -125,18 +148,8 @@ TEST(D3DSpans, TrianglesDrawTheSamePixelsAtEveryLevel) {
     constexpr int kSide = 64;
     std::mt19937 random(3);
     std::vector<std::uint32_t> texels = RandomPixels(random, 16 * 16);
-    RasterTexture texture;
-    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
-    texture.pitch = 16 * 4;
-    texture.width = texture.height = 16;
-    texture.texelFormat = TexelFormat::kA8R8G8B8;
-    RasterTarget target;
-    target.pitch = kSide * 4;
-    target.width = target.height = kSide;
-    target.format.flags = DDPF_RGB;
-    target.format.bitCount = 32;
-    target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
-    target.clip = RECT{2, 3, kSide - 1, kSide - 4};
+    const platform::d3d::RasterTexture texture = SquareTexture(texels, 16);
+    platform::d3d::RasterTarget target = SquareTarget32(kSide, RECT{2, 3, kSide - 1, kSide - 4});
     const std::vector<std::uint32_t> background = RandomPixels(random, kSide * kSide);
 
     struct Blend {
@@ -196,18 +209,8 @@ TEST(D3DSpans, StripQuadsDrawLikeTheirTwoTriangles) {
     constexpr int kSide = 48;
     std::mt19937 random(5);
     std::vector<std::uint32_t> texels = RandomPixels(random, 8 * 8);
-    RasterTexture texture;
-    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
-    texture.pitch = 8 * 4;
-    texture.width = texture.height = 8;
-    texture.texelFormat = TexelFormat::kA8R8G8B8;
-    RasterTarget target;
-    target.pitch = kSide * 4;
-    target.width = target.height = kSide;
-    target.format.flags = DDPF_RGB;
-    target.format.bitCount = 32;
-    target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
-    target.clip = RECT{1, 2, kSide - 3, kSide - 1};
+    const platform::d3d::RasterTexture texture = SquareTexture(texels, 8);
+    platform::d3d::RasterTarget target = SquareTarget32(kSide, RECT{1, 2, kSide - 3, kSide - 1});
     RasterState state;
     state.texture = &texture;
     state.linear = true;
