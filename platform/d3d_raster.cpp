@@ -173,15 +173,15 @@ inline std::uint32_t Modulate(std::uint32_t texel, std::uint32_t diffuse, bool c
 // Source colours of a span: texels modulated by the diffuse colour, or the
 // diffuse colour alone.
 // Texels modulated by a constant diffuse colour: n pixels at out.
+// The channel multipliers of a constant diffuse colour; channels left alone
+// are multiplied by 255, which keeps them.
+std::uint32_t MultipliersOf(const RasterState& s, std::uint32_t diffuse) {
+    return (s.modulateAlpha ? diffuse | 0x00FFFFFFu : 0xFFFFFFFFu) & (s.modulateColour ? diffuse | 0xFF000000u : 0xFFFFFFFFu);
+}
+
 void ModulateConstant(const RasterState& s, std::uint32_t diffuse, int n, std::uint32_t* out) {
-    const bool colourWhite = (diffuse & 0xFFFFFF) == 0xFFFFFF;
-    const bool alphaFull = (diffuse >> 24) == 0xFF;
-    const bool colour = s.modulateColour && !colourWhite, alpha = s.modulateAlpha && !alphaFull;
-    if (!colour && !alpha) return;
-    // Channels left alone are multiplied by 255, which keeps them.
-    const std::uint32_t multipliers =
-        (alpha ? diffuse & 0xFF000000u : 0xFF000000u) | (colour ? diffuse & 0xFFFFFF : 0xFFFFFF);
-    Spans().modulate(out, n, multipliers);
+    const std::uint32_t multipliers = MultipliersOf(s, diffuse);
+    if (multipliers != 0xFFFFFFFFu) Spans().modulate(out, n, multipliers);
 }
 
 // With modulateConstant false, a textured span of constant colour is left
@@ -330,16 +330,17 @@ void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
     s->colour = v[0]->diffuse;
 }
 
+// The texture positions of row y from pixel x, by the attribute planes.
+TexelWalk WalkAt(const Plane planes[6], int x, int y) {
+    return TexelWalk{ToFixed(planes[0].At(x, y)), ToFixed(planes[1].At(x, y)), ToFixed(planes[0].dx),
+                     ToFixed(planes[1].dx)};
+}
+
 // The source colours of n pixels of row y from x, by the attribute planes.
 void ShadePart(const RasterState& state, const Setup& s, const Plane planes[6], int y, int x, int n,
                std::uint32_t* out, bool modulateConstant = true) {
     TexelWalk tw{};
-    if (state.texture != nullptr) {
-        tw.u = ToFixed(planes[0].At(x, y));
-        tw.v = ToFixed(planes[1].At(x, y));
-        tw.du = ToFixed(planes[0].dx);
-        tw.dv = ToFixed(planes[1].dx);
-    }
+    if (state.texture != nullptr) tw = WalkAt(planes, x, y);
     ColourWalk cw;
     cw.constant = s.constantColour;
     cw.colour = s.colour;
@@ -352,12 +353,60 @@ void ShadePart(const RasterState& state, const Setup& s, const Plane planes[6], 
     ShadeSpan(state, tw, cw, n, out, modulateConstant);
 }
 
+// --- Rows drawn in one pass, from the texture straight into the target.
+
+// True when rows of a primitive of one diffuse colour in this state can be
+// drawn in one pass: bilinear A8R8G8B8 texels, a 32-bit target, and an over
+// or additive blend.
+bool OnePassRows(const RasterTarget& t, const RasterState& s) {
+    if (s.texture == nullptr || !s.linear) return false;
+    const RasterTexture& texture = *s.texture;
+    if (texture.texelFormat != TexelFormat::kA8R8G8B8 || texture.pitch % 4 != 0 ||
+        static_cast<std::int64_t>(texture.height) * texture.pitch >= (std::int64_t{1} << 31) || !StandardTarget(t))
+        return false;
+    const BlendKind kind = KindOf(s);
+    return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd || kind == BlendKind::kAdd;
+}
+
+// Draws n pixels of row y from x in one pass (OnePassRows must hold), the
+// first split of them by walks[0] and the rest by walks[1]; false, drawing
+// nothing, when a walk is beyond the kernels' range.
+bool DrawOnePass(const RasterTarget& t, const RasterState& s, std::uint32_t diffuse, int x, int y,
+                 const TexelWalk walks[2], int split, int n) {
+    TexelRow row;
+    for (int p = 0; p < 2; ++p) {
+        const TexelWalk& w = walks[p];
+        const int count = p == 0 ? split : n - split;
+        if (count == 0) continue;
+        if (!SpanFitsInt32(w.u, w.du, count) || !SpanFitsInt32(w.v, w.dv, count)) return false;
+        row.walks[p] = TexelRow::Walk{static_cast<std::int32_t>(w.u), static_cast<std::int32_t>(w.v),
+                                      static_cast<std::int32_t>(w.du), static_cast<std::int32_t>(w.dv)};
+    }
+    row.split = split;
+    row.n = n;
+    const RasterTexture& texture = *s.texture;
+    const Texture8888 texels{texture.pixels, texture.pitch, texture.width, texture.height};
+    const std::uint32_t multipliers = MultipliersOf(s, diffuse);
+    auto* out = reinterpret_cast<std::uint32_t*>(t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch) + x;
+    const BlendKind kind = KindOf(s);
+    if (kind == BlendKind::kOver)
+        Spans().sampleOverRow8888(texels, row, multipliers, out);
+    else
+        Spans().sampleAddRow8888(texels, row, multipliers, kind == BlendKind::kAlphaAdd, out);
+    return true;
+}
+
 // Draws pixels [x0, x1) of row y with the attribute planes.
 void DrawSpan(const RasterTarget& t, const Setup& s, const Plane planes[6], int y, int x0, int x1,
               const RasterState& state) {
+    const bool onePass = s.constantColour && OnePassRows(t, state);
     std::uint32_t buffer[kSpanPiece];
     for (int x = x0; x < x1; x += kSpanPiece) {
         const int n = std::min(kSpanPiece, x1 - x);
+        if (onePass) {
+            const TexelWalk walks[2] = {WalkAt(planes, x, y), {}};
+            if (DrawOnePass(t, state, s.colour, x, y, walks, n, n)) continue;
+        }
         ShadePart(state, s, planes, y, x, n, buffer);
         BlendSpan(t, state, x, y, buffer, n);
     }
@@ -468,6 +517,7 @@ void RasterStripQuad(const RasterTarget& t, const RasterState& state, const D3DS
     // Textured parts of one constant colour are modulated once per row.
     const bool oneColour = state.texture != nullptr && first.s.constantColour && second.s.constantColour &&
                            first.s.colour == second.s.colour;
+    const bool onePass = oneColour && OnePassRows(t, state);
     std::uint32_t buffer[kSpanPiece];
     for (int y = rowStart; y < rowEnd; ++y) {
         int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
@@ -476,6 +526,13 @@ void RasterStripQuad(const RasterTarget& t, const RasterState& state, const D3DS
         if (inFirst && inSecond && (a1 == b0 || b1 == a0) && std::max(a1, b1) - std::min(a0, b0) <= kSpanPiece) {
             // Side by side: both parts shaded into one row, blended once.
             const int left = std::min(a0, b0), n = std::max(a1, b1) - left;
+            if (onePass) {
+                const bool firstLeft = a1 == b0;
+                const int split = firstLeft ? a1 - a0 : b1 - b0;
+                const TexelWalk walks[2] = {WalkAt(firstLeft ? first.planes : second.planes, left, y),
+                                            WalkAt(firstLeft ? second.planes : first.planes, left + split, y)};
+                if (DrawOnePass(t, state, first.s.colour, left, y, walks, split, n)) continue;
+            }
             ShadePart(state, first.s, first.planes, y, a0, a1 - a0, buffer + (a0 - left), !oneColour);
             ShadePart(state, second.s, second.planes, y, b0, b1 - b0, buffer + (b0 - left), !oneColour);
             if (oneColour) ModulateConstant(state, first.s.colour, n, buffer);

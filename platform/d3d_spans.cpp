@@ -44,7 +44,32 @@ void OverRow(const std::uint32_t* src, std::uint32_t* dst, int n) {
     }
 }
 
-constexpr SpanKernels kScalarSpans{SampleLinear8888, Modulate, AddRow, OverRow};
+// The texel of pixel i of a row, modulated.
+std::uint32_t RowSample(const Texture8888& t, const TexelRow& row, int i, std::uint32_t multipliers) {
+    const bool second = i >= row.split;
+    const TexelRow::Walk& w = row.walks[second ? 1 : 0];
+    const std::int64_t k = second ? i - row.split : i;
+    const std::uint32_t texel = span_pixel::LinearSample(t, w.u + k * w.du, w.v + k * w.dv);
+    return span_pixel::Modulate(texel, multipliers);
+}
+
+void SampleAddRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, bool byAlpha,
+                      std::uint32_t* dst) {
+    for (int i = 0; i < row.n; ++i) {
+        const std::uint32_t src = RowSample(t, row, i, multipliers);
+        AddRow(&src, dst + i, 1, byAlpha);
+    }
+}
+
+void SampleOverRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst) {
+    for (int i = 0; i < row.n; ++i) {
+        const std::uint32_t src = RowSample(t, row, i, multipliers);
+        OverRow(&src, dst + i, 1);
+    }
+}
+
+constexpr SpanKernels kScalarSpans{SampleLinear8888, Modulate,         AddRow,
+                                   OverRow,          SampleAddRow8888, SampleOverRow8888};
 
 }  // namespace
 

@@ -27,6 +27,20 @@ struct Texture8888 {
     int width = 0, height = 0;
 };
 
+// A row of n pixels textured by one walk, or by two side by side (the two
+// triangles of a quad meeting on the row): pixels [0, split) walk walks[0],
+// which starts at pixel 0, and pixels [split, n) walk walks[1], which starts
+// at pixel split.  Positions are texel units in fixed 16.16, as for
+// sampleLinear8888, and each walk must stay within its range over its own
+// pixels (SpanFitsInt32 with its own count).
+struct TexelRow {
+    struct Walk {
+        std::int32_t u = 0, v = 0, du = 0, dv = 0;
+    };
+    Walk walks[2];
+    int split = 0, n = 0;
+};
+
 struct SpanKernels {
     // n bilinear samples: pixel i samples at (u + i du, v + i dv), texel
     // units in fixed 16.16, texel centres at k + 0.5, addresses clamped to
@@ -45,6 +59,13 @@ struct SpanKernels {
     // Red, green and blue of src over dst by src's alpha a:
     // round((s a + d (255 - a)) / 255); dst keeps its alpha byte.
     void (*overRow)(const std::uint32_t* src, std::uint32_t* dst, int n);
+    // The row sampled bilinearly, modulated by multipliers and added to dst,
+    // in one pass: the pixels sampleLinear8888, modulate and addRow leave.
+    void (*sampleAddRow8888)(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, bool byAlpha,
+                             std::uint32_t* dst);
+    // The same with overRow's blend.
+    void (*sampleOverRow8888)(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers,
+                              std::uint32_t* dst);
 };
 
 // True when a walk of n samples from p by step stays within the range the

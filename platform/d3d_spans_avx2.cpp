@@ -70,6 +70,34 @@ struct Avx2 {
     }
     static V Max32(V a, V b) { return _mm256_max_epi32(a, b); }
     static V Min32(V a, V b) { return _mm256_min_epi32(a, b); }
+    static V CmpGt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
+    static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(a, b, mask); }
+    // Each pixel's 16-bit alpha channel spread over its colour channels, its
+    // alpha channel zero.
+    static V AlphaToColour16(V v) {
+        const V spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1,  //
+                                          6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1);
+        return _mm256_shuffle_epi8(v, spread);
+    }
+    // The texels (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1) of each
+    // pixel, gathered as pairs of neighbours.
+    static void FetchPairs(const Texture8888& t, V x, V y, V out[4]) {
+        const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(t.pitch / 4)), x);
+        // Pixels 0, 1, 4, 5 in the first gather and 2, 3, 6, 7 in the second,
+        // so that taking the even and odd words of both gives pixels in order.
+        const V order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+        const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
+        const auto* row0 = reinterpret_cast<const long long*>(t.pixels);
+        const auto* row1 = reinterpret_cast<const long long*>(t.pixels + t.pitch);
+        const auto split = [&](V a, V b, V* even, V* odd) {
+            const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+            *even = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88));
+            *odd = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xDD));
+        };
+        split(_mm256_i32gather_epi64(row0, first, 4), _mm256_i32gather_epi64(row0, second, 4), &out[0], &out[1]);
+        split(_mm256_i32gather_epi64(row1, first, 4), _mm256_i32gather_epi64(row1, second, 4), &out[2], &out[3]);
+    }
     // The four texels of each pixel, gathered by word index.
     static void Fetch(const Texture8888& t, V x0, V x1, V y0, V y1, V out[4]) {
         const V words = _mm256_set1_epi32(t.pitch / 4);

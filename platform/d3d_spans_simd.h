@@ -143,8 +143,185 @@ void OverRow(const std::uint32_t* src, std::uint32_t* dst, int n) {
     });
 }
 
+// --- Sampling, modulation and blending in one pass.  A vector of pixels is
+// sampled into two vectors of 16-bit channels (the pixel layout of
+// UnpackLo8 / UnpackHi8), modulated and blended there and packed once, into
+// the target.
+
+// The texture positions of a row's lanes, vector by vector: each lane walks
+// the walk of its part.  Both walks advance together; the second is taken
+// back to pixel 0, in 32-bit sums that wrap exactly like the 64-bit
+// positions they stand for.
 template <class O>
-constexpr SpanKernels kSpans{SampleLinear8888<O>, Modulate<O>, AddRow<O>, OverRow<O>};
+class RowWalk {
+public:
+    using V = Vec<O>;
+    explicit RowWalk(const TexelRow& row) {
+        constexpr auto K = static_cast<std::uint32_t>(O::kPixels);
+        for (int p = 0; p < 2; ++p) {
+            const TexelRow::Walk& w = row.walks[p];
+            const auto back = p == 0 ? 0u : static_cast<std::uint32_t>(row.split);
+            const auto du = static_cast<std::uint32_t>(w.du), dv = static_cast<std::uint32_t>(w.dv);
+            // Texel centres sit at k + 0.5.
+            u_[p] = O::Steps(static_cast<std::uint32_t>(w.u) - 0x8000u - back * du, du);
+            v_[p] = O::Steps(static_cast<std::uint32_t>(w.v) - 0x8000u - back * dv, dv);
+            stepU_[p] = O::Set32(du * K);
+            stepV_[p] = O::Set32(dv * K);
+        }
+        lane_ = O::Steps(0, 1);
+        lastOfFirst_ = O::Set32(static_cast<std::uint32_t>(row.split - 1));
+        laneStep_ = O::Set32(K);
+    }
+    // The positions of the next vector's lanes.
+    void Next(V* u, V* v) {
+        const V second = O::CmpGt32(lane_, lastOfFirst_);
+        *u = O::Select(second, u_[0], u_[1]);
+        *v = O::Select(second, v_[0], v_[1]);
+        for (int p = 0; p < 2; ++p) {
+            u_[p] = O::Add32(u_[p], stepU_[p]);
+            v_[p] = O::Add32(v_[p], stepV_[p]);
+        }
+        lane_ = O::Add32(lane_, laneStep_);
+    }
+
+private:
+    V u_[2], v_[2], stepU_[2], stepV_[2];
+    V lane_, lastOfFirst_, laneStep_;
+};
+
+// Bilinear samples of a texture at least 2 x 2 texels, as 16-bit channels.
+// The four texels of a pixel are read as two pairs of neighbours, (x, y),
+// (x + 1, y) and the same on row y + 1.  At an edge, where the reference
+// reads one texel twice, the pair next to it is read with a weight of 0 or
+// 256 on its second texel, which gives that texel exactly.
+template <class O>
+class PairSampler {
+public:
+    using V = Vec<O>;
+    explicit PairSampler(const Texture8888& t)
+        : t_(t),
+          lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))),
+          lastPairY_(O::Set32(static_cast<std::uint32_t>(t.height - 2))) {}
+
+    // Positions less half a texel, fixed 16.16.
+    void Sample(V u, V v, V* lo, V* hi) const {
+        const V zero = O::Zero(), byte = O::Set32(0xFF), whole = O::Set32(256);
+        const V tx = O::template Srai32<16>(u), ty = O::template Srai32<16>(v);
+        const V fx = EdgeWeight(tx, O::And(O::template Srli32<8>(u), byte), lastPairX_, whole);
+        const V fy = EdgeWeight(ty, O::And(O::template Srli32<8>(v), byte), lastPairY_, whole);
+        V p[4];  // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
+        O::FetchPairs(t_, Clamp32<O>(tx, lastPairX_), Clamp32<O>(ty, lastPairY_), p);
+        V fxLo, fxHi, fyLo, fyHi;
+        SpreadPerPixel<O>(fx, &fxLo, &fxHi);
+        SpreadPerPixel<O>(fy, &fyLo, &fyHi);
+        const V full = O::Set16(256);
+        const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi);
+        const V gyLo = O::Sub16(full, fyLo), gyHi = O::Sub16(full, fyHi);
+        const V topLo = Lerp16<O>(O::UnpackLo8(p[0], zero), O::UnpackLo8(p[1], zero), gxLo, fxLo);
+        const V topHi = Lerp16<O>(O::UnpackHi8(p[0], zero), O::UnpackHi8(p[1], zero), gxHi, fxHi);
+        const V bottomLo = Lerp16<O>(O::UnpackLo8(p[2], zero), O::UnpackLo8(p[3], zero), gxLo, fxLo);
+        const V bottomHi = Lerp16<O>(O::UnpackHi8(p[2], zero), O::UnpackHi8(p[3], zero), gxHi, fxHi);
+        *lo = Lerp16<O>(topLo, bottomLo, gyLo, fyLo);
+        *hi = Lerp16<O>(topHi, bottomHi, gyHi, fyHi);
+    }
+
+private:
+    // The weight of a pair's second texel: 0 left of the first pair, 256
+    // right of the last, else the position's own fraction.
+    static V EdgeWeight(V texel, V fraction, V lastPair, V whole) {
+        const V before = O::CmpGt32(O::Zero(), texel), after = O::CmpGt32(texel, lastPair);
+        return O::Select(after, O::AndNot(before, fraction), whole);
+    }
+
+    const Texture8888& t_;
+    V lastPairX_, lastPairY_;
+};
+
+// The plain forms, for textures too small for pairs.
+template <typename Blend>
+void SampleBlendRowPlain(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
+                         Blend blend) {
+    for (int i = 0; i < row.n; ++i) {
+        const bool second = i >= row.split;
+        const TexelRow::Walk& w = row.walks[second ? 1 : 0];
+        const std::int64_t k = second ? i - row.split : i;
+        const std::uint32_t texel = span_pixel::LinearSample(t, w.u + k * w.du, w.v + k * w.dv);
+        dst[i] = blend(span_pixel::Modulate(texel, multipliers), dst[i]);
+    }
+}
+
+// Samples, modulates and blends a row: blend(lo, hi, d) gives the target
+// pixels of the 16-bit source channels lo and hi over the target pixels d.
+template <class O, typename Blend>
+void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
+                    Blend blend) {
+    using V = Vec<O>;
+    constexpr int K = O::kPixels;
+    RowWalk<O> walk(row);
+    const PairSampler<O> sampler(t);
+    const bool modulate = multipliers != 0xFFFFFFFFu;
+    const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
+    const int n = row.n;
+    for (int i = 0; i < n; i += K) {
+        V u, v, lo, hi;
+        walk.Next(&u, &v);
+        sampler.Sample(u, v, &lo, &hi);
+        if (modulate) {
+            lo = Div255<O>(O::Mullo16(lo, m));
+            hi = Div255<O>(O::Mullo16(hi, m));
+        }
+        if (i + K <= n)
+            O::Store(dst + i, blend(lo, hi, O::Load(dst + i)));
+        else
+            O::StorePart(dst + i, blend(lo, hi, O::LoadPart(dst + i, n - i)), n - i);
+    }
+}
+
+template <class O>
+void SampleAddRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, bool byAlpha,
+                      std::uint32_t* dst) {
+    using V = Vec<O>;
+    if (t.width < 2 || t.height < 2) {
+        SampleBlendRowPlain(t, row, multipliers, dst,
+                            [&](std::uint32_t s, std::uint32_t d) { return span_pixel::Add(s, d, byAlpha); });
+        return;
+    }
+    if (!byAlpha) {
+        const V colour = O::Set32(0xFFFFFFu);
+        SampleBlendRow<O>(t, row, multipliers, dst,
+                          [&](V lo, V hi, V d) { return O::AddsU8(d, O::And(O::PackUs16(lo, hi), colour)); });
+        return;
+    }
+    SampleBlendRow<O>(t, row, multipliers, dst, [&](V lo, V hi, V d) {
+        // Colour channels by alpha; the alpha channel by 0, so the target's stays.
+        lo = Div255<O>(O::Mullo16(lo, O::AlphaToColour16(lo)));
+        hi = Div255<O>(O::Mullo16(hi, O::AlphaToColour16(hi)));
+        return O::AddsU8(d, O::PackUs16(lo, hi));
+    });
+}
+
+template <class O>
+void SampleOverRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst) {
+    using V = Vec<O>;
+    if (t.width < 2 || t.height < 2) {
+        SampleBlendRowPlain(t, row, multipliers, dst,
+                            [](std::uint32_t s, std::uint32_t d) { return span_pixel::Over(s, d); });
+        return;
+    }
+    const V zero = O::Zero(), ff = O::Set16(255);
+    SampleBlendRow<O>(t, row, multipliers, dst, [&](V lo, V hi, V d) {
+        // Alpha weights (a, a, a, 0) and (255 - a, ..., 255): the target's
+        // alpha channel comes back as it was.
+        const V aLo = O::AlphaToColour16(lo), aHi = O::AlphaToColour16(hi);
+        lo = Div255<O>(O::Add16(O::Mullo16(lo, aLo), O::Mullo16(O::UnpackLo8(d, zero), O::Sub16(ff, aLo))));
+        hi = Div255<O>(O::Add16(O::Mullo16(hi, aHi), O::Mullo16(O::UnpackHi8(d, zero), O::Sub16(ff, aHi))));
+        return O::PackUs16(lo, hi);
+    });
+}
+
+template <class O>
+constexpr SpanKernels kSpans{SampleLinear8888<O>, Modulate<O>,         AddRow<O>,
+                             OverRow<O>,          SampleAddRow8888<O>, SampleOverRow8888<O>};
 
 }  // namespace
 }  // namespace platform::d3d::simd_spans

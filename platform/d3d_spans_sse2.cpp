@@ -61,6 +61,31 @@ struct Sse2 {
         const V greater = _mm_cmpgt_epi32(a, b);
         return Or(And(greater, b), AndNot(greater, a));
     }
+    static V CmpGt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
+    static V Select(V mask, V a, V b) { return Or(And(mask, b), AndNot(mask, a)); }
+    // Each pixel's 16-bit alpha channel spread over its colour channels, its
+    // alpha channel zero.
+    static V AlphaToColour16(V v) {
+        const V spread = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+        return And(spread, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1));
+    }
+    // The texels (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1) of each
+    // pixel, read as pairs of neighbours.
+    static void FetchPairs(const Texture8888& t, V x, V y, V out[4]) {
+        alignas(16) std::int32_t ax[4], ay[4];
+        _mm_store_si128(reinterpret_cast<V*>(ax), x);
+        _mm_store_si128(reinterpret_cast<V*>(ay), y);
+        alignas(16) std::uint32_t texel[4][4];
+        for (int k = 0; k < 4; ++k) {
+            const std::uint8_t* top = t.pixels + static_cast<std::ptrdiff_t>(ay[k]) * t.pitch + 4 * ax[k];
+            std::uint32_t pair[4];
+            std::memcpy(pair, top, 8);
+            std::memcpy(pair + 2, top + t.pitch, 8);
+            for (int q = 0; q < 4; ++q) texel[q][k] = pair[q];
+        }
+        for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
+    }
     // The four texels of each pixel, read one by one.
     static void Fetch(const Texture8888& t, V x0, V x1, V y0, V y1, V out[4]) {
         alignas(16) std::int32_t ax0[4], ax1[4], ay0[4], ay1[4];

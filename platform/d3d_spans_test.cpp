@@ -132,6 +132,80 @@ TEST(D3DSpans, VectorBilinearSamplingMatchesThePlainForm) {
     }
 }
 
+// The one-pass kernels leave what sampling, modulating and blending in three
+// passes leave, at every level (the plain one too): rows of one walk or of
+// two side by side, of every length around the vector widths, from
+// unaligned starts, on textures down to a single texel.
+TEST(D3DSpans, OnePassRowsMatchSamplingModulatingAndBlending) {
+    using platform::d3d::TexelRow;
+    struct Case {
+        int width, height, pitchWords;
+        TexelRow::Walk first, second;
+    };
+    const Case cases[] = {
+        {16, 16, 16, {0x8000, 0x8000, 0x10000, 0}, {0x28000, 0x48000, 0x10000, 0}},
+        {16, 16, 16, {3 << 16, 5 << 16, 0xB4F2, 0x3A11}, {12 << 16, 3 << 16, -0x9E37, 0x7F4A}},
+        {32, 32, 36, {-5 << 16, 40 << 16, 0x2F000, -0x12345}, {0x7FFF, 0x8001, 0xFF, 0x101}},
+        {7, 5, 8, {-(3 << 16), -(2 << 16), 0x9000, 0x6000}, {9 << 16, 7 << 16, -0x5000, -0x7000}},
+        {2, 2, 2, {0x1234, 0x15678, 0x4321, -0x1111}, {-0x8000, 0x28000, 0x3000, -0x2000}},
+        {1, 6, 1, {0x1234, 0x5678, 0x4321, 0x7111}, {0, 0, 0, 0}},
+        {6, 1, 8, {0x31234, 0x5678, -0x4321, 0x1111}, {0, 0, 0x2000, 0}},
+        {1, 1, 1, {0, 0, 0x10000, 0x10000}, {0x8000, 0x8000, 0, 0}},
+    };
+    const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
+    std::vector<SpanLevel> levels = VectorLevels();
+    levels.insert(levels.begin(), SpanLevel::kScalar);
+    std::mt19937 random(13);
+    constexpr int kGuard = 4;
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> texels = RandomPixels(random, c.pitchWords * c.height);
+        const platform::d3d::Texture8888 t{reinterpret_cast<const std::uint8_t*>(texels.data()), c.pitchWords * 4,
+                                           c.width, c.height};
+        for (int n : {0, 1, 2, 5, 7, 8, 9, 15, 16, 17, 33}) {
+            for (int split : {0, n / 3, n - 1, n}) {
+                if (split < 0) continue;
+                TexelRow row;
+                row.walks[0] = c.first;
+                row.walks[1] = c.second;
+                row.split = split;
+                row.n = n;
+                for (std::uint32_t m : {0xFFFFFFFFu, 0x80FFFFFFu, 0xC0408020u}) {
+                    // The three passes, by the plain kernels.
+                    std::vector<std::uint32_t> source(static_cast<size_t>(n) + 1);
+                    plain.sampleLinear8888(t, c.first.u, c.first.v, c.first.du, c.first.dv, split, source.data());
+                    plain.sampleLinear8888(t, c.second.u, c.second.v, c.second.du, c.second.dv, n - split,
+                                           source.data() + split);
+                    plain.modulate(source.data(), n, m);
+                    for (int offset : {0, 1, 3}) {
+                        const std::vector<std::uint32_t> background = RandomPixels(random, n + offset + 2 * kGuard);
+                        for (int blend = 0; blend < 3; ++blend) {
+                            std::vector<std::uint32_t> expected = background;
+                            std::uint32_t* e = expected.data() + kGuard + offset;
+                            if (blend == 2)
+                                plain.overRow(source.data(), e, n);
+                            else
+                                plain.addRow(source.data(), e, n, blend == 1);
+                            for (SpanLevel level : levels) {
+                                const SpanKernels& k = *SpanKernelsAt(level);
+                                std::vector<std::uint32_t> got = background;
+                                std::uint32_t* g = got.data() + kGuard + offset;
+                                if (blend == 2)
+                                    k.sampleOverRow8888(t, row, m, g);
+                                else
+                                    k.sampleAddRow8888(t, row, m, blend == 1, g);
+                                ASSERT_EQ(expected, got)
+                                    << "level " << static_cast<int>(level) << ", texture " << c.width << " x "
+                                    << c.height << ", n " << n << ", split " << split << ", offset " << offset
+                                    << ", blend " << blend << ", multipliers " << std::hex << m;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(D3DSpans, WalksBeyondTheVectorRangeAreRefused) {
     using platform::d3d::SpanFitsInt32;
     EXPECT_TRUE(SpanFitsInt32(0, 0x10000, 256));
