@@ -47,6 +47,8 @@ struct Avx2 {
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     template <int N> static V Srli16(V v) { return _mm256_srli_epi16(v, N); }
+    static V MulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
     template <int N> static V Srli32(V v) { return _mm256_srli_epi32(v, N); }
     template <int N> static V Srai32(V v) { return _mm256_srai_epi32(v, N); }
@@ -70,6 +72,15 @@ struct Avx2 {
     }
     static V Max32(V a, V b) { return _mm256_max_epi32(a, b); }
     static V Min32(V a, V b) { return _mm256_min_epi32(a, b); }
+    // A per-pixel 16-bit value (low half of each 32-bit lane) spread over
+    // the four channel lanes of its pixel, for the low and the high unpacked
+    // halves.
+    static void SpreadPerPixel(V v, V* lo, V* hi) {
+        *lo = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                                      0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+        *hi = _mm256_shuffle_epi8(v, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                                      8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    }
     static V CmpGt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(a, b, mask); }
@@ -81,23 +92,34 @@ struct Avx2 {
         return _mm256_shuffle_epi8(v, spread);
     }
     // The texels (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1) of each
-    // pixel, gathered as pairs of neighbours.
-    static void FetchPairs(const Texture8888& t, V x, V y, V out[4]) {
-        const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(t.pitch / 4)), x);
-        // Pixels 0, 1, 4, 5 in the first gather and 2, 3, 6, 7 in the second,
-        // so that taking the even and odd words of both gives pixels in order.
-        const V order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-        const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
-        const auto* row0 = reinterpret_cast<const long long*>(t.pixels);
-        const auto* row1 = reinterpret_cast<const long long*>(t.pixels + t.pitch);
-        const auto split = [&](V a, V b, V* even, V* odd) {
+    // pixel of a texture, gathered as pairs of neighbours.
+    class PairTexels {
+    public:
+        explicit PairTexels(const Texture8888& t)
+            : row0_(reinterpret_cast<const long long*>(t.pixels)),
+              row1_(reinterpret_cast<const long long*>(t.pixels + t.pitch)),
+              words_(_mm256_set1_epi32(t.pitch / 4)) {}
+        void Fetch(V x, V y, V out[4]) const {
+            const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x);
+            // Pixels 0, 1, 4, 5 in the first gather of a row and 2, 3, 6, 7 in
+            // the second, so that the even and odd words of both are the
+            // pixels in order.
+            const V order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+            const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
+            Split(_mm256_i32gather_epi64(row0_, first, 4), _mm256_i32gather_epi64(row0_, second, 4), &out[0], &out[1]);
+            Split(_mm256_i32gather_epi64(row1_, first, 4), _mm256_i32gather_epi64(row1_, second, 4), &out[2], &out[3]);
+        }
+
+    private:
+        static void Split(V a, V b, V* even, V* odd) {
             const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
             *even = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88));
             *odd = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xDD));
-        };
-        split(_mm256_i32gather_epi64(row0, first, 4), _mm256_i32gather_epi64(row0, second, 4), &out[0], &out[1]);
-        split(_mm256_i32gather_epi64(row1, first, 4), _mm256_i32gather_epi64(row1, second, 4), &out[2], &out[3]);
-    }
+        }
+        const long long* row0_;
+        const long long* row1_;
+        V words_;
+    };
     // The four texels of each pixel, gathered by word index.
     static void Fetch(const Texture8888& t, V x0, V x1, V y0, V y1, V out[4]) {
         const V words = _mm256_set1_epi32(t.pitch / 4);

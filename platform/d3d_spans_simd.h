@@ -23,11 +23,11 @@ namespace {
 template <class O>
 using Vec = typename O::V;
 
-// round(x / 255) in each 16-bit lane, x <= 65025.
+// round(x / 255) in each 16-bit lane, x <= 65025: (y + (y >> 8)) >> 8 with
+// y = x + 128, which is (y x 257) >> 16.
 template <class O>
 Vec<O> Div255(Vec<O> x) {
-    const Vec<O> y = O::Add16(x, O::Set16(128));
-    return O::template Srli16<8>(O::Add16(y, O::template Srli16<8>(y)));
+    return O::MulhiU16(O::Add16(x, O::Set16(128)), O::Set16(257));
 }
 
 // (a g + b f) >> 8 in each 16-bit lane, g = 256 - f.
@@ -41,9 +41,7 @@ Vec<O> Lerp16(Vec<O> a, Vec<O> b, Vec<O> g, Vec<O> f) {
 // high unpacked halves.
 template <class O>
 void SpreadPerPixel(Vec<O> v, Vec<O>* lo, Vec<O>* hi) {
-    const Vec<O> both = O::Or(v, O::template Slli32<16>(v));
-    *lo = O::UnpackLo32(both, both);
-    *hi = O::UnpackHi32(both, both);
+    O::SpreadPerPixel(v, lo, hi);
 }
 
 template <class O>
@@ -199,18 +197,18 @@ class PairSampler {
 public:
     using V = Vec<O>;
     explicit PairSampler(const Texture8888& t)
-        : t_(t),
+        : texels_(t),
           lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))),
           lastPairY_(O::Set32(static_cast<std::uint32_t>(t.height - 2))) {}
 
     // Positions less half a texel, fixed 16.16.
     void Sample(V u, V v, V* lo, V* hi) const {
-        const V zero = O::Zero(), byte = O::Set32(0xFF), whole = O::Set32(256);
-        const V tx = O::template Srai32<16>(u), ty = O::template Srai32<16>(v);
-        const V fx = EdgeWeight(tx, O::And(O::template Srli32<8>(u), byte), lastPairX_, whole);
-        const V fy = EdgeWeight(ty, O::And(O::template Srli32<8>(v), byte), lastPairY_, whole);
+        const V zero = O::Zero();
+        const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
+        const V y = Clamp32<O>(O::template Srai32<16>(v), lastPairY_);
+        const V fx = Weight(u, x), fy = Weight(v, y);
         V p[4];  // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
-        O::FetchPairs(t_, Clamp32<O>(tx, lastPairX_), Clamp32<O>(ty, lastPairY_), p);
+        texels_.Fetch(x, y, p);
         V fxLo, fxHi, fyLo, fyHi;
         SpreadPerPixel<O>(fx, &fxLo, &fxHi);
         SpreadPerPixel<O>(fy, &fyLo, &fyHi);
@@ -226,14 +224,15 @@ public:
     }
 
 private:
-    // The weight of a pair's second texel: 0 left of the first pair, 256
-    // right of the last, else the position's own fraction.
-    static V EdgeWeight(V texel, V fraction, V lastPair, V whole) {
-        const V before = O::CmpGt32(O::Zero(), texel), after = O::CmpGt32(texel, lastPair);
-        return O::Select(after, O::AndNot(before, fraction), whole);
+    // The weight of the second texel of the pair from texel first: the
+    // position's own fraction (in 256ths) on the pair, 0 before it and 256
+    // past it.
+    static V Weight(V position, V first) {
+        const V offset = O::Sub32(O::template Srai32<8>(position), O::template Slli32<8>(first));
+        return O::Min32(O::Max32(offset, O::Zero()), O::Set32(256));
     }
 
-    const Texture8888& t_;
+    typename O::PairTexels texels_;
     V lastPairX_, lastPairY_;
 };
 

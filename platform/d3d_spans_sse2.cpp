@@ -35,6 +35,8 @@ struct Sse2 {
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     template <int N> static V Srli16(V v) { return _mm_srli_epi16(v, N); }
+    static V MulhiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V Sub32(V a, V b) { return _mm_sub_epi32(a, b); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
     template <int N> static V Srli32(V v) { return _mm_srli_epi32(v, N); }
     template <int N> static V Srai32(V v) { return _mm_srai_epi32(v, N); }
@@ -61,6 +63,14 @@ struct Sse2 {
         const V greater = _mm_cmpgt_epi32(a, b);
         return Or(And(greater, b), AndNot(greater, a));
     }
+    // A per-pixel 16-bit value (low half of each 32-bit lane, the high half
+    // zero) spread over the four channel lanes of its pixel, for the low and
+    // the high unpacked halves.
+    static void SpreadPerPixel(V v, V* lo, V* hi) {
+        const V both = Or(v, Slli32<16>(v));
+        *lo = UnpackLo32(both, both);
+        *hi = UnpackHi32(both, both);
+    }
     static V CmpGt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return Or(And(mask, b), AndNot(mask, a)); }
@@ -71,21 +81,29 @@ struct Sse2 {
         return And(spread, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1));
     }
     // The texels (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1) of each
-    // pixel, read as pairs of neighbours.
-    static void FetchPairs(const Texture8888& t, V x, V y, V out[4]) {
-        alignas(16) std::int32_t ax[4], ay[4];
-        _mm_store_si128(reinterpret_cast<V*>(ax), x);
-        _mm_store_si128(reinterpret_cast<V*>(ay), y);
-        alignas(16) std::uint32_t texel[4][4];
-        for (int k = 0; k < 4; ++k) {
-            const std::uint8_t* top = t.pixels + static_cast<std::ptrdiff_t>(ay[k]) * t.pitch + 4 * ax[k];
-            std::uint32_t pair[4];
-            std::memcpy(pair, top, 8);
-            std::memcpy(pair + 2, top + t.pitch, 8);
-            for (int q = 0; q < 4; ++q) texel[q][k] = pair[q];
+    // pixel of a texture, read as pairs of neighbours.
+    class PairTexels {
+    public:
+        explicit PairTexels(const Texture8888& t) : pixels_(t.pixels), pitch_(t.pitch) {}
+        void Fetch(V x, V y, V out[4]) const {
+            alignas(16) std::int32_t ax[4], ay[4];
+            _mm_store_si128(reinterpret_cast<V*>(ax), x);
+            _mm_store_si128(reinterpret_cast<V*>(ay), y);
+            alignas(16) std::uint32_t texel[4][4];
+            for (int k = 0; k < 4; ++k) {
+                const std::uint8_t* top = pixels_ + static_cast<std::ptrdiff_t>(ay[k]) * pitch_ + 4 * ax[k];
+                std::uint32_t pair[4];
+                std::memcpy(pair, top, 8);
+                std::memcpy(pair + 2, top + pitch_, 8);
+                for (int q = 0; q < 4; ++q) texel[q][k] = pair[q];
+            }
+            for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
         }
-        for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
-    }
+
+    private:
+        const std::uint8_t* pixels_;
+        std::ptrdiff_t pitch_;
+    };
     // The four texels of each pixel, read one by one.
     static void Fetch(const Texture8888& t, V x0, V x1, V y0, V y1, V out[4]) {
         alignas(16) std::int32_t ax0[4], ax1[4], ay0[4], ay1[4];
