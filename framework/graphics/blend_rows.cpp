@@ -2,7 +2,6 @@
 
 #include "framework/graphics/blend_rows.h"
 
-
 #include "framework/graphics/pixel_blend.h"
 
 namespace Pyxa {
@@ -36,8 +35,23 @@ void SurfaceAddRow(const uint32_t* src, uint32_t* dst, int n) {
     for (int i = 0; i < n; ++i) dst[i] = SurfaceAdd(src[i], dst[i]);
 }
 
-constexpr BlendRowKernels kScalarRows{MixOntoOpaqueRow, OverBlitRow,    OverBlitTintedRow, AddRow,
-                                      FillOverRow,      SurfaceOverRow, SurfaceAddRow};
+// The block forms: the row kernels row by row.
+template <typename Row, typename... Args>
+void EachRowOf(const BlendBlock& block, Row row, const Args&... args) {
+    for (int r = 0; r < block.height; ++r)
+        row(block.src + r * block.srcStride, block.dst + r * block.dstStride, block.width, args...);
+}
+
+void MixOntoOpaqueBlock(const BlendBlock& block) { EachRowOf(block, MixOntoOpaqueRow); }
+void OverBlitBlock(const BlendBlock& block) { EachRowOf(block, OverBlitRow); }
+void OverBlitTintedBlock(const BlendBlock& block, const BlendTint& tint) {
+    EachRowOf(block, OverBlitTintedRow, tint);
+}
+void AddBlock(const BlendBlock& block, AddWeight weight, const BlendTint& k) { EachRowOf(block, AddRow, weight, k); }
+
+constexpr BlendRowKernels kScalarRows{MixOntoOpaqueRow,   OverBlitRow,   OverBlitTintedRow,   AddRow,
+                                      FillOverRow,        SurfaceOverRow, SurfaceAddRow,      MixOntoOpaqueBlock,
+                                      OverBlitBlock,      OverBlitTintedBlock, AddBlock};
 }  // namespace
 
 const BlendRowKernels& ScalarBlendRows() { return kScalarRows; }

@@ -9,6 +9,7 @@
 // Pixels are 0xAARRGGBB words.  Each kernel treats n pixels of a row; source
 // and destination may be unaligned but must not overlap.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/simd_dispatch.h"
@@ -29,6 +30,17 @@ enum class AddWeight {
     kByAlpha,       // t = (s * sa) >> 8
     kTinted,        // t = (s * k) >> 8, k = tint alpha * channel / 255
     kTintedByAlpha  // t = (((s * k) >> 8) * sa) >> 8, red rounded once: (s * k * sa) >> 16
+};
+
+// A rectangle of a blit: height rows of width pixels, source rows srcStride
+// words apart and destination rows dstStride words apart.  Sources and
+// destinations must not overlap.
+struct BlendBlock {
+    const uint32_t* src = nullptr;
+    size_t srcStride = 0;
+    uint32_t* dst = nullptr;
+    size_t dstStride = 0;
+    int width = 0, height = 0;
 };
 
 struct BlendRowKernels {
@@ -57,6 +69,14 @@ struct BlendRowKernels {
     // Saturating addition of red, green and blue (8 bits each), alpha byte
     // 0; a source without colour keeps the destination.
     void (*surfaceAdd)(const uint32_t* src, uint32_t* dst, int n);
+
+    // The blit kernels above over a whole rectangle at once: the same pixels
+    // as one row call per row, with the constants built once and the
+    // destination's next rows asked for ahead (sprites are many short rows).
+    void (*mixOntoOpaqueBlock)(const BlendBlock& block);
+    void (*overBlitBlock)(const BlendBlock& block);
+    void (*overBlitTintedBlock)(const BlendBlock& block, const BlendTint& tint);
+    void (*addBlock)(const BlendBlock& block, AddWeight weight, const BlendTint& k);
 };
 
 // The kernels of one level, or null when this build or this processor lacks it.

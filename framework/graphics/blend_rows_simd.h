@@ -257,13 +257,28 @@ class Blend {
     const V k8081_;
 };
 
+// Asks for the start of the destination row kAheadRows below row r while
+// row r is drawn: short rows far apart (sprites on a large screen) otherwise
+// wait for memory at every row.  Long rows are streamed by the processor.
+constexpr int kAheadRows = 2;
+inline void PrefetchRowAhead(const BlendBlock& block, int r) {
+    if (r + kAheadRows >= block.height) return;
+    const char* next = reinterpret_cast<const char*>(block.dst + (r + kAheadRows) * block.dstStride);
+    const int bytes = (block.width < 64 ? block.width : 64) * 4;
+    for (int k = 0; k < bytes; k += 64) __builtin_prefetch(next + k, 1);
+    __builtin_prefetch(next + bytes - 1, 1);
+}
+
+// Each kernel below is a Pixels function that draws n pixels with constants
+// made by its caller, and a row and a block entry around it: the row entry
+// makes the constants for one row, the block entry once for all its rows.
+
 // A row in which an opaque source pixel (alpha 255) is copied, a clear one
 // (alpha 0) keeps the destination, and K::Mixed gives the vector of any
 // other mixture; K::Tail does the pixels left at the end.
 template <class O, class K>
-void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
+inline void CopyKeepOrBlendPixels(const Blend<O>& b, const uint32_t* src, uint32_t* dst, int n) {
     using V = typename O::V;
-    const Blend<O> b;
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
@@ -278,6 +293,22 @@ void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
         O::Store(dst + i, K::Mixed(b, s, O::Load(dst + i), sa, opaque, clear));
     }
     if (i < n) K::Tail(src + i, dst + i, n - i);
+}
+
+template <class O, class K>
+void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
+    const Blend<O> b;
+    CopyKeepOrBlendPixels<O, K>(b, src, dst, n);
+}
+
+template <class O, class K>
+void CopyKeepOrBlendBlock(const BlendBlock& block) {
+    const Blend<O> b;
+    for (int r = 0; r < block.height; ++r) {
+        PrefetchRowAhead(block, r);
+        CopyKeepOrBlendPixels<O, K>(b, block.src + r * block.srcStride, block.dst + r * block.dstStride,
+                                    block.width);
+    }
 }
 
 template <class O>
@@ -310,11 +341,10 @@ struct OverSurface {
 };
 
 template <class O>
-void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
+inline void OverBlitPixels(const Blend<O>& b, typename Blend<O>::WeightsOfRow& weights, const uint32_t* src,
+                           uint32_t* dst, int n) {
     using B = Blend<O>;
     using V = typename O::V;
-    const B b;
-    typename B::WeightsOfRow weights(b);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
@@ -332,38 +362,98 @@ void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
 }
 
 template <class O>
-void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint) {
+void OverBlitRow(const uint32_t* src, uint32_t* dst, int n) {
+    const Blend<O> b;
+    typename Blend<O>::WeightsOfRow weights(b);
+    OverBlitPixels<O>(b, weights, src, dst, n);
+}
+
+template <class O>
+void OverBlitBlock(const BlendBlock& block) {
+    const Blend<O> b;
+    typename Blend<O>::WeightsOfRow weights(b);
+    for (int r = 0; r < block.height; ++r) {
+        PrefetchRowAhead(block, r);
+        OverBlitPixels<O>(b, weights, block.src + r * block.srcStride, block.dst + r * block.dstStride, block.width);
+    }
+}
+
+// The tint's constants.
+template <class O>
+struct TintOf {
+    using V = typename O::V;
+    explicit TintOf(const BlendTint& tint)
+        : ca(O::Set32(tint.alpha)),
+          kRB(Blend<O>::RedBlueOf(tint.red, tint.blue)),
+          kG(Blend<O>::AlphaGreenOf(0, tint.green)) {}
+    const V ca, kRB, kG;
+};
+
+template <class O>
+inline void OverBlitTintedPixels(const Blend<O>& b, const TintOf<O>& k, typename Blend<O>::WeightsOfRow& weights,
+                                 const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint) {
     using B = Blend<O>;
     using V = typename O::V;
-    const B b;
-    const V ca = O::Set32(tint.alpha);
-    const V kRB = B::RedBlueOf(tint.red, tint.blue), kG = B::AlphaGreenOf(0, tint.green);
-    typename B::WeightsOfRow weights(b);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
-        const V m = b.Div255(O::Mullo16(O::template Srli32<24>(s), ca));
+        const V m = b.Div255(O::Mullo16(O::template Srli32<24>(s), k.ca));
         if (O::All(O::Cmpeq32(m, O::Zero()))) continue;
         const V d = O::Load(dst + i);
         const typename B::Weights w = weights.Of(m, O::template Slli32<24>(m), d);
-        O::Store(dst + i, O::Or(b.MixTinted(s, d, w.f2, kRB, kG), w.alphaBits));
+        O::Store(dst + i, O::Or(b.MixTinted(s, d, w.f2, k.kRB, k.kG), w.alphaBits));
     }
     if (i < n) ScalarBlendRows().overBlitTinted(src + i, dst + i, n - i, tint);
 }
 
+template <class O>
+void OverBlitTintedRow(const uint32_t* src, uint32_t* dst, int n, const BlendTint& tint) {
+    const Blend<O> b;
+    const TintOf<O> k(tint);
+    typename Blend<O>::WeightsOfRow weights(b);
+    OverBlitTintedPixels<O>(b, k, weights, src, dst, n, tint);
+}
+
+template <class O>
+void OverBlitTintedBlock(const BlendBlock& block, const BlendTint& tint) {
+    const Blend<O> b;
+    const TintOf<O> k(tint);
+    typename Blend<O>::WeightsOfRow weights(b);
+    for (int r = 0; r < block.height; ++r) {
+        PrefetchRowAhead(block, r);
+        OverBlitTintedPixels<O>(b, k, weights, block.src + r * block.srcStride, block.dst + r * block.dstStride,
+                                block.width, tint);
+    }
+}
+
 template <class O, AddWeight W>
-void AddRowWeighted(const uint32_t* src, uint32_t* dst, int n, const BlendTint& k) {
-    using B = Blend<O>;
+inline void AddPixels(const Blend<O>& b, const TintOf<O>& kv, const uint32_t* src, uint32_t* dst, int n,
+                      const BlendTint& k) {
     using V = typename O::V;
-    const B b;
-    const V kRB = B::RedBlueOf(k.red, k.blue), kG = B::AlphaGreenOf(0, k.green);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
-        const V t = b.template AddWeighted<W>(O::Load(src + i), kRB, kG);
+        const V t = b.template AddWeighted<W>(O::Load(src + i), kv.kRB, kv.kG);
         if (O::All(O::Cmpeq32(t, O::Zero()))) continue;
         O::Store(dst + i, O::AddsU8(O::Load(dst + i), t));
     }
     if (i < n) ScalarBlendRows().addRow(src + i, dst + i, n - i, W, k);
+}
+
+template <class O, AddWeight W>
+void AddRowWeighted(const uint32_t* src, uint32_t* dst, int n, const BlendTint& k) {
+    const Blend<O> b;
+    const TintOf<O> kv(k);
+    AddPixels<O, W>(b, kv, src, dst, n, k);
+}
+
+template <class O, AddWeight W>
+void AddBlockWeighted(const BlendBlock& block, const BlendTint& k) {
+    const Blend<O> b;
+    const TintOf<O> kv(k);
+    for (int r = 0; r < block.height; ++r) {
+        PrefetchRowAhead(block, r);
+        AddPixels<O, W>(b, kv, block.src + r * block.srcStride, block.dst + r * block.dstStride, block.width, k);
+    }
 }
 
 template <class O>
@@ -377,6 +467,20 @@ void AddRowOf(const uint32_t* src, uint32_t* dst, int n, AddWeight weight, const
             return AddRowWeighted<O, AddWeight::kTinted>(src, dst, n, k);
         case AddWeight::kTintedByAlpha:
             return AddRowWeighted<O, AddWeight::kTintedByAlpha>(src, dst, n, k);
+    }
+}
+
+template <class O>
+void AddBlockOf(const BlendBlock& block, AddWeight weight, const BlendTint& k) {
+    switch (weight) {
+        case AddWeight::kPlain:
+            return AddBlockWeighted<O, AddWeight::kPlain>(block, k);
+        case AddWeight::kByAlpha:
+            return AddBlockWeighted<O, AddWeight::kByAlpha>(block, k);
+        case AddWeight::kTinted:
+            return AddBlockWeighted<O, AddWeight::kTinted>(block, k);
+        case AddWeight::kTintedByAlpha:
+            return AddBlockWeighted<O, AddWeight::kTintedByAlpha>(block, k);
     }
 }
 
@@ -420,7 +524,11 @@ constexpr BlendRowKernels kRows{CopyKeepOrBlendRow<O, OntoOpaque<O>>,
                                 AddRowOf<O>,
                                 FillOverRow<O>,
                                 CopyKeepOrBlendRow<O, OverSurface<O>>,
-                                SurfaceAddRow<O>};
+                                SurfaceAddRow<O>,
+                                CopyKeepOrBlendBlock<O, OntoOpaque<O>>,
+                                OverBlitBlock<O>,
+                                OverBlitTintedBlock<O>,
+                                AddBlockOf<O>};
 
 }  // namespace
 }  // namespace simd_rows

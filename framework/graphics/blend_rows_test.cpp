@@ -203,6 +203,83 @@ TEST(BlendRowsTest, UniformRowsTakeTheWholeVectorShortcutsExactly) {
     }
 }
 
+// A block kernel and the row kernel it must match row by row.
+struct BlockKernel {
+    std::string name;
+    std::function<void(const BlendRowKernels&, const BlendBlock&)> block;
+    std::function<void(const BlendRowKernels&, const uint32_t*, uint32_t*, int)> row;
+};
+
+std::vector<BlockKernel> BlockKernels() {
+    std::vector<BlockKernel> kernels = {
+        {"mixOntoOpaque", [](const BlendRowKernels& k, const BlendBlock& b) { k.mixOntoOpaqueBlock(b); },
+         [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.mixOntoOpaque(s, d, n); }},
+        {"overBlit", [](const BlendRowKernels& k, const BlendBlock& b) { k.overBlitBlock(b); },
+         [](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) { k.overBlit(s, d, n); }},
+    };
+    for (const BlendTint& t : {BlendTint{128, 128, 128, 128}, BlendTint{254, 3, 250, 77}}) {
+        kernels.push_back({"overBlitTinted", [t](const BlendRowKernels& k, const BlendBlock& b) { k.overBlitTintedBlock(b, t); },
+                           [t](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) {
+                               k.overBlitTinted(s, d, n, t);
+                           }});
+        for (AddWeight w : {AddWeight::kPlain, AddWeight::kByAlpha, AddWeight::kTinted, AddWeight::kTintedByAlpha})
+            kernels.push_back({"add " + std::to_string(static_cast<int>(w)),
+                               [t, w](const BlendRowKernels& k, const BlendBlock& b) { k.addBlock(b, w, t); },
+                               [t, w](const BlendRowKernels& k, const uint32_t* s, uint32_t* d, int n) {
+                                   k.addRow(s, d, n, w, t);
+                               }});
+    }
+    return kernels;
+}
+
+TEST(BlendRowsTest, BlocksMatchThePlainRowsRowByRow) {
+    // Blocks of several shapes inside larger images whose rows are further
+    // apart than the block is wide, starting at unaligned columns; the
+    // pixels around each block must stay as they were.  Rows of one
+    // destination alpha (a screen with alpha) alternate with mixed rows, so
+    // weights carried from one row to the next are met as well.
+    const BlendRowKernels& scalar = *BlendRowsAt(SimdLevel::kScalar);
+    platform::RandomGenerator random(13);
+    struct Shape {
+        int width, height, srcStride, dstStride, srcX, dstX;
+    };
+    const Shape shapes[] = {{64, 64, 64, 800, 0, 3},  {1, 5, 7, 9, 2, 1},     {7, 3, 8, 11, 1, 2},
+                            {17, 9, 20, 33, 3, 5},   {70, 4, 75, 101, 5, 30}, {8, 2, 8, 8, 0, 0}};
+    std::vector<SimdLevel> levels = VectorLevels();
+    levels.push_back(SimdLevel::kScalar);
+    for (SimdLevel level : levels) {
+        for (const BlockKernel& kernel : BlockKernels()) {
+            for (const Shape& shape : shapes) {
+                const int rowsAround = shape.height + 2;
+                std::vector<uint32_t> src(static_cast<size_t>(shape.srcStride) * rowsAround);
+                std::vector<uint32_t> dst(static_cast<size_t>(shape.dstStride) * rowsAround);
+                for (uint32_t& p : src) {
+                    const uint32_t pick = RandomWord(random) % 4;
+                    const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : RandomWord(random) & 0xFF;
+                    p = a << 24 | (RandomWord(random) & 0xFFFFFF);
+                }
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    const bool uniformRow = (i / shape.dstStride) % 2 == 0;
+                    const uint32_t a = uniformRow ? 0x80 : RandomWord(random) & 0xFF;
+                    dst[i] = a << 24 | (RandomWord(random) & 0xFFFFFF);
+                }
+                std::vector<uint32_t> expected = dst;
+                const size_t srcStart = static_cast<size_t>(shape.srcStride) + shape.srcX;
+                const size_t dstStart = static_cast<size_t>(shape.dstStride) + shape.dstX;
+                for (int r = 0; r < shape.height; ++r)
+                    kernel.row(scalar, src.data() + srcStart + static_cast<size_t>(r) * shape.srcStride,
+                               expected.data() + dstStart + static_cast<size_t>(r) * shape.dstStride, shape.width);
+                const BlendBlock block{src.data() + srcStart,  static_cast<size_t>(shape.srcStride),
+                                       dst.data() + dstStart,  static_cast<size_t>(shape.dstStride),
+                                       shape.width,            shape.height};
+                kernel.block(*BlendRowsAt(level), block);
+                ASSERT_EQ(dst, expected) << kernel.name << " level " << static_cast<int>(level) << " width "
+                                         << shape.width << " height " << shape.height;
+            }
+        }
+    }
+}
+
 TEST(BlendRowsTest, TheChosenLevelIsUsedAndCanBeSwitched) {
     EXPECT_NE(BlendRowsAt(SimdLevel::kScalar), nullptr);
 #if defined(__x86_64__)

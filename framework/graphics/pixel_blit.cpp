@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/graphics/blend_rows.h"
 #include "framework/graphics/pixel_blend.h"
@@ -75,6 +76,15 @@ void ForEachBlitRow(const BlitRows& rows, Reader src, Row row) {
     }
 }
 
+// Plain sources are drawn by the block kernels, one call per blit.
+template <typename Reader>
+constexpr bool kWholeBlocks = std::is_same_v<Reader, PlainReader>;
+
+BlendBlock BlockOf(const BlitRows& rows, PlainReader src) {
+    return BlendBlock{src.bits + rows.sourceOffset, rows.sourceStride, rows.dest, rows.destStride, rows.width,
+                      rows.height};
+}
+
 // Runs at least longRun pixels long are copied or skipped whole; the pixels
 // between such runs are mixed in one stretch, each by the same per-pixel
 // rule.  The vector kernels mix eight pixels in about the time a run takes
@@ -85,6 +95,9 @@ void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs
     const bool vector = &kernels != BlendRowsAt(SimdLevel::kScalar);
     const int longRun = vector ? 48 : 8;
     const int wholeRows = vector ? 2 * longRun : 0;
+    if constexpr (kWholeBlocks<Reader>) {
+        if (rows.width < wholeRows) return kernels.mixOntoOpaqueBlock(BlockOf(rows, src));
+    }
     uint32_t buffer[kChunk];
     for (int r = 0; r < rows.height; ++r) {
         const size_t s = rows.sourceOffset + r * rows.sourceStride;
@@ -114,14 +127,21 @@ void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs
 
 template <typename Reader>
 void BlitWhite(const BlitRows& rows, Reader src, const BlendRowKernels& kernels) {
-    ForEachBlitRow(rows, src, [&](const uint32_t* s, uint32_t* d, int n) { kernels.overBlit(s, d, n); });
+    if constexpr (kWholeBlocks<Reader>)
+        kernels.overBlitBlock(BlockOf(rows, src));
+    else
+        ForEachBlitRow(rows, src, [&](const uint32_t* s, uint32_t* d, int n) { kernels.overBlit(s, d, n); });
 }
 
 template <typename Reader>
 void BlitTinted(const BlitRows& rows, Reader src, const Rgba& colour, const BlendRowKernels& kernels) {
     const BlendTint tint{ClampChannel(colour.alpha), ClampChannel(colour.red), ClampChannel(colour.green),
                          ClampChannel(colour.blue)};
-    ForEachBlitRow(rows, src, [&](const uint32_t* s, uint32_t* d, int n) { kernels.overBlitTinted(s, d, n, tint); });
+    if constexpr (kWholeBlocks<Reader>)
+        kernels.overBlitTintedBlock(BlockOf(rows, src), tint);
+    else
+        ForEachBlitRow(rows, src,
+                       [&](const uint32_t* s, uint32_t* d, int n) { kernels.overBlitTinted(s, d, n, tint); });
 }
 
 template <typename Reader>
@@ -132,7 +152,10 @@ void BlitAdd(const BlitRows& rows, Reader src, const Rgba& colour, bool transluc
                       (ca * ClampChannel(colour.blue)) / 255};
     const AddWeight weight = white ? (translucent ? AddWeight::kByAlpha : AddWeight::kPlain)
                                    : (translucent ? AddWeight::kTintedByAlpha : AddWeight::kTinted);
-    ForEachBlitRow(rows, src, [&](const uint32_t* s, uint32_t* d, int n) { kernels.addRow(s, d, n, weight, k); });
+    if constexpr (kWholeBlocks<Reader>)
+        kernels.addBlock(BlockOf(rows, src), weight, k);
+    else
+        ForEachBlitRow(rows, src, [&](const uint32_t* s, uint32_t* d, int n) { kernels.addRow(s, d, n, weight, k); });
 }
 
 }  // namespace
