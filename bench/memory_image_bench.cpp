@@ -13,6 +13,16 @@
 // additive glows, sprites fading out (drawn with a translucent colour),
 // drawing onto a screen that has alpha, and the classic full-screen, solid
 // fill and rotated cases.  memcpy of the same bytes is shown as the ceiling.
+//
+// pixman picks its own instruction set at its first use, once per process,
+// so every column meets pixman at its best level unless PIXMAN_DISABLE
+// (pixman's own switch, read from the environment) holds it back: the
+// summary says which.  For a like-for-like SSE2 column run
+//   PIXMAN_DISABLE="ssse3 avx2" memory_image_bench --benchmark_filter=/sse2
+// (scripts/bench does).  On the x86-64 machine these figures were taken on,
+// pixman's throughput on every class is the same with and without that
+// switch, while disabling its SSE2 level as well makes it 3-5x slower: its
+// SSE2 code is its best for this work, so both SSE2 comparisons agree.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -21,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -351,8 +362,13 @@ void PrintSummary() {
         }
         std::printf("\n");
     }
-    std::printf("(medians of alternating calls of ours and pixman's; the program draws with %s)\n",
+    const char* pixmanDisabled = std::getenv("PIXMAN_DISABLE");
+    std::printf("(medians of alternating calls of ours and pixman's; the program draws with %s;\n",
                 LevelName(Pyxa::BestSimdLevel()));
+    if (pixmanDisabled && *pixmanDisabled)
+        std::printf(" pixman with PIXMAN_DISABLE=\"%s\")\n", pixmanDisabled);
+    else
+        std::printf(" pixman at its own best level in every column)\n");
 }
 
 // --- The ceiling: memcpy of the same bytes.

@@ -170,11 +170,11 @@ class Blend {
         return {BothHalves(O::DivTruncLow16(O::Mullo16(a, k255_), na)), O::template Slli32<24>(na)};
     }
 
-    // The weights of the vectors of one row.  Where every pixel has an opaque
-    // source or destination no division is needed: na = 255 and f = a.  A
-    // vector whose pixels have the same (a, da) as those of the vector
-    // divided last reuses its weights: overlays and screens of one alpha
-    // divide once per row.
+    // The weights of the vectors of one row.  A vector whose pixels have the
+    // same (a, da) as those of the vector weighed last reuses its weights:
+    // overlays and screens of one alpha weigh once per row.  Where every
+    // pixel has an opaque source or destination no division is needed:
+    // na = 255 and f = a.
     class WeightsOfRow {
       public:
         // The key of no pixel (a is below 256).
@@ -183,11 +183,13 @@ class Blend {
         // aTop holds a in the top byte of each pixel.
         Weights Of(V a, V aTop, V d) {
             const V alpha = b_.AlphaMask();
-            if (O::AllTopBytes(O::Cmpeq8(O::MaxU8(aTop, d), alpha))) return {BothHalves(a), alpha};
             const V key = O::Or(a, O::And(d, alpha));
             if (O::All(O::Cmpeq32(key, key_))) return last_;
             key_ = key;
-            last_ = b_.Divided(a, d);
+            if (O::AllTopBytes(O::Cmpeq8(O::MaxU8(aTop, d), alpha)))
+                last_ = {BothHalves(a), alpha};
+            else
+                last_ = b_.Divided(a, d);
             return last_;
         }
 
@@ -209,9 +211,14 @@ class Blend {
     // A fill colour over d, every channel from its full sum:
     // (c * f + d * (256 - f)) >> 8; cRB and cG the colour's forms.
     V MixFill(V d, V f2, V cRB, V cG) const {
-        const V inv = O::Sub16(k256_, f2);
-        const V rb = O::template Srli16<8>(O::Add16(O::Mullo16(cRB, f2), O::Mullo16(RedBlue(d), inv)));
-        return O::Or(rb, O::And(O::Add16(O::Mullo16(cG, f2), O::Mullo16(AlphaGreen(d), inv)), green_));
+        return MixFillProducts(d, O::Sub16(k256_, f2), O::Mullo16(cRB, f2), O::Mullo16(cG, f2));
+    }
+
+    // MixFill with the colour's products made: cRBf and cGf the colour's
+    // forms times the weight, inv 256 minus the weight.
+    V MixFillProducts(V d, V inv, V cRBf, V cGf) const {
+        const V rb = O::template Srli16<8>(O::Add16(cRBf, O::Mullo16(RedBlue(d), inv)));
+        return O::Or(rb, O::And(O::Add16(cGf, O::Mullo16(AlphaGreen(d), inv)), green_));
     }
 
     // The additive blit's weighted source, alpha byte 0.
@@ -257,17 +264,22 @@ class Blend {
     const V k8081_;
 };
 
-// Asks for the start of the destination row kAheadRows below row r while
-// row r is drawn: short rows far apart (sprites on a large screen) otherwise
-// wait for memory at every row.  Long rows are streamed by the processor.
-constexpr int kAheadRows = 2;
-inline void PrefetchRowAhead(const BlendBlock& block, int r) {
-    if (r + kAheadRows >= block.height) return;
-    const char* next = reinterpret_cast<const char*>(block.dst + (r + kAheadRows) * block.dstStride);
+// The block kernels ask for the start of each destination row kAheadRows
+// rows before they draw it (the first rows all at once): short rows far
+// apart (sprites on a large screen) otherwise wait for memory at every row.
+// Long rows are streamed by the processor itself.
+constexpr int kAheadRows = 4;
+inline void PrefetchDestinationRow(const BlendBlock& block, int r) {
+    if (r >= block.height) return;
+    const char* row = reinterpret_cast<const char*>(block.dst + r * block.dstStride);
     const int bytes = (block.width < 64 ? block.width : 64) * 4;
-    for (int k = 0; k < bytes; k += 64) __builtin_prefetch(next + k, 1);
-    __builtin_prefetch(next + bytes - 1, 1);
+    for (int k = 0; k < bytes; k += 64) __builtin_prefetch(row + k, 1);
+    __builtin_prefetch(row + bytes - 1, 1);
 }
+inline void PrefetchFirstRows(const BlendBlock& block) {
+    for (int r = 0; r < kAheadRows; ++r) PrefetchDestinationRow(block, r);
+}
+inline void PrefetchRowAhead(const BlendBlock& block, int r) { PrefetchDestinationRow(block, r + kAheadRows); }
 
 // Each kernel below is a Pixels function that draws n pixels with constants
 // made by its caller, and a row and a block entry around it: the row entry
@@ -304,6 +316,7 @@ void CopyKeepOrBlendRow(const uint32_t* src, uint32_t* dst, int n) {
 template <class O, class K>
 void CopyKeepOrBlendBlock(const BlendBlock& block) {
     const Blend<O> b;
+    PrefetchFirstRows(block);
     for (int r = 0; r < block.height; ++r) {
         PrefetchRowAhead(block, r);
         CopyKeepOrBlendPixels<O, K>(b, block.src + r * block.srcStride, block.dst + r * block.dstStride,
@@ -372,6 +385,7 @@ template <class O>
 void OverBlitBlock(const BlendBlock& block) {
     const Blend<O> b;
     typename Blend<O>::WeightsOfRow weights(b);
+    PrefetchFirstRows(block);
     for (int r = 0; r < block.height; ++r) {
         PrefetchRowAhead(block, r);
         OverBlitPixels<O>(b, weights, block.src + r * block.srcStride, block.dst + r * block.dstStride, block.width);
@@ -419,6 +433,7 @@ void OverBlitTintedBlock(const BlendBlock& block, const BlendTint& tint) {
     const Blend<O> b;
     const TintOf<O> k(tint);
     typename Blend<O>::WeightsOfRow weights(b);
+    PrefetchFirstRows(block);
     for (int r = 0; r < block.height; ++r) {
         PrefetchRowAhead(block, r);
         OverBlitTintedPixels<O>(b, k, weights, block.src + r * block.srcStride, block.dst + r * block.dstStride,
@@ -450,6 +465,7 @@ template <class O, AddWeight W>
 void AddBlockWeighted(const BlendBlock& block, const BlendTint& k) {
     const Blend<O> b;
     const TintOf<O> kv(k);
+    PrefetchFirstRows(block);
     for (int r = 0; r < block.height; ++r) {
         PrefetchRowAhead(block, r);
         AddPixels<O, W>(b, kv, block.src + r * block.srcStride, block.dst + r * block.dstStride, block.width, k);
@@ -492,9 +508,17 @@ void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
     const V a = O::Set32(c.alpha), aTop = O::Set32(c.alpha << 24);
     const V cRB = B::RedBlueOf(c.red, c.blue), cG = B::AlphaGreenOf(0, c.green);
     typename B::WeightsOfRow weights(b);
+    // On opaque pixels the weight is the colour's alpha and the colour's
+    // products are the same for every pixel: made once here.
+    const V a2 = B::RedBlueOf(c.alpha, c.alpha), inv = O::Sub16(b.K256(), a2);
+    const V cRBf = O::Mullo16(cRB, a2), cGf = O::Mullo16(cG, a2);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V d = O::Load(dst + i);
+        if (O::AllTopBytes(O::Cmpeq8(d, b.AlphaMask()))) {
+            O::Store(dst + i, O::Or(b.MixFillProducts(d, inv, cRBf, cGf), b.AlphaMask()));
+            continue;
+        }
         const typename B::Weights w = weights.Of(a, aTop, d);
         O::Store(dst + i, O::Or(b.MixFill(d, w.f2, cRB, cG), w.alphaBits));
     }

@@ -40,6 +40,38 @@ TEST(MemoryImageDrawTest, FillModesOnOnePixel) {
     }
 }
 
+TEST(MemoryImageDrawTest, LongSolidFillsCoverExactlyTheirRectangle) {
+    // Fills long enough for the string store, as one run over whole rows or
+    // row by row, starting on odd and even words and ending on both, next to
+    // short ones; every pixel outside the rectangle keeps its value.
+    struct Case {
+        int width, height;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {129, 20, Rect(0, 1, 129, 9)},     // whole rows from an odd word, odd count
+        {129, 20, Rect(0, 0, 129, 20)},    // the whole image
+        {128, 20, Rect(0, 2, 128, 17)},    // whole rows, even start and count
+        {1100, 3, Rect(1, 0, 1099, 3)},    // long rows one by one, odd start
+        {1100, 3, Rect(0, 1, 1025, 2)},    // long rows, odd count
+        {1100, 3, Rect(3, 0, 1000, 3)},    // rows just below the string store
+        {40, 40, Rect(-5, -5, 100, 100)},  // clipped to the image
+    };
+    for (const Case& c : cases) {
+        const uint32_t before = 0x12345678, colour = 0xFF0A141E;
+        auto image = MakeImage(c.width, c.height, std::vector<uint32_t>(c.width * c.height, before));
+        image->FillRect(c.rect, Rgba(10, 20, 30, 255), 0);
+        const Rect inside = Rect::Intersection(c.rect, Rect(0, 0, c.width, c.height));
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += PixelAt(*image, x, y) != (inside.Contains(x, y) ? colour : before);
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " fill " << c.rect.x << "," << c.rect.y << " "
+                            << c.rect.width << "x" << c.rect.height;
+        EXPECT_EQ(image->bits[static_cast<size_t>(c.width) * c.height], MemoryImage::kGuardWord);
+    }
+}
+
 TEST(MemoryImageDrawTest, FillMarksChangedAndClearRectZeroes) {
     auto image = MakeImage(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
     image->GetAlphaRuns();

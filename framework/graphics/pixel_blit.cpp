@@ -60,6 +60,15 @@ inline void PrefetchRow(const BlitRows& rows, int r) {
     __builtin_prefetch(next + bytes - 1, 1);
 }
 
+// Asks for the run table's row ahead too: the walk along a row reads one
+// run after another, each waiting for the last.
+inline void PrefetchRuns(const BlitRows& rows, const uint8_t* runs, int r) {
+    if (r + kPrefetchRows >= rows.height) return;
+    const uint8_t* next = runs + rows.sourceOffset + (r + kPrefetchRows) * rows.sourceStride;
+    for (int k = 0; k < rows.width; k += 64) __builtin_prefetch(next + k);
+    __builtin_prefetch(next + rows.width - 1);
+}
+
 // Calls row(source words, destination, n) for every row of the blit, in
 // pieces of at most kChunk pixels.
 template <typename Reader, typename Row>
@@ -103,6 +112,7 @@ void BlitOpaqueDestination(const BlitRows& rows, Reader src, const uint8_t* runs
         const size_t s = rows.sourceOffset + r * rows.sourceStride;
         uint32_t* d = rows.dest + r * rows.destStride;
         PrefetchRow(rows, r);
+        PrefetchRuns(rows, runs, r);
         int stretch = 0;  // start of the pixels not yet drawn
         const auto mixStretch = [&](int end) {
             for (int i = stretch; i < end; i += kChunk) {

@@ -1,6 +1,7 @@
 #include "framework/graphics/pixel_fill.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "framework/graphics/blend_rows.h"
 #include "framework/graphics/pixel_blend.h"
@@ -8,18 +9,47 @@
 namespace Pyxa {
 namespace {
 
+// Sanitized builds see every store of the fills: they keep the plain loop.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KR_FILL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KR_FILL_SANITIZED 1
+#endif
+#endif
+
 // Stores one word n times; built twice, the wider form chosen at run time
 // on processors that have it.  The choice runs while the program is being
 // loaded, before a sanitizer's runtime is ready, so sanitized builds keep the
 // one plain form.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(KR_FILL_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void FillWords(uint32_t* out, size_t n, uint32_t word) {
+void FillWordsLoop(uint32_t* out, size_t n, uint32_t word) {
     for (size_t i = 0; i < n; ++i) out[i] = word;
 }
 
+// Long runs go to the processor's string store, which writes whole cache
+// lines without reading them first: faster than any loop of vector stores
+// once the run is a few kilobytes long.
+constexpr size_t kStringStoreWords = 1024;
+
+void FillWords(uint32_t* out, size_t n, uint32_t word) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KR_FILL_SANITIZED)
+    if (n >= kStringStoreWords) {
+        if (reinterpret_cast<uintptr_t>(out) & 4) {  // the string store writes aligned 8-byte words
+            *out++ = word;
+            --n;
+        }
+        size_t pairs = n / 2;
+        void* at = out;
+        asm volatile("rep stosq" : "+D"(at), "+c"(pairs) : "a"(static_cast<uint64_t>(word) << 32 | word) : "memory");
+        if (n & 1) out[n - 1] = word;
+        return;
+    }
+#endif
+    FillWordsLoop(out, n, word);
+}
 }  // namespace
 
 void FillPixels(const PixelTarget& target, const Rect& rect, const Rgba& colour, int mode) {
