@@ -222,6 +222,7 @@ void Mixer::MixVoices(float* out, std::uint32_t frames, bool muted) {
 }
 
 void Mixer::SetFiredEvents() {
+    notifications_fired_ += fired_.size();
     for (Handle event : fired_) SetEvent(event);
     fired_.clear();
 }

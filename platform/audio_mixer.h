@@ -83,6 +83,8 @@ public:
     void MixToInt16(std::int16_t* out, std::uint32_t frames, bool muted);
 
     std::uint64_t FramesMixed() const { return frames_mixed_; }
+    // Notification events set so far, over every voice.
+    std::uint64_t NotificationsFired() const { return notifications_fired_; }
     int PlayingCount() const;
 
 private:
@@ -108,6 +110,7 @@ private:
     std::vector<float> scratch_;
     std::vector<Handle> fired_;
     std::uint64_t frames_mixed_ = 0;
+    std::uint64_t notifications_fired_ = 0;
 };
 
 // The 32.32 step of a voice playing at hz.

@@ -84,8 +84,9 @@ public:
     Mixer& GetMixer() { return mixer_; }
     // Whether the cooperative window is in the background (buffers muted).
     bool IsMuted() const;
-    // Pulls frames from the mixer (the audio output's callback and MixAudio).
-    void Pull(std::int16_t* out, std::uint32_t frames);
+    // Pulls frames from the mixer (the audio output's callback and MixAudio);
+    // answers the frames mixed so far.
+    std::uint64_t Pull(std::int16_t* out, std::uint32_t frames);
     int VoicesPlaying();
     // Keeps itself alive through its interface count until the last release.
     void SetSelf(std::shared_ptr<SoundDevice> self) { self_ = std::move(self); }

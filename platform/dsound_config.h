@@ -6,6 +6,7 @@
 // The switches make device or buffer creation fail as a sound card may.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,17 @@ bool MixAudio(std::vector<std::int16_t>& out, std::uint32_t frames);
 std::uint64_t AudioFramesMixed();
 // Buffers of the device created last that are playing now.
 int AudioVoicesPlaying();
+// Notification events the buffers of the device created last have set.
+std::uint64_t AudioNotificationsFired();
+
+// Called by an audio output after each mix it pulls, on the output's thread
+// and outside the mixer's lock, with the frames its device has mixed so far;
+// the output writes the mix and pulls the next one only when it returns.
+// A test uses it to step an output that runs faster than real time (the
+// disk driver) in time with itself and with the threads that refill
+// buffers.  nullptr removes it; removal waits for a call in progress.
+// Manual mixes (MixAudio) do not call it.
+void SetAudioOutputStep(std::function<void(std::uint64_t frames_mixed)> step);
 
 // Buffer creations whose flags contain any of these bits fail with
 // DSERR_CONTROLUNAVAIL (0: none fail).

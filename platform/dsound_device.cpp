@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -24,14 +25,22 @@ std::mutex g_state_mutex;  // guards the two below
 std::weak_ptr<audio::SoundDevice> g_last_device;
 std::vector<std::pair<std::string, std::string>> g_test_drivers;
 
+std::mutex g_step_mutex;  // guards g_step and is held while it runs
+std::function<void(std::uint64_t)> g_step;
+std::atomic<bool> g_has_step{false};
+
 std::shared_ptr<audio::SoundDevice> LastDevice() {
     std::lock_guard<std::mutex> hold(g_state_mutex);
     return g_last_device.lock();
 }
 
 void OutputCallback(void* device, Uint8* stream, int bytes) {
-    static_cast<audio::SoundDevice*>(device)->Pull(reinterpret_cast<std::int16_t*>(stream),
-                                                     static_cast<std::uint32_t>(bytes) / 4);
+    const std::uint64_t mixed = static_cast<audio::SoundDevice*>(device)->Pull(
+        reinterpret_cast<std::int16_t*>(stream), static_cast<std::uint32_t>(bytes) / 4);
+    if (g_has_step.load()) {
+        std::lock_guard<std::mutex> hold(g_step_mutex);
+        if (g_step) g_step(mixed);
+    }
 }
 
 bool IsPlayableFormat(const WAVEFORMATEX& f) {
@@ -71,6 +80,19 @@ std::uint64_t AudioFramesMixed() {
     if (!device) return 0;
     std::lock_guard<std::mutex> hold(device->GetMixer().Mutex());
     return device->GetMixer().FramesMixed();
+}
+
+std::uint64_t AudioNotificationsFired() {
+    const auto device = LastDevice();
+    if (!device) return 0;
+    std::lock_guard<std::mutex> hold(device->GetMixer().Mutex());
+    return device->GetMixer().NotificationsFired();
+}
+
+void SetAudioOutputStep(std::function<void(std::uint64_t frames_mixed)> step) {
+    std::lock_guard<std::mutex> hold(g_step_mutex);
+    g_step = std::move(step);
+    g_has_step = static_cast<bool>(g_step);
 }
 
 int AudioVoicesPlaying() {
@@ -174,10 +196,11 @@ bool SoundDevice::IsMuted() const {
     return window != nullptr && window != GetForegroundWindow();
 }
 
-void SoundDevice::Pull(std::int16_t* out, std::uint32_t frames) {
+std::uint64_t SoundDevice::Pull(std::int16_t* out, std::uint32_t frames) {
     const bool muted = IsMuted();
     std::lock_guard<std::mutex> hold(mixer_.Mutex());
     mixer_.MixToInt16(out, frames, muted);
+    return mixer_.FramesMixed();
 }
 
 int SoundDevice::VoicesPlaying() {

@@ -222,6 +222,7 @@ TEST_F(DirectSoundTest, NotificationsFireWhenTheCursorPassesTheirOffsetsAcrossTh
     EXPECT_TRUE(fired(1));
     Mix(400);  // 1600 frames: past the first offset again
     EXPECT_TRUE(fired(0));
+    EXPECT_EQ(platform::AudioNotificationsFired(), 3u);
     notify->Release();
     platform::CloseHandle(events[0]);
     platform::CloseHandle(events[1]);
