@@ -9,6 +9,7 @@
 #include "framework/graphics/blend_rows.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/surface_blit_rules.h"
 #include "framework/graphics/surface_pixels.h"
 
 namespace Pyxa {
@@ -73,12 +74,6 @@ bool BlitWholeRows(const SurfacePixels& s, const NativeSource& n, int x, int y, 
         kernel(n.values + static_cast<size_t>(src.y + row) * static_cast<size_t>(n.width) + src.x,
                SurfaceWords(s, y + row) + x, src.width);
     return true;
-}
-
-// Per-channel sum of f(mask) over the three surface masks.
-template <typename F>
-inline uint32_t PerChannel(const SurfacePixels& s, F f) {
-    return f(s.redMask) + f(s.greenMask) + f(s.blueMask);
 }
 
 }  // namespace
@@ -210,58 +205,21 @@ void DDImage::BlendRuns(MemoryImage* from, int x, int y, const Rect& src, const 
     if (s.Drawable()) {
         const NativeSource n = NativeSourceOf(from, display);
         const uint8_t* runs = from->GetAlphaRuns();
-        const uint32_t K = s.SpreadMask();
         const bool white = colour.IsWhite();
-        const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
-        const uint32_t cr = static_cast<uint32_t>(std::clamp(colour.red, 0, 255)) * a / 255;
-        const uint32_t cg = static_cast<uint32_t>(std::clamp(colour.green, 0, 255)) * a / 255;
-        const uint32_t cb = static_cast<uint32_t>(std::clamp(colour.blue, 0, 255)) * a / 255;
-        const bool grey = cr == cg && cg == cb;
-        const auto cOf = [&](uint32_t M) { return M == s.redMask ? cr : (M == s.greenMask ? cg : cb); };
-        const uint32_t m = cr >> 3;
         if (white && !mirrored && !s.Sixteen() && BlitWholeRows(s, n, x, y, src, BlendRows().surfaceOver)) {
             UnlockSurface();
             return;
         }
-
-        // One pixel of an opaque run.
-        const auto opaque = [&](uint32_t S, uint32_t) -> uint32_t {
-            if (white) return s.Sixteen() ? (S & 0xFFFF) : S;
-            if (s.Sixteen() && K != 0 && grey) return Fold(((Spread(S & 0xFFFF, K) * m) >> 5) & K);
-            if (!s.Sixteen() && grey)
-                return ((((S & 0xFF00FF) * cr) >> 8) & 0xFF00FF) | ((((S & 0xFF00) * cr) >> 8) & 0xFF00);
-            return PerChannel(s, [&](uint32_t M) { return (((S & M) * cOf(M)) >> 8) & M; });
-        };
-        // One pixel of a translucent run (or of an opaque run under a
-        // translucent colour).
-        const auto blend = [&](uint32_t S, uint32_t D) -> uint32_t {
-            const uint32_t sa = S >> 24;
-            if (white) {
-                const uint32_t inv = 256 - sa;
-                if (s.Sixteen() && K != 0) return (Fold(((Spread(D, K) * (inv >> 3)) >> 5) & K) + S) & 0xFFFF;
-                if (s.Sixteen())
-                    return (PerChannel(s, [&](uint32_t M) { return (((D & M) * inv) >> 8) & M; }) + S) & 0xFFFF;
-                return ((((D & 0xFF00FF) * inv) >> 8) & 0xFF00FF) + S + ((((D & 0xFF00) * inv) >> 8) & 0xFF00);
-            }
-            const uint32_t inv = 256 - (sa * a / 255);
-            if (s.Sixteen() && K != 0 && grey)
-                return Fold((((Spread(S & 0xFFFF, K) * m) + (Spread(D, K) * (inv >> 3))) >> 5) & K);
-            if (!s.Sixteen() && grey)
-                return (((((D & 0xFF00FF) * inv) + ((S & 0xFF00FF) * cr)) >> 8) & 0xFF00FF) +
-                       (((((D & 0xFF00) * inv) + ((S & 0xFF00) * cr)) >> 8) & 0xFF00);
-            return PerChannel(s, [&](uint32_t M) { return ((((D & M) * inv) + ((S & M) * cOf(M))) >> 8) & M; });
-        };
-
+        const SurfaceBlendRule rule(s, colour);
         WalkRuns(runs, from->width, src, [&](int u, int v, int i, int count) {
             const uint32_t first = n.At(u, v);
             if (first < 0x1000000u) return;  // transparent
             const SurfaceRow out = s.Row(y + v - src.y);
-            const bool scaleWhole = first >= 0xFF000000u && (white || a == 255);
+            const bool scaleWhole = rule.ScalesWhole(first);
             for (int k = 0; k < count; ++k) {
                 const uint32_t S = n.At(u + k, v);
                 const int column = Column(x, i + k, src.width, mirrored);
-                const uint32_t D = out.Get(column);
-                out.Set(column, scaleWhole ? opaque(S, D) : blend(S, D));
+                out.Set(column, scaleWhole ? rule.Opaque(S) : rule.Blend(S, out.Get(column)));
             }
         });
     }
@@ -279,34 +237,19 @@ void DDImage::AddRuns(MemoryImage* from, int x, int y, const Rect& src, const Rg
         from->RescanTransparency();
         const uint8_t* runs = from->GetAdditiveRuns(display);
         const bool white = colour.IsWhite();
-        const bool eightBits = channels[0].mask == 0xFF0000u && channels[1].mask == 0xFF00u &&
-                               channels[2].mask == 0xFFu && channels[0].shift == 16 && channels[1].shift == 8 &&
-                               channels[2].shift == 0 && channels[0].bits == 8 && channels[1].bits == 8 &&
-                               channels[2].bits == 8;
+        const bool eightBits = EightBitChannels(channels);
         if (white && !mirrored && eightBits && BlitWholeRows(s, n, x, y, src, BlendRows().surfaceAdd)) {
             UnlockSurface();
             return;
         }
-        const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
-        const uint32_t k[3] = {static_cast<uint32_t>(std::clamp(colour.red, 0, 255)) * a / 255,
-                               static_cast<uint32_t>(std::clamp(colour.green, 0, 255)) * a / 255,
-                               static_cast<uint32_t>(std::clamp(colour.blue, 0, 255)) * a / 255};
+        const SurfaceAddRule rule(channels, colour);
         WalkRuns(runs, from->width, src, [&](int u, int v, int i, int count) {
-            if ((n.At(u, v) & 0xFFFFFF) == 0) return;
+            if (SurfaceAddRule::Skips(n.At(u, v))) return;
             const SurfaceRow out = s.Row(y + v - src.y);
             for (int j = 0; j < count; ++j) {
                 const uint32_t S = n.At(u + j, v);
                 const int column = Column(x, i + j, src.width, mirrored);
-                const uint32_t D = out.Get(column);
-                uint32_t result = 0;
-                for (int c = 0; c < 3; ++c) {
-                    const SurfaceChannel& ch = channels[c];
-                    const uint32_t index = white ? ((D & ch.mask) + (S & ch.mask)) >> ch.shift
-                                                 : ((D & ch.mask) >> ch.shift) +
-                                                       ((k[c] * ((S & ch.mask) >> ch.shift)) >> 8);
-                    result |= static_cast<uint32_t>(ch.clamp[index]) << ch.shift;
-                }
-                out.Set(column, result);
+                out.Set(column, rule.Add(S, out.Get(column)));
             }
         });
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -10,6 +11,9 @@
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_view.h"
 #include "framework/graphics/stretch_blit.h"
+#include "framework/graphics/stretch_filter.h"
+#include "framework/graphics/surface_blit_rules.h"
+#include "framework/graphics/display_format.h"
 #include "framework/graphics/surface_pixels.h"
 
 namespace Pyxa {
@@ -232,8 +236,89 @@ SurfaceDrawResult SurfaceFastStretch(DDImage& dest, MemoryImage& source, const R
     return SurfaceDrawResult::kDrawn;
 }
 
-void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
-                          const Rgba& colour, int mode) {
+namespace {
+
+// 32-bit surface words of row y, when the lock's first pixel and pitch allow it.
+uint32_t* SurfaceWordsOf(const SurfacePixels& s, int y) {
+    if (s.Sixteen() || reinterpret_cast<uintptr_t>(s.first) % 4 != 0 || s.pitch % 4 != 0) return nullptr;
+    return reinterpret_cast<uint32_t*>(s.Row(y).first);
+}
+
+bool IsStandard888(const NativeDisplay& d) {
+    return d.redMask == 0xFF0000 && d.greenMask == 0xFF00 && d.blueMask == 0xFF && d.redBits == 8 &&
+           d.greenBits == 8 && d.blueBits == 8 && d.redShift == 16 && d.greenShift == 8 && d.blueShift == 0;
+}
+
+// The filtered stretch drawn straight onto the locked surface, each pixel
+// by the rule the surface blit of the stretched image would give it.  False
+// when the draw is not one this covers (the caller then stretches into an
+// image and blits that).
+bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                              const Rgba& colour, int mode) {
+    if ((mode != kDrawModeNormal && mode != kDrawModeAdditive) || dest.lockForbidden || dest.display == nullptr)
+        return false;
+    thread_local StretchFilter filter;
+    thread_local std::vector<uint32_t> samples, row;
+    if (!filter.Prepare(source.SourcePixels(), C.width, C.height, region)) return false;
+    if (!dest.LockSurface()) return false;
+    const SurfacePixels s = SurfacePixels::FromLock(dest.lockDescription);
+    const NativeDisplay& format = *dest.display;
+    const size_t n = static_cast<size_t>(C.width);
+    samples.resize(n);
+    row.resize(n);
+    SurfaceChannel channels[3];
+    if (!s.Drawable()) {
+        // Nothing is drawn at this depth.
+    } else if (mode == kDrawModeAdditive) {
+        if (SurfaceChannels(s, *dest.display, channels)) {
+            const bool direct = EightBitChannels(channels) && IsStandard888(format) && SurfaceWordsOf(s, 0) != nullptr;
+            const SurfaceAddRule rule(channels, colour);
+            StretchTint tint;
+            if (!colour.IsWhite()) {
+                const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
+                tint.white = false;
+                tint.red = Clamp255(colour.red) * a / 255;
+                tint.green = Clamp255(colour.green) * a / 255;
+                tint.blue = Clamp255(colour.blue) * a / 255;
+            }
+            const StretchFilterKernels& kernels = StretchFilterRows();
+            for (int i = 0; i < C.height; ++i) {
+                filter.Row(i, samples.data());
+                if (direct) {
+                    kernels.addOntoSurface(samples.data(), SurfaceWordsOf(s, C.y + i) + C.x, C.width, tint);
+                    continue;
+                }
+                for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
+                ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
+                const SurfaceRow out = s.Row(C.y + i);
+                for (int j = 0; j < C.width; ++j) {
+                    const uint32_t S = row[static_cast<size_t>(j)];
+                    if (!SurfaceAddRule::Skips(S)) out.Set(C.x + j, rule.Add(S, out.Get(C.x + j)));
+                }
+            }
+        }
+    } else {
+        const SurfaceBlendRule rule(s, colour);
+        for (int i = 0; i < C.height; ++i) {
+            filter.Row(i, samples.data());
+            for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
+            ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
+            const SurfaceRow out = s.Row(C.y + i);
+            for (int j = 0; j < C.width; ++j) {
+                const uint32_t S = row[static_cast<size_t>(j)];
+                if (!SurfaceBlendRule::Transparent(S)) out.Set(C.x + j, rule.Apply(S, out.Get(C.x + j)));
+            }
+        }
+    }
+    dest.UnlockSurface();
+    dest.DropMemoryCopies();
+    return true;
+}
+
+}  // namespace
+
+void SurfaceSmoothStretchThroughImage(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                                      const Rgba& colour, int mode) {
     if (C.width <= 0 || C.height <= 0) return;
     MemoryImage stretched(dest.app);
     stretched.Create(C.width, C.height);
@@ -241,6 +326,13 @@ void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, con
     StretchPixelsSmooth(target, source.SourcePixels(), Rect(0, 0, C.width, C.height), region);
     stretched.MarkBitsChanged();
     dest.Blt(&stretched, C.x, C.y, Rect(0, 0, C.width, C.height), colour, mode);
+}
+
+void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                          const Rgba& colour, int mode) {
+    if (C.width <= 0 || C.height <= 0) return;
+    if (!SmoothStretchOntoSurface(dest, source, C, region, colour, mode))
+        SurfaceSmoothStretchThroughImage(dest, source, C, region, colour, mode);
 }
 
 }  // namespace Pyxa

@@ -33,9 +33,16 @@ SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x,
 SurfaceDrawResult SurfaceFastStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
                                      const Rgba& colour, int mode, bool mirrored);
 
+// The filtered stretch of the source region onto C (already clipped), with
+// the colour and mode, giving the pixels of SurfaceSmoothStretchThroughImage.
+// Normal and additive draws onto a surface that can be locked are drawn
+// straight onto it; anything else goes through the temporary image.
+void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                          const Rgba& colour, int mode);
+
 // The memory image's filtered stretch into a temporary image of C's size,
 // then the destination's own Blt of it at C with the colour and mode.
-void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+void SurfaceSmoothStretchThroughImage(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
                           const Rgba& colour, int mode);
 
 }  // namespace Pyxa

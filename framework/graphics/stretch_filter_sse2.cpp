@@ -1,0 +1,122 @@
+// The filtered stretch's row kernels for SSE2 (every x86-64 processor): one
+// pixel's four channels per 32-bit lane group.
+
+#include <cstdint>
+
+#include "framework/graphics/stretch_filter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace Pyxa {
+namespace {
+
+// Lane-wise 32-bit a * w (low 32 bits of the product), w the same in every lane.
+inline __m128i MulLow32(__m128i a, __m128i w) {
+    const __m128i even = _mm_mul_epu32(a, w);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), w);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
+void Across(const uint32_t* row, const StretchTapPair* pairs, int pairsPerColumn, int n, int32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = 0; j < n; ++j, out += 4) {
+        __m128i sum = zero;
+        for (int p = 0; p < pairsPerColumn; ++p, ++pairs) {
+            // Channels of both taps side by side, (first, second) per 16-bit pair.
+            const __m128i both = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[pairs->first])),
+                                                   _mm_cvtsi32_si128(static_cast<int>(row[pairs->second])));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_set1_epi32(pairs->packed)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+    }
+}
+
+// Sums of one cell down the taps.
+inline __m128i DownCell(const int32_t* const* rows, const __m128i* weights, int taps, int j) {
+    __m128i sum = _mm_setzero_si128();
+    for (int t = 0; t < taps; ++t)
+        sum = _mm_add_epi32(sum, MulLow32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + 4 * j)), weights[t]));
+    return _mm_srli_epi32(sum, 16);
+}
+
+void Down(const int32_t* const* rows, const int32_t* weights, int taps, int n, uint32_t* out) {
+    constexpr int kMostTaps = 64;
+    if (taps > kMostTaps) {
+        ScalarStretchFilterKernels().down(rows, weights, taps, n, out);
+        return;
+    }
+    __m128i w[kMostTaps];
+    for (int t = 0; t < taps; ++t) w[t] = _mm_set1_epi32(weights[t]);
+    int j = 0;
+    // Shifted sums are below 65536: the signed pack to 16 bits keeps them
+    // or gives 32767, which the unsigned pack to 8 bits makes 255.
+    for (; j + 2 <= n; j += 2) {
+        const __m128i packed = _mm_packs_epi32(DownCell(rows, w, taps, j), DownCell(rows, w, taps, j + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(packed, packed));
+    }
+    if (j < n) {
+        const __m128i packed = _mm_packs_epi32(DownCell(rows, w, taps, j), _mm_setzero_si128());
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+    }
+}
+
+// Four pixels of AddOntoSurface; white adds the converted source as it is.
+template <bool kWhite>
+inline __m128i AddFour(__m128i samples, __m128i D, __m128i k) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const auto half = [&](__m128i f) {
+        const __m128i o = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+        const __m128i t = _mm_srli_epi16(_mm_mullo_epi16(f, o), 8);                        // onto a cleared pixel
+        const __m128i s = _mm_srli_epi16(_mm_mullo_epi16(t, _mm_add_epi16(o, one)), 8);    // display format
+        return s;
+    };
+    const __m128i sLo = half(_mm_unpacklo_epi8(samples, zero)), sHi = half(_mm_unpackhi_epi8(samples, zero));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i S = _mm_and_si128(_mm_packus_epi16(sLo, sHi), colour);
+    __m128i add = S;
+    if (!kWhite)
+        add = _mm_and_si128(_mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, k), 8),
+                                             _mm_srli_epi16(_mm_mullo_epi16(sHi, k), 8)),
+                            colour);
+    const __m128i sum = _mm_adds_epu8(_mm_and_si128(D, colour), add);
+    const __m128i keep = _mm_cmpeq_epi32(S, zero);
+    return _mm_or_si128(_mm_and_si128(keep, D), _mm_andnot_si128(keep, sum));
+}
+
+template <bool kWhite>
+void AddRowOf(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& tint) {
+    const __m128i k = _mm_set_epi16(0, static_cast<short>(tint.red), static_cast<short>(tint.green),
+                                    static_cast<short>(tint.blue), 0, static_cast<short>(tint.red),
+                                    static_cast<short>(tint.green), static_cast<short>(tint.blue));
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
+                         AddFour<kWhite>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + j)), D, k));
+    }
+    if (j < n) ScalarStretchFilterKernels().addOntoSurface(samples + j, dst + j, n - j, tint);
+}
+
+void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& tint) {
+    if (tint.white)
+        AddRowOf<true>(samples, dst, n, tint);
+    else
+        AddRowOf<false>(samples, dst, n, tint);
+}
+
+constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface};
+
+}  // namespace
+
+const StretchFilterKernels* Sse2StretchFilterKernels() { return &kSse2; }
+
+}  // namespace Pyxa
+
+#else
+
+namespace Pyxa {
+const StretchFilterKernels* Sse2StretchFilterKernels() { return nullptr; }
+}  // namespace Pyxa
+
+#endif
