@@ -1,10 +1,167 @@
-// The filtered stretch's row kernels for AVX2, chosen at run time on
-// processors that have it; compiled for AVX2 whatever the build's own flags.
+// The filtered stretch's row kernels for AVX2, two filter cells or eight
+// pixels at a time.  They are compiled for AVX2 whatever the build's own
+// flags; the dispatch uses them only on processors that have it.
+// Everything included before the target switch stays plain code.
 
 #include <cstdint>
 
 #include "framework/graphics/stretch_filter.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace Pyxa {
+namespace {
+
+// The channels of two taps side by side, (first, second) per 16-bit pair,
+// times their packed weights: one column's four sums.
+inline __m128i PairSums(const uint32_t* row, const StretchTapPair& t) {
+    const __m128i both = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[t.first])),
+                                           _mm_cvtsi32_si128(static_cast<int>(row[t.second])));
+    return _mm_madd_epi16(_mm_cvtepu8_epi16(both), _mm_set1_epi32(t.packed));
+}
+
+void Across(const uint32_t* row, const StretchTapPair* pairs, int pairsPerColumn, int n, int32_t* out) {
+    int j = 0;
+    for (; j + 2 <= n; j += 2) {
+        const StretchTapPair* a = pairs + static_cast<size_t>(j) * static_cast<size_t>(pairsPerColumn);
+        const StretchTapPair* b = a + pairsPerColumn;
+        __m256i sum = _mm256_setzero_si256();
+        for (int p = 0; p < pairsPerColumn; ++p) {
+            // Column j's pair in the low half, column j + 1's in the high half.
+            const __m128i firsts = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a[p].first])),
+                                                      _mm_cvtsi32_si128(static_cast<int>(row[b[p].first])));
+            const __m128i seconds = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a[p].second])),
+                                                       _mm_cvtsi32_si128(static_cast<int>(row[b[p].second])));
+            const __m256i channels = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(firsts, seconds));
+            const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(b[p].packed), _mm_set1_epi32(a[p].packed));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(channels, weights));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), sum);
+    }
+    if (j < n) {
+        const StretchTapPair* a = pairs + static_cast<size_t>(j) * static_cast<size_t>(pairsPerColumn);
+        __m128i sum = _mm_setzero_si128();
+        for (int p = 0; p < pairsPerColumn; ++p) sum = _mm_add_epi32(sum, PairSums(row, a[p]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), sum);
+    }
+}
+
+void Down(const int32_t* const* rows, const int32_t* weights, int taps, int n, uint32_t* out) {
+    constexpr int kMostTaps = 64;
+    if (taps > kMostTaps) {
+        ScalarStretchFilterKernels().down(rows, weights, taps, n, out);
+        return;
+    }
+    __m256i w[kMostTaps];
+    for (int t = 0; t < taps; ++t) w[t] = _mm256_set1_epi32(weights[t]);
+    // Shifted sums are below 65536: the signed pack to 16 bits keeps them
+    // or gives 32767, which the unsigned pack to 8 bits makes 255.
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        __m256i s01 = _mm256_setzero_si256(), s23 = _mm256_setzero_si256();
+        for (int t = 0; t < taps; ++t) {
+            const int32_t* cells = rows[t] + 4 * j;
+            s01 = _mm256_add_epi32(s01, _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), w[t]));
+            s23 = _mm256_add_epi32(s23,
+                                   _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 8)), w[t]));
+        }
+        // Per 128-bit half: (j, j + 2) low, (j + 1, j + 3) high.
+        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(s01, 16), _mm256_srli_epi32(s23, 16));
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    for (; j < n; ++j) {
+        __m128i sum = _mm_setzero_si128();
+        for (int t = 0; t < taps; ++t)
+            sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + 4 * j)),
+                                                     _mm256_castsi256_si128(w[t])));
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum, 16), sum);
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+
+// Eight pixels of AddOntoSurface; white adds the converted source as it is.
+template <bool kWhite>
+inline __m256i AddEight(__m256i samples, __m256i D, __m256i k) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
+    const auto half = [&](__m256i f) {
+        const __m256i o = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+        const __m256i t = _mm256_srli_epi16(_mm256_mullo_epi16(f, o), 8);                        // onto a cleared pixel
+        return _mm256_srli_epi16(_mm256_mullo_epi16(t, _mm256_add_epi16(o, one)), 8);            // display format
+    };
+    const __m256i sLo = half(_mm256_unpacklo_epi8(samples, zero)), sHi = half(_mm256_unpackhi_epi8(samples, zero));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i S = _mm256_and_si256(_mm256_packus_epi16(sLo, sHi), colour);
+    __m256i add = S;
+    if (!kWhite)
+        add = _mm256_and_si256(_mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sLo, k), 8),
+                                                   _mm256_srli_epi16(_mm256_mullo_epi16(sHi, k), 8)),
+                               colour);
+    const __m256i sum = _mm256_adds_epu8(_mm256_and_si256(D, colour), add);
+    return _mm256_blendv_epi8(sum, D, _mm256_cmpeq_epi32(S, zero));
+}
+
+template <bool kWhite>
+void AddRowOf(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& tint) {
+    const __m256i k = _mm256_set_epi16(0, static_cast<short>(tint.red), static_cast<short>(tint.green),
+                                       static_cast<short>(tint.blue), 0, static_cast<short>(tint.red),
+                                       static_cast<short>(tint.green), static_cast<short>(tint.blue), 0,
+                                       static_cast<short>(tint.red), static_cast<short>(tint.green),
+                                       static_cast<short>(tint.blue), 0, static_cast<short>(tint.red),
+                                       static_cast<short>(tint.green), static_cast<short>(tint.blue));
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j),
+                            AddEight<kWhite>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + j)), D, k));
+    }
+    if (j < n) {
+        // The rest through a full-width copy, so short rows stay in vectors.
+        alignas(32) uint32_t s[8] = {}, d[8] = {};
+        const int rest = n - j;
+        for (int i = 0; i < rest; ++i) s[i] = samples[j + i], d[i] = dst[j + i];
+        const __m256i out = AddEight<kWhite>(_mm256_load_si256(reinterpret_cast<const __m256i*>(s)),
+                                             _mm256_load_si256(reinterpret_cast<const __m256i*>(d)), k);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), out);
+        for (int i = 0; i < rest; ++i) dst[j + i] = d[i];
+    }
+}
+
+void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& tint) {
+    if (tint.white)
+        AddRowOf<true>(samples, dst, n, tint);
+    else
+        AddRowOf<false>(samples, dst, n, tint);
+}
+
+constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface};
+
+}  // namespace
+}  // namespace Pyxa
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace Pyxa {
+const StretchFilterKernels* Avx2StretchFilterKernels() { return &kAvx2; }
+}  // namespace Pyxa
+
+#else
+
 namespace Pyxa {
 const StretchFilterKernels* Avx2StretchFilterKernels() { return nullptr; }
 }  // namespace Pyxa
+
+#endif
