@@ -1,7 +1,9 @@
 #include "framework/graphics/stretch_filter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "framework/graphics/float_convert.h"
 
@@ -55,22 +57,44 @@ bool SourceWindow(double origin, double extent, int size, int* first, int* end) 
     return true;
 }
 
-bool FitsInt16(int32_t w) { return w >= -32768 && w <= 32767; }
-
 // --- The plain kernels.  Sums wrap as unsigned 32-bit words, as the vector
 // forms' do.
 
-void AcrossPlain(const uint32_t* row, const StretchTapPair* pairs, int pairsPerColumn, int n, int32_t* out) {
+// The channel sums of one pair of weights over pixels a and b.
+inline void AddPair(uint32_t sum[4], uint32_t a, uint32_t b, uint32_t w0, uint32_t w1) {
+    for (int k = 0; k < 4; ++k) sum[k] += ((a >> (8 * k)) & 0xFF) * w0 + ((b >> (8 * k)) & 0xFF) * w1;
+}
+
+inline void StoreSums(const uint32_t sum[4], int32_t* out) {
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<int32_t>(sum[k]);
+}
+
+void AcrossPlain(const uint32_t* row, const int32_t* firsts, const int32_t* weights, int pairs, int n,
+                 int32_t* out) {
     for (int j = 0; j < n; ++j) {
         uint32_t sum[4] = {0, 0, 0, 0};
-        for (int p = 0; p < pairsPerColumn; ++p) {
-            const StretchTapPair& t = pairs[j * pairsPerColumn + p];
-            const uint32_t a = row[t.first], b = row[t.second];
-            for (int k = 0; k < 4; ++k)
-                sum[k] += ((a >> (8 * k)) & 0xFF) * static_cast<uint32_t>(t.firstWeight) +
-                          ((b >> (8 * k)) & 0xFF) * static_cast<uint32_t>(t.secondWeight);
+        for (int p = 0; p < pairs; ++p) {
+            const size_t i = static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j);
+            const int32_t packed = weights[4 * i];
+            const int32_t w0 = static_cast<int16_t>(packed & 0xFFFF), w1 = static_cast<int16_t>(packed >> 16);
+            AddPair(sum, row[firsts[i]], row[firsts[i] + 1], static_cast<uint32_t>(w0), static_cast<uint32_t>(w1));
         }
-        for (int k = 0; k < 4; ++k) out[4 * j + k] = static_cast<int32_t>(sum[k]);
+        StoreSums(sum, out + 4 * j);
+    }
+}
+
+// The same with full-word weights, for taps the kernels cannot take; the
+// second pixel of a pair is read only when it weighs something.
+void AcrossWide(const uint32_t* row, const int32_t* firsts, const int32_t* weights, int pairs, int n,
+                int32_t* out) {
+    for (int j = 0; j < n; ++j) {
+        uint32_t sum[4] = {0, 0, 0, 0};
+        for (int p = 0; p < pairs; ++p) {
+            const size_t i = static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j);
+            const uint32_t w0 = static_cast<uint32_t>(weights[2 * i]), w1 = static_cast<uint32_t>(weights[2 * i + 1]);
+            AddPair(sum, row[firsts[i]], w1 != 0 ? row[firsts[i] + 1] : 0, w0, w1);
+        }
+        StoreSums(sum, out + 4 * j);
     }
 }
 
@@ -129,6 +153,112 @@ const StretchFilterKernels& StretchFilterRows() { return dispatch.Current(); }
 
 StretchFilterLevel UseStretchFilterLevel(StretchFilterLevel level) { return dispatch.Use(level); }
 
+namespace {
+
+// Every bit of x moves every bit of the result.
+uint64_t Mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+size_t SlotOf(double origin, double extent, int n, int first, int end, int size) {
+    uint64_t o, e;
+    std::memcpy(&o, &origin, sizeof o);
+    std::memcpy(&e, &extent, sizeof e);
+    uint64_t h = Mix(o);
+    h = Mix(h ^ e);
+    h = Mix(h ^ (static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | static_cast<uint32_t>(first)));
+    h = Mix(h ^ (static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32 | static_cast<uint32_t>(size)));
+    return static_cast<size_t>(h % StretchFilter::kCacheSlots);
+}
+
+}  // namespace
+
+const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
+    AcrossTaps& taps = across_[SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size)];
+    if (taps.key == key) return taps;
+    taps.key = key;
+    const int n = key.n;
+    // Each column's contributions, gathered as weights over the run of
+    // source columns from its first one.
+    struct Contribution {
+        int input, output, weight;
+    };
+    std::vector<Contribution> contributions;
+    std::vector<int> low(static_cast<size_t>(n), INT32_MAX), high(static_cast<size_t>(n), INT32_MIN);
+    FilterAxis(key.origin, key.extent, n, key.first, key.end, 257, false, [&](int column, int output, int w) {
+        if (output < 1 || output > n) return;
+        const size_t j = static_cast<size_t>(output - 1);
+        contributions.push_back(Contribution{column, output - 1, w});
+        low[j] = std::min(low[j], column);
+        high[j] = std::max(high[j], column);
+    });
+    int span = 1;
+    for (int j = 0; j < n; ++j) {
+        if (low[static_cast<size_t>(j)] == INT32_MAX) low[static_cast<size_t>(j)] = high[static_cast<size_t>(j)] = key.first;
+        span = std::max(span, high[static_cast<size_t>(j)] - low[static_cast<size_t>(j)] + 1);
+    }
+    const int pairs = (span + 1) / 2, run = 2 * pairs;
+    // Runs that would pass the source's right edge start further left, when
+    // the source is wide enough.
+    for (int j = 0; j < n; ++j) {
+        int& start = low[static_cast<size_t>(j)];
+        if (start + run > key.size) start = std::max(0, key.size - run);
+    }
+    dense_.assign(static_cast<size_t>(n) * static_cast<size_t>(run), 0);
+    for (const Contribution& c : contributions)
+        dense_[static_cast<size_t>(c.output) * static_cast<size_t>(run) +
+               static_cast<size_t>(c.input - low[static_cast<size_t>(c.output)])] += c.weight;
+    taps.pairs = pairs;
+    taps.vectorForm = run <= key.size;
+    const size_t count = static_cast<size_t>(pairs) * static_cast<size_t>(n);
+    taps.firsts.resize(count);
+    taps.packed.resize(4 * count);
+    taps.weights.resize(2 * count);
+    for (int p = 0; p < pairs; ++p)
+        for (int j = 0; j < n; ++j) {
+            const size_t i = static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j);
+            const int64_t* w = &dense_[static_cast<size_t>(j) * static_cast<size_t>(run) + 2 * static_cast<size_t>(p)];
+            taps.vectorForm = taps.vectorForm && w[0] >= -32768 && w[0] <= 32767 && w[1] >= -32768 && w[1] <= 32767;
+            taps.firsts[i] = low[static_cast<size_t>(j)] + 2 * p;
+            const uint32_t w0 = static_cast<uint32_t>(w[0]), w1 = static_cast<uint32_t>(w[1]);
+            taps.weights[2 * i] = static_cast<int32_t>(w0);
+            taps.weights[2 * i + 1] = static_cast<int32_t>(w1);
+            for (int k = 0; k < 4; ++k) taps.packed[4 * i + static_cast<size_t>(k)] = static_cast<int32_t>((w1 << 16) | (w0 & 0xFFFF));
+        }
+    return taps;
+}
+
+const StretchFilter::DownTaps& StretchFilter::Down(const AxisKey& key) {
+    DownTaps& taps = downs_[SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size)];
+    if (taps.key == key) return taps;
+    taps.key = key;
+    const int n = key.n;
+    struct Contribution {
+        int row, output, weight;
+    };
+    std::vector<Contribution> contributions;
+    taps.start.assign(static_cast<size_t>(n) + 1, 0);
+    FilterAxis(key.origin, key.extent, n, key.first, key.end, 256, true, [&](int sourceRow, int output, int w) {
+        if (output < 1 || output > n) return;
+        contributions.push_back(Contribution{sourceRow - key.first, output - 1, w});
+        ++taps.start[static_cast<size_t>(output)];
+    });
+    for (int i = 0; i < n; ++i) taps.start[static_cast<size_t>(i) + 1] += taps.start[static_cast<size_t>(i)];
+    taps.rows.resize(contributions.size());
+    taps.weights.resize(contributions.size());
+    std::vector<int> filled(taps.start.begin(), taps.start.end() - 1);
+    for (const Contribution& c : contributions) {
+        const size_t at = static_cast<size_t>(filled[static_cast<size_t>(c.output)]++);
+        taps.rows[at] = c.row;
+        taps.weights[at] = c.weight;
+    }
+    return taps;
+}
+
 bool StretchFilter::Prepare(const PixelSource& source, int width, int height, const DRect& S) {
     width_ = height_ = 0;
     if (source.IsEmpty() || width <= 0 || height <= 0 || !(S.width > 0) || !(S.height > 0)) return false;
@@ -138,42 +268,11 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
         return false;
     width_ = width;
     height_ = height;
-
-    // Horizontal taps, grouped by output column (outputs 1..width are the
-    // ones the box reads), two to a pair.
-    contributions_.clear();
-    counts_.assign(static_cast<size_t>(width), 0);
-    FilterAxis(S.x, S.width, width, wx0, wx1, 257, false, [&](int column, int output, int w) {
-        if (output < 1 || output > width) return;
-        contributions_.push_back(Contribution{column, output - 1, w});
-        ++counts_[static_cast<size_t>(output - 1)];
-    });
-    int most = 0;
-    for (int c : counts_) most = std::max(most, c);
-    pairsPerColumn_ = std::max(1, (most + 1) / 2);
-    pairs_.assign(static_cast<size_t>(width) * static_cast<size_t>(pairsPerColumn_), StretchTapPair{wx0, wx0, 0, 0, 0});
-    std::fill(counts_.begin(), counts_.end(), 0);
-    packedWeights_ = true;
-    for (const Contribution& c : contributions_) {
-        const int slot = counts_[static_cast<size_t>(c.output)]++;
-        StretchTapPair& pair = pairs_[static_cast<size_t>(c.output) * static_cast<size_t>(pairsPerColumn_) +
-                                      static_cast<size_t>(slot / 2)];
-        if (slot % 2 == 0) {
-            pair.first = pair.second = c.input;
-            pair.firstWeight = c.weight;
-        } else {
-            pair.second = c.input;
-            pair.secondWeight = c.weight;
-        }
-        packedWeights_ = packedWeights_ && FitsInt16(c.weight);
-    }
-    for (StretchTapPair& pair : pairs_)
-        pair.packed = static_cast<int32_t>((static_cast<uint32_t>(pair.secondWeight) << 16) |
-                                           (static_cast<uint32_t>(pair.firstWeight) & 0xFFFF));
+    const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
+    down_ = &Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
 
     // The horizontal pass over every window row.
     const StretchFilterKernels& kernels = StretchFilterRows();
-    const auto across = packedWeights_ ? kernels.across : kPlain.across;
     const size_t cells = static_cast<size_t>(width) * 4;
     horizontal_.resize(static_cast<size_t>(wy1 - wy0) * cells);
     for (int wy = wy0; wy < wy1; ++wy) {
@@ -181,38 +280,26 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
         if (source.IsPalettised()) {
             expanded_.resize(static_cast<size_t>(source.width));
             const uint8_t* indices = source.indices + source.Offset(0, wy);
-            for (int x = wx0; x < wx1; ++x) expanded_[static_cast<size_t>(x)] = source.palette[indices[x]];
+            for (int x = 0; x < source.width; ++x) expanded_[static_cast<size_t>(x)] = source.palette[indices[x]];
             row = expanded_.data();
         } else {
             row = source.bits + source.Offset(0, wy);
         }
-        across(row, pairs_.data(), pairsPerColumn_, width, &horizontal_[static_cast<size_t>(wy - wy0) * cells]);
+        int32_t* out = &horizontal_[static_cast<size_t>(wy - wy0) * cells];
+        if (across.vectorForm)
+            kernels.across(row, across.firsts.data(), across.packed.data(), across.pairs, width, out);
+        else
+            AcrossWide(row, across.firsts.data(), across.weights.data(), across.pairs, width, out);
     }
-
-    // Vertical taps, grouped by output row.
-    contributions_.clear();
-    counts_.assign(static_cast<size_t>(height) + 1, 0);
-    FilterAxis(S.y, S.height, height, wy0, wy1, 256, true, [&](int sourceRow, int output, int w) {
-        if (output < 1 || output > height) return;
-        contributions_.push_back(Contribution{sourceRow - wy0, output - 1, w});
-        ++counts_[static_cast<size_t>(output)];
-    });
-    rowStart_.assign(static_cast<size_t>(height) + 1, 0);
-    for (int i = 0; i < height; ++i) rowStart_[static_cast<size_t>(i) + 1] = rowStart_[static_cast<size_t>(i)] + counts_[static_cast<size_t>(i) + 1];
-    rowTaps_.resize(contributions_.size());
-    rowWeights_.resize(contributions_.size());
-    std::fill(counts_.begin(), counts_.end(), 0);
-    for (const Contribution& c : contributions_) {
-        const size_t at = static_cast<size_t>(rowStart_[static_cast<size_t>(c.output)] + counts_[static_cast<size_t>(c.output)]++);
-        rowTaps_[at] = &horizontal_[static_cast<size_t>(c.input) * cells];
-        rowWeights_[at] = c.weight;
-    }
+    rowTaps_.resize(down_->rows.size());
+    for (size_t t = 0; t < rowTaps_.size(); ++t)
+        rowTaps_[t] = &horizontal_[static_cast<size_t>(down_->rows[t]) * cells];
     return true;
 }
 
 void StretchFilter::Row(int i, uint32_t* out) {
-    const int first = rowStart_[static_cast<size_t>(i)], taps = rowStart_[static_cast<size_t>(i) + 1] - first;
-    StretchFilterRows().down(rowTaps_.data() + first, rowWeights_.data() + first, taps, width_, out);
+    const int first = down_->start[static_cast<size_t>(i)], taps = down_->start[static_cast<size_t>(i) + 1] - first;
+    StretchFilterRows().down(rowTaps_.data() + first, down_->weights.data() + first, taps, width_, out);
 }
 
 }  // namespace Pyxa

@@ -20,14 +20,6 @@
 
 namespace Pyxa {
 
-// Two horizontal taps of one output column: source columns and weights.
-// packed holds both weights as 16-bit halves (first low) when they fit.
-struct StretchTapPair {
-    int32_t first = 0, second = 0;
-    int32_t firstWeight = 0, secondWeight = 0;
-    int32_t packed = 0;
-};
-
 // The premultiplied colour of an additive draw (channel * alpha / 255), or
 // white, which adds the source as it is.
 struct StretchTint {
@@ -36,11 +28,13 @@ struct StretchTint {
 };
 
 struct StretchFilterKernels {
-    // One source row across n output columns: out[4 j + k] (channels blue,
-    // green, red, alpha) is the sum of row[first] * firstWeight +
-    // row[second] * secondWeight over the pairsPerColumn pairs of column j.
-    // Uses the packed weights; the plain form serves weights that do not fit.
-    void (*across)(const uint32_t* row, const StretchTapPair* pairs, int pairsPerColumn, int n, int32_t* out);
+    // One source row across n output columns, each column the sum of
+    // `pairs` pairs of neighbouring source pixels: out[4 j + k] (channels
+    // blue, green, red, alpha) sums, over p, row[c] * w0 + row[c + 1] * w1
+    // with c = firsts[p * n + j] and the 16-bit weights w0 (low half) and w1
+    // (high half) of weights[4 (p * n + j)], which holds them four times.
+    void (*across)(const uint32_t* row, const int32_t* firsts, const int32_t* weights, int pairs, int n,
+                   int32_t* out);
     // Down the horizontal rows: out[j] is 0xAARRGGBB with each channel k
     // min(uint32(sum over t of weights[t] * rows[t][4 j + k]) >> 16, 255).
     void (*down)(const int32_t* const* rows, const int32_t* weights, int taps, int n, uint32_t* out);
@@ -85,21 +79,46 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
+    // Sizes of the caches of taps per axis.
+    static constexpr int kCacheSlots = 256;
+
 private:
-    int width_ = 0, height_ = 0;
-    int pairsPerColumn_ = 0;
-    bool packedWeights_ = true;
-    std::vector<StretchTapPair> pairs_;        // width_ x pairsPerColumn_
-    std::vector<int32_t> horizontal_;          // window rows x width_ x 4
-    std::vector<int> rowStart_;                // height_ + 1 entries into rowTaps_/rowWeights_
-    std::vector<const int32_t*> rowTaps_;
-    std::vector<int32_t> rowWeights_;
-    std::vector<uint32_t> expanded_;           // a palettised source row
-    std::vector<int> counts_;
-    struct Contribution {
-        int input, output, weight;
+    // Where one axis of a draw samples; the taps depend on nothing else, so
+    // draws of the same sizes and regions (a particle's tile at a scale it
+    // had before) find theirs in a small cache.
+    struct AxisKey {
+        double origin = 0, extent = -1;
+        int n = 0, first = 0, end = 0, size = 0;
+        bool operator==(const AxisKey&) const = default;
     };
-    std::vector<Contribution> contributions_;
+    // The horizontal taps: per output column, `pairs` pairs of neighbouring
+    // source columns (layout [pair][column]).
+    struct AcrossTaps {
+        AxisKey key;
+        int pairs = 0;
+        bool vectorForm = false;         // 16-bit weights, every pair inside the source
+        std::vector<int32_t> firsts;     // first source column of each pair
+        std::vector<int32_t> packed;     // both weights as 16-bit halves, four times over
+        std::vector<int32_t> weights;    // w0, w1 of each pair as full words
+    };
+    // The vertical taps: per output row, window rows and weights.
+    struct DownTaps {
+        AxisKey key;
+        std::vector<int> start;          // height + 1 entries
+        std::vector<int> rows;
+        std::vector<int32_t> weights;
+    };
+    const AcrossTaps& Across(const AxisKey& key);
+    const DownTaps& Down(const AxisKey& key);
+
+    int width_ = 0, height_ = 0;
+    const DownTaps* down_ = nullptr;
+    std::vector<int32_t> horizontal_;          // window rows x width_ x 4
+    std::vector<const int32_t*> rowTaps_;
+    std::vector<uint32_t> expanded_;           // a palettised source row
+    std::vector<int64_t> dense_;
+    AcrossTaps across_[kCacheSlots];
+    DownTaps downs_[kCacheSlots];
 };
 
 }  // namespace Pyxa

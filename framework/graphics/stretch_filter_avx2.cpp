@@ -20,36 +20,36 @@
 namespace Pyxa {
 namespace {
 
-// The channels of two taps side by side, (first, second) per 16-bit pair,
-// times their packed weights: one column's four sums.
-inline __m128i PairSums(const uint32_t* row, const StretchTapPair& t) {
-    const __m128i both = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[t.first])),
-                                           _mm_cvtsi32_si128(static_cast<int>(row[t.second])));
-    return _mm_madd_epi16(_mm_cvtepu8_epi16(both), _mm_set1_epi32(t.packed));
+// Two neighbouring pixels in the low 8 bytes of each 128-bit half become
+// their channels side by side as 16-bit pairs (blue, blue, green, green...).
+inline __m256i SideBySide() {
+    const long long lo = static_cast<long long>(0x8005800180048000ull), hi = static_cast<long long>(0x8007800380068002ull);
+    return _mm256_set_epi64x(hi, lo, hi, lo);
 }
 
-void Across(const uint32_t* row, const StretchTapPair* pairs, int pairsPerColumn, int n, int32_t* out) {
+void Across(const uint32_t* row, const int32_t* firsts, const int32_t* weights, int pairs, int n, int32_t* out) {
+    const __m256i pick = SideBySide();
     int j = 0;
     for (; j + 2 <= n; j += 2) {
-        const StretchTapPair* a = pairs + static_cast<size_t>(j) * static_cast<size_t>(pairsPerColumn);
-        const StretchTapPair* b = a + pairsPerColumn;
         __m256i sum = _mm256_setzero_si256();
-        for (int p = 0; p < pairsPerColumn; ++p) {
+        for (int p = 0; p < pairs; ++p) {
             // Column j's pair in the low half, column j + 1's in the high half.
-            const __m128i firsts = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a[p].first])),
-                                                      _mm_cvtsi32_si128(static_cast<int>(row[b[p].first])));
-            const __m128i seconds = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a[p].second])),
-                                                       _mm_cvtsi32_si128(static_cast<int>(row[b[p].second])));
-            const __m256i channels = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(firsts, seconds));
-            const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(b[p].packed), _mm_set1_epi32(a[p].packed));
-            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(channels, weights));
+            const size_t i = static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j);
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + firsts[i]));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + firsts[i + 1]));
+            const __m256i channels = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1), pick);
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(channels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * i))));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), sum);
     }
     if (j < n) {
-        const StretchTapPair* a = pairs + static_cast<size_t>(j) * static_cast<size_t>(pairsPerColumn);
         __m128i sum = _mm_setzero_si128();
-        for (int p = 0; p < pairsPerColumn; ++p) sum = _mm_add_epi32(sum, PairSums(row, a[p]));
+        for (int p = 0; p < pairs; ++p) {
+            const size_t i = static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j);
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + firsts[i]));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_shuffle_epi8(a, _mm256_castsi256_si128(pick)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * i))));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), sum);
     }
 }

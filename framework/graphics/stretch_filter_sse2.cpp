@@ -18,17 +18,18 @@ inline __m128i MulLow32(__m128i a, __m128i w) {
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
 }
 
-void Across(const uint32_t* row, const StretchTapPair* pairs, int pairsPerColumn, int n, int32_t* out) {
+void Across(const uint32_t* row, const int32_t* firsts, const int32_t* weights, int pairs, int n, int32_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    for (int j = 0; j < n; ++j, out += 4) {
+    for (int j = 0; j < n; ++j) {
         __m128i sum = zero;
-        for (int p = 0; p < pairsPerColumn; ++p, ++pairs) {
-            // Channels of both taps side by side, (first, second) per 16-bit pair.
-            const __m128i both = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[pairs->first])),
-                                                   _mm_cvtsi32_si128(static_cast<int>(row[pairs->second])));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_set1_epi32(pairs->packed)));
+        for (int p = 0; p < pairs; ++p) {
+            const size_t i = static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j);
+            // Two neighbouring pixels, their channels side by side in 16-bit pairs.
+            const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + firsts[i])), zero);
+            const __m128i both = _mm_unpacklo_epi16(wide, _mm_srli_si128(wide, 8));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(both, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * i))));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), sum);
     }
 }
 
