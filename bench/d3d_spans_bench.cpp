@@ -25,6 +25,8 @@ using platform::d3d::TexelRow;
 
 constexpr int kScreenW = 800, kScreenH = 600, kStrip = 32, kRows = 20000;
 
+// The rows of a frame: each row of a particle in two parts (its two
+// triangles side by side) or in one (a quad walked whole).
 struct Frame {
     std::vector<std::uint32_t> texels, screen;
     platform::d3d::Texture8888 texture;
@@ -36,7 +38,7 @@ struct Frame {
     std::vector<Row> rows;
     long pixels = 0;
 
-    Frame() : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
+    explicit Frame(bool twoParts) : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
         for (int y = 0; y < kStrip; ++y)
             for (int x = 0; x < kStrip; ++x) {
                 const double d = std::hypot(x % 16 + 0.5 - 8, y % 16 + 0.5 - 8) / 8;
@@ -58,7 +60,7 @@ struct Frame {
                 Row row;
                 const int n = std::max(1, static_cast<int>(size * std::sin(3.1416 * (r + 0.5) / size)));
                 row.texels.n = n;
-                row.texels.split = static_cast<int>(unit(random) * n);
+                row.texels.split = twoParts ? static_cast<int>(unit(random) * n) : n;
                 const std::int32_t u = 0x40000 + static_cast<std::int32_t>(unit(random) * 0x80000);
                 const std::int32_t v = 0x40000 + static_cast<std::int32_t>(unit(random) * 0x80000);
                 row.texels.walks[0] = {u, v, du, dv};
@@ -72,13 +74,13 @@ struct Frame {
     }
 };
 
-void OnePass(benchmark::State& state, SpanLevel level) {
+void OnePass(benchmark::State& state, SpanLevel level, bool twoParts) {
     const SpanKernels* k = platform::d3d::SpanKernelsAt(level);
     if (k == nullptr) {
         state.SkipWithError("this processor lacks the level");
         return;
     }
-    Frame frame;
+    Frame frame(twoParts);
     for (auto _ : state) {
         for (const Frame::Row& row : frame.rows)
             k->sampleAddRow8888(frame.texture, row.texels, row.multipliers, true, frame.screen.data() + row.offset);
@@ -90,7 +92,7 @@ void OnePass(benchmark::State& state, SpanLevel level) {
 // The same rows in three passes through a buffer, at the widest level.
 void BM_ThreePassesWidest(benchmark::State& state) {
     const SpanKernels* k = platform::d3d::SpanKernelsAt(platform::d3d::BestSpanLevel());
-    Frame frame;
+    Frame frame(true);
     std::uint32_t buffer[256];
     for (auto _ : state) {
         for (const Frame::Row& row : frame.rows) {
@@ -107,11 +109,13 @@ void BM_ThreePassesWidest(benchmark::State& state) {
     state.counters["pixels"] = static_cast<double>(frame.pixels);
 }
 
-void BM_OnePassAvx2(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2); }
-void BM_OnePassSse2(benchmark::State& state) { OnePass(state, SpanLevel::kSse2); }
-void BM_OnePassPlain(benchmark::State& state) { OnePass(state, SpanLevel::kScalar); }
+void BM_OnePassAvx2(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, true); }
+void BM_OnePassAvx2OnePartRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false); }
+void BM_OnePassSse2(benchmark::State& state) { OnePass(state, SpanLevel::kSse2, true); }
+void BM_OnePassPlain(benchmark::State& state) { OnePass(state, SpanLevel::kScalar, true); }
 BENCHMARK(BM_ThreePassesWidest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePassAvx2OnePartRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassPlain)->Unit(benchmark::kMicrosecond);
 
