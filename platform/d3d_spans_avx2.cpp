@@ -99,22 +99,28 @@ struct Avx2 {
             : row0_(reinterpret_cast<const long long*>(t.pixels)),
               row1_(reinterpret_cast<const long long*>(t.pixels + t.pitch)),
               words_(_mm256_set1_epi32(t.pitch / 4)) {}
-        void Fetch(V x, V y, V out[4]) const {
+        // As 16-bit channels, in the layout UnpackLo8 (lo) and UnpackHi8 (hi)
+        // give vectors of the texels in pixel order.
+        void Fetch16(V x, V y, V lo[4], V hi[4]) const {
             const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x);
             // Pixels 0, 1, 4, 5 in the first gather of a row and 2, 3, 6, 7 in
-            // the second, so that the even and odd words of both are the
-            // pixels in order.
+            // the second: the pixels of the low and the high unpacked halves.
             const V order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
             const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
-            Split(_mm256_i32gather_epi64(row0_, first, 4), _mm256_i32gather_epi64(row0_, second, 4), &out[0], &out[1]);
-            Split(_mm256_i32gather_epi64(row1_, first, 4), _mm256_i32gather_epi64(row1_, second, 4), &out[2], &out[3]);
+            Widen(_mm256_i32gather_epi64(row0_, first, 4), &lo[0], &lo[1]);
+            Widen(_mm256_i32gather_epi64(row0_, second, 4), &hi[0], &hi[1]);
+            Widen(_mm256_i32gather_epi64(row1_, first, 4), &lo[2], &lo[3]);
+            Widen(_mm256_i32gather_epi64(row1_, second, 4), &hi[2], &hi[3]);
         }
 
     private:
-        static void Split(V a, V b, V* even, V* odd) {
-            const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
-            *even = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88));
-            *odd = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xDD));
+        // Pairs (a, b) of two pixels a 128-bit half: their a and b texels,
+        // each channel widened to 16 bits.
+        static void Widen(V pairs, V* a, V* b) {
+            *a = _mm256_shuffle_epi8(pairs, _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, -1, 8, -1, 9, -1, 10, -1, 11, -1,  //
+                                                             0, -1, 1, -1, 2, -1, 3, -1, 8, -1, 9, -1, 10, -1, 11, -1));
+            *b = _mm256_shuffle_epi8(pairs, _mm256_setr_epi8(4, -1, 5, -1, 6, -1, 7, -1, 12, -1, 13, -1, 14, -1, 15, -1,  //
+                                                             4, -1, 5, -1, 6, -1, 7, -1, 12, -1, 13, -1, 14, -1, 15, -1));
         }
         const long long* row0_;
         const long long* row1_;

@@ -203,22 +203,23 @@ public:
 
     // Positions less half a texel, fixed 16.16.
     void Sample(V u, V v, V* lo, V* hi) const {
-        const V zero = O::Zero();
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
         const V y = Clamp32<O>(O::template Srai32<16>(v), lastPairY_);
         const V fx = Weight(u, x), fy = Weight(v, y);
-        V p[4];  // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
-        texels_.Fetch(x, y, p);
+        // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1), as 16-bit channels
+        // in the layout of UnpackLo8 and UnpackHi8.
+        V pLo[4], pHi[4];
+        texels_.Fetch16(x, y, pLo, pHi);
         V fxLo, fxHi, fyLo, fyHi;
         SpreadPerPixel<O>(fx, &fxLo, &fxHi);
         SpreadPerPixel<O>(fy, &fyLo, &fyHi);
         const V full = O::Set16(256);
         const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi);
         const V gyLo = O::Sub16(full, fyLo), gyHi = O::Sub16(full, fyHi);
-        const V topLo = Lerp16<O>(O::UnpackLo8(p[0], zero), O::UnpackLo8(p[1], zero), gxLo, fxLo);
-        const V topHi = Lerp16<O>(O::UnpackHi8(p[0], zero), O::UnpackHi8(p[1], zero), gxHi, fxHi);
-        const V bottomLo = Lerp16<O>(O::UnpackLo8(p[2], zero), O::UnpackLo8(p[3], zero), gxLo, fxLo);
-        const V bottomHi = Lerp16<O>(O::UnpackHi8(p[2], zero), O::UnpackHi8(p[3], zero), gxHi, fxHi);
+        const V topLo = Lerp16<O>(pLo[0], pLo[1], gxLo, fxLo);
+        const V topHi = Lerp16<O>(pHi[0], pHi[1], gxHi, fxHi);
+        const V bottomLo = Lerp16<O>(pLo[2], pLo[3], gxLo, fxLo);
+        const V bottomHi = Lerp16<O>(pHi[2], pHi[3], gxHi, fxHi);
         *lo = Lerp16<O>(topLo, bottomLo, gyLo, fyLo);
         *hi = Lerp16<O>(topHi, bottomHi, gyHi, fyHi);
     }

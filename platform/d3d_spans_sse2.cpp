@@ -99,6 +99,16 @@ struct Sse2 {
             }
             for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
         }
+        // As 16-bit channels, in the layout UnpackLo8 (lo) and UnpackHi8 (hi)
+        // give.
+        void Fetch16(V x, V y, V lo[4], V hi[4]) const {
+            V p[4];
+            Fetch(x, y, p);
+            for (int q = 0; q < 4; ++q) {
+                lo[q] = UnpackLo8(p[q], Zero());
+                hi[q] = UnpackHi8(p[q], Zero());
+            }
+        }
 
     private:
         const std::uint8_t* pixels_;
