@@ -150,13 +150,13 @@ void OverRow(const std::uint32_t* src, std::uint32_t* dst, int n) {
 // the walk of its part.  Both walks advance together; the second is taken
 // back to pixel 0, in 32-bit sums that wrap exactly like the 64-bit
 // positions they stand for.
-template <class O>
+template <class O, bool kTwoParts>
 class RowWalk {
 public:
     using V = Vec<O>;
     explicit RowWalk(const TexelRow& row) {
         constexpr auto K = static_cast<std::uint32_t>(O::kPixels);
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < (kTwoParts ? 2 : 1); ++p) {
             const TexelRow::Walk& w = row.walks[p];
             const auto back = p == 0 ? 0u : static_cast<std::uint32_t>(row.split);
             const auto du = static_cast<std::uint32_t>(w.du), dv = static_cast<std::uint32_t>(w.dv);
@@ -166,20 +166,29 @@ public:
             stepU_[p] = O::Set32(du * K);
             stepV_[p] = O::Set32(dv * K);
         }
-        lane_ = O::Steps(0, 1);
-        lastOfFirst_ = O::Set32(static_cast<std::uint32_t>(row.split - 1));
-        laneStep_ = O::Set32(K);
+        if constexpr (kTwoParts) {
+            lane_ = O::Steps(0, 1);
+            lastOfFirst_ = O::Set32(static_cast<std::uint32_t>(row.split - 1));
+            laneStep_ = O::Set32(K);
+        }
     }
     // The positions of the next vector's lanes.
     void Next(V* u, V* v) {
-        const V second = O::CmpGt32(lane_, lastOfFirst_);
-        *u = O::Select(second, u_[0], u_[1]);
-        *v = O::Select(second, v_[0], v_[1]);
-        for (int p = 0; p < 2; ++p) {
-            u_[p] = O::Add32(u_[p], stepU_[p]);
-            v_[p] = O::Add32(v_[p], stepV_[p]);
+        if constexpr (kTwoParts) {
+            const V second = O::CmpGt32(lane_, lastOfFirst_);
+            *u = O::Select(second, u_[0], u_[1]);
+            *v = O::Select(second, v_[0], v_[1]);
+            for (int p = 0; p < 2; ++p) {
+                u_[p] = O::Add32(u_[p], stepU_[p]);
+                v_[p] = O::Add32(v_[p], stepV_[p]);
+            }
+            lane_ = O::Add32(lane_, laneStep_);
+        } else {
+            *u = u_[0];
+            *v = v_[0];
+            u_[0] = O::Add32(u_[0], stepU_[0]);
+            v_[0] = O::Add32(v_[0], stepV_[0]);
         }
-        lane_ = O::Add32(lane_, laneStep_);
     }
 
 private:
@@ -252,12 +261,12 @@ void SampleBlendRowPlain(const Texture8888& t, const TexelRow& row, std::uint32_
 
 // Samples, modulates and blends a row: blend(lo, hi, d) gives the target
 // pixels of the 16-bit source channels lo and hi over the target pixels d.
-template <class O, typename Blend>
-void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
-                    Blend blend) {
+template <class O, bool kTwoParts, typename Blend>
+void SampleBlendParts(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
+                      Blend blend) {
     using V = Vec<O>;
     constexpr int K = O::kPixels;
-    RowWalk<O> walk(row);
+    RowWalk<O, kTwoParts> walk(row);
     const PairSampler<O> sampler(t);
     const bool modulate = multipliers != 0xFFFFFFFFu;
     const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
@@ -275,6 +284,15 @@ void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t mul
         else
             O::StorePart(dst + i, blend(lo, hi, O::LoadPart(dst + i, n - i)), n - i);
     }
+}
+
+template <class O, typename Blend>
+void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
+                    Blend blend) {
+    if (row.split >= row.n)
+        SampleBlendParts<O, false>(t, row, multipliers, dst, blend);
+    else
+        SampleBlendParts<O, true>(t, row, multipliers, dst, blend);
 }
 
 template <class O>
