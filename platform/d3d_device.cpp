@@ -161,6 +161,7 @@ public:
     }
     HRESULT SetTexture(std::uint32_t stage, IDirectDrawSurface7* texture) override {
         if (stage != 0) return DDERR_INVALIDPARAMS;
+        if (texture == texture_) return D3D_OK;
         if (texture != nullptr && (Surface::From(texture)->Caps() & DDSCAPS_TEXTURE) == 0) return DDERR_INVALIDPARAMS;
         Hold(texture_, texture);
         return D3D_OK;
@@ -182,7 +183,7 @@ public:
                 return D3D_OK;
             case D3DPT_TRIANGLESTRIP:
                 if (count == 4) {
-                    if (!RasterRectangle(target, state, v)) RasterStripQuad(target, state, v);
+                    RasterStripQuad(target, state, v);
                     return D3D_OK;
                 }
                 for (std::uint32_t i = 0; i + 2 < count; ++i) RasterTriangle(target, state, v[i], v[i + 1], v[i + 2]);

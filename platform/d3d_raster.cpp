@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace platform::d3d {
 namespace {
@@ -170,31 +171,26 @@ inline std::uint32_t Modulate(std::uint32_t texel, std::uint32_t diffuse, bool c
     return out;
 }
 
-// Source colours of a span: texels modulated by the diffuse colour, or the
-// diffuse colour alone.
-// Texels modulated by a constant diffuse colour: n pixels at out.
 // The channel multipliers of a constant diffuse colour; channels left alone
 // are multiplied by 255, which keeps them.
 std::uint32_t MultipliersOf(const RasterState& s, std::uint32_t diffuse) {
     return (s.modulateAlpha ? diffuse | 0x00FFFFFFu : 0xFFFFFFFFu) & (s.modulateColour ? diffuse | 0xFF000000u : 0xFFFFFFFFu);
 }
 
+// Texels modulated by a constant diffuse colour: n pixels at out.
 void ModulateConstant(const RasterState& s, std::uint32_t diffuse, int n, std::uint32_t* out) {
     const std::uint32_t multipliers = MultipliersOf(s, diffuse);
     if (multipliers != 0xFFFFFFFFu) Spans().modulate(out, n, multipliers);
 }
 
-// With modulateConstant false, a textured span of constant colour is left
-// unmodulated for the caller to modulate (ModulateConstant) with others.
-void ShadeSpan(const RasterState& s, const TexelWalk& tw, const ColourWalk& cw, int n, std::uint32_t* out,
-               bool modulateConstant = true) {
+void ShadeSpan(const RasterState& s, const TexelWalk& tw, const ColourWalk& cw, int n, std::uint32_t* out) {
     if (s.texture == nullptr) {
         for (int i = 0; i < n; ++i) out[i] = cw.constant ? cw.colour : ColourAt(cw, i);
         return;
     }
     SampleTexture(*s.texture, s.linear, tw, n, out);
     if (cw.constant) {
-        if (modulateConstant) ModulateConstant(s, cw.colour, n, out);
+        ModulateConstant(s, cw.colour, n, out);
         return;
     }
     for (int i = 0; i < n; ++i) out[i] = Modulate(out[i], ColourAt(cw, i), s.modulateColour, s.modulateAlpha);
@@ -330,30 +326,52 @@ void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
     s->colour = v[0]->diffuse;
 }
 
-// The texture positions of row y from pixel x, by the attribute planes.
-TexelWalk WalkAt(const Plane planes[6], int x, int y) {
-    return TexelWalk{ToFixed(planes[0].At(x, y)), ToFixed(planes[1].At(x, y)), ToFixed(planes[0].dx),
-                     ToFixed(planes[1].dx)};
+// --- A primitive's shading: its attribute planes and the steps along a row.
+
+struct Shading {
+    Setup s;
+    Plane planes[6];
+    std::int64_t du = 0, dv = 0;  // texels a pixel along a row, fixed 16.16
+};
+
+// The planes of the triangle v; false when it has no area.
+bool Shade(const RasterState& state, const D3DScreenVertex* v[3], Shading* out) {
+    Setup& s = out->s;
+    Prepare(state, v, &s);
+    const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
+    if (area == 0 || !std::isfinite(area)) return false;
+    const int used = s.constantColour ? 2 : 6;
+    for (int k = 0; k < used; ++k) out->planes[k] = PlaneOf(s, k, area);
+    if (state.texture != nullptr) {
+        out->du = ToFixed(out->planes[0].dx);
+        out->dv = ToFixed(out->planes[1].dx);
+    }
+    return true;
 }
 
-// The source colours of n pixels of row y from x, by the attribute planes.
-void ShadePart(const RasterState& state, const Setup& s, const Plane planes[6], int y, int x, int n,
-               std::uint32_t* out, bool modulateConstant = true) {
-    TexelWalk tw{};
-    if (state.texture != nullptr) tw = WalkAt(planes, x, y);
+// The texture walk of a row from pixel (x, y).
+TexelWalk WalkAt(const Shading& sh, int x, int y) {
+    return TexelWalk{ToFixed(sh.planes[0].At(x, y)), ToFixed(sh.planes[1].At(x, y)), sh.du, sh.dv};
+}
+
+// ToFixed of a value well inside the texel limit (no clamping needed).
+inline std::int64_t ToFixedInRange(double v) {
+    const double scaled = v * 65536.0;
+    return static_cast<std::int64_t>(scaled + std::copysign(0.5, scaled));
+}
+
+ColourWalk ColoursAt(const Shading& sh, int x, int y) {
     ColourWalk cw;
-    cw.constant = s.constantColour;
-    cw.colour = s.colour;
+    cw.constant = sh.s.constantColour;
+    cw.colour = sh.s.colour;
     if (!cw.constant) {
         for (int k = 0; k < 4; ++k) {
-            cw.c[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].At(x, y), 512.0));
-            cw.dc[k] = static_cast<std::int32_t>(Fixed(planes[2 + k].dx, 512.0));
+            cw.c[k] = static_cast<std::int32_t>(Fixed(sh.planes[2 + k].At(x, y), 512.0));
+            cw.dc[k] = static_cast<std::int32_t>(Fixed(sh.planes[2 + k].dx, 512.0));
         }
     }
-    ShadeSpan(state, tw, cw, n, out, modulateConstant);
+    return cw;
 }
-
-// --- Rows drawn in one pass, from the texture straight into the target.
 
 // True when rows of a primitive of one diffuse colour in this state can be
 // drawn in one pass: bilinear A8R8G8B8 texels, a 32-bit target, and an over
@@ -368,55 +386,264 @@ bool OnePassRows(const RasterTarget& t, const RasterState& s) {
     return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd || kind == BlendKind::kAdd;
 }
 
-// Draws n pixels of row y from x in one pass (OnePassRows must hold), the
-// first split of them by walks[0] and the rest by walks[1]; false, drawing
-// nothing, when a walk is beyond the kernels' range.
-bool DrawOnePass(const RasterTarget& t, const RasterState& s, std::uint32_t diffuse, int x, int y,
-                 const TexelWalk walks[2], int split, int n) {
-    TexelRow row;
-    for (int p = 0; p < 2; ++p) {
-        const TexelWalk& w = walks[p];
-        const int count = p == 0 ? split : n - split;
-        if (count == 0) continue;
-        if (!SpanFitsInt32(w.u, w.du, count) || !SpanFitsInt32(w.v, w.dv, count)) return false;
-        row.walks[p] = TexelRow::Walk{static_cast<std::int32_t>(w.u), static_cast<std::int32_t>(w.v),
-                                      static_cast<std::int32_t>(w.du), static_cast<std::int32_t>(w.dv)};
+// True when every row walk of a primitive stays inside the range the row
+// kernels sample (SpanFitsInt32), so rows need not check.  A row starts at a
+// pixel centre inside the primitive (give or take the snapping of its
+// vertices), where the affine texture coordinates lie between the corners'
+// (a strip quad's fourth corner, u1 + u2 - u0, included), and its walk runs
+// at most 9 steps past its last pixel.
+bool WalksFit(const Shading& sh) {
+    constexpr double kLimit = (1 << 14) - 2;  // texels; the kernels' range is 2^30 in 16.16
+    const auto fits = [&](int k) {
+        const double* a = sh.s.attr[k];
+        const double reach = std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]) +
+                             10 * (std::fabs(sh.planes[k].dx) + std::fabs(sh.planes[k].dy));
+        return reach < kLimit;  // false for NaN
+    };
+    return fits(0) && fits(1);
+}
+
+// Draws the rows of primitives: everything that stays the same along a
+// primitive is settled once, in Begin, and each row is then shaded and
+// blended in pieces of at most kSpanPiece pixels.
+class RowPainter {
+public:
+    RowPainter(const RasterTarget& t, const RasterState& state)
+        : t_(t), state_(state), kind_(KindOf(state)), kernels_(&Spans()) {
+        direct_ = OnePassRows(t, state);
+        if (direct_) {
+            const RasterTexture& tex = *state.texture;
+            texture_ = Texture8888{tex.pixels, tex.pitch, tex.width, tex.height};
+        }
     }
-    row.split = split;
-    row.n = n;
-    const RasterTexture& texture = *s.texture;
-    const Texture8888 texels{texture.pixels, texture.pitch, texture.width, texture.height};
-    const std::uint32_t multipliers = MultipliersOf(s, diffuse);
-    auto* out = reinterpret_cast<std::uint32_t*>(t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch) + x;
-    const BlendKind kind = KindOf(s);
-    if (kind == BlendKind::kOver)
-        Spans().sampleOverRow8888(texels, row, multipliers, out);
-    else
-        Spans().sampleAddRow8888(texels, row, multipliers, kind == BlendKind::kAlphaAdd, out);
+
+    void Begin(const Shading& sh) {
+        sh_ = &sh;
+        directRow_ = direct_ && sh.s.constantColour;
+        multipliers_ = MultipliersOf(state_, sh.s.colour);
+        walksFit_ = directRow_ && WalksFit(sh);
+    }
+
+    // Pixels [x0, x1) of row y.
+    void Row(int y, int x0, int x1) {
+        std::uint32_t buffer[kSpanPiece];
+        for (int x = x0; x < x1; x += kSpanPiece) {
+            const int n = std::min(kSpanPiece, x1 - x);
+            if (walksFit_) {
+                // The commonest rows: sampled, modulated and blended in one
+                // pass, their walks known to fit.
+                TexelRow row;
+                row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(ToFixedInRange(sh_->planes[0].At(x, y))),
+                                              static_cast<std::int32_t>(ToFixedInRange(sh_->planes[1].At(x, y))),
+                                              static_cast<std::int32_t>(sh_->du), static_cast<std::int32_t>(sh_->dv)};
+                row.split = row.n = n;
+                DrawOnePass(x, y, row);
+                continue;
+            }
+            const TexelWalk tw = state_.texture != nullptr ? WalkAt(*sh_, x, y) : TexelWalk{};
+            if (directRow_ && SpanFitsInt32(tw.u, tw.du, n) && SpanFitsInt32(tw.v, tw.dv, n)) {
+                TexelRow row;
+                row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(tw.u), static_cast<std::int32_t>(tw.v),
+                                              static_cast<std::int32_t>(tw.du), static_cast<std::int32_t>(tw.dv)};
+                row.split = row.n = n;
+                DrawOnePass(x, y, row);
+                continue;
+            }
+            ShadeSpan(state_, tw, ColoursAt(*sh_, x, y), n, buffer);
+            BlendSpan(t_, state_, x, y, buffer, n);
+        }
+    }
+
+private:
+    void DrawOnePass(int x, int y, const TexelRow& row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x;
+        if (kind_ == BlendKind::kOver)
+            kernels_->sampleOverRow8888(texture_, row, multipliers_, out);
+        else
+            kernels_->sampleAddRow8888(texture_, row, multipliers_, kind_ == BlendKind::kAlphaAdd, out);
+    }
+
+    const RasterTarget& t_;
+    const RasterState& state_;
+    BlendKind kind_;
+    const SpanKernels* kernels_;
+    bool direct_ = false;
+    Texture8888 texture_;
+    const Shading* sh_ = nullptr;
+    bool directRow_ = false, walksFit_ = false;
+    std::uint32_t multipliers_ = 0;
+};
+
+// Records rows instead of drawing them.
+class RowRecorder {
+public:
+    explicit RowRecorder(std::vector<RasterRow>* out) : out_(out) {}
+    void Begin(const Shading& sh) { sh_ = &sh; }
+    void Row(int y, int x0, int x1) {
+        for (int x = x0; x < x1; x += kSpanPiece) {
+            const TexelWalk tw = WalkAt(*sh_, x, y);
+            out_->push_back(RasterRow{y, x, std::min(x1, x + kSpanPiece), tw.u, tw.v, tw.du, tw.dv});
+        }
+    }
+
+private:
+    std::vector<RasterRow>* out_;
+    const Shading* sh_ = nullptr;
+};
+
+// --- Edges.  Vertices are snapped to 1/256 pixel, and every edge's
+// crossing of a row is then found exactly in integers, as a function of its
+// two end points alone: primitives sharing an edge split the pixels along it
+// without overlap or gap, whatever order they are drawn or walked in.
+// A pixel (x, y) is covered when its centre (x, y) lies inside; centres on a
+// left or top edge are inside, those on a right or bottom edge outside.
+
+constexpr std::int64_t kSubPixels = 256;
+// Vertices farther out than this many pixels go by the double-precision path
+// below (their products would overflow 64 bits).
+constexpr double kSnapLimit = 1 << 21;
+
+struct SnapPoint {
+    std::int64_t x = 0, y = 0;
+};
+
+// v in 1/256 pixel, halves rounded up; false when too far out or not finite.
+bool Snap(const D3DScreenVertex& v, SnapPoint* p) {
+    if (!(std::fabs(v.x) < kSnapLimit && std::fabs(v.y) < kSnapLimit)) return false;
+    const auto round = [](double scaled) {
+        auto whole = static_cast<std::int64_t>(scaled);  // toward zero
+        const double rest = scaled - static_cast<double>(whole);
+        if (rest >= 0.5) ++whole;
+        if (rest < -0.5) --whole;
+        return whole;
+    };
+    p->x = round(static_cast<double>(v.x) * kSubPixels);
+    p->y = round(static_cast<double>(v.y) * kSubPixels);
     return true;
 }
 
-// Draws pixels [x0, x1) of row y with the attribute planes.
-void DrawSpan(const RasterTarget& t, const Setup& s, const Plane planes[6], int y, int x0, int x1,
-              const RasterState& state) {
-    const bool onePass = s.constantColour && OnePassRows(t, state);
-    std::uint32_t buffer[kSpanPiece];
-    for (int x = x0; x < x1; x += kSpanPiece) {
-        const int n = std::min(kSpanPiece, x1 - x);
-        if (onePass) {
-            const TexelWalk walks[2] = {WalkAt(planes, x, y), {}};
-            if (DrawOnePass(t, state, s.colour, x, y, walks, n, n)) continue;
-        }
-        ShadePart(state, s, planes, y, x, n, buffer);
-        BlendSpan(t, state, x, y, buffer, n);
+// floor(n / d) for d > 0.
+inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+// The first pixel row at or below a snapped y.
+inline std::int64_t CeilRow(std::int64_t y) { return -FloorDiv(-y, kSubPixels); }
+
+inline int ClampToInt(std::int64_t v, int low, int high) {
+    return v < low ? low : (v > high ? high : static_cast<int>(v));
+}
+
+// Twice the signed area of the triangle a, b, c (exact: coordinates are
+// within 2^29, so products within 2^61).
+inline std::int64_t Cross(const SnapPoint& a, const SnapPoint& b, const SnapPoint& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// ceil of an edge's x on successive rows.  With the edge from a to b
+// (a.y < b.y) in 1/256 pixel, its x on row y is n / d with
+// n = a.x dy + (256 y - a.y) dx and d = 256 dy; x stays ceil(n / d) and rest
+// x d - n, in [0, d).
+struct EdgeStep {
+    std::int64_t x = 0, rest = 0, d = 1, stepX = 0, stepRest = 0;
+
+    void Start(const SnapPoint& a, const SnapPoint& b, std::int64_t row) {
+        const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+        d = dy * kSubPixels;
+        const std::int64_t n = a.x * dy + (row * kSubPixels - a.y) * dx;
+        x = -FloorDiv(-n, d);
+        rest = x * d - n;
+        const std::int64_t step = dx * kSubPixels;  // n grows by this a row
+        stepX = FloorDiv(step, d);
+        stepRest = step - stepX * d;
     }
+    void Next() {
+        x += stepX;
+        rest -= stepRest;
+        if (rest < 0) {
+            rest += d;
+            ++x;
+        }
+    }
+};
+
+// One side of a convex polygon, from its top vertex down to its bottom one,
+// going round the vertices in one direction.
+struct Chain {
+    const SnapPoint* p;
+    int n, index, step;
+    std::int64_t endRow;  // the current edge's rows end here
+    EdgeStep edge;
+
+    Chain(const SnapPoint* points, int count, int top, int direction)
+        : p(points), n(count), index(top), step(direction), endRow(CeilRow(points[top].y)) {}
+    // Moves to the edge crossing row (which must be above the bottom vertex).
+    void Reach(std::int64_t row) {
+        while (endRow <= row) {
+            const SnapPoint& a = p[index];
+            index = (index + step + n) % n;
+            const SnapPoint& b = p[index];
+            endRow = CeilRow(b.y);
+            if (endRow > row) edge.Start(a, b, row);
+        }
+    }
+};
+
+template <bool kClamp, typename Rows>
+void WalkChains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right, Rows& rows) {
+    for (std::int64_t y = first; y < end; ++y) {
+        left.Reach(y);
+        right.Reach(y);
+        const int x0 = kClamp ? ClampToInt(left.edge.x, clip.left, clip.right) : static_cast<int>(left.edge.x);
+        const int x1 = kClamp ? ClampToInt(right.edge.x, clip.left, clip.right) : static_cast<int>(right.edge.x);
+        if (x0 < x1) rows.Row(static_cast<int>(y), x0, x1);
+        left.edge.Next();
+        right.edge.Next();
+    }
+}
+
+// Calls rows.Row(y, x0, x1) for the pixels of each row of a convex polygon
+// inside the clip.  Its vertices go round it in order, clockwise on the
+// screen (y down) when turn, the sign of any of its corners' Cross, is
+// positive.
+template <typename Rows>
+void WalkConvex(const RECT& clip, const SnapPoint* p, int n, std::int64_t turn, Rows& rows) {
+    int top = 0, bottom = 0;
+    std::int64_t minX = p[0].x, maxX = p[0].x;
+    for (int i = 1; i < n; ++i) {
+        if (p[i].y < p[top].y) top = i;
+        if (p[i].y > p[bottom].y) bottom = i;
+        minX = std::min(minX, p[i].x);
+        maxX = std::max(maxX, p[i].x);
+    }
+    const std::int64_t first = std::max<std::int64_t>(CeilRow(p[top].y), clip.top);
+    const std::int64_t end = std::min<std::int64_t>(CeilRow(p[bottom].y), clip.bottom);
+    if (first >= end) return;
+    // Going clockwise from the top vertex runs down the right side.
+    Chain forward(p, n, top, 1), backward(p, n, top, -1);
+    Chain& left = turn > 0 ? backward : forward;
+    Chain& right = turn > 0 ? forward : backward;
+    // Every crossing lies between the vertices' x.
+    if (CeilRow(minX) >= clip.left && CeilRow(maxX) <= clip.right)
+        WalkChains<false>(clip, first, end, left, right, rows);
+    else
+        WalkChains<true>(clip, first, end, left, right, rows);
+}
+
+// --- Triangles with vertices too far out to snap, in double precision.
+
+// ceil(v) limited to [low, high] (low for NaN), without a library call.
+int CeilToInt(double v, int low, int high) {
+    if (!(v > low)) return low;
+    if (v > high) return high;
+    const int whole = static_cast<int>(v);  // v is within the int range here
+    return whole < v ? whole + 1 : whole;
 }
 
 // An edge, its end points ordered so that both triangles sharing it compute
 // the same crossings.
 struct Edge {
     double xa = 0, ya = 0, slope = 0;
-    Edge() = default;
     Edge(double x0, double y0, double x1, double y1) {
         if (y0 > y1 || (y0 == y1 && x0 > x1)) {
             std::swap(x0, x1);
@@ -430,53 +657,87 @@ struct Edge {
     double X(double y) const { return xa + (y - ya) * slope; }
 };
 
-// ceil(v) limited to [low, high] (low for NaN), without a library call.
-int CeilToInt(double v, int low, int high) {
-    if (!(v > low)) return low;
-    if (v > high) return high;
-    const int whole = static_cast<int>(v);  // v is within the int range here
-    return whole < v ? whole + 1 : whole;
+template <typename Rows>
+void WalkFarTriangle(const RECT& clip, const Setup& s, Rows& rows) {
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int i, int j) { return s.y[i] < s.y[j] || (s.y[i] == s.y[j] && s.x[i] < s.x[j]); });
+    const int top = order[0], mid = order[1], bottom = order[2];
+    const int first = CeilToInt(s.y[top], clip.top, clip.bottom);
+    const int end = CeilToInt(s.y[bottom], clip.top, clip.bottom);
+    const Edge longEdge(s.x[top], s.y[top], s.x[bottom], s.y[bottom]);
+    const Edge upper(s.x[top], s.y[top], s.x[mid], s.y[mid]);
+    const Edge lower(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom]);
+    for (int y = first; y < end; ++y) {
+        const double xLong = longEdge.X(y);
+        const double xShort = y < s.y[mid] ? upper.X(y) : lower.X(y);
+        const int x0 = CeilToInt(std::min(xLong, xShort), clip.left, clip.right);
+        const int x1 = CeilToInt(std::max(xLong, xShort), clip.left, clip.right);
+        if (x0 < x1) rows.Row(y, x0, x1);
+    }
 }
 
-// A triangle set up to be drawn row by row.
-struct TriangleRows {
-    Setup s;
-    Plane planes[6];
-    int rowStart = 0, rowEnd = 0;  // no rows when it draws nothing
-    double midY = 0;
-    Edge longEdge, upper, lower;
+// --- Primitives.
 
-    TriangleRows(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a, const D3DScreenVertex& b,
-                 const D3DScreenVertex& c) {
-        if (!Finite(a) || !Finite(b) || !Finite(c)) return;
-        const D3DScreenVertex* v[3] = {&a, &b, &c};
-        Prepare(state, v, &s);
-        const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
-        if (area == 0 || !std::isfinite(area)) return;
-        for (int k = 0; k < 6; ++k) planes[k] = PlaneOf(s, k, area);
-
-        // Vertices from the top.
-        int order[3] = {0, 1, 2};
-        std::sort(order, order + 3,
-                  [&](int i, int j) { return s.y[i] < s.y[j] || (s.y[i] == s.y[j] && s.x[i] < s.x[j]); });
-        const int top = order[0], mid = order[1], bottom = order[2];
-        rowStart = CeilToInt(s.y[top], t.clip.top, t.clip.bottom);
-        rowEnd = CeilToInt(s.y[bottom], t.clip.top, t.clip.bottom);
-        midY = s.y[mid];
-        longEdge = Edge(s.x[top], s.y[top], s.x[bottom], s.y[bottom]);
-        upper = Edge(s.x[top], s.y[top], s.x[mid], s.y[mid]);
-        lower = Edge(s.x[mid], s.y[mid], s.x[bottom], s.y[bottom]);
+template <typename Rows>
+void DrawTriangle(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a,
+                  const D3DScreenVertex& b, const D3DScreenVertex& c, Rows& rows) {
+    const D3DScreenVertex* v[3] = {&a, &b, &c};
+    Shading sh;
+    if (!Finite(a) || !Finite(b) || !Finite(c) || !Shade(state, v, &sh)) return;
+    rows.Begin(sh);
+    SnapPoint p[3];
+    if (Snap(a, &p[0]) && Snap(b, &p[1]) && Snap(c, &p[2])) {
+        const std::int64_t turn = Cross(p[0], p[1], p[2]);
+        if (turn != 0) WalkConvex(t.clip, p, 3, turn, rows);
+        return;
     }
+    WalkFarTriangle(t.clip, sh.s, rows);
+}
 
-    // The pixels [*x0, *x1) of row y (inside the rows); false when none.
-    bool Span(const RasterTarget& t, int y, int* x0, int* x1) const {
-        const double xLong = longEdge.X(y);
-        const double xShort = y < midY ? upper.X(y) : lower.X(y);
-        *x0 = CeilToInt(std::min(xLong, xShort), t.clip.left, t.clip.right);
-        *x1 = CeilToInt(std::max(xLong, xShort), t.clip.left, t.clip.right);
-        return *x0 < *x1;
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
+
+// A strip's four vertices form a parallelogram whose texture is mapped
+// without a bend and whose colour is one: both triangles share one plane.
+bool AffineQuad(const D3DScreenVertex v[4]) {
+    for (int i = 1; i < 4; ++i)
+        if (v[i].diffuse != v[0].diffuse) return false;
+    const auto across = [&](float D3DScreenVertex::*m) {
+        return Near(v[3].*m, static_cast<double>(v[1].*m) + v[2].*m - v[0].*m);
+    };
+    return across(&D3DScreenVertex::x) && across(&D3DScreenVertex::y) && across(&D3DScreenVertex::u) &&
+           across(&D3DScreenVertex::v);
+}
+
+// The sign of every corner's turn of a strictly convex quad; 0 for any other.
+int ConvexTurn(const SnapPoint ring[4]) {
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::int64_t turn = Cross(ring[i], ring[(i + 1) % 4], ring[(i + 2) % 4]);
+        positive += turn > 0;
+        negative += turn < 0;
     }
-};
+    return positive == 4 ? 1 : (negative == 4 ? -1 : 0);
+}
+
+template <typename Rows>
+void DrawStripQuad(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4], Rows& rows) {
+    SnapPoint p[4];
+    if (AffineQuad(v) && Snap(v[0], &p[0]) && Snap(v[1], &p[1]) && Snap(v[2], &p[2]) && Snap(v[3], &p[3])) {
+        // The outline runs 0, 1, 3, 2; a convex one is walked whole, each row
+        // one span, exactly the pixels its two triangles cover.
+        const SnapPoint ring[4] = {p[0], p[1], p[3], p[2]};
+        if (const int turn = ConvexTurn(ring); turn != 0) {
+            const D3DScreenVertex* corner[3] = {&v[0], &v[1], &v[2]};
+            Shading sh;
+            if (!Shade(state, corner, &sh)) return;
+            rows.Begin(sh);
+            WalkConvex(t.clip, ring, 4, turn, rows);
+            return;
+        }
+    }
+    DrawTriangle(t, state, v[0], v[1], v[2], rows);
+    DrawTriangle(t, state, v[1], v[2], v[3], rows);
+}
 
 }  // namespace
 
@@ -496,82 +757,28 @@ TexelFormat ClassifyTexture(const DDPIXELFORMAT& f) {
 
 void RasterTriangle(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a,
                     const D3DScreenVertex& b, const D3DScreenVertex& c) {
-    const TriangleRows tri(t, state, a, b, c);
-    int x0, x1;
-    for (int y = tri.rowStart; y < tri.rowEnd; ++y)
-        if (tri.Span(t, y, &x0, &x1)) DrawSpan(t, tri.s, tri.planes, y, x0, x1, state);
+    RowPainter painter(t, state);
+    DrawTriangle(t, state, a, b, c, painter);
 }
 
 void RasterStripQuad(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4]) {
-    // Each triangle keeps its own planes and edges, so every pixel gets the
-    // value it gets when the triangles are drawn one after the other.  Rows
-    // are independent and the first triangle's span of a row is still drawn
-    // before the second's, so drawing row by row changes nothing either.
-    const TriangleRows first(t, state, v[0], v[1], v[2]);
-    const TriangleRows second(t, state, v[1], v[2], v[3]);
-    const int rowStart = first.rowStart < first.rowEnd ? (second.rowStart < second.rowEnd
-                                                              ? std::min(first.rowStart, second.rowStart)
-                                                              : first.rowStart)
-                                                       : second.rowStart;
-    const int rowEnd = std::max(first.rowEnd, second.rowEnd);
-    // Textured parts of one constant colour are modulated once per row.
-    const bool oneColour = state.texture != nullptr && first.s.constantColour && second.s.constantColour &&
-                           first.s.colour == second.s.colour;
-    const bool onePass = oneColour && OnePassRows(t, state);
-    std::uint32_t buffer[kSpanPiece];
-    for (int y = rowStart; y < rowEnd; ++y) {
-        int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-        const bool inFirst = y >= first.rowStart && y < first.rowEnd && first.Span(t, y, &a0, &a1);
-        const bool inSecond = y >= second.rowStart && y < second.rowEnd && second.Span(t, y, &b0, &b1);
-        if (inFirst && inSecond && (a1 == b0 || b1 == a0) && std::max(a1, b1) - std::min(a0, b0) <= kSpanPiece) {
-            // Side by side: both parts shaded into one row, blended once.
-            const int left = std::min(a0, b0), n = std::max(a1, b1) - left;
-            if (onePass) {
-                const bool firstLeft = a1 == b0;
-                const int split = firstLeft ? a1 - a0 : b1 - b0;
-                const TexelWalk walks[2] = {WalkAt(firstLeft ? first.planes : second.planes, left, y),
-                                            WalkAt(firstLeft ? second.planes : first.planes, left + split, y)};
-                if (DrawOnePass(t, state, first.s.colour, left, y, walks, split, n)) continue;
-            }
-            ShadePart(state, first.s, first.planes, y, a0, a1 - a0, buffer + (a0 - left), !oneColour);
-            ShadePart(state, second.s, second.planes, y, b0, b1 - b0, buffer + (b0 - left), !oneColour);
-            if (oneColour) ModulateConstant(state, first.s.colour, n, buffer);
-            BlendSpan(t, state, left, y, buffer, n);
-            continue;
-        }
-        if (inFirst) DrawSpan(t, first.s, first.planes, y, a0, a1, state);
-        if (inSecond) DrawSpan(t, second.s, second.planes, y, b0, b1, state);
-    }
+    RowPainter painter(t, state);
+    DrawStripQuad(t, state, v, painter);
 }
 
-namespace {
+std::vector<RasterRow> TriangleRowsOf(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a,
+                                      const D3DScreenVertex& b, const D3DScreenVertex& c) {
+    std::vector<RasterRow> out;
+    RowRecorder recorder(&out);
+    DrawTriangle(t, state, a, b, c, recorder);
+    return out;
+}
 
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
-
-}  // namespace
-
-bool RasterRectangle(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4]) {
-    for (int i = 0; i < 4; ++i)
-        if (!Finite(v[i]) || v[i].diffuse != v[0].diffuse) return false;
-    if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[2].y || v[1].y != v[3].y) return false;
-    if (v[0].x == v[2].x || v[0].y == v[1].y) return false;
-    if (!Near(v[3].u, static_cast<double>(v[1].u) + v[2].u - v[0].u) ||
-        !Near(v[3].v, static_cast<double>(v[1].v) + v[2].v - v[0].v))
-        return false;
-    const D3DScreenVertex* corner[3] = {&v[0], &v[1], &v[2]};
-    Setup s;
-    Prepare(state, corner, &s);
-    const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
-    Plane planes[6];
-    for (int k = 0; k < 6; ++k) planes[k] = PlaneOf(s, k, area);
-    // The two triangles of the strip cover exactly these pixels.
-    const int x0 = CeilToInt(std::min(v[0].x, v[2].x), t.clip.left, t.clip.right);
-    const int x1 = CeilToInt(std::max(v[0].x, v[2].x), t.clip.left, t.clip.right);
-    const int y0 = CeilToInt(std::min(v[0].y, v[1].y), t.clip.top, t.clip.bottom);
-    const int y1 = CeilToInt(std::max(v[0].y, v[1].y), t.clip.top, t.clip.bottom);
-    if (x0 < x1)
-        for (int y = y0; y < y1; ++y) DrawSpan(t, s, planes, y, x0, x1, state);
-    return true;
+std::vector<RasterRow> StripQuadRowsOf(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4]) {
+    std::vector<RasterRow> out;
+    RowRecorder recorder(&out);
+    DrawStripQuad(t, state, v, recorder);
+    return out;
 }
 
 void RasterLine(const RasterTarget& t, const RasterState& state, const D3DScreenVertex& a, const D3DScreenVertex& b) {

@@ -5,6 +5,7 @@
 // The rules are those platform/d3d.h states.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d.h"
 #include "platform/ddraw_pixels.h"
@@ -48,15 +49,33 @@ TexelFormat ClassifyTexture(const DDPIXELFORMAT& format);
 
 void RasterTriangle(const RasterTarget& target, const RasterState& state, const D3DScreenVertex& a,
                     const D3DScreenVertex& b, const D3DScreenVertex& c);
-// A strip of four vertices: its two triangles, drawn as RasterTriangle draws
-// them one after the other.
+// A strip of four vertices: its two triangles.  Where they make a convex
+// parallelogram of one colour, its texture mapped without a bend, the quad is
+// drawn whole with the first triangle's planes (the same pixels, each once);
+// otherwise the triangles are drawn one after the other.
 void RasterStripQuad(const RasterTarget& target, const RasterState& state, const D3DScreenVertex vertices[4]);
-// A strip of four vertices forming a rectangle with its sides on the axes
-// (and the texture and colour mapped without a bend), drawn as the two
-// triangles would draw it; false, drawing nothing, for any other shape.
-bool RasterRectangle(const RasterTarget& target, const RasterState& state, const D3DScreenVertex vertices[4]);
 void RasterLine(const RasterTarget& target, const RasterState& state, const D3DScreenVertex& a,
                 const D3DScreenVertex& b);
+// Pixel coverage: vertices are snapped to 1/256 pixel; a pixel is drawn when
+// its centre (x, y) lies inside, centres on a left or top edge counting as
+// inside and those on a right or bottom edge as outside, so primitives that
+// share an edge never overlap along it nor leave a gap.  Texture coordinates
+// are those of the vertices' exact affine map at each row's first pixel,
+// stepped in fixed 16.16 along the row.
+
+// One row piece as drawn (rows are drawn in pieces of at most 256 pixels):
+// pixels [x0, x1) of row y, with the texture coordinates of pixel x0 and
+// their step a pixel (texels, fixed 16.16).
+struct RasterRow {
+    int y = 0, x0 = 0, x1 = 0;
+    std::int64_t u = 0, v = 0, du = 0, dv = 0;
+};
+// The rows RasterTriangle and RasterStripQuad draw, in order (for tests).
+std::vector<RasterRow> TriangleRowsOf(const RasterTarget& target, const RasterState& state, const D3DScreenVertex& a,
+                                      const D3DScreenVertex& b, const D3DScreenVertex& c);
+std::vector<RasterRow> StripQuadRowsOf(const RasterTarget& target, const RasterState& state,
+                                       const D3DScreenVertex vertices[4]);
+
 // Fills the rectangle (already inside the target) with an 0xAARRGGBB colour.
 void RasterFill(const RasterTarget& target, const RECT& rect, std::uint32_t colour);
 

@@ -275,49 +275,4 @@ TEST(D3DSpans, TrianglesDrawTheSamePixelsAtEveryLevel) {
     UseSpanLevel(before);
 }
 
-// A strip of four vertices drawn row by row leaves what its two triangles
-// drawn one after the other leave: rotated rectangles, shapes folded over
-// themselves, thin and degenerate ones, partly outside the clip.
-TEST(D3DSpans, StripQuadsDrawLikeTheirTwoTriangles) {
-    using namespace platform::d3d;
-    constexpr int kSide = 48;
-    std::mt19937 random(5);
-    std::vector<std::uint32_t> texels = RandomPixels(random, 8 * 8);
-    const platform::d3d::RasterTexture texture = SquareTexture(texels, 8);
-    platform::d3d::RasterTarget target = SquareTarget32(kSide, RECT{1, 2, kSide - 3, kSide - 1});
-    RasterState state;
-    state.texture = &texture;
-    state.linear = true;
-    state.modulateAlpha = true;
-    state.blend = true;
-    state.sourceBlend = D3DBLEND_SRCALPHA;
-    state.destBlend = D3DBLEND_ONE;
-    const std::vector<std::uint32_t> background = RandomPixels(random, kSide * kSide);
-    std::uniform_real_distribution<> place(-8, kSide + 8), angle(0, 6.3), size(0.5, 30), any(-5, kSide + 5);
-    for (int k = 0; k < 200; ++k) {
-        D3DScreenVertex v[4];
-        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-        if (k % 4 == 3) {
-            for (auto& p : v) p.x = static_cast<float>(any(random)), p.y = static_cast<float>(any(random));
-        } else {
-            // A rotated w x h rectangle in strip order.
-            const double cx = place(random), cy = place(random), a = angle(random);
-            const double w = k % 4 == 2 ? 0.01 : size(random), h = size(random);
-            for (int i = 0; i < 4; ++i) {
-                const double lx = (uv[i][0] - 0.5) * w, ly = (uv[i][1] - 0.5) * h;
-                v[i].x = static_cast<float>(cx + lx * std::cos(a) - ly * std::sin(a));
-                v[i].y = static_cast<float>(cy + lx * std::sin(a) + ly * std::cos(a));
-            }
-        }
-        for (int i = 0; i < 4; ++i) v[i].u = uv[i][0], v[i].v = uv[i][1], v[i].diffuse = 0xA0FFFFFFu;
-        std::vector<std::uint32_t> apart = background, together = background;
-        target.pixels = reinterpret_cast<std::uint8_t*>(apart.data());
-        RasterTriangle(target, state, v[0], v[1], v[2]);
-        RasterTriangle(target, state, v[1], v[2], v[3]);
-        target.pixels = reinterpret_cast<std::uint8_t*>(together.data());
-        RasterStripQuad(target, state, v);
-        ASSERT_EQ(apart, together) << "quad " << k;
-    }
-}
-
 }  // namespace

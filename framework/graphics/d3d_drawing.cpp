@@ -63,13 +63,14 @@ void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Dra
 
 }  // namespace
 
-TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear) {
+TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear, MemoryImage** source) {
     if (!PreDraw()) return nullptr;
-    auto* source = dynamic_cast<MemoryImage*>(image);
-    if (source == nullptr || !PrepareImage(source)) return nullptr;
+    auto* memory = dynamic_cast<MemoryImage*>(image);
+    if (memory == nullptr || !PrepareImage(memory)) return nullptr;
     SetBlendMode(mode);
     SetLinearFilter(linear);
-    return source->textureData;
+    if (source != nullptr) *source = memory;
+    return memory->textureData;
 }
 
 void D3DInterface::DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type, D3DScreenVertex* vertices, int count,
@@ -92,9 +93,10 @@ void D3DInterface::DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, V
 }
 
 void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcIn, const Rgba& colour, int mode, bool linear) {
-    TextureData* data = BeginTextured(image, mode, linear);
+    MemoryImage* source = nullptr;
+    TextureData* data = BeginTextured(image, mode, linear, &source);
     if (data == nullptr) return;
-    const Rect src = InsideImage(srcIn, *dynamic_cast<MemoryImage*>(image));
+    const Rect src = InsideImage(srcIn, *source);
     if (src.width <= 0 || src.height <= 0) return;
     const float originX = x + static_cast<float>(src.x - srcIn.x) - 0.5f;
     const float originY = y + static_cast<float>(src.y - srcIn.y) - 0.5f;
@@ -110,9 +112,10 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcIn, const 
 
 void D3DInterface::BltTransformed(Image* image, const Rect& srcIn, const Matrix3& m, const Rect* clip,
                                   const Rgba& colour, int mode, bool linear, float x, float y, bool centred) {
-    TextureData* data = BeginTextured(image, mode, linear);
+    MemoryImage* source = nullptr;
+    TextureData* data = BeginTextured(image, mode, linear, &source);
     if (data == nullptr) return;
-    const Rect src = InsideImage(srcIn, *dynamic_cast<MemoryImage*>(image));
+    const Rect src = InsideImage(srcIn, *source);
     if (src.width <= 0 || src.height <= 0) return;
     const float originX = (centred ? -static_cast<float>(srcIn.width) / 2 : 0) + static_cast<float>(src.x - srcIn.x);
     const float originY = (centred ? -static_cast<float>(srcIn.height) / 2 : 0) + static_cast<float>(src.y - srcIn.y);

@@ -170,8 +170,9 @@ private:
     // is left as a fan.
     void DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, VertexList* polygon, const char* context);
     // PreDraw, PrepareImage, SetBlendMode and SetLinearFilter; the image's
-    // texture data, or null when nothing may be drawn.
-    TextureData* BeginTextured(Image* image, int mode, bool linear);
+    // texture data, or null when nothing may be drawn.  *source (when
+    // given) is set to the image as a memory image.
+    TextureData* BeginTextured(Image* image, int mode, bool linear, MemoryImage** source = nullptr);
     // Writes the registry copy of the run-time error when it changed.
     void RecordError(const std::string& text);
     std::string recordedError_;

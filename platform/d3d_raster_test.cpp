@@ -1,0 +1,409 @@
+#include "platform/d3d_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/d3d_spans.h"
+
+namespace {
+
+using platform::d3d::RasterRow;
+using platform::d3d::RasterState;
+using platform::d3d::RasterTarget;
+using platform::d3d::RasterTexture;
+
+constexpr int kSide = 64;
+
+RasterTarget Target(std::vector<std::uint32_t>* pixels, RECT clip) {
+    pixels->assign(static_cast<size_t>(kSide) * kSide, 0);
+    RasterTarget target;
+    target.pixels = reinterpret_cast<std::uint8_t*>(pixels->data());
+    target.pitch = kSide * 4;
+    target.width = target.height = kSide;
+    target.format.flags = DDPF_RGB;
+    target.format.bitCount = 32;
+    target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
+    target.clip = clip;
+    return target;
+}
+
+// Untextured and added: each draw adds one to every pixel it covers.
+RasterState Counting() {
+    RasterState state;
+    state.blend = true;
+    state.sourceBlend = D3DBLEND_ONE;
+    state.destBlend = D3DBLEND_ONE;
+    return state;
+}
+
+D3DScreenVertex Vertex(double x, double y, double u = 0, double v = 0, std::uint32_t colour = 0xFF010101u) {
+    D3DScreenVertex out;
+    out.x = static_cast<float>(x), out.y = static_cast<float>(y);
+    out.u = static_cast<float>(u), out.v = static_cast<float>(v);
+    out.diffuse = colour;
+    return out;
+}
+
+// A strip quad: a w x h rectangle around (cx, cy) turned by angle, its
+// texture's corners at the strip's corners.
+void Rectangle(double cx, double cy, double w, double h, double angle, D3DScreenVertex out[4]) {
+    const double uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const double lx = (uv[i][0] - 0.5) * w, ly = (uv[i][1] - 0.5) * h;
+        out[i] = Vertex(cx + lx * std::cos(angle) - ly * std::sin(angle), cy + lx * std::sin(angle) + ly * std::cos(angle),
+                        uv[i][0], uv[i][1]);
+    }
+}
+
+// How many times each pixel is covered by the rows.
+std::vector<int> Coverage(const std::vector<RasterRow>& rows) {
+    std::vector<int> count(static_cast<size_t>(kSide) * kSide, 0);
+    for (const RasterRow& r : rows)
+        for (int x = r.x0; x < r.x1; ++x) ++count[static_cast<size_t>(r.y) * kSide + x];
+    return count;
+}
+
+// Where a pixel centre lies against a convex polygon's edges, in pixels of
+// distance: inside by more than margin, outside by more than margin, or near
+// an edge (where snapping may decide either way).
+enum class Side { kInside, kOutside, kNear };
+
+Side SideOf(const std::vector<D3DScreenVertex>& ring, double px, double py, double margin) {
+    double area = 0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const D3DScreenVertex &a = ring[i], &b = ring[(i + 1) % n];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    const double sign = area > 0 ? 1 : -1;
+    bool near = false;
+    for (size_t i = 0; i < n; ++i) {
+        const D3DScreenVertex &a = ring[i], &b = ring[(i + 1) % n];
+        const double ex = static_cast<double>(b.x) - a.x, ey = static_cast<double>(b.y) - a.y;
+        const double distance = sign * (ex * (py - a.y) - ey * (px - a.x)) / std::hypot(ex, ey);
+        if (distance < -margin) return Side::kOutside;
+        if (distance <= margin) near = true;
+    }
+    return near ? Side::kNear : Side::kInside;
+}
+
+// The texture coordinates (texels) of the affine map through a, b and c at (x, y).
+void ExactTexel(const D3DScreenVertex& a, const D3DScreenVertex& b, const D3DScreenVertex& c, double x, double y,
+                double width, double height, double* u, double* v) {
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+    const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+    const double wb = ((x - ax) * (cy - ay) - (cx - ax) * (y - ay)) / area;
+    const double wc = ((bx - ax) * (y - ay) - (x - ax) * (by - ay)) / area;
+    const double wa = 1 - wb - wc;
+    *u = (wa * a.u + wb * b.u + wc * c.u) * width;
+    *v = (wa * a.v + wb * b.v + wc * c.v) * height;
+}
+
+// A lattice of parallelograms (some drawn as strip quads, some as their two
+// triangles, some split along the other diagonal) and random triangle fans,
+// covering the whole target: every pixel inside the clip is drawn exactly
+// once and none outside it.
+TEST(D3DRaster, SharedEdgesNeitherOverlapNorLeaveGaps) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<> length(1.5, 14), turn(0, 6.2832), offset(-1, 1), jitter(-0.2, 0.2);
+    const RECT clip{3, 1, kSide - 2, kSide - 5};
+    const RasterState state = Counting();
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::uint32_t> pixels;
+        const RasterTarget target = Target(&pixels, clip);
+        // Edge vectors a and b; lattice point (i, j) = origin + i a + j b.
+        const double la = length(random), lb = length(random), ta = turn(random);
+        const double tb = ta + (trial % 3 == 0 ? 1.5708 : std::uniform_real_distribution<>(0.3, 2.8)(random));
+        const double ax = la * std::cos(ta), ay = la * std::sin(ta), bx = lb * std::cos(tb), by = lb * std::sin(tb);
+        // Half the trials sit on pixel boundaries and centres, where the rule decides.
+        const double ox = trial % 2 == 0 ? 20.5 : 20 + offset(random), oy = trial % 2 == 0 ? 30 : 30 + offset(random);
+        const double det = ax * by - ay * bx;
+        double iLow = 1e9, iHigh = -1e9, jLow = 1e9, jHigh = -1e9;
+        for (const double cx : {-2.0, kSide + 2.0})
+            for (const double cy : {-2.0, kSide + 2.0}) {
+                const double i = ((cx - ox) * by - (cy - oy) * bx) / det, j = (ax * (cy - oy) - ay * (cx - ox)) / det;
+                iLow = std::min(iLow, i), iHigh = std::max(iHigh, i), jLow = std::min(jLow, j), jHigh = std::max(jHigh, j);
+            }
+        const auto point = [&](int i, int j) {
+            return Vertex(ox + i * ax + j * bx, oy + i * ay + j * by, i * 0.25, j * 0.25);
+        };
+        for (int i = static_cast<int>(std::floor(iLow)) - 1; i <= static_cast<int>(std::ceil(iHigh)); ++i)
+            for (int j = static_cast<int>(std::floor(jLow)) - 1; j <= static_cast<int>(std::ceil(jHigh)); ++j) {
+                const D3DScreenVertex quad[4] = {point(i, j), point(i, j + 1), point(i + 1, j), point(i + 1, j + 1)};
+                switch ((i * 7 + j * 3 + trial) % 4) {
+                    case 0:
+                        platform::d3d::RasterTriangle(target, state, quad[0], quad[1], quad[2]);
+                        platform::d3d::RasterTriangle(target, state, quad[3], quad[2], quad[1]);
+                        break;
+                    case 1:
+                        platform::d3d::RasterTriangle(target, state, quad[0], quad[1], quad[3]);
+                        platform::d3d::RasterTriangle(target, state, quad[0], quad[3], quad[2]);
+                        break;
+                    default: platform::d3d::RasterStripQuad(target, state, quad); break;
+                }
+            }
+        // A jittered grid drawn as fans around each cell's middle.
+        for (int k = 0; k < 4; ++k) {
+            std::vector<std::uint32_t> grid;
+            const RasterTarget gridTarget = Target(&grid, clip);
+            constexpr int kCells = 7;
+            const double cell = (kSide + 8.0) / kCells;
+            std::vector<D3DScreenVertex> points;
+            for (int j = 0; j <= kCells; ++j)
+                for (int i = 0; i <= kCells; ++i) {
+                    const bool border = i == 0 || j == 0 || i == kCells || j == kCells;
+                    points.push_back(Vertex(-4 + cell * (i + (border ? 0 : jitter(random))),
+                                            -4 + cell * (j + (border ? 0 : jitter(random)))));
+                }
+            for (int j = 0; j < kCells; ++j)
+                for (int i = 0; i < kCells; ++i) {
+                    const D3DScreenVertex& p00 = points[static_cast<size_t>(j * (kCells + 1) + i)];
+                    const D3DScreenVertex& p10 = points[static_cast<size_t>(j * (kCells + 1) + i + 1)];
+                    const D3DScreenVertex& p01 = points[static_cast<size_t>((j + 1) * (kCells + 1) + i)];
+                    const D3DScreenVertex& p11 = points[static_cast<size_t>((j + 1) * (kCells + 1) + i + 1)];
+                    const D3DScreenVertex middle =
+                        Vertex((p00.x + p10.x + p01.x + p11.x) / 4.0, (p00.y + p10.y + p01.y + p11.y) / 4.0);
+                    platform::d3d::RasterTriangle(gridTarget, state, middle, p00, p10);
+                    platform::d3d::RasterTriangle(gridTarget, state, middle, p10, p11);
+                    platform::d3d::RasterTriangle(gridTarget, state, p11, middle, p01);
+                    platform::d3d::RasterTriangle(gridTarget, state, middle, p01, p00);
+                }
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    ASSERT_EQ(grid[static_cast<size_t>(y * kSide + x)], inClip ? 0x010101u : 0u)
+                        << "grid " << trial << "/" << k << " at " << x << "," << y;
+                }
+        }
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                ASSERT_EQ(pixels[static_cast<size_t>(y * kSide + x)], inClip ? 0x010101u : 0u)
+                    << "lattice " << trial << " at " << x << "," << y;
+            }
+    }
+}
+
+// Random triangles and turned rectangles, partly outside the clip: every
+// pixel whose centre lies inside is drawn once, none whose centre lies
+// outside, none outside the clip; and each pixel's texture coordinates, as
+// the row walk steps them, are within 1/256 texel of the exact map.
+TEST(D3DRaster, PixelCentresAndTextureCoordinatesFollowTheExactShape) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<> place(-12, kSide + 12), size(0.3, 70), turn(0, 6.2832), texel(-1.5, 2.5);
+    const RECT clip{2, 4, kSide - 3, kSide - 1};
+    std::vector<std::uint32_t> pixels;
+    const RasterTarget target = Target(&pixels, clip);
+    RasterTexture texture;
+    texture.width = 64, texture.height = 32;
+    RasterState state;
+    state.texture = &texture;
+    constexpr double kMargin = 1.0 / 128;
+    int inside = 0;
+    for (int k = 0; k < 400; ++k) {
+        std::vector<D3DScreenVertex> ring;
+        std::vector<RasterRow> rows;
+        if (k % 2 == 0) {
+            D3DScreenVertex v[3];
+            for (auto& p : v) p = Vertex(place(random), place(random), texel(random), texel(random));
+            rows = platform::d3d::TriangleRowsOf(target, state, v[0], v[1], v[2]);
+            ring.assign(v, v + 3);
+        } else {
+            D3DScreenVertex v[4];
+            Rectangle(place(random), place(random), size(random), k % 6 == 1 ? 0.05 : size(random), turn(random), v);
+            rows = platform::d3d::StripQuadRowsOf(target, state, v);
+            ring = {v[0], v[1], v[3], v[2]};
+        }
+        const std::vector<int> count = Coverage(rows);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const int drawn = count[static_cast<size_t>(y * kSide + x)];
+                const bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                const Side side = SideOf(ring, x, y, kMargin);
+                ASSERT_LE(drawn, 1) << k << " at " << x << "," << y;
+                if (!inClip || side == Side::kOutside) {
+                    ASSERT_EQ(drawn, 0) << k << " at " << x << "," << y;
+                }
+                if (inClip && side == Side::kInside) {
+                    ASSERT_EQ(drawn, 1) << k << " at " << x << "," << y;
+                    ++inside;
+                }
+            }
+        for (const RasterRow& r : rows)
+            for (int x = r.x0; x < r.x1; ++x) {
+                double u, v;
+                ExactTexel(ring[0], ring[1], ring.back(), x, r.y, texture.width, texture.height, &u, &v);
+                const double walkU = static_cast<double>(r.u + r.du * (x - r.x0)) / 65536;
+                const double walkV = static_cast<double>(r.v + r.dv * (x - r.x0)) / 65536;
+                ASSERT_NEAR(walkU, u, 1.0 / 256) << k << " at " << x << "," << r.y;
+                ASSERT_NEAR(walkV, v, 1.0 / 256) << k << " at " << x << "," << r.y;
+            }
+    }
+    EXPECT_GT(inside, 50000);  // the shapes were mostly on the target
+}
+
+// Rows longer than a drawing piece start each piece afresh from the exact
+// map, so long rows stay within 1/256 texel to their end.
+TEST(D3DRaster, LongRowsStayOnTheMap) {
+    constexpr int kWide = 2000;
+    std::vector<std::uint32_t> pixels(kWide * 2);
+    RasterTarget target;
+    target.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    target.pitch = kWide * 4;
+    target.width = kWide, target.height = 2;
+    target.clip = RECT{0, 0, kWide, 2};
+    RasterTexture texture;
+    texture.width = texture.height = 1024;
+    RasterState state;
+    state.texture = &texture;
+    D3DScreenVertex v[4];
+    v[0] = Vertex(-0.5, -0.5, 0.0013, 0), v[1] = Vertex(-0.5, 1.5, 0.0013, 0.01);
+    v[2] = Vertex(kWide - 0.5, -0.5, 0.9871, 0.3), v[3] = Vertex(kWide - 0.5, 1.5, 0.9871, 0.31);
+    const std::vector<RasterRow> rows = platform::d3d::StripQuadRowsOf(target, state, v);
+    int covered = 0;
+    for (const RasterRow& r : rows)
+        for (int x = r.x0; x < r.x1; ++x, ++covered) {
+            double u, vv;
+            ExactTexel(v[0], v[1], v[2], x, r.y, 1024, 1024, &u, &vv);
+            ASSERT_NEAR(static_cast<double>(r.u + r.du * (x - r.x0)) / 65536, u, 1.0 / 256) << x;
+            ASSERT_NEAR(static_cast<double>(r.v + r.dv * (x - r.x0)) / 65536, vv, 1.0 / 256) << x;
+        }
+    EXPECT_EQ(covered, 2 * kWide);
+}
+
+// Strip quads drawn whole cover the pixels their two triangles cover; quads
+// that are not parallelograms, or not of one colour, are their two
+// triangles, pixel for pixel.
+TEST(D3DRaster, StripQuadsDrawTheirTwoTriangles) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<> place(-8, kSide + 8), turn(0, 6.3), size(0.5, 30), any(-5, kSide + 5);
+    std::vector<std::uint32_t> texels(8 * 8);
+    for (auto& t : texels) t = random();
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = 32;
+    texture.width = texture.height = 8;
+    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    RasterState state;
+    state.texture = &texture;
+    state.linear = true;
+    state.modulateAlpha = true;
+    state.blend = true;
+    state.sourceBlend = D3DBLEND_SRCALPHA;
+    state.destBlend = D3DBLEND_ONE;
+    const RECT clip{1, 2, kSide - 3, kSide - 1};
+    for (int k = 0; k < 300; ++k) {
+        D3DScreenVertex v[4];
+        if (k % 3 == 0) {
+            Rectangle(place(random), place(random), size(random), k % 9 == 0 ? 0.01 : size(random), turn(random), v);
+        } else {
+            const double uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+            for (int i = 0; i < 4; ++i) v[i] = Vertex(any(random), any(random), uv[i][0], uv[i][1], 0xA0FFFFFFu);
+            if (k % 3 == 2) {
+                // A parallelogram of two colours: Gouraud-shaded triangles.
+                Rectangle(place(random), place(random), size(random), size(random), turn(random), v);
+                v[3].diffuse = 0x80FF8040u;
+            }
+        }
+        std::vector<std::uint32_t> apart, together;
+        RasterTarget target = Target(&apart, clip);
+        platform::d3d::RasterTriangle(target, state, v[0], v[1], v[2]);
+        platform::d3d::RasterTriangle(target, state, v[1], v[2], v[3]);
+        target = Target(&together, clip);
+        platform::d3d::RasterStripQuad(target, state, v);
+        if (k % 3 != 0) {
+            ASSERT_EQ(apart, together) << "quad " << k;
+            continue;
+        }
+        // Whole: the same pixels, their colours within a step of the sampling.
+        const std::vector<int> whole = Coverage(platform::d3d::StripQuadRowsOf(target, state, v));
+        std::vector<RasterRow> halves = platform::d3d::TriangleRowsOf(target, state, v[0], v[1], v[2]);
+        const std::vector<RasterRow> second = platform::d3d::TriangleRowsOf(target, state, v[1], v[2], v[3]);
+        halves.insert(halves.end(), second.begin(), second.end());
+        ASSERT_EQ(whole, Coverage(halves)) << "quad " << k;
+        for (size_t i = 0; i < apart.size(); ++i) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = static_cast<int>((apart[i] >> shift) & 0xFF), b = static_cast<int>((together[i] >> shift) & 0xFF);
+                ASSERT_NEAR(a, b, 2) << "quad " << k << " pixel " << i;
+            }
+        }
+    }
+}
+
+// Vertices too far out for exact edges go by the double-precision path: a
+// huge triangle still covers the whole clip, and broken ones draw nothing.
+TEST(D3DRaster, FarAndBrokenVertices) {
+    std::vector<std::uint32_t> pixels;
+    const RECT clip{0, 0, kSide, kSide};
+    const RasterTarget target = Target(&pixels, clip);
+    const RasterState state = Counting();
+    const D3DScreenVertex far[3] = {Vertex(-3e7, -3e7), Vertex(3e7, -3e7), Vertex(0, 3e7)};
+    platform::d3d::RasterTriangle(target, state, far[0], far[1], far[2]);
+    const D3DScreenVertex nearer[4] = {Vertex(-1e6, -1e6), Vertex(-1e6, 1e6), Vertex(1e6, -1e6), Vertex(1e6, 1e6)};
+    platform::d3d::RasterStripQuad(target, state, nearer);
+    for (std::uint32_t p : pixels) ASSERT_EQ(p, 0x020202u);
+    D3DScreenVertex broken[4] = {Vertex(0, 0), Vertex(0, 10), Vertex(10, 0), Vertex(10, 10)};
+    broken[3].x = std::nanf("");
+    platform::d3d::RasterStripQuad(target, state, broken);
+    broken[2].y = std::numeric_limits<float>::infinity();
+    platform::d3d::RasterTriangle(target, state, broken[0], broken[1], broken[2]);
+    // A line of points has no area.
+    platform::d3d::RasterTriangle(target, state, Vertex(1, 1), Vertex(5, 5), Vertex(9, 9));
+    // First triangle (0, 1, 2) draws: the broken fourth vertex spoils only the second.
+    int first = 0;
+    for (std::uint32_t p : pixels) first += p == 0x030303u;
+    EXPECT_EQ(first, 55);  // centres with x + y < 10: the long edge is a right edge
+    for (std::uint32_t p : pixels) ASSERT_TRUE(p == 0x020202u || p == 0x030303u);
+}
+
+// Turned rectangles drawn whole leave the same pixels at every kernel level
+// as with the plain kernels.
+TEST(D3DRaster, StripQuadsDrawTheSamePixelsAtEveryLevel) {
+    using platform::d3d::SpanLevel;
+    std::mt19937 random(23);
+    std::vector<std::uint32_t> texels(16 * 16);
+    for (auto& t : texels) t = random();
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = 64;
+    texture.width = texture.height = 16;
+    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    std::vector<std::uint32_t> background(static_cast<size_t>(kSide) * kSide);
+    for (auto& p : background) p = random();
+    std::uniform_real_distribution<> place(-8, kSide + 8), turn(0, 6.3), size(0.5, 40);
+    const SpanLevel before = platform::d3d::UseSpanLevel(SpanLevel::kScalar);
+    for (SpanLevel level : {SpanLevel::kSse2, SpanLevel::kAvx2}) {
+        if (platform::d3d::SpanKernelsAt(level) == nullptr) continue;
+        for (const std::uint32_t dest : {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA}) {
+            RasterState state;
+            state.texture = &texture;
+            state.linear = true;
+            state.modulateAlpha = true;
+            state.blend = true;
+            state.sourceBlend = D3DBLEND_SRCALPHA;
+            state.destBlend = dest;
+            std::vector<std::uint32_t> plain, fast;
+            RasterTarget plainTarget = Target(&plain, RECT{1, 2, kSide - 3, kSide - 1});
+            RasterTarget fastTarget = Target(&fast, RECT{1, 2, kSide - 3, kSide - 1});
+            plain = fast = background;
+            for (int k = 0; k < 40; ++k) {
+                D3DScreenVertex v[4];
+                Rectangle(place(random), place(random), size(random), size(random), turn(random), v);
+                for (auto& p : v) p.diffuse = k % 2 == 0 ? 0xFFFFFFFFu : 0x90C0FF80u;
+                platform::d3d::UseSpanLevel(SpanLevel::kScalar);
+                platform::d3d::RasterStripQuad(plainTarget, state, v);
+                platform::d3d::UseSpanLevel(level);
+                platform::d3d::RasterStripQuad(fastTarget, state, v);
+            }
+            EXPECT_EQ(plain, fast) << "level " << static_cast<int>(level) << ", blend " << dest;
+            EXPECT_NE(plain, background);
+        }
+    }
+    platform::d3d::UseSpanLevel(before);
+}
+
+}  // namespace
