@@ -32,10 +32,9 @@ void FillWordsLoop(uint32_t* out, size_t n, uint32_t word) {
 // Long runs go to the processor's string store, which writes whole cache
 // lines without reading them first: faster than any loop of vector stores
 // once the run is a few kilobytes long.
-constexpr size_t kStringStoreWords = 1024;
-
 void FillWords(uint32_t* out, size_t n, uint32_t word) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KR_FILL_SANITIZED)
+    constexpr size_t kStringStoreWords = 1024;
     if (n >= kStringStoreWords) {
         if (reinterpret_cast<uintptr_t>(out) & 4) {  // the string store writes aligned 8-byte words
             *out++ = word;
