@@ -426,18 +426,30 @@ public:
 
     // Pixels [x0, x1) of row y.
     void Row(int y, int x0, int x1) {
+        if (walksFit_ && x1 - x0 <= kSpanPiece)
+            DrawFitting(x0, y, x1 - x0);
+        else
+            RowInPieces(y, x0, x1);
+    }
+
+private:
+    // The commonest rows: sampled, modulated and blended in one pass, their
+    // walks known to fit.
+    void DrawFitting(int x, int y, int n) {
+        TexelRow row;
+        row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(ToFixedInRange(sh_->planes[0].At(x, y))),
+                                      static_cast<std::int32_t>(ToFixedInRange(sh_->planes[1].At(x, y))),
+                                      static_cast<std::int32_t>(sh_->du), static_cast<std::int32_t>(sh_->dv)};
+        row.split = row.n = n;
+        DrawOnePass(x, y, row);
+    }
+
+    void RowInPieces(int y, int x0, int x1) {
         std::uint32_t buffer[kSpanPiece];
         for (int x = x0; x < x1; x += kSpanPiece) {
             const int n = std::min(kSpanPiece, x1 - x);
             if (walksFit_) {
-                // The commonest rows: sampled, modulated and blended in one
-                // pass, their walks known to fit.
-                TexelRow row;
-                row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(ToFixedInRange(sh_->planes[0].At(x, y))),
-                                              static_cast<std::int32_t>(ToFixedInRange(sh_->planes[1].At(x, y))),
-                                              static_cast<std::int32_t>(sh_->du), static_cast<std::int32_t>(sh_->dv)};
-                row.split = row.n = n;
-                DrawOnePass(x, y, row);
+                DrawFitting(x, y, n);
                 continue;
             }
             const TexelWalk tw = state_.texture != nullptr ? WalkAt(*sh_, x, y) : TexelWalk{};
@@ -454,7 +466,6 @@ public:
         }
     }
 
-private:
     void DrawOnePass(int x, int y, const TexelRow& row) {
         auto* out = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x;
         if (kind_ == BlendKind::kOver)
