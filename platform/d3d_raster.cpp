@@ -315,15 +315,17 @@ double Channel(std::uint32_t colour, int k) { return static_cast<double>((colour
 void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
     const double tw = state.texture != nullptr ? state.texture->width : 0;
     const double th = state.texture != nullptr ? state.texture->height : 0;
+    s->constantColour = v[0]->diffuse == v[1]->diffuse && v[1]->diffuse == v[2]->diffuse;
+    s->colour = v[0]->diffuse;
     for (int i = 0; i < 3; ++i) {
         s->x[i] = v[i]->x;
         s->y[i] = v[i]->y;
         s->attr[0][i] = static_cast<double>(v[i]->u) * tw;
         s->attr[1][i] = static_cast<double>(v[i]->v) * th;
-        for (int k = 0; k < 4; ++k) s->attr[2 + k][i] = Channel(v[i]->diffuse, k);
+        // The colour planes are used only when the colour varies.
+        if (!s->constantColour)
+            for (int k = 0; k < 4; ++k) s->attr[2 + k][i] = Channel(v[i]->diffuse, k);
     }
-    s->constantColour = v[0]->diffuse == v[1]->diffuse && v[1]->diffuse == v[2]->diffuse;
-    s->colour = v[0]->diffuse;
 }
 
 // --- A primitive's shading: its attribute planes and the steps along a row.

@@ -20,40 +20,32 @@ void Matrix3::Multiply(const Matrix3& first, const Matrix3& second, float out[9]
     }
 }
 
-namespace {
-
-// this = left x this.
-void Premultiply(Matrix3& self, const Matrix3& left) {
-    float out[9];
-    Matrix3::Multiply(self, left, out);
-    self.CopyFrom(out);
-}
-
-}  // namespace
+// Translate, Rotate and Scale premultiply by a matrix that is mostly zeros
+// and ones; they skip those terms, which leaves every result as the full
+// product computes it (adding a zero product changes no finite sum).
 
 void Matrix3::Translate(float tx, float ty) {
-    Matrix3 t;
-    t.m[0][2] = tx;
-    t.m[1][2] = ty;
-    Premultiply(*this, t);
+    for (int c = 0; c < 3; ++c) {
+        m[0][c] = m[0][c] + tx * m[2][c];
+        m[1][c] = m[1][c] + ty * m[2][c];
+    }
 }
 
 void Matrix3::Rotate(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    Matrix3 r;
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    Premultiply(*this, r);
+    for (int k = 0; k < 3; ++k) {
+        const float top = m[0][k], middle = m[1][k];
+        m[0][k] = c * top + s * middle;
+        m[1][k] = -s * top + c * middle;
+    }
 }
 
 void Matrix3::Scale(float sx, float sy) {
-    Matrix3 s;
-    s.m[0][0] = sx;
-    s.m[1][1] = sy;
-    Premultiply(*this, s);
+    for (int c = 0; c < 3; ++c) {
+        m[0][c] = sx * m[0][c];
+        m[1][c] = sy * m[1][c];
+    }
 }
 
 void Matrix3::TransformPoint(float x, float y, float* outX, float* outY) const {

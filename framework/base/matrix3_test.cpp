@@ -59,5 +59,37 @@ TEST(Matrix3Test, TransformVectorIsTheFullProduct) {
     EXPECT_EQ(out[2], 25);
 }
 
+// Translate, Rotate and Scale leave exactly what premultiplying by the full
+// matrix of each leaves.
+TEST(Matrix3Test, StepsMatchTheFullProduct) {
+    const float start[9] = {1.25f, -0.5f, 3.75f, 0.3f, 2.2f, -7.1f, 0.01f, -0.02f, 1.5f};
+    struct Step {
+        int kind;  // 0 translate, 1 rotate, 2 scale
+        float a, b;
+    };
+    const Step steps[] = {{0, 12.5f, -3.25f}, {1, 0.7f, 0}, {2, 1.6f, -0.4f}, {1, -2.9f, 0}, {0, -0.125f, 640.3f}};
+    Matrix3 stepped;
+    stepped.CopyFrom(start);
+    Matrix3 full = stepped;
+    for (const Step& step : steps) {
+        Matrix3 op;
+        if (step.kind == 0) {
+            stepped.Translate(step.a, step.b);
+            op.m[0][2] = step.a, op.m[1][2] = step.b;
+        } else if (step.kind == 1) {
+            stepped.Rotate(step.a);
+            op.m[0][0] = std::cos(step.a), op.m[0][1] = std::sin(step.a);
+            op.m[1][0] = -std::sin(step.a), op.m[1][1] = std::cos(step.a);
+        } else {
+            stepped.Scale(step.a, step.b);
+            op.m[0][0] = step.a, op.m[1][1] = step.b;
+        }
+        float out[9];
+        Matrix3::Multiply(full, op, out);
+        full.CopyFrom(out);
+        for (int i = 0; i < 9; ++i) ASSERT_EQ(stepped.m[i / 3][i % 3], full.m[i / 3][i % 3]) << step.kind << " " << i;
+    }
+}
+
 }  // namespace
 }  // namespace Pyxa
