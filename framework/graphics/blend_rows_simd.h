@@ -414,6 +414,11 @@ inline void OverBlitTintedPixels(const Blend<O>& b, const TintOf<O>& k, typename
         const V m = b.Div255(O::Mullo16(O::template Srli32<24>(s), k.ca));
         if (O::All(O::Cmpeq32(m, O::Zero()))) continue;
         const V d = O::Load(dst + i);
+        // Faded sprites mostly land on opaque pixels: weight m, no division.
+        if (O::AllTopBytes(O::Cmpeq8(d, b.AlphaMask()))) {
+            O::Store(dst + i, O::Or(b.MixTinted(s, d, B::BothHalves(m), k.kRB, k.kG), b.AlphaMask()));
+            continue;
+        }
         const typename B::Weights w = weights.Of(m, O::template Slli32<24>(m), d);
         O::Store(dst + i, O::Or(b.MixTinted(s, d, w.f2, k.kRB, k.kG), w.alphaBits));
     }

@@ -128,6 +128,23 @@ TEST(BlendRowsTest, OpaqueSourcesMatchOverEveryPairOfChannelValues) {
     }
 }
 
+TEST(BlendRowsTest, OpaqueDestinationsMatchForEverySourceAlpha) {
+    // Whole vectors of opaque destination pixels take their own arithmetic
+    // in some kernels: every source alpha, in runs and alternating, over
+    // opaque pixels of random and extreme colours.
+    platform::RandomGenerator random(17);
+    const uint32_t extremes[] = {0, 1, 254, 255};
+    std::vector<uint32_t> src(2 * 256 * 8), dst(src.size());
+    for (size_t i = 0; i < src.size(); ++i) {
+        const uint32_t sa = i < 2048 ? static_cast<uint32_t>(i / 8) : static_cast<uint32_t>(i * 37 % 256);
+        const uint32_t colour = i % 3 == 0 ? extremes[i % 4] * 0x010101u ^ extremes[i / 4 % 4] << 8
+                                           : RandomWord(random) & 0xFFFFFF;
+        src[i] = sa << 24 | colour;
+        dst[i] = 0xFF000000u | (i % 5 == 0 ? extremes[i / 2 % 4] * 0x010001u : RandomWord(random) & 0xFFFFFF);
+    }
+    ExpectEveryLevelMatchesScalar(src, dst, "opaque destinations");
+}
+
 TEST(BlendRowsTest, RepeatedAlphasReuseWeightsOnlyWhereEveryPixelRepeats) {
     // Alphas repeating with several periods, so that consecutive vectors
     // share their (source, destination) alpha pairs, with now and then one
