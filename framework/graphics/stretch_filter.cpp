@@ -132,7 +132,40 @@ void AddOntoSurfacePlain(const uint32_t* samples, uint32_t* dst, int n, const St
     }
 }
 
-constexpr StretchFilterKernels kPlain{AcrossPlain, DownPlain, AddOntoSurfacePlain};
+void DownSourcePlain(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+                     int16_t* out) {
+    for (int c = 0; c < m; ++c) {
+        uint32_t sum[4] = {0, 0, 0, 0};
+        for (int t = 0; t < pairs; ++t) {
+            const int32_t w0 = static_cast<int16_t>(packed[t] & 0xFFFF), w1 = static_cast<int16_t>(packed[t] >> 16);
+            AddPair(sum, a[t][c], b[t][c], static_cast<uint32_t>(w0), static_cast<uint32_t>(w1));
+        }
+        for (int k = 0; k < 4; ++k) out[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum[k]) - 32768);
+    }
+}
+
+void AcrossSumsPlain(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
+                     int quads, int n, uint32_t* out) {
+    for (int j = 0; j < n; ++j) {
+        uint32_t pixel = 0;
+        for (int k = 0; k < 4; ++k) {
+            uint32_t sum = static_cast<uint32_t>(bias[4 * j + k]);
+            for (int q = 0; q < quads; ++q) {
+                const size_t i = static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j);
+                const int16_t* c = sums + 4 * firsts[i];
+                for (int h = 0; h < 2; ++h) {
+                    const int32_t w = packed[8 * i + 4 * static_cast<size_t>(h)];
+                    const int32_t w0 = static_cast<int16_t>(w & 0xFFFF), w1 = static_cast<int16_t>(w >> 16);
+                    sum += static_cast<uint32_t>(c[8 * h + k] * w0) + static_cast<uint32_t>(c[8 * h + 4 + k] * w1);
+                }
+            }
+            pixel |= std::min<uint32_t>(sum >> 16, 255) << (8 * k);
+        }
+        out[j] = pixel;
+    }
+}
+
+constexpr StretchFilterKernels kPlain{AcrossPlain, DownPlain, AddOntoSurfacePlain, DownSourcePlain, AcrossSumsPlain};
 
 platform::SimdDispatch<StretchFilterKernels> dispatch{&StretchFilterKernelsAt};
 
@@ -201,6 +234,7 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
         if (low[static_cast<size_t>(j)] == INT32_MAX) low[static_cast<size_t>(j)] = high[static_cast<size_t>(j)] = key.first;
         span = std::max(span, high[static_cast<size_t>(j)] - low[static_cast<size_t>(j)] + 1);
     }
+    const std::vector<int> rawLow = low;
     const int pairs = (span + 1) / 2, run = 2 * pairs;
     // Runs that would pass the source's right edge start further left, when
     // the source is wide enough.
@@ -229,6 +263,43 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
             taps.weights[2 * i + 1] = static_cast<int32_t>(w1);
             for (int k = 0; k < 4; ++k) taps.packed[4 * i + static_cast<size_t>(k)] = static_cast<int32_t>((w1 << 16) | (w0 & 0xFFFF));
         }
+    // The vertical-first order reads its sums four neighbouring columns at a
+    // time, with the same weights gathered into runs of four.
+    taps.quads = (span + 3) / 4;
+    const int quadRun = 4 * taps.quads;
+    taps.quadForm = taps.vectorForm && quadRun <= key.size;
+    if (taps.quadForm) {
+        std::vector<int> start = rawLow;
+        for (int& first : start)
+            if (first + quadRun > key.size) first = key.size - quadRun;
+        dense_.assign(static_cast<size_t>(n) * static_cast<size_t>(quadRun), 0);
+        for (const Contribution& c : contributions)
+            dense_[static_cast<size_t>(c.output) * static_cast<size_t>(quadRun) +
+                   static_cast<size_t>(c.input - start[static_cast<size_t>(c.output)])] += c.weight;
+        taps.colLo = *std::min_element(start.begin(), start.end());
+        taps.colHi = *std::max_element(start.begin(), start.end()) + quadRun;
+        const size_t quadCount = static_cast<size_t>(taps.quads) * static_cast<size_t>(n);
+        taps.quadFirsts.resize(quadCount);
+        taps.quadPacked.resize(8 * quadCount);
+        taps.bias.assign(4 * static_cast<size_t>(n), 0);
+        const auto pack = [](int64_t w0, int64_t w1) {
+            return static_cast<int32_t>((static_cast<uint32_t>(w1) << 16) | (static_cast<uint32_t>(w0) & 0xFFFF));
+        };
+        for (int q = 0; q < taps.quads; ++q)
+            for (int j = 0; j < n; ++j) {
+                const size_t i = static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j);
+                const int64_t* w = &dense_[static_cast<size_t>(j) * static_cast<size_t>(quadRun) + 4 * static_cast<size_t>(q)];
+                taps.quadFirsts[i] = start[static_cast<size_t>(j)] + 4 * q - taps.colLo;
+                for (size_t k = 0; k < 4; ++k) {
+                    taps.quadPacked[8 * i + k] = pack(w[0], w[1]);
+                    taps.quadPacked[8 * i + 4 + k] = pack(w[2], w[3]);
+                }
+                const uint32_t all = static_cast<uint32_t>(w[0] + w[1] + w[2] + w[3]);
+                for (size_t k = 0; k < 4; ++k)
+                    taps.bias[4 * static_cast<size_t>(j) + k] =
+                        static_cast<int32_t>(static_cast<uint32_t>(taps.bias[4 * static_cast<size_t>(j) + k]) + all * 32768u);
+            }
+    }
     return taps;
 }
 
@@ -256,6 +327,26 @@ const StretchFilter::DownTaps& StretchFilter::Down(const AxisKey& key) {
         taps.rows[at] = c.row;
         taps.weights[at] = c.weight;
     }
+    taps.smallSums = true;
+    taps.pairStart.assign(static_cast<size_t>(n) + 1, 0);
+    taps.pairFirst.clear();
+    taps.pairSecond.clear();
+    taps.pairPacked.clear();
+    for (int i = 0; i < n && taps.smallSums; ++i) {
+        int64_t sum = 0;
+        const int from = taps.start[static_cast<size_t>(i)], to = taps.start[static_cast<size_t>(i) + 1];
+        for (int t = from; t < to; t += 2) {
+            const int32_t w0 = taps.weights[static_cast<size_t>(t)];
+            const int32_t w1 = t + 1 < to ? taps.weights[static_cast<size_t>(t) + 1] : 0;
+            taps.smallSums = taps.smallSums && w0 >= 0 && w1 >= 0;
+            sum += int64_t{w0} + w1;
+            taps.pairFirst.push_back(taps.rows[static_cast<size_t>(t)]);
+            taps.pairSecond.push_back(t + 1 < to ? taps.rows[static_cast<size_t>(t) + 1] : taps.rows[static_cast<size_t>(t)]);
+            taps.pairPacked.push_back(static_cast<int32_t>((static_cast<uint32_t>(w1) << 16) | (static_cast<uint32_t>(w0) & 0xFFFF)));
+        }
+        taps.smallSums = taps.smallSums && sum <= 257;
+        taps.pairStart[static_cast<size_t>(i) + 1] = static_cast<int>(taps.pairFirst.size());
+    }
     return taps;
 }
 
@@ -270,6 +361,40 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     height_ = height;
     const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
     down_ = &Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
+    acrossTaps_ = &across;
+    verticalFirst_ = across.quadForm && down_->smallSums;
+
+    if (verticalFirst_) {
+        // Rows are summed as they are asked for, from the source's own rows
+        // (a palettised source's window expanded once).
+        const int m = across.colHi - across.colLo;
+        sourceRows_.resize(static_cast<size_t>(wy1 - wy0));
+        if (source.IsPalettised()) expanded_.resize(static_cast<size_t>(wy1 - wy0) * static_cast<size_t>(m));
+        for (int wy = wy0; wy < wy1; ++wy) {
+            const size_t r = static_cast<size_t>(wy - wy0);
+            if (source.IsPalettised()) {
+                const uint8_t* indices = source.indices + source.Offset(across.colLo, wy);
+                uint32_t* out = &expanded_[r * static_cast<size_t>(m)];
+                for (int x = 0; x < m; ++x) out[x] = source.palette[indices[x]];
+                sourceRows_[r] = out;
+            } else {
+                sourceRows_[r] = source.bits + source.Offset(across.colLo, wy);
+            }
+        }
+        sums_.resize(static_cast<size_t>(m) * 4);
+        // Both rows of every pair, first rows then second rows per output row.
+        pairRows_.resize(2 * down_->pairFirst.size());
+        for (int i = 0; i < height; ++i) {
+            const int first = down_->pairStart[static_cast<size_t>(i)];
+            const int pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
+            for (int t = first; t < first + pairs; ++t) {
+                pairRows_[static_cast<size_t>(first + t)] = sourceRows_[static_cast<size_t>(down_->pairFirst[static_cast<size_t>(t)])];
+                pairRows_[static_cast<size_t>(first + pairs + t)] =
+                    sourceRows_[static_cast<size_t>(down_->pairSecond[static_cast<size_t>(t)])];
+            }
+        }
+        return true;
+    }
 
     // The horizontal pass over every window row.
     const StretchFilterKernels& kernels = StretchFilterRows();
@@ -298,8 +423,19 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
 }
 
 void StretchFilter::Row(int i, uint32_t* out) {
+    const StretchFilterKernels& kernels = StretchFilterRows();
+    if (verticalFirst_) {
+        const AcrossTaps& across = *acrossTaps_;
+        const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
+        const uint32_t* const* rows = pairRows_.data() + 2 * static_cast<size_t>(first);
+        kernels.downSource(rows, rows + pairs, down_->pairPacked.data() + first, pairs, across.colHi - across.colLo,
+                           sums_.data());
+        kernels.acrossSums(sums_.data(), across.quadFirsts.data(), across.quadPacked.data(), across.bias.data(),
+                           across.quads, width_, out);
+        return;
+    }
     const int first = down_->start[static_cast<size_t>(i)], taps = down_->start[static_cast<size_t>(i) + 1] - first;
-    StretchFilterRows().down(rowTaps_.data() + first, down_->weights.data() + first, taps, width_, out);
+    kernels.down(rowTaps_.data() + first, down_->weights.data() + first, taps, width_, out);
 }
 
 }  // namespace Pyxa

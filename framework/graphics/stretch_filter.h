@@ -42,6 +42,22 @@ struct StretchFilterKernels {
     // 8-8-8 display format and added with saturation onto 32-bit surface
     // words (alpha byte cleared); a sample without colour keeps the word.
     void (*addOntoSurface)(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& tint);
+
+    // The vertical-first order, for filters whose vertical sums stay below
+    // 65536 (weights from 0 with at most 257 to an output row):
+    // down the source, out[4 c + k] (c < m) is the sum over the pairs t of
+    // channel k of a[t][c] * w0 + b[t][c] * w1 (w0, w1 the 16-bit halves of
+    // packed[t]), less 32768, as a 16-bit value;
+    void (*downSource)(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+                       int16_t* out);
+    // then across those sums, four neighbouring columns at a time: column
+    // j sums, over its quads q, the sums of columns c..c + 3 (c = firsts[q *
+    // n + j]) times the 16-bit weight pairs of packed[8 i] (columns c, c + 1)
+    // and packed[8 i + 4] (c + 2, c + 3), i = q * n + j, each repeated four
+    // times; bias[4 j + k] is added to put back the 32768 taken from each
+    // sum, and each channel is min(uint32(sum) >> 16, 255) as in `down`.
+    void (*acrossSums)(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
+                       int quads, int n, uint32_t* out);
 };
 
 using StretchFilterLevel = platform::SimdLevel;
@@ -100,6 +116,16 @@ private:
         std::vector<int32_t> firsts;     // first source column of each pair
         std::vector<int32_t> packed;     // both weights as 16-bit halves, four times over
         std::vector<int32_t> weights;    // w0, w1 of each pair as full words
+        // For the vertical-first order: runs of four source columns (inside
+        // the source), the columns they read, the first of each run counted
+        // from colLo, the packed weights (two pairs, four times over) and
+        // per column the weight sum times 32768, four times over.
+        bool quadForm = false;
+        int quads = 0;
+        int colLo = 0, colHi = 0;
+        std::vector<int32_t> quadFirsts;
+        std::vector<int32_t> quadPacked;
+        std::vector<int32_t> bias;
     };
     // The vertical taps: per output row, window rows and weights.
     struct DownTaps {
@@ -107,12 +133,23 @@ private:
         std::vector<int> start;          // height + 1 entries
         std::vector<int> rows;
         std::vector<int32_t> weights;
+        // The same two rows to a pair, when every output row's weights are
+        // from 0 and sum to at most 257 (the vertical-first order).
+        bool smallSums = false;
+        std::vector<int> pairStart;      // height + 1 entries
+        std::vector<int> pairFirst, pairSecond;
+        std::vector<int32_t> pairPacked;
     };
     const AcrossTaps& Across(const AxisKey& key);
     const DownTaps& Down(const AxisKey& key);
 
     int width_ = 0, height_ = 0;
     const DownTaps* down_ = nullptr;
+    const AcrossTaps* acrossTaps_ = nullptr;
+    bool verticalFirst_ = false;
+    std::vector<const uint32_t*> sourceRows_;  // window rows from colLo (vertical-first)
+    std::vector<const uint32_t*> pairRows_;
+    std::vector<int16_t> sums_;
     std::vector<int32_t> horizontal_;          // window rows x width_ x 4
     std::vector<const int32_t*> rowTaps_;
     std::vector<uint32_t> expanded_;           // a palettised source row

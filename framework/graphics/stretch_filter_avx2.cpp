@@ -143,7 +143,90 @@ void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const Stretch
         AddRowOf<false>(samples, dst, n, tint);
 }
 
-constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface};
+void DownSource(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+                int16_t* out) {
+    if (m < 8) {
+        Sse2StretchFilterKernels() != nullptr ? Sse2StretchFilterKernels()->downSource(a, b, packed, pairs, m, out)
+                                              : ScalarStretchFilterKernels().downSource(a, b, packed, pairs, m, out);
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(32768);
+    // Eight columns from c; a row's end is summed again from m - 8.
+    const auto eight = [&](int c) {
+        // Per 128-bit half: s0 pixels (0 | 4), s1 (1 | 5), s2 (2 | 6), s3 (3 | 7).
+        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int t = 0; t < pairs; ++t) {
+            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[t] + c));
+            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[t] + c));
+            const __m256i w = _mm256_set1_epi32(packed[t]);
+            const __m256i lo = _mm256_unpacklo_epi8(A, B), hi = _mm256_unpackhi_epi8(A, B);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+        }
+        // (0, 1 | 4, 5) and (2, 3 | 6, 7), stored in pixel order.
+        const __m256i p01 = _mm256_packs_epi32(_mm256_sub_epi32(s0, half), _mm256_sub_epi32(s1, half));
+        const __m256i p23 = _mm256_packs_epi32(_mm256_sub_epi32(s2, half), _mm256_sub_epi32(s3, half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c), _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c + 16), _mm256_permute2x128_si256(p01, p23, 0x31));
+    };
+    int c = 0;
+    for (; c + 8 <= m; c += 8) eight(c);
+    if (c < m) eight(m - 8);
+}
+
+// Across the down sums; kOneQuad: every column reads a single run of four
+// (any reduction to at least a third, and every enlargement).
+template <bool kOneQuad>
+void AcrossSumsOf(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
+                  int n, uint32_t* out) {
+    // Within each 128-bit half: the 16-bit channels of two neighbouring
+    // columns side by side.
+    const __m256i pick = _mm256_set_epi8(15, 14, 7, 6, 13, 12, 5, 4, 11, 10, 3, 2, 9, 8, 1, 0, 15, 14, 7, 6, 13, 12,
+                                         5, 4, 11, 10, 3, 2, 9, 8, 1, 0);
+    // One column's sums: columns c, c + 1 in the low half, c + 2, c + 3 in the high half.
+    const auto run = [&](size_t i) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + 4 * firsts[i]));
+        return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(packed + 8 * i)));
+    };
+    const auto column = [&](int j) {
+        if (kOneQuad) return run(static_cast<size_t>(j));
+        __m256i sum = _mm256_setzero_si256();
+        for (int q = 0; q < quads; ++q)
+            sum = _mm256_add_epi32(sum, run(static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j)));
+        return sum;
+    };
+    int j = 0;
+    for (; j + 2 <= n; j += 2) {
+        const __m256i a = column(j), b = column(j + 1);
+        const __m256i sum = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 4 * j)));
+        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(sum, 16), sum);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j),
+                         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    if (j < n) {
+        const __m256i a = column(j);
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias + 4 * j)));
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum, 16), sum);
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+
+void AcrossSums(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
+                int n, uint32_t* out) {
+    if (quads == 1)
+        AcrossSumsOf<true>(sums, firsts, packed, bias, quads, n, out);
+    else
+        AcrossSumsOf<false>(sums, firsts, packed, bias, quads, n, out);
+}
+
+constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface, DownSource, AcrossSums};
 
 }  // namespace
 }  // namespace Pyxa

@@ -106,7 +106,68 @@ void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const Stretch
         AddRowOf<false>(samples, dst, n, tint);
 }
 
-constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface};
+void DownSource(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+                int16_t* out) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(32768);
+    // Four columns from c; a short row's end is summed again from m - 4.
+    const auto four = [&](int c) {
+        __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int t = 0; t < pairs; ++t) {
+            const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[t] + c));
+            const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[t] + c));
+            const __m128i w = _mm_set1_epi32(packed[t]);
+            // Each channel of the two rows side by side, widened to 16 bits.
+            const __m128i lo = _mm_unpacklo_epi8(A, B), hi = _mm_unpackhi_epi8(A, B);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c),
+                         _mm_packs_epi32(_mm_sub_epi32(s0, half), _mm_sub_epi32(s1, half)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c + 8),
+                         _mm_packs_epi32(_mm_sub_epi32(s2, half), _mm_sub_epi32(s3, half)));
+    };
+    if (m < 4) {
+        ScalarStretchFilterKernels().downSource(a, b, packed, pairs, m, out);
+        return;
+    }
+    int c = 0;
+    for (; c + 4 <= m; c += 4) four(c);
+    if (c < m) four(m - 4);
+}
+
+// One output column's sums across the down sums, shifted.
+inline __m128i AcrossSumsOf(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
+                            int quads, int n, int j) {
+    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias + 4 * j));
+    for (int q = 0; q < quads; ++q) {
+        const size_t i = static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j);
+        const int16_t* c = sums + 4 * firsts[i];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * h));
+            const __m128i both = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(both, _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 8 * i + 4 * static_cast<size_t>(h)))));
+        }
+    }
+    return _mm_srli_epi32(sum, 16);
+}
+
+void AcrossSums(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
+                int n, uint32_t* out) {
+    int j = 0;
+    for (; j + 2 <= n; j += 2) {
+        const __m128i words = _mm_packs_epi32(AcrossSumsOf(sums, firsts, packed, bias, quads, n, j),
+                                              AcrossSumsOf(sums, firsts, packed, bias, quads, n, j + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(words, words));
+    }
+    if (j < n) {
+        const __m128i words = _mm_packs_epi32(AcrossSumsOf(sums, firsts, packed, bias, quads, n, j), _mm_setzero_si128());
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+
+constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface, DownSource, AcrossSums};
 
 }  // namespace
 
