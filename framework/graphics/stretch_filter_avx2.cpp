@@ -118,21 +118,23 @@ void AddRowOf(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& 
                                        static_cast<short>(tint.red), static_cast<short>(tint.green),
                                        static_cast<short>(tint.blue), 0, static_cast<short>(tint.red),
                                        static_cast<short>(tint.green), static_cast<short>(tint.blue));
+    // Samples are read four at a time, as the filter stores them.
+    const auto samplesAt = [&](int j) {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + j))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + j + 4)), 1);
+    };
     int j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j),
-                            AddEight<kWhite>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + j)), D, k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), AddEight<kWhite>(samplesAt(j), D, k));
     }
     if (j < n) {
-        // The rest through a full-width copy, so short rows stay in vectors.
-        alignas(32) uint32_t s[8] = {}, d[8] = {};
-        const int rest = n - j;
-        for (int i = 0; i < rest; ++i) s[i] = samples[j + i], d[i] = dst[j + i];
-        const __m256i out = AddEight<kWhite>(_mm256_load_si256(reinterpret_cast<const __m256i*>(s)),
-                                             _mm256_load_si256(reinterpret_cast<const __m256i*>(d)), k);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(d), out);
-        for (int i = 0; i < rest; ++i) dst[j + i] = d[i];
+        // The rest through masked loads and stores.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
+        const __m256i S = _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + j), lanes);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, AddEight<kWhite>(S, D, k));
     }
 }
 
@@ -198,12 +200,23 @@ void AcrossSumsOf(const int16_t* sums, const int32_t* firsts, const int32_t* pac
             sum = _mm256_add_epi32(sum, run(static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j)));
         return sum;
     };
-    int j = 0;
-    for (; j + 2 <= n; j += 2) {
+    // Columns j and j + 1 folded into one vector (j low, j + 1 high), bias added.
+    const auto two = [&](int j) {
         const __m256i a = column(j), b = column(j + 1);
-        const __m256i sum = _mm256_add_epi32(
+        return _mm256_add_epi32(
             _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 4 * j)));
+    };
+    int j = 0;
+    // Four columns to a 128-bit store, which the surface kernels read back whole.
+    for (; j + 4 <= n; j += 4) {
+        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(two(j), 16), _mm256_srli_epi32(two(j + 2), 16));
+        const __m256i bytes = _mm256_packus_epi16(words, words);  // (j, j + 2 | j + 1, j + 3)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    for (; j + 2 <= n; j += 2) {
+        const __m256i sum = two(j);
         const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(sum, 16), sum);
         const __m256i bytes = _mm256_packus_epi16(words, words);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j),
