@@ -132,13 +132,13 @@ void AddOntoSurfacePlain(const uint32_t* samples, uint32_t* dst, int n, const St
     }
 }
 
-void DownSourcePlain(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+void DownSourcePlain(const uint32_t* const* rows, const int* firstRows, const int* secondRows, const int32_t* packed, int pairs, int m,
                      int16_t* out) {
     for (int c = 0; c < m; ++c) {
         uint32_t sum[4] = {0, 0, 0, 0};
         for (int t = 0; t < pairs; ++t) {
             const int32_t w0 = static_cast<int16_t>(packed[t] & 0xFFFF), w1 = static_cast<int16_t>(packed[t] >> 16);
-            AddPair(sum, a[t][c], b[t][c], static_cast<uint32_t>(w0), static_cast<uint32_t>(w1));
+            AddPair(sum, rows[firstRows[t]][c], rows[secondRows[t]][c], static_cast<uint32_t>(w0), static_cast<uint32_t>(w1));
         }
         for (int k = 0; k < 4; ++k) out[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum[k]) - 32768);
     }
@@ -382,17 +382,6 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
             }
         }
         sums_.resize(static_cast<size_t>(m) * 4);
-        // Both rows of every pair, first rows then second rows per output row.
-        pairRows_.resize(2 * down_->pairFirst.size());
-        for (int i = 0; i < height; ++i) {
-            const int first = down_->pairStart[static_cast<size_t>(i)];
-            const int pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
-            for (int t = first; t < first + pairs; ++t) {
-                pairRows_[static_cast<size_t>(first + t)] = sourceRows_[static_cast<size_t>(down_->pairFirst[static_cast<size_t>(t)])];
-                pairRows_[static_cast<size_t>(first + pairs + t)] =
-                    sourceRows_[static_cast<size_t>(down_->pairSecond[static_cast<size_t>(t)])];
-            }
-        }
         return true;
     }
 
@@ -427,9 +416,8 @@ void StretchFilter::Row(int i, uint32_t* out) {
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
         const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
-        const uint32_t* const* rows = pairRows_.data() + 2 * static_cast<size_t>(first);
-        kernels.downSource(rows, rows + pairs, down_->pairPacked.data() + first, pairs, across.colHi - across.colLo,
-                           sums_.data());
+        kernels.downSource(sourceRows_.data(), down_->pairFirst.data() + first, down_->pairSecond.data() + first,
+                           down_->pairPacked.data() + first, pairs, across.colHi - across.colLo, sums_.data());
         kernels.acrossSums(sums_.data(), across.quadFirsts.data(), across.quadPacked.data(), across.bias.data(),
                            across.quads, width_, out);
         return;

@@ -46,10 +46,10 @@ struct StretchFilterKernels {
     // The vertical-first order, for filters whose vertical sums stay below
     // 65536 (weights from 0 with at most 257 to an output row):
     // down the source, out[4 c + k] (c < m) is the sum over the pairs t of
-    // channel k of a[t][c] * w0 + b[t][c] * w1 (w0, w1 the 16-bit halves of
-    // packed[t]), less 32768, as a 16-bit value;
-    void (*downSource)(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
-                       int16_t* out);
+    // channel k of rows[firstRows[t]][c] * w0 + rows[secondRows[t]][c] * w1
+    // (w0, w1 the 16-bit halves of packed[t]), less 32768, as a 16-bit value;
+    void (*downSource)(const uint32_t* const* rows, const int* firstRows, const int* secondRows,
+                       const int32_t* packed, int pairs, int m, int16_t* out);
     // then across those sums, four neighbouring columns at a time: column
     // j sums, over its quads q, the sums of columns c..c + 3 (c = firsts[q *
     // n + j]) times the 16-bit weight pairs of packed[8 i] (columns c, c + 1)
@@ -148,7 +148,6 @@ private:
     const AcrossTaps* acrossTaps_ = nullptr;
     bool verticalFirst_ = false;
     std::vector<const uint32_t*> sourceRows_;  // window rows from colLo (vertical-first)
-    std::vector<const uint32_t*> pairRows_;
     std::vector<int16_t> sums_;
     std::vector<int32_t> horizontal_;          // window rows x width_ x 4
     std::vector<const int32_t*> rowTaps_;

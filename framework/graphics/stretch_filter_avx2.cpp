@@ -145,11 +145,11 @@ void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const Stretch
         AddRowOf<false>(samples, dst, n, tint);
 }
 
-void DownSource(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+void DownSource(const uint32_t* const* rows, const int* firstRows, const int* secondRows, const int32_t* packed, int pairs, int m,
                 int16_t* out) {
     if (m < 8) {
-        Sse2StretchFilterKernels() != nullptr ? Sse2StretchFilterKernels()->downSource(a, b, packed, pairs, m, out)
-                                              : ScalarStretchFilterKernels().downSource(a, b, packed, pairs, m, out);
+        Sse2StretchFilterKernels() != nullptr ? Sse2StretchFilterKernels()->downSource(rows, firstRows, secondRows, packed, pairs, m, out)
+                                              : ScalarStretchFilterKernels().downSource(rows, firstRows, secondRows, packed, pairs, m, out);
         return;
     }
     const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(32768);
@@ -158,8 +158,8 @@ void DownSource(const uint32_t* const* a, const uint32_t* const* b, const int32_
         // Per 128-bit half: s0 pixels (0 | 4), s1 (1 | 5), s2 (2 | 6), s3 (3 | 7).
         __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
         for (int t = 0; t < pairs; ++t) {
-            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a[t] + c));
-            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b[t] + c));
+            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[firstRows[t]] + c));
+            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[secondRows[t]] + c));
             const __m256i w = _mm256_set1_epi32(packed[t]);
             const __m256i lo = _mm256_unpacklo_epi8(A, B), hi = _mm256_unpackhi_epi8(A, B);
             s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));

@@ -106,15 +106,15 @@ void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const Stretch
         AddRowOf<false>(samples, dst, n, tint);
 }
 
-void DownSource(const uint32_t* const* a, const uint32_t* const* b, const int32_t* packed, int pairs, int m,
+void DownSource(const uint32_t* const* rows, const int* firstRows, const int* secondRows, const int32_t* packed, int pairs, int m,
                 int16_t* out) {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(32768);
     // Four columns from c; a short row's end is summed again from m - 4.
     const auto four = [&](int c) {
         __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
         for (int t = 0; t < pairs; ++t) {
-            const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[t] + c));
-            const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[t] + c));
+            const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[firstRows[t]] + c));
+            const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[secondRows[t]] + c));
             const __m128i w = _mm_set1_epi32(packed[t]);
             // Each channel of the two rows side by side, widened to 16 bits.
             const __m128i lo = _mm_unpacklo_epi8(A, B), hi = _mm_unpackhi_epi8(A, B);
@@ -129,7 +129,7 @@ void DownSource(const uint32_t* const* a, const uint32_t* const* b, const int32_
                          _mm_packs_epi32(_mm_sub_epi32(s2, half), _mm_sub_epi32(s3, half)));
     };
     if (m < 4) {
-        ScalarStretchFilterKernels().downSource(a, b, packed, pairs, m, out);
+        ScalarStretchFilterKernels().downSource(rows, firstRows, secondRows, packed, pairs, m, out);
         return;
     }
     int c = 0;
