@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "framework/graphics/float_convert.h"
 
@@ -188,31 +189,34 @@ StretchFilterLevel UseStretchFilterLevel(StretchFilterLevel level) { return disp
 
 namespace {
 
-// Every bit of x moves every bit of the result.
-uint64_t Mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 size_t SlotOf(double origin, double extent, int n, int first, int end, int size) {
     uint64_t o, e;
     std::memcpy(&o, &origin, sizeof o);
     std::memcpy(&e, &extent, sizeof e);
-    uint64_t h = Mix(o);
-    h = Mix(h ^ e);
-    h = Mix(h ^ (static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | static_cast<uint32_t>(first)));
-    h = Mix(h ^ (static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32 | static_cast<uint32_t>(size)));
+    // Independent products, then the high bits (where a double's differ)
+    // folded onto the low ones.
+    uint64_t h = o * 0x9E3779B97F4A7C15ull ^ e * 0xBF58476D1CE4E5B9ull ^
+                 (static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | static_cast<uint32_t>(first)) *
+                     0x94D049BB133111EBull ^
+                 (static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32 | static_cast<uint32_t>(size)) *
+                     0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    h ^= h >> 16;
+    h ^= h >> 8;
     return static_cast<size_t>(h % StretchFilter::kCacheSlots);
 }
 
 }  // namespace
 
 const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
-    AcrossTaps& taps = across_[SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size)];
+    // Two ways: a key is looked for in its slot and the next; a new one
+    // goes into its slot, whose last key moves to the next.
+    const size_t slot = SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size);
+    AcrossTaps& taps = across_[slot];
     if (taps.key == key) return taps;
+    AcrossTaps& other = across_[(slot + 1) % StretchFilter::kCacheSlots];
+    if (other.key == key) return other;
+    std::swap(taps, other);
     taps.key = key;
     const int n = key.n;
     // Each column's contributions, gathered as weights over the run of
@@ -304,8 +308,14 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
 }
 
 const StretchFilter::DownTaps& StretchFilter::Down(const AxisKey& key) {
-    DownTaps& taps = downs_[SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size)];
+    // Two ways: a key is looked for in its slot and the next; a new one
+    // goes into its slot, whose last key moves to the next.
+    const size_t slot = SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size);
+    DownTaps& taps = downs_[slot];
     if (taps.key == key) return taps;
+    DownTaps& other = downs_[(slot + 1) % StretchFilter::kCacheSlots];
+    if (other.key == key) return other;
+    std::swap(taps, other);
     taps.key = key;
     const int n = key.n;
     struct Contribution {
