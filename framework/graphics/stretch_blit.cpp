@@ -63,7 +63,7 @@ void StretchPixelsFast(const PixelTarget& dest, const PixelSource& source, const
 void StretchPixelsSmooth(const PixelTarget& dest, const PixelSource& source, const Rect& C, const DRect& S) {
     // Draws are many and small (particles, sprites): the filter's buffers are
     // kept between calls rather than allocated each time.
-    thread_local StretchFilter filter;
+    StretchFilter& filter = ThreadStretchFilter();
     thread_local std::vector<uint32_t> samples;
     if (!filter.Prepare(source, C.width, C.height, S)) return;
     samples.resize(static_cast<size_t>(C.width));

@@ -360,6 +360,11 @@ const StretchFilter::DownTaps& StretchFilter::Down(const AxisKey& key) {
     return taps;
 }
 
+StretchFilter& ThreadStretchFilter() {
+    thread_local StretchFilter filter;
+    return filter;
+}
+
 bool StretchFilter::Prepare(const PixelSource& source, int width, int height, const DRect& S) {
     width_ = height_ = 0;
     if (source.IsEmpty() || width <= 0 || height <= 0 || !(S.width > 0) || !(S.height > 0)) return false;

@@ -92,9 +92,6 @@ public:
     // The filtered samples of box row i (0 <= i < height): width words.
     void Row(int i, uint32_t* out);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
     // Sizes of the caches of taps per axis.
     static constexpr int kCacheSlots = 256;
 
@@ -151,10 +148,14 @@ private:
     std::vector<int16_t> sums_;
     std::vector<int32_t> horizontal_;          // window rows x width_ x 4
     std::vector<const int32_t*> rowTaps_;
-    std::vector<uint32_t> expanded_;           // a palettised source row
+    std::vector<uint32_t> expanded_;           // a palettised source's rows
     std::vector<int64_t> dense_;
     AcrossTaps across_[kCacheSlots];
     DownTaps downs_[kCacheSlots];
 };
+
+// The calling thread's filter, its caches kept between draws.  A draw uses
+// it from Prepare to its last Row, and draws do not nest.
+StretchFilter& ThreadStretchFilter();
 
 }  // namespace Pyxa

@@ -257,7 +257,7 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
                               const Rgba& colour, int mode) {
     if ((mode != kDrawModeNormal && mode != kDrawModeAdditive) || dest.lockForbidden || dest.display == nullptr)
         return false;
-    thread_local StretchFilter filter;
+    StretchFilter& filter = ThreadStretchFilter();
     thread_local std::vector<uint32_t> samples, row;
     if (!filter.Prepare(source.SourcePixels(), C.width, C.height, region)) return false;
     if (!dest.LockSurface()) return false;
