@@ -846,10 +846,13 @@ void RasterFill(const RasterTarget& t, const RECT& rect, std::uint32_t colour) {
     const ddraw::PixelCodec codec(t.format);
     const std::uint32_t value = codec.FromArgb(colour);
     const int bytes = codec.BytesPerPixel();
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
-        for (int x = rect.left; x < rect.right; ++x) codec.Write(row + x * bytes, value);
-    }
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+    // The first row pixel by pixel, the others copied from it.
+    const auto at = [&](int y) { return t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + rect.left * bytes; };
+    std::uint8_t* first = at(rect.top);
+    for (int x = 0; x < rect.right - rect.left; ++x) codec.Write(first + x * bytes, value);
+    const auto rowBytes = static_cast<size_t>(rect.right - rect.left) * static_cast<size_t>(bytes);
+    for (int y = rect.top + 1; y < rect.bottom; ++y) std::memcpy(at(y), first, rowBytes);
 }
 
 }  // namespace platform::d3d
