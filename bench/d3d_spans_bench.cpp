@@ -26,7 +26,8 @@ using platform::d3d::TexelRow;
 constexpr int kScreenW = 800, kScreenH = 600, kStrip = 32, kRows = 20000;
 
 // The rows of a frame: each row of a particle in two parts (its two
-// triangles side by side) or in one (a quad walked whole).
+// triangles side by side) or in one (a quad walked whole); spinning, or
+// level and at least as large as the texels.
 struct Frame {
     std::vector<std::uint32_t> texels, screen;
     platform::d3d::Texture8888 texture;
@@ -38,7 +39,7 @@ struct Frame {
     std::vector<Row> rows;
     long pixels = 0;
 
-    explicit Frame(bool twoParts) : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
+    explicit Frame(bool twoParts, bool spin = true) : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
         for (int y = 0; y < kStrip; ++y)
             for (int x = 0; x < kStrip; ++x) {
                 const double d = std::hypot(x % 16 + 0.5 - 8, y % 16 + 0.5 - 8) / 8;
@@ -50,7 +51,7 @@ struct Frame {
         std::uniform_real_distribution<> scale(0.6, 1.6), angle(0, 6.2832), unit(0, 1);
         while (static_cast<int>(rows.size()) < kRows) {
             // One particle: its rows, each split where the quad's diagonal crosses.
-            const double s = scale(random), a = angle(random);
+            const double s = spin ? scale(random) : 1 + scale(random) / 2, a = spin ? angle(random) : 0;
             const int size = static_cast<int>(16 * s * 1.3);
             const auto du = static_cast<std::int32_t>(std::cos(a) / s * 65536);
             const auto dv = static_cast<std::int32_t>(std::sin(a) / s * 65536);
@@ -74,13 +75,13 @@ struct Frame {
     }
 };
 
-void OnePass(benchmark::State& state, SpanLevel level, bool twoParts) {
+void OnePass(benchmark::State& state, SpanLevel level, bool twoParts, bool spin = true) {
     const SpanKernels* k = platform::d3d::SpanKernelsAt(level);
     if (k == nullptr) {
         state.SkipWithError("this processor lacks the level");
         return;
     }
-    Frame frame(twoParts);
+    Frame frame(twoParts, spin);
     for (auto _ : state) {
         for (const Frame::Row& row : frame.rows)
             k->sampleAddRow8888(frame.texture, row.texels, row.multipliers, true, frame.screen.data() + row.offset);
@@ -111,11 +112,13 @@ void BM_ThreePassesWidest(benchmark::State& state) {
 
 void BM_OnePassAvx2(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, true); }
 void BM_OnePassAvx2OnePartRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false); }
+void BM_OnePassAvx2LevelRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false, false); }
 void BM_OnePassSse2(benchmark::State& state) { OnePass(state, SpanLevel::kSse2, true); }
 void BM_OnePassPlain(benchmark::State& state) { OnePass(state, SpanLevel::kScalar, true); }
 BENCHMARK(BM_ThreePassesWidest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2OnePartRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePassAvx2LevelRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassPlain)->Unit(benchmark::kMicrosecond);
 

@@ -81,6 +81,15 @@ struct Avx2 {
         *hi = _mm256_shuffle_epi8(v, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
                                                       8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
     }
+    // Rows whose texels lie close together are read as windows (Pick16).
+    static constexpr bool kWindows = true;
+    static int FirstLane(V v) { return _mm256_cvtsi256_si32(v); }
+    // Texel k of the 16 from row in each lane k (0 <= k < 16).
+    static V Pick16(const std::uint32_t* row, V k) {
+        const V low = _mm256_permutevar8x32_epi32(Load(row), k);
+        const V high = _mm256_permutevar8x32_epi32(Load(row + 8), k);
+        return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(k, _mm256_set1_epi32(7)));
+    }
     static V CmpGt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(a, b, mask); }

@@ -13,6 +13,8 @@
 // (its addresses are clamped, so always inside the texture) and keeps the
 // pixels it needs.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d_spans.h"
@@ -205,7 +207,7 @@ template <class O>
 class PairSampler {
 public:
     using V = Vec<O>;
-    explicit PairSampler(const Texture8888& t)
+    PairSampler(const Texture8888& t, const TexelRow::Walk&)
         : texels_(t),
           lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))),
           lastPairY_(O::Set32(static_cast<std::uint32_t>(t.height - 2))) {}
@@ -233,7 +235,6 @@ public:
         *hi = Lerp16<O>(topHi, bottomHi, gyHi, fyHi);
     }
 
-private:
     // The weight of the second texel of the pair from texel first: the
     // position's own fraction (in 256ths) on the pair, 0 before it and 256
     // past it.
@@ -242,6 +243,7 @@ private:
         return O::Min32(O::Max32(offset, O::Zero()), O::Set32(256));
     }
 
+private:
     typename O::PairTexels texels_;
     V lastPairX_, lastPairY_;
 };
@@ -261,13 +263,69 @@ void SampleBlendRowPlain(const Texture8888& t, const TexelRow& row, std::uint32_
 
 // Samples, modulates and blends a row: blend(lo, hi, d) gives the target
 // pixels of the 16-bit source channels lo and hi over the target pixels d.
-template <class O, bool kTwoParts, typename Blend>
+// Bilinear samples along a texel row pair, for walks with no vertical step
+// that move at most one texel a pixel, on textures at least 16 texels wide
+// (WindowSampler::Fits): the texels of a vector of pixels then lie within
+// 16 neighbours of each row, read as two vectors and picked by lane
+// instead of gathered.  The same samples as PairSampler.
+template <class O>
+class WindowSampler {
+public:
+    using V = Vec<O>;
+    static bool Fits(const Texture8888& t, const TexelRow::Walk& w) {
+        return t.width >= 16 && t.height >= 2 && w.dv == 0 && w.du >= 0 && w.du <= 0x10000;
+    }
+    WindowSampler(const Texture8888& t, const TexelRow::Walk& w)
+        : lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))), lastWindow_(t.width - 16) {
+        // One row pair and one vertical weight for the whole walk.
+        const std::int64_t position = std::int64_t{w.v} - 0x8000;
+        const std::int64_t y = std::clamp<std::int64_t>(position >> 16, 0, t.height - 2);
+        row0_ = reinterpret_cast<const std::uint32_t*>(t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch);
+        row1_ = reinterpret_cast<const std::uint32_t*>(t.pixels + static_cast<std::ptrdiff_t>(y + 1) * t.pitch);
+        fy_ = O::Set16(static_cast<int>(std::clamp<std::int64_t>((position >> 8) - y * 256, 0, 256)));
+    }
+
+    void Sample(V u, V, V* lo, V* hi) const {
+        const V zero = O::Zero();
+        const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
+        // Lanes only grow, by at most one texel each, so the pairs of all
+        // lanes lie within the 16 texels from the first lane's (or from the
+        // last 16 of the row).
+        const int first = std::min(O::FirstLane(x), lastWindow_);
+        const V left = O::Sub32(x, O::Set32(static_cast<std::uint32_t>(first)));
+        const V right = O::Add32(left, O::Set32(1));
+        V p[4];
+        p[0] = O::Pick16(row0_ + first, left);
+        p[1] = O::Pick16(row0_ + first, right);
+        p[2] = O::Pick16(row1_ + first, left);
+        p[3] = O::Pick16(row1_ + first, right);
+        V fxLo, fxHi;
+        SpreadPerPixel<O>(PairSampler<O>::Weight(u, x), &fxLo, &fxHi);
+        const V full = O::Set16(256);
+        const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi), gy = O::Sub16(full, fy_);
+        const V topLo = Lerp16<O>(O::UnpackLo8(p[0], zero), O::UnpackLo8(p[1], zero), gxLo, fxLo);
+        const V topHi = Lerp16<O>(O::UnpackHi8(p[0], zero), O::UnpackHi8(p[1], zero), gxHi, fxHi);
+        const V bottomLo = Lerp16<O>(O::UnpackLo8(p[2], zero), O::UnpackLo8(p[3], zero), gxLo, fxLo);
+        const V bottomHi = Lerp16<O>(O::UnpackHi8(p[2], zero), O::UnpackHi8(p[3], zero), gxHi, fxHi);
+        *lo = Lerp16<O>(topLo, bottomLo, gy, fy_);
+        *hi = Lerp16<O>(topHi, bottomHi, gy, fy_);
+    }
+
+private:
+    V lastPairX_;
+    int lastWindow_;
+    const std::uint32_t* row0_;
+    const std::uint32_t* row1_;
+    V fy_;
+};
+
+template <class O, bool kTwoParts, typename Sampler, typename Blend>
 void SampleBlendParts(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
                       Blend blend) {
     using V = Vec<O>;
     constexpr int K = O::kPixels;
     RowWalk<O, kTwoParts> walk(row);
-    const PairSampler<O> sampler(t);
+    const Sampler sampler(t, row.walks[0]);
     const bool modulate = multipliers != 0xFFFFFFFFu;
     const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
     const int n = row.n;
@@ -289,10 +347,17 @@ void SampleBlendParts(const Texture8888& t, const TexelRow& row, std::uint32_t m
 template <class O, typename Blend>
 void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst,
                     Blend blend) {
-    if (row.split >= row.n)
-        SampleBlendParts<O, false>(t, row, multipliers, dst, blend);
-    else
-        SampleBlendParts<O, true>(t, row, multipliers, dst, blend);
+    if (row.split < row.n) {
+        SampleBlendParts<O, true, PairSampler<O>>(t, row, multipliers, dst, blend);
+        return;
+    }
+    if constexpr (O::kWindows) {
+        if (WindowSampler<O>::Fits(t, row.walks[0])) {
+            SampleBlendParts<O, false, WindowSampler<O>>(t, row, multipliers, dst, blend);
+            return;
+        }
+    }
+    SampleBlendParts<O, false, PairSampler<O>>(t, row, multipliers, dst, blend);
 }
 
 template <class O>

@@ -71,6 +71,8 @@ struct Sse2 {
         *lo = UnpackLo32(both, both);
         *hi = UnpackHi32(both, both);
     }
+    // Rows are always gathered texel by texel.
+    static constexpr bool kWindows = false;
     static V CmpGt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return Or(And(mask, b), AndNot(mask, a)); }

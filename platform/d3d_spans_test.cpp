@@ -151,6 +151,13 @@ TEST(D3DSpans, OnePassRowsMatchSamplingModulatingAndBlending) {
         {1, 6, 1, {0x1234, 0x5678, 0x4321, 0x7111}, {0, 0, 0, 0}},
         {6, 1, 8, {0x31234, 0x5678, -0x4321, 0x1111}, {0, 0, 0x2000, 0}},
         {1, 1, 1, {0, 0, 0x10000, 0x10000}, {0x8000, 0x8000, 0, 0}},
+        // Level walks of at most a texel a pixel, read as row windows when
+        // the row has one part: across both ends of a row and beyond the
+        // top and the bottom row.
+        {16, 4, 16, {-(3 << 16) + 0x1234, 0x18000, 0x9000, 0}, {5 << 16, 0x8000, 0x10000, 0}},
+        {20, 6, 24, {12 << 16, -(2 << 16), 0x10000, 0}, {3 << 16, 9 << 16, 0x7FFF, 0}},
+        {40, 3, 40, {0x123456, 0x20000, 0xC000, 0}, {37 << 16, 0x9000, 0, 0}},
+        {17, 2, 20, {0x8000, 0x8000, 0x4000, 0}, {16 << 16, 0x17FFF, 0x2000, 0}},
     };
     const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
     std::vector<SpanLevel> levels = VectorLevels();
