@@ -110,10 +110,33 @@ HRESULT CStreamingSound::Refill(const RSMRO& stop) {
     if (FAILED(hr)) return hr;
     if (restored) return FillVoice(voice, this, looping_);
 
+    // The notify event does not count: a worker that wakes late finds it
+    // set once for several chunk ends, and one set after it woke wakes it
+    // again for chunks it has already refilled.  So every chunk from the
+    // next one to write up to the one playing is refilled, and none when
+    // the play cursor is still in the next one; one chunk a wake-up would
+    // fall further behind the cursor at each late wake-up until old sound
+    // played again.
+    std::uint32_t cursor = 0;
+    if (FAILED(hr = voice->GetCurrentPosition(&cursor, nullptr))) return hr;
+    const std::uint32_t playing_chunk = cursor / chunk_size_;
+    const std::uint32_t next_chunk = next_write_offset_ / chunk_size_;
+    const std::uint32_t passed = (playing_chunk + kChunks - next_chunk) % kChunks;
+    for (std::uint32_t i = 0; i < passed; ++i) {
+        bool stopped = false;
+        if (FAILED(hr = RefillChunk(voice, &stopped))) return hr;
+        if (stopped) return S_OK;
+    }
+    UpdateFade();
+    return S_OK;
+}
+
+HRESULT CStreamingSound::RefillChunk(IDirectSoundBuffer* voice, bool* stopped) {
     void* region = nullptr;
     void* second = nullptr;
     std::uint32_t size = 0, second_size = 0;
-    if (FAILED(hr = voice->Lock(next_write_offset_, chunk_size_, &region, &size, &second, &second_size, 0))) return hr;
+    HRESULT hr = voice->Lock(next_write_offset_, chunk_size_, &region, &size, &second, &second_size, 0);
+    if (FAILED(hr)) return hr;
     if (second != nullptr) {
         voice->Unlock(region, size, second, second_size);
         return E_UNEXPECTED;
@@ -148,9 +171,11 @@ HRESULT CStreamingSound::Refill(const RSMRO& stop) {
         cursor >= last_play_position_ ? cursor - last_play_position_ : buffer_size_ - last_play_position_ + cursor;
     total_played_ += played;
     last_play_position_ = cursor;
-    if (ended_ && total_played_ >= file_->GetSize()) return voice->Stop();
+    if (ended_ && total_played_ >= file_->GetSize()) {
+        *stopped = true;
+        return voice->Stop();
+    }
     next_write_offset_ = (next_write_offset_ + chunk_size_) % buffer_size_;
-    UpdateFade();
     return S_OK;
 }
 

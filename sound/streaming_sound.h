@@ -1,7 +1,7 @@
 #pragma once
 // CStreamingSound: a long sound played through one ring buffer of 16 chunks
 // that a worker thread refills, chunk by chunk, as the play cursor passes
-// the end of each.  It loops its file or ends with silence, and carries the
+// the end of each (every chunk passed, when one wake-up stands for several).  It loops its file or ends with silence, and carries the
 // fade-in and fade-out the game uses for music; the fade volume is updated
 // after every refill.
 //
@@ -69,7 +69,13 @@ protected:
 
 private:
     class Hold;
+    // Refills every chunk the play cursor has left since the last refill,
+    // then moves the fade on.
     HRESULT Refill(const RSMRO& stop);
+    // Writes the next chunk from the file (or silence after its end) and
+    // counts what has played; *stopped when the whole sound has played and
+    // the voice was stopped.
+    HRESULT RefillChunk(IDirectSoundBuffer* voice, bool* stopped);
     // Moves the fade on after a refill; the refill holds the lock.
     void UpdateFade();
     bool StopRequested(const RSMRO& stop) const { return stop.IsSignaled(); }

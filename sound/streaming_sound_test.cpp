@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "sound/sound_device.h"
 #include "sound/sound_file_factory.h"
 #include "sound/sound_handle.h"
@@ -75,6 +78,36 @@ TEST_F(StreamingSoundTest, AShortLoopRefillsEachChunkFromTheStart) {
     EXPECT_GT(Peak(out, 0), 15000);
     ASSERT_TRUE(handle_.Stop());
     EXPECT_FALSE(stream.WorkerRunning());
+}
+
+TEST_F(StreamingSoundTest, AWorkerWokenOnceForSeveralChunksRefillsThemAll) {
+    // A mono sine whose level rises all through, so a chunk played again
+    // from an earlier pass of the ring shows as a drop.
+    constexpr std::uint32_t kFrames = 44100 * 8;
+    std::vector<float> rising(kFrames);
+    for (std::uint32_t i = 0; i < kFrames; ++i) {
+        const double t = static_cast<double>(i) / 44100;
+        rising[i] = static_cast<float>((0.05 + 0.1 * t) * std::sin(2 * 3.14159265358979 * 440 * t));
+    }
+    ASSERT_TRUE(handle_.Load(bench_.Write("rising.ogg", sound_testing::EncodeOgg(rising, 1, 44100)).c_str(), true, 1));
+    CStreamingSound& stream = *handle_.GetSound()->AsStream();
+    ASSERT_TRUE(handle_.Play(0, 0, false));
+    std::vector<std::int16_t> all;
+    // Eight late wake-ups of three chunks each take the play cursor one and a
+    // half times round the ring; then one chunk at a time.
+    for (int i = 0; i < 8 + 16; ++i) {
+        const auto out = bench_.MixChunk(stream, i < 8 ? 3 : 1);
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    ASSERT_TRUE(stream.IsPlaying());
+    const std::size_t chunk = stream.ChunkSize() / 2;
+    int previous = 0;
+    for (std::size_t at = 0; at + chunk <= all.size() / 2; at += chunk) {
+        const int peak = Peak(all, 0, at, chunk);
+        EXPECT_GT(peak, previous - 300) << "chunk " << at / chunk;
+        previous = std::max(previous, peak);
+    }
+    EXPECT_GT(previous, 0.05 * 32768 + 0.1 * 32768 * all.size() / 2 / 44100 - 1000);
 }
 
 TEST_F(StreamingSoundTest, FadeInRisesFromTheStartVolumeToTheStreamVolume) {

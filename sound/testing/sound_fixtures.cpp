@@ -148,9 +148,9 @@ std::vector<std::int16_t> SoundBench::Mix(std::uint32_t frames) {
     return out;
 }
 
-std::vector<std::int16_t> SoundBench::MixChunk(CStreamingSound& stream) {
+std::vector<std::int16_t> SoundBench::MixChunk(CStreamingSound& stream, std::uint32_t chunks) {
     const std::uint64_t before = stream.RefillCount();
-    const std::uint32_t frames = stream.ChunkSize() / stream.File()->GetFormat()->nBlockAlign;
+    const std::uint32_t frames = chunks * (stream.ChunkSize() / stream.File()->GetFormat()->nBlockAlign);
     const bool running = stream.WorkerRunning() && stream.IsPlaying();
     std::vector<std::int16_t> out = Mix(frames);
     if (!running) return out;

@@ -52,9 +52,11 @@ public:
 
     // Mixes frames of output.
     std::vector<std::int16_t> Mix(std::uint32_t frames);
-    // Mixes one chunk of the stream's buffer (a stream at the mix rate) and
-    // waits until its worker has handled the notification (or has ended).
-    std::vector<std::int16_t> MixChunk(CStreamingSound& stream);
+    // Mixes `chunks` chunks of the stream's buffer (a stream at the mix rate)
+    // at once and waits until its worker has woken for their notifications
+    // and handled them (or has ended).  Several chunks mixed at once stand
+    // for a worker that was late: their notifications wake it only once.
+    std::vector<std::int16_t> MixChunk(CStreamingSound& stream, std::uint32_t chunks = 1);
 
 private:
     platform::ScopedManualAudio manual_;
