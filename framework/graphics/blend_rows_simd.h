@@ -84,8 +84,8 @@ namespace simd_rows {
 namespace {
 
 // Shared arithmetic over the adapter.  A kernel makes one Blend before its
-// loop: the constants it holds are built there, once per row, and stay in
-// registers (those a kernel does not use are never built).
+// loop: the constants it holds are built there, once per row or block, and
+// stay in registers (those a kernel does not use are never built).
 template <class O>
 class Blend {
   public:
@@ -170,9 +170,9 @@ class Blend {
         return {BothHalves(O::DivTruncLow16(O::Mullo16(a, k255_), na)), O::template Slli32<24>(na)};
     }
 
-    // The weights of the vectors of one row.  A vector whose pixels have the
-    // same (a, da) as those of the vector weighed last reuses its weights:
-    // overlays and screens of one alpha weigh once per row.  Where every
+    // The weights of the vectors of one row or block.  A vector whose pixels
+    // have the same (a, da) as those of the vector weighed last reuses its
+    // weights: overlays and screens of one alpha weigh once.  Where every
     // pixel has an opaque source or destination no division is needed:
     // na = 255 and f = a.
     class WeightsOfRow {
