@@ -112,15 +112,23 @@ TEST(D3DRaster, SharedEdgesNeitherOverlapNorLeaveGaps) {
     std::uniform_real_distribution<> length(1.5, 14), turn(0, 6.2832), offset(-1, 1), jitter(-0.2, 0.2);
     const RECT clip{3, 1, kSide - 2, kSide - 5};
     const RasterState state = Counting();
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 80; ++trial) {
         std::vector<std::uint32_t> pixels;
         const RasterTarget target = Target(&pixels, clip);
         // Edge vectors a and b; lattice point (i, j) = origin + i a + j b.
         const double la = length(random), lb = length(random), ta = turn(random);
         const double tb = ta + (trial % 3 == 0 ? 1.5708 : std::uniform_real_distribution<>(0.3, 2.8)(random));
-        const double ax = la * std::cos(ta), ay = la * std::sin(ta), bx = lb * std::cos(tb), by = lb * std::sin(tb);
+        double ax = la * std::cos(ta), ay = la * std::sin(ta), bx = lb * std::cos(tb), by = lb * std::sin(tb);
         // Half the trials sit on pixel boundaries and centres, where the rule decides.
-        const double ox = trial % 2 == 0 ? 20.5 : 20 + offset(random), oy = trial % 2 == 0 ? 30 : 30 + offset(random);
+        double ox = trial % 2 == 0 ? 20.5 : 20 + offset(random), oy = trial % 2 == 0 ? 30 : 30 + offset(random);
+        if (trial % 4 == 3) {
+            // Edges running through rows of pixel centres: axis-aligned,
+            // diagonal and steep, in whole and half pixels.
+            const double steps[][4] = {{4, 0, 0, 3}, {3, 3, -2, 2}, {5, 1, -1, 4}, {2.5, 0, 0, 1.5}, {6, 2, 0, 5}};
+            const double* step = steps[(trial / 4) % 5];
+            ax = step[0], ay = step[1], bx = step[2], by = step[3];
+            ox = trial % 8 == 3 ? 20 : 20.5, oy = 30;
+        }
         const double det = ax * by - ay * bx;
         double iLow = 1e9, iHigh = -1e9, jLow = 1e9, jHigh = -1e9;
         for (const double cx : {-2.0, kSide + 2.0})
@@ -404,6 +412,38 @@ TEST(D3DRaster, StripQuadsDrawTheSamePixelsAtEveryLevel) {
         }
     }
     platform::d3d::UseSpanLevel(before);
+}
+
+// Texture coordinates far beyond the kernels' range are still clamped to the
+// texture's edge, whichever way the rows are drawn.
+TEST(D3DRaster, FarTextureCoordinatesClampToTheEdge) {
+    std::vector<std::uint32_t> texels(4 * 4, 0xFF000000u);
+    for (int y = 0; y < 4; ++y) texels[static_cast<size_t>(y) * 4 + 3] = 0xFF00FF00u;  // the right column green
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = 16;
+    texture.width = texture.height = 4;
+    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    RasterState state;
+    state.texture = &texture;
+    state.linear = true;
+    state.blend = true;
+    state.sourceBlend = D3DBLEND_SRCALPHA;
+    state.destBlend = D3DBLEND_ONE;
+    for (const double u : {5000.0, 123456.0, 3e6}) {
+        std::vector<std::uint32_t> pixels;
+        const RasterTarget target = Target(&pixels, RECT{0, 0, kSide, kSide});
+        D3DScreenVertex v[4];
+        Rectangle(30, 30, 20, 20, 0.3, v);
+        for (int i = 0; i < 4; ++i) v[i].u = static_cast<float>(u + (i >= 2 ? 0.5 : 0)), v[i].diffuse = 0xFFFFFFFFu;
+        platform::d3d::RasterStripQuad(target, state, v);
+        int green = 0;
+        for (std::uint32_t p : pixels) {
+            ASSERT_TRUE(p == 0 || p == 0x00FF00u) << u << " " << std::hex << p;
+            green += p == 0x00FF00u;
+        }
+        EXPECT_GT(green, 300) << u;
+    }
 }
 
 }  // namespace
