@@ -166,7 +166,13 @@ void AcrossSumsPlain(const int16_t* sums, const int32_t* firsts, const int32_t* 
     }
 }
 
-constexpr StretchFilterKernels kPlain{AcrossPlain, DownPlain, AddOntoSurfacePlain, DownSourcePlain, AcrossSumsPlain};
+void AcrossSumsAddPlain(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
+                        int quads, int n, uint32_t* dst, const StretchTint& tint) {
+    AddAcrossSumsInChunks(AcrossSumsPlain, AddOntoSurfacePlain, sums, firsts, packed, bias, quads, n, dst, tint);
+}
+
+constexpr StretchFilterKernels kPlain{AcrossPlain,     DownPlain,       AddOntoSurfacePlain,
+                                      DownSourcePlain, AcrossSumsPlain, AcrossSumsAddPlain};
 
 platform::SimdDispatch<StretchFilterKernels> dispatch{&StretchFilterKernelsAt};
 
@@ -424,6 +430,22 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     for (size_t t = 0; t < rowTaps_.size(); ++t)
         rowTaps_[t] = &horizontal_[static_cast<size_t>(down_->rows[t]) * cells];
     return true;
+}
+
+void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& tint) {
+    const StretchFilterKernels& kernels = StretchFilterRows();
+    if (verticalFirst_) {
+        const AcrossTaps& across = *acrossTaps_;
+        const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
+        kernels.downSource(sourceRows_.data(), down_->pairFirst.data() + first, down_->pairSecond.data() + first,
+                           down_->pairPacked.data() + first, pairs, across.colHi - across.colLo, sums_.data());
+        kernels.acrossSumsAdd(sums_.data(), across.quadFirsts.data(), across.quadPacked.data(), across.bias.data(),
+                              across.quads, width_, dst, tint);
+        return;
+    }
+    samples_.resize(static_cast<size_t>(width_));
+    Row(i, samples_.data());
+    kernels.addOntoSurface(samples_.data(), dst, width_, tint);
 }
 
 void StretchFilter::Row(int i, uint32_t* out) {

@@ -58,9 +58,35 @@ struct StretchFilterKernels {
     // sum, and each channel is min(uint32(sum) >> 16, 255) as in `down`.
     void (*acrossSums)(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
                        int quads, int n, uint32_t* out);
+    // acrossSums with its samples added onto 32-bit surface words as
+    // addOntoSurface adds them.
+    void (*acrossSumsAdd)(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
+                          int quads, int n, uint32_t* dst, const StretchTint& tint);
 };
 
 using StretchFilterLevel = platform::SimdLevel;
+
+// acrossSumsAdd made of an acrossSums and an addOntoSurface, through a small
+// buffer: columns are taken in chunks, each with its own slice of the
+// per-column tables' [quad][column] layout rebuilt.
+template <typename Across, typename Add>
+void AddAcrossSumsInChunks(Across across, Add add, const int16_t* sums, const int32_t* firsts, const int32_t* packed,
+                           const int32_t* bias, int quads, int n, uint32_t* dst, const StretchTint& tint) {
+    if (quads == 1) {
+        // One run per column: the tables need no rearranging.
+        constexpr int kChunk = 64;
+        uint32_t samples[kChunk];
+        for (int j = 0; j < n; j += kChunk) {
+            const int count = n - j < kChunk ? n - j : kChunk;
+            across(sums, firsts + j, packed + 8 * j, bias + 4 * j, 1, count, samples);
+            add(samples, dst + j, count, tint);
+        }
+        return;
+    }
+    std::vector<uint32_t> samples(static_cast<size_t>(n));
+    across(sums, firsts, packed, bias, quads, n, samples.data());
+    add(samples.data(), dst, n, tint);
+}
 
 // The kernels of one level, or null when this build or processor lacks it.
 const StretchFilterKernels* StretchFilterKernelsAt(StretchFilterLevel level);
@@ -91,6 +117,9 @@ public:
     bool Prepare(const PixelSource& source, int width, int height, const DRect& S);
     // The filtered samples of box row i (0 <= i < height): width words.
     void Row(int i, uint32_t* out);
+    // Row i's samples added onto width 32-bit surface words as
+    // addOntoSurface adds them.
+    void AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& tint);
 
     // Sizes of the caches of taps per axis.
     static constexpr int kCacheSlots = 256;
@@ -146,6 +175,7 @@ private:
     bool verticalFirst_ = false;
     std::vector<const uint32_t*> sourceRows_;  // window rows from colLo (vertical-first)
     std::vector<int16_t> sums_;
+    std::vector<uint32_t> samples_;
     std::vector<int32_t> horizontal_;          // window rows x width_ x 4
     std::vector<const int32_t*> rowTaps_;
     std::vector<uint32_t> expanded_;           // a palettised source's rows

@@ -110,14 +110,15 @@ inline __m256i AddEight(__m256i samples, __m256i D, __m256i k) {
     return _mm256_blendv_epi8(sum, D, _mm256_cmpeq_epi32(S, zero));
 }
 
+// The tint's channels in each pixel's blue, green and red lanes (16-bit).
+inline __m256i TintVector(const StretchTint& tint) {
+    const long long pixel = static_cast<long long>(tint.blue | uint64_t{tint.green} << 16 | uint64_t{tint.red} << 32);
+    return _mm256_set1_epi64x(pixel);
+}
+
 template <bool kWhite>
 void AddRowOf(const uint32_t* samples, uint32_t* dst, int n, const StretchTint& tint) {
-    const __m256i k = _mm256_set_epi16(0, static_cast<short>(tint.red), static_cast<short>(tint.green),
-                                       static_cast<short>(tint.blue), 0, static_cast<short>(tint.red),
-                                       static_cast<short>(tint.green), static_cast<short>(tint.blue), 0,
-                                       static_cast<short>(tint.red), static_cast<short>(tint.green),
-                                       static_cast<short>(tint.blue), 0, static_cast<short>(tint.red),
-                                       static_cast<short>(tint.green), static_cast<short>(tint.blue));
+    const __m256i k = TintVector(tint);
     // Samples are read four at a time, as the filter stores them.
     const auto samplesAt = [&](int j) {
         return _mm256_inserti128_si256(
@@ -180,70 +181,115 @@ void DownSource(const uint32_t* const* rows, const int* firstRows, const int* se
 
 // Across the down sums; kOneQuad: every column reads a single run of four
 // (any reduction to at least a third, and every enlargement).
+// Reads the filtered samples across the down sums; kOneQuad: every column
+// reads a single run of four (any reduction to at least a third, and every
+// enlargement).
 template <bool kOneQuad>
-void AcrossSumsOf(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
-                  int n, uint32_t* out) {
+struct AcrossReader {
+    const int16_t* sums;
+    const int32_t* firsts;
+    const int32_t* packed;
+    const int32_t* bias;
+    int quads, n;
     // Within each 128-bit half: the 16-bit channels of two neighbouring
     // columns side by side.
-    const __m256i pick = _mm256_set_epi8(15, 14, 7, 6, 13, 12, 5, 4, 11, 10, 3, 2, 9, 8, 1, 0, 15, 14, 7, 6, 13, 12,
-                                         5, 4, 11, 10, 3, 2, 9, 8, 1, 0);
-    // One column's sums: columns c, c + 1 in the low half, c + 2, c + 3 in the high half.
-    const auto run = [&](size_t i) {
+    __m256i pick = _mm256_set_epi8(15, 14, 7, 6, 13, 12, 5, 4, 11, 10, 3, 2, 9, 8, 1, 0, 15, 14, 7, 6, 13, 12, 5, 4,
+                                   11, 10, 3, 2, 9, 8, 1, 0);
+
+    // One run's sums: columns c, c + 1 in the low half, c + 2, c + 3 in the high half.
+    __m256i Run(size_t i) const {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + 4 * firsts[i]));
         return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick),
                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(packed + 8 * i)));
-    };
-    const auto column = [&](int j) {
-        if (kOneQuad) return run(static_cast<size_t>(j));
+    }
+    __m256i Column(int j) const {
+        if (kOneQuad) return Run(static_cast<size_t>(j));
         __m256i sum = _mm256_setzero_si256();
         for (int q = 0; q < quads; ++q)
-            sum = _mm256_add_epi32(sum, run(static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j)));
+            sum = _mm256_add_epi32(sum, Run(static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j)));
         return sum;
-    };
-    // Columns j and j + 1 folded into one vector (j low, j + 1 high), bias added.
-    const auto two = [&](int j) {
-        const __m256i a = column(j), b = column(j + 1);
-        return _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 4 * j)));
-    };
-    int j = 0;
-    // Four columns to a 128-bit store, which the surface kernels read back whole.
-    for (; j + 4 <= n; j += 4) {
-        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(two(j), 16), _mm256_srli_epi32(two(j + 2), 16));
+    }
+    // Columns j and j + 1 folded into one vector (j low, j + 1 high), bias added, shifted.
+    __m256i Two(int j) const {
+        const __m256i a = Column(j), b = Column(j + 1);
+        return _mm256_srli_epi32(
+            _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 4 * j))),
+            16);
+    }
+    // Samples j..j + 3.
+    __m128i Four(int j) const {
+        const __m256i words = _mm256_packs_epi32(Two(j), Two(j + 2));
         const __m256i bytes = _mm256_packus_epi16(words, words);  // (j, j + 2 | j + 1, j + 3)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
-                         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+        return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
     }
-    for (; j + 2 <= n; j += 2) {
-        const __m256i sum = two(j);
-        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(sum, 16), sum);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j),
-                         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    // Samples j and j + 1.
+    __m128i Pair(int j) const {
+        const __m256i sum = Two(j);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sum, sum), sum);
+        return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
     }
-    if (j < n) {
-        const __m256i a = column(j);
+    uint32_t One(int j) const {
+        const __m256i a = Column(j);
         const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)),
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias + 4 * j)));
         const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum, 16), sum);
-        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
+};
+
+template <bool kOneQuad>
+void AcrossSumsOf(const AcrossReader<kOneQuad>& r, uint32_t* out) {
+    int j = 0;
+    // Four samples to a 128-bit store, which the surface kernels read back whole.
+    for (; j + 4 <= r.n; j += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), r.Four(j));
+    for (; j + 2 <= r.n; j += 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), r.Pair(j));
+    if (j < r.n) out[j] = r.One(j);
 }
 
 void AcrossSums(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
                 int n, uint32_t* out) {
     if (quads == 1)
-        AcrossSumsOf<true>(sums, firsts, packed, bias, quads, n, out);
+        AcrossSumsOf(AcrossReader<true>{sums, firsts, packed, bias, quads, n}, out);
     else
-        AcrossSumsOf<false>(sums, firsts, packed, bias, quads, n, out);
+        AcrossSumsOf(AcrossReader<false>{sums, firsts, packed, bias, quads, n}, out);
 }
 
-constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface, DownSource, AcrossSums};
+template <bool kOneQuad, bool kWhite>
+void AcrossSumsAddOf(const AcrossReader<kOneQuad>& r, uint32_t* dst, const StretchTint& tint) {
+    const __m256i k = TintVector(tint);
+    int j = 0;
+    for (; j + 8 <= r.n; j += 8) {
+        const __m256i samples = _mm256_inserti128_si256(_mm256_castsi128_si256(r.Four(j)), r.Four(j + 4), 1);
+        const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), AddEight<kWhite>(samples, D, k));
+    }
+    if (j < r.n) {
+        alignas(32) uint32_t rest[8] = {};
+        for (int i = j; i < r.n; ++i) rest[i - j] = r.One(i);
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes,
+                               AddEight<kWhite>(_mm256_load_si256(reinterpret_cast<const __m256i*>(rest)), D, k));
+    }
+}
+
+void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
+                   int n, uint32_t* dst, const StretchTint& tint) {
+    if (quads == 1) {
+        const AcrossReader<true> r{sums, firsts, packed, bias, quads, n};
+        tint.white ? AcrossSumsAddOf<true, true>(r, dst, tint) : AcrossSumsAddOf<true, false>(r, dst, tint);
+    } else {
+        const AcrossReader<false> r{sums, firsts, packed, bias, quads, n};
+        tint.white ? AcrossSumsAddOf<false, true>(r, dst, tint) : AcrossSumsAddOf<false, false>(r, dst, tint);
+    }
+}
+
+constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface, DownSource, AcrossSums, AcrossSumsAdd};
 
 }  // namespace
 }  // namespace Pyxa
-
 #if defined(__clang__)
 #pragma clang attribute pop
 #else

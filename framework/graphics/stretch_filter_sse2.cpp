@@ -167,7 +167,12 @@ void AcrossSums(const int16_t* sums, const int32_t* firsts, const int32_t* packe
     }
 }
 
-constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface, DownSource, AcrossSums};
+void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
+                   int n, uint32_t* dst, const StretchTint& tint) {
+    AddAcrossSumsInChunks(AcrossSums, AddOntoSurface, sums, firsts, packed, bias, quads, n, dst, tint);
+}
+
+constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface, DownSource, AcrossSums, AcrossSumsAdd};
 
 }  // namespace
 

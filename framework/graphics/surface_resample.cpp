@@ -281,13 +281,12 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
                 tint.green = Clamp255(colour.green) * a / 255;
                 tint.blue = Clamp255(colour.blue) * a / 255;
             }
-            const StretchFilterKernels& kernels = StretchFilterRows();
             for (int i = 0; i < C.height; ++i) {
-                filter.Row(i, samples.data());
                 if (direct) {
-                    kernels.addOntoSurface(samples.data(), SurfaceWordsOf(s, C.y + i) + C.x, C.width, tint);
+                    filter.AddRowOntoSurface(i, SurfaceWordsOf(s, C.y + i) + C.x, tint);
                     continue;
                 }
+                filter.Row(i, samples.data());
                 for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
                 ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
                 const SurfaceRow out = s.Row(C.y + i);
