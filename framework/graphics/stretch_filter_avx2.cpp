@@ -266,12 +266,15 @@ void AcrossSumsAddOf(const AcrossReader<kOneQuad>& r, uint32_t* dst, const Stret
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), AddEight<kWhite>(samples, D, k));
     }
     if (j < r.n) {
-        alignas(32) uint32_t rest[8] = {};
-        for (int i = j; i < r.n; ++i) rest[i - j] = r.One(i);
+        // The last samples gathered word by word (a whole-vector load of
+        // words just stored one at a time would wait for the stores).
+        int rest[8] = {};
+        for (int i = j; i < r.n; ++i) rest[i - j] = static_cast<int>(r.One(i));
+        const __m256i samples =
+            _mm256_setr_epi32(rest[0], rest[1], rest[2], rest[3], rest[4], rest[5], rest[6], rest[7]);
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes,
-                               AddEight<kWhite>(_mm256_load_si256(reinterpret_cast<const __m256i*>(rest)), D, k));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, AddEight<kWhite>(samples, D, k));
     }
 }
 
