@@ -174,9 +174,33 @@ void DownSource(const uint32_t* const* rows, const int* firstRows, const int* se
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c), _mm256_permute2x128_si256(p01, p23, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c + 16), _mm256_permute2x128_si256(p01, p23, 0x31));
     };
+    // Four columns from c, for row ends of at most four.
+    const auto four = [&](int c) {
+        const __m128i zero4 = _mm_setzero_si128(), half4 = _mm_set1_epi32(32768);
+        __m128i s0 = zero4, s1 = zero4, s2 = zero4, s3 = zero4;
+        for (int t = 0; t < pairs; ++t) {
+            const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[firstRows[t]] + c));
+            const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[secondRows[t]] + c));
+            const __m128i w = _mm_set1_epi32(packed[t]);
+            const __m128i lo = _mm_unpacklo_epi8(A, B), hi = _mm_unpackhi_epi8(A, B);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero4), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero4), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero4), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero4), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c),
+                         _mm_packs_epi32(_mm_sub_epi32(s0, half4), _mm_sub_epi32(s1, half4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c + 8),
+                         _mm_packs_epi32(_mm_sub_epi32(s2, half4), _mm_sub_epi32(s3, half4)));
+    };
     int c = 0;
     for (; c + 8 <= m; c += 8) eight(c);
-    if (c < m) eight(m - 8);
+    if (c < m) {
+        if (m - c <= 4)
+            four(m - 4);
+        else
+            eight(m - 8);
+    }
 }
 
 // Across the down sums; kOneQuad: every column reads a single run of four
@@ -230,6 +254,16 @@ struct AcrossReader {
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sum, sum), sum);
         return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
     }
+    // Samples j.. of the next count (0 to 4) columns, in the low lanes.
+    __m128i UpToFour(int j, int count) const {
+        switch (count) {
+            case 4: return Four(j);
+            case 3: return _mm_unpacklo_epi64(Pair(j), _mm_cvtsi32_si128(static_cast<int>(One(j + 2))));
+            case 2: return Pair(j);
+            case 1: return _mm_cvtsi32_si128(static_cast<int>(One(j)));
+            default: return _mm_setzero_si128();
+        }
+    }
     uint32_t One(int j) const {
         const __m256i a = Column(j);
         const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)),
@@ -266,12 +300,11 @@ void AcrossSumsAddOf(const AcrossReader<kOneQuad>& r, uint32_t* dst, const Stret
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), AddEight<kWhite>(samples, D, k));
     }
     if (j < r.n) {
-        // The last samples gathered word by word (a whole-vector load of
-        // words just stored one at a time would wait for the stores).
-        int rest[8] = {};
-        for (int i = j; i < r.n; ++i) rest[i - j] = static_cast<int>(r.One(i));
-        const __m256i samples =
-            _mm256_setr_epi32(rest[0], rest[1], rest[2], rest[3], rest[4], rest[5], rest[6], rest[7]);
+        // The last one to seven samples, in registers (lanes past the row's
+        // end are not stored).
+        const int rest = r.n - j;
+        const __m256i samples = _mm256_inserti128_si256(_mm256_castsi128_si256(r.UpToFour(j, rest < 4 ? rest : 4)),
+                                                        r.UpToFour(j + 4, rest < 4 ? 0 : rest - 4), 1);
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, AddEight<kWhite>(samples, D, k));
