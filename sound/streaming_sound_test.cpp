@@ -93,10 +93,12 @@ TEST_F(StreamingSoundTest, AWorkerWokenOnceForSeveralChunksRefillsThemAll) {
     CStreamingSound& stream = *handle_.GetSound()->AsStream();
     ASSERT_TRUE(handle_.Play(0, 0, false));
     std::vector<std::int16_t> all;
-    // Eight late wake-ups of three chunks each take the play cursor one and a
-    // half times round the ring; then one chunk at a time.
-    for (int i = 0; i < 8 + 16; ++i) {
-        const auto out = bench_.MixChunk(stream, i < 8 ? 3 : 1);
+    // Eight mixes of four chunks each take the play cursor twice round the
+    // ring; each wakes the worker at most twice, as the mix sets the notify
+    // event four times while the worker waits for the mixer; then one chunk
+    // at a time.
+    for (int i = 0; i < 8 + 8; ++i) {
+        const auto out = bench_.MixChunk(stream, i < 8 ? 4 : 1);
         all.insert(all.end(), out.begin(), out.end());
     }
     ASSERT_TRUE(stream.IsPlaying());
