@@ -76,10 +76,14 @@ void KrOverlay::Draw(Pyxa::Graphics& g) {
 }
 
 void KrOverlay::DrawClipped(Pyxa::Graphics& g, int x, int y, const KrRect& src) {
-    g.SetClipRect(ToPyxaRect(ClipArea()));
+    // Drawing leaves the context's clip alone, so when the overlay's clip is
+    // the game area it is already what the draw should leave behind.
+    const KrRect area = ClipArea();
+    const KrRect& gameArea = RememberedGameArea();
+    g.SetClipRect(ToPyxaRect(area));
     const KrPoint shake = ScreenShakeOffset();
     DrawIntegerPath(g, x + shake.x, y + shake.y, src);
-    g.SetClipRect(ToPyxaRect(RememberedGameArea()));
+    if (!(area == gameArea)) g.SetClipRect(ToPyxaRect(gameArea));
 }
 
 void KrOverlay::DrawPart(Pyxa::Graphics& g, const KrRect& src) { DrawPartAt(g, src, GetX(), GetY()); }

@@ -120,8 +120,10 @@ TEST_F(OverlayDrawTest, NestedDrawTakesTheOuterOverlaysColourAndItsOwnAlpha) {
 TEST_F(OverlayDrawTest, ClipIsTheGameAreaOrOwnClipCutToTheVisibleArea) {
     KrOverlay o(sprite);
     o.SetScale(2.0, 2.0);  // the stretch records the clip it gets
+    g.SetClipRect(Pyxa::Rect(10, 10, 5, 5));  // whatever the caller left
     Draw(o);
     EXPECT_EQ(screen.calls[0].clip, Pyxa::Rect(0, 0, 800, 600));
+    EXPECT_EQ(g.clip, Pyxa::Rect(0, 0, 800, 600));
     o.SetClipRect(KrRect{5, 0, 100, 100});
     Draw(o);
     EXPECT_EQ(screen.calls[0].clip, Pyxa::Rect(5, 0, 95, 100));

@@ -55,13 +55,8 @@ long double HypotOfMagnitudes(long double ax, long double ay) {
 
 int RoundHalfAway(double x) {
     if (std::isnan(x)) return 0;
-    const double f = std::fabs(x - std::trunc(x));
-    double rounded;
-    if (x >= 0)
-        rounded = f >= 0.5 ? std::ceil(x) : std::floor(x);
-    else
-        rounded = f >= 0.5 ? std::floor(x) : std::ceil(x);
-    return SaturateToInt(rounded);
+    // std::round takes halves away from zero.
+    return SaturateToInt(std::round(x));
 }
 
 int Kr::FixedSinTableEntry(int angle) { return SineTable()[static_cast<std::size_t>(angle)]; }

@@ -65,7 +65,7 @@ void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Dra
 
 TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear, MemoryImage** source) {
     if (!PreDraw()) return nullptr;
-    auto* memory = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* memory = image != nullptr ? image->AsMemoryImage() : nullptr;
     if (memory == nullptr || !PrepareImage(memory)) return nullptr;
     SetBlendMode(mode);
     SetLinearFilter(linear);

@@ -15,6 +15,8 @@
 
 namespace Pyxa {
 
+class MemoryImage;
+
 // width pixels of row y from column x.
 struct Span {
     int y;
@@ -45,6 +47,10 @@ public:
     Image& operator=(const Image&) = delete;
 
     virtual ~Image();
+
+    // This image as a memory image, or null when it is not one: the cheap
+    // form of a type cast for paths that run once per draw.
+    virtual MemoryImage* AsMemoryImage() { return nullptr; }
 
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }

@@ -31,6 +31,8 @@ public:
     // Leaves the image set (which frees the texture data) and frees every buffer.
     ~MemoryImage() override;
 
+    MemoryImage* AsMemoryImage() final { return this; }
+
     // --- Drawing into the pixels (software).  Each ends by marking the pixels
     // changed, also when it drew nothing.
     void FillRect(const Rect& rect, const Rgba& colour, int mode) override;
