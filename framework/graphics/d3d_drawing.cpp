@@ -4,6 +4,7 @@
 // sees it.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "framework/graphics/d3d_interface.h"
@@ -75,10 +76,15 @@ TextureData* D3DInterface::BeginTextured(Image* image, int mode, bool linear, Me
 
 void D3DInterface::DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type, D3DScreenVertex* vertices, int count,
                              const char* context) {
-    Scoped3DOperation operation;
+    // The mark of an operation under way, cleared only when the draw comes
+    // back normally (as Scoped3DOperation does, without asking for the
+    // exceptions in flight on every piece).
+    std::atomic<bool>& underWay = Interrupted3DOperationMarker();
+    underWay = true;
     Check3D(texture != nullptr ? "SetTexture gTexture" : "SetTexture NULL", device->SetTexture(0, texture));
     Check3D(context, device->DrawPrimitive(type, kD3DScreenVertexFormat, vertices, static_cast<std::uint32_t>(count),
                                            D3DDP_WAIT));
+    underWay = false;
 }
 
 void D3DInterface::DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, VertexList* polygon,
@@ -121,22 +127,26 @@ void D3DInterface::BltTransformed(Image* image, const Rect& srcIn, const Matrix3
     const float originY = (centred ? -static_cast<float>(srcIn.height) / 2 : 0) + static_cast<float>(src.y - srcIn.y);
     const float s = centred ? 0.0f : 0.5f;
     const std::uint32_t packed = Pack(colour);
+    // The clip's edges as floats, once per draw rather than once per corner.
+    const float clipLeft = clip != nullptr ? static_cast<float>(clip->x) : 0;
+    const float clipTop = clip != nullptr ? static_cast<float>(clip->y) : 0;
+    const float clipRight = clip != nullptr ? static_cast<float>(clip->x + clip->width) : 0;
+    const float clipBottom = clip != nullptr ? static_cast<float>(clip->y + clip->height) : 0;
     ForEachTilePiece(*this, data, src, [&](const TilePiece& p) {
         const float lx = originX + p.left, ly = originY + p.top;
         const float fw = static_cast<float>(p.width), fh = static_cast<float>(p.height);
         const float local[4][2] = {{lx, ly}, {lx, ly + fh}, {lx + fw, ly}, {lx + fw, ly + fh}};
         const float uv[4][2] = {{p.u0, p.v0}, {p.u0, p.v1}, {p.u1, p.v0}, {p.u1, p.v1}};
         D3DScreenVertex quad[4];
-        bool needsClip = false;
+        bool inside = true;
         for (int i = 0; i < 4; ++i) {
             float px, py;
             m.TransformPoint(local[i][0], local[i][1], &px, &py);
-            quad[i] = Vertex(px + x - s, py + y - s, uv[i][0], uv[i][1], packed);
-            if (clip != nullptr &&
-                (quad[i].x < static_cast<float>(clip->x) || quad[i].x >= static_cast<float>(clip->x + clip->width) ||
-                 quad[i].y < static_cast<float>(clip->y) || quad[i].y >= static_cast<float>(clip->y + clip->height)))
-                needsClip = true;
+            D3DScreenVertex& v = quad[i];
+            v.x = px + x - s, v.y = py + y - s, v.u = uv[i][0], v.v = uv[i][1], v.diffuse = packed;
+            inside = inside && !(v.x < clipLeft || v.x >= clipRight || v.y < clipTop || v.y >= clipBottom);
         }
+        const bool needsClip = clip != nullptr && !inside;
         if (!needsClip) {
             DrawPiece(p.texture, D3DPT_TRIANGLESTRIP, quad, 4, "DrawPrimitive (Tri) 3");
             return;
