@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/d3d_operation_marker.h"
 #include "framework/graphics/testing/d3d_display.h"
 #include "framework/graphics/vertex_clip.h"
 
@@ -104,6 +105,28 @@ TEST_F(D3DDrawingTest, ClippedPiecesBecomeFans) {
         EXPECT_GE(v.y, 110.0f);
         EXPECT_LE(v.y, 140.0f);
     }
+}
+
+TEST_F(D3DDrawingTest, OnlyPiecesReachingTheClipEdgesAreCut) {
+    auto image = d_.Filled(20, 10, 0xFF336699);
+    // Centred 20 x 10 draws on the 320 x 240 clip: a corner on the left or
+    // top edge is inside, one on the right or bottom edge is not.
+    const struct Case {
+        float x, y;
+        D3DPRIMITIVETYPE type;
+    } cases[] = {{10, 5, D3DPT_TRIANGLESTRIP},    {309.5f, 234.5f, D3DPT_TRIANGLESTRIP},
+                 {310, 50, D3DPT_TRIANGLEFAN},       {50, 235, D3DPT_TRIANGLEFAN},
+                 {9.5f, 50, D3DPT_TRIANGLEFAN},      {50, 4.5f, D3DPT_TRIANGLEFAN}};
+    for (const Case& c : cases) {
+        d_.Device()->calls.clear();
+        d_.D3D().BltTransformed(image.get(), Rect(0, 0, 20, 10), Matrix3(), &clip_, Rgba::White, 0, true, c.x, c.y,
+                                true);
+        const auto draws = Draws();
+        ASSERT_EQ(draws.size(), 1u) << c.x << "," << c.y;
+        EXPECT_EQ(draws[0].a, static_cast<uint32_t>(c.type)) << c.x << "," << c.y;
+    }
+    // Every draw came back, so no operation is left marked as interrupted.
+    EXPECT_FALSE(Interrupted3DOperationMarker().load());
 }
 
 TEST_F(D3DDrawingTest, TexturedTrianglesGoInBatches) {
