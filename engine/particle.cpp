@@ -53,11 +53,17 @@ void KrParticle::Draw(Pyxa::Graphics& g) {
     // The strip is shared: every attribute is set again for each particle.
     strip->SetScale(state.sx, state.sy);
     strip->SetCenter(Pyxa::TruncToInt(state.x), Pyxa::TruncToInt(state.y));
-    if (state.alpha >= 0 && state.alpha <= 100) strip->SetTransparency(100 - state.alpha);
+    // Setting the transparency readies the image's pixels as well.
+    if (state.alpha >= 0 && state.alpha <= 100)
+        strip->SetTransparency(100 - state.alpha);
+    else
+        strip->PrepareImageBits();
     strip->SetTile(state.frame);
-    strip->PrepareImageBits();
-    // Whole degrees, kept within one turn so the thousandths fit.
-    strip->SetAngle(Pyxa::TruncToInt(std::fmod(std::trunc(state.rot), 360.0)) * 1000);
+    // Whole degrees, kept within one turn so the thousandths fit (most
+    // particles already are, and need no division).
+    const double degrees = std::trunc(state.rot);
+    const double withinTurn = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
+    strip->SetAngle(Pyxa::TruncToInt(withinTurn) * 1000);
     strip->SetAdditive(additive);
     strip->Draw(g);
 }

@@ -295,6 +295,16 @@ TEST_F(ParticleTest, DrawSetsTheSharedStripUpForEachParticle) {
     EXPECT_EQ(strip.GetTint() >> 24, 64u);
     EXPECT_FALSE(strip.IsAdditive());
     EXPECT_EQ(strip.GetAngle(), 0);
+    // Whole degrees within one turn, keeping the sign.
+    const struct {
+        double rot;
+        int angle;
+    } turns[] = {{-725.7, -5000}, {-359.9, -359000}, {359.9, 359000}, {360.2, 0}, {-0.5, 0}, {0.9, 0}};
+    for (const auto& t : turns) {
+        b.state.rot = t.rot;
+        b.Draw(g);
+        EXPECT_EQ(strip.GetAngle(), t.angle) << t.rot;
+    }
 }
 
 }  // namespace
