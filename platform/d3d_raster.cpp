@@ -419,24 +419,58 @@ public:
         }
     }
 
+    ~RowPainter() { End(); }
+
     void Begin(const Shading& sh) {
+        End();
         sh_ = &sh;
         directRow_ = direct_ && sh.s.constantColour;
         multipliers_ = MultipliersOf(state_, sh.s.colour);
         walksFit_ = directRow_ && WalksFit(sh);
+        if (walksFit_) {
+            u_ = sh.planes[0];
+            v_ = sh.planes[1];
+            du_ = static_cast<std::int32_t>(sh.du);
+            dv_ = static_cast<std::int32_t>(sh.dv);
+        }
     }
 
     // Pixels [x0, x1) of row y.
     void Row(int y, int x0, int x1) {
-        if (walksFit_ && x1 - x0 <= kSpanPiece)
-            DrawFitting(x0, y, x1 - x0);
+        if (walksFit_ && x1 - x0 <= kSpanPiece) {
+            Gather(x0, y, x1 - x0);
+            return;
+        }
+        End();
+        RowInPieces(y, x0, x1);
+    }
+
+    // Draws the rows gathered so far.
+    void End() {
+        if (gathered_ == 0) return;
+        const TexelRows rows{gatheredRows_, gathered_, du_, dv_};
+        if (kind_ == BlendKind::kOver)
+            kernels_->sampleOverRows8888(texture_, rows, multipliers_);
         else
-            RowInPieces(y, x0, x1);
+            kernels_->sampleAddRows8888(texture_, rows, multipliers_, kind_ == BlendKind::kAlphaAdd);
+        gathered_ = 0;
     }
 
 private:
+    // Rows of a shape gathered before they are drawn together.
+    static constexpr int kGathered = 64;
+
     // The commonest rows: sampled, modulated and blended in one pass, their
-    // walks known to fit.
+    // walks known to fit, drawn with the other rows of their shape.
+    void Gather(int x, int y, int n) {
+        TexelRows::Row& row = gatheredRows_[gathered_];
+        row.dst = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x;
+        row.u = static_cast<std::int32_t>(ToFixedInRange(u_.At(x, y)));
+        row.v = static_cast<std::int32_t>(ToFixedInRange(v_.At(x, y)));
+        row.n = n;
+        if (++gathered_ == kGathered) End();
+    }
+
     void DrawFitting(int x, int y, int n) {
         TexelRow row;
         row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(ToFixedInRange(sh_->planes[0].At(x, y))),
@@ -485,6 +519,10 @@ private:
     const Shading* sh_ = nullptr;
     bool directRow_ = false, walksFit_ = false;
     std::uint32_t multipliers_ = 0;
+    Plane u_, v_;
+    std::int32_t du_ = 0, dv_ = 0;
+    TexelRows::Row gatheredRows_[kGathered];
+    int gathered_ = 0;
 };
 
 // Records rows instead of drawing them.
@@ -492,6 +530,7 @@ class RowRecorder {
 public:
     explicit RowRecorder(std::vector<RasterRow>* out) : out_(out) {}
     void Begin(const Shading& sh) { sh_ = &sh; }
+    void End() {}
     void Row(int y, int x0, int x1) {
         for (int x = x0; x < x1; x += kSpanPiece) {
             const TexelWalk tw = WalkAt(*sh_, x, y);
@@ -702,9 +741,11 @@ void DrawTriangle(const RasterTarget& t, const RasterState& state, const D3DScre
     if (Snap(a, &p[0]) && Snap(b, &p[1]) && Snap(c, &p[2])) {
         const std::int64_t turn = Cross(p[0], p[1], p[2]);
         if (turn != 0) WalkConvex(t.clip, p, 3, turn, rows);
+        rows.End();
         return;
     }
     WalkFarTriangle(t.clip, sh.s, rows);
+    rows.End();
 }
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
@@ -745,6 +786,7 @@ void DrawStripQuad(const RasterTarget& t, const RasterState& state, const D3DScr
             if (!Shade(state, corner, &sh)) return;
             rows.Begin(sh);
             WalkConvex(t.clip, ring, 4, turn, rows);
+            rows.End();
             return;
         }
     }

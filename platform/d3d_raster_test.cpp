@@ -447,3 +447,89 @@ TEST(D3DRaster, FarTextureCoordinatesClampToTheEdge) {
 }
 
 }  // namespace
+
+// Strip quads drawn whole leave the pixels of their recorded rows drawn one
+// by one by the plain row kernel, at every level: shapes of more rows than
+// are drawn together, rows longer than a piece, rows cut by the clip, and
+// level and turned texture walks.
+TEST(D3DRaster, QuadsDrawTheirRowsAsTheRowKernelDoes) {
+    using platform::d3d::SpanLevel;
+    constexpr int kWidth = 320, kHeight = 150;
+    std::mt19937 random(31);
+    std::vector<std::uint32_t> texels(16 * 16);
+    for (auto& t : texels) t = random();
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = 64;
+    texture.width = texture.height = 16;
+    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    std::vector<std::uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
+    for (auto& p : background) p = random();
+    const auto targetOf = [&](std::vector<std::uint32_t>* pixels) {
+        RasterTarget target;
+        target.pixels = reinterpret_cast<std::uint8_t*>(pixels->data());
+        target.pitch = kWidth * 4;
+        target.width = kWidth;
+        target.height = kHeight;
+        target.format.flags = DDPF_RGB;
+        target.format.bitCount = 32;
+        target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
+        target.clip = RECT{3, 1, kWidth - 2, kHeight - 4};
+        return target;
+    };
+    struct Quad {
+        double cx, cy, w, h, angle;
+    };
+    const Quad quads[] = {
+        {160, 75, 300, 120, 0},         // rows of two pieces
+        {150, 72, 110, 125, 0.2},       // more rows than are drawn together
+        {160.5, 75.25, 200, 220, 0.7},  // clipped above, below and at both sides
+        {8, 140, 50, 40, 0.3},          // clipped at a corner
+        {100.3, 60.7, 7.5, 5.2, 2.0},   // a few short rows
+        {200, 70, 30, 100, 1.5708},     // nearly level, turned a quarter
+    };
+    const struct {
+        std::uint32_t source, dest;
+    } blends[] = {{D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}};
+    const platform::d3d::SpanKernels& plain = *platform::d3d::SpanKernelsAt(SpanLevel::kScalar);
+    const SpanLevel before = platform::d3d::UseSpanLevel(SpanLevel::kScalar);
+    for (SpanLevel level : {SpanLevel::kScalar, SpanLevel::kSse2, SpanLevel::kAvx2}) {
+        if (platform::d3d::SpanKernelsAt(level) == nullptr) continue;
+        platform::d3d::UseSpanLevel(level);
+        for (const auto& blend : blends) {
+            RasterState state;
+            state.texture = &texture;
+            state.linear = true;
+            state.modulateAlpha = true;
+            state.blend = true;
+            state.sourceBlend = blend.source;
+            state.destBlend = blend.dest;
+            for (const Quad& q : quads) {
+                D3DScreenVertex v[4];
+                Rectangle(q.cx, q.cy, q.w, q.h, q.angle, v);
+                for (auto& p : v) p.diffuse = 0xC0FF8040u;
+                std::vector<std::uint32_t> expected = background, got = background;
+                const std::vector<RasterRow> rows = platform::d3d::StripQuadRowsOf(targetOf(&expected), state, v);
+                ASSERT_FALSE(rows.empty());
+                for (const RasterRow& r : rows) {
+                    platform::d3d::TexelRow row;
+                    row.walks[0] = platform::d3d::TexelRow::Walk{
+                        static_cast<std::int32_t>(r.u), static_cast<std::int32_t>(r.v), static_cast<std::int32_t>(r.du),
+                        static_cast<std::int32_t>(r.dv)};
+                    row.split = row.n = r.x1 - r.x0;
+                    std::uint32_t* dst = expected.data() + static_cast<size_t>(r.y) * kWidth + r.x0;
+                    if (blend.dest == D3DBLEND_INVSRCALPHA)
+                        plain.sampleOverRow8888(platform::d3d::Texture8888{texture.pixels, 64, 16, 16}, row,
+                                                0xC0FF8040u, dst);
+                    else
+                        plain.sampleAddRow8888(platform::d3d::Texture8888{texture.pixels, 64, 16, 16}, row,
+                                               0xC0FF8040u, blend.source == D3DBLEND_SRCALPHA, dst);
+                }
+                platform::d3d::RasterStripQuad(targetOf(&got), state, v);
+                ASSERT_EQ(expected, got) << "level " << static_cast<int>(level) << ", quad at " << q.cx << ", "
+                                         << q.cy << ", blend " << blend.source << "/" << blend.dest;
+            }
+        }
+    }
+    platform::d3d::UseSpanLevel(before);
+}

@@ -68,8 +68,25 @@ void SampleOverRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t 
     }
 }
 
-constexpr SpanKernels kScalarSpans{SampleLinear8888, Modulate,         AddRow,
-                                   OverRow,          SampleAddRow8888, SampleOverRow8888};
+// A one-walk row of a shape.
+TexelRow RowOf(const TexelRows& rows, int r) {
+    TexelRow row;
+    const TexelRows::Row& from = rows.rows[r];
+    row.walks[0] = TexelRow::Walk{from.u, from.v, rows.du, rows.dv};
+    row.split = row.n = from.n;
+    return row;
+}
+
+void SampleAddRows8888(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, bool byAlpha) {
+    for (int r = 0; r < rows.count; ++r) SampleAddRow8888(t, RowOf(rows, r), multipliers, byAlpha, rows.rows[r].dst);
+}
+
+void SampleOverRows8888(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers) {
+    for (int r = 0; r < rows.count; ++r) SampleOverRow8888(t, RowOf(rows, r), multipliers, rows.rows[r].dst);
+}
+
+constexpr SpanKernels kScalarSpans{SampleLinear8888,  Modulate,          AddRow,           OverRow,
+                                   SampleAddRow8888,  SampleOverRow8888, SampleAddRows8888, SampleOverRows8888};
 
 }  // namespace
 

@@ -41,6 +41,21 @@ struct TexelRow {
     int split = 0, n = 0;
 };
 
+// The rows of one shape, all walked with one step a pixel: row r draws
+// rows[r].n pixels from rows[r].dst, its walk starting at (u, v) (texel
+// units in fixed 16.16, each walk within SpanFitsInt32 over its own pixels).
+// Rows must not overlap.
+struct TexelRows {
+    struct Row {
+        std::uint32_t* dst = nullptr;
+        std::int32_t u = 0, v = 0;
+        int n = 0;
+    };
+    const Row* rows = nullptr;
+    int count = 0;
+    std::int32_t du = 0, dv = 0;
+};
+
 struct SpanKernels {
     // n bilinear samples: pixel i samples at (u + i du, v + i dv), texel
     // units in fixed 16.16, texel centres at k + 0.5, addresses clamped to
@@ -66,6 +81,11 @@ struct SpanKernels {
     // The same with overRow's blend.
     void (*sampleOverRow8888)(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers,
                               std::uint32_t* dst);
+    // Every row of a shape as sampleAddRow8888 and sampleOverRow8888 draw
+    // each (a one-walk row), with what stays the same along the shape
+    // settled once.
+    void (*sampleAddRows8888)(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, bool byAlpha);
+    void (*sampleOverRows8888)(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers);
 };
 
 // True when a walk of n samples from p by step stays within the range the

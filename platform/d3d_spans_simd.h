@@ -211,6 +211,8 @@ public:
         : texels_(t),
           lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))),
           lastPairY_(O::Set32(static_cast<std::uint32_t>(t.height - 2))) {}
+    // Every row is sampled alike.
+    void StartRow(std::int32_t) {}
 
     // Positions less half a texel, fixed 16.16.
     void Sample(V u, V v, V* lo, V* hi) const {
@@ -276,12 +278,17 @@ public:
         return t.width >= 16 && t.height >= 2 && w.dv == 0 && w.du >= 0 && w.du <= 0x10000;
     }
     WindowSampler(const Texture8888& t, const TexelRow::Walk& w)
-        : lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))), lastWindow_(t.width - 16) {
-        // One row pair and one vertical weight for the whole walk.
-        const std::int64_t position = std::int64_t{w.v} - 0x8000;
-        const std::int64_t y = std::clamp<std::int64_t>(position >> 16, 0, t.height - 2);
-        row0_ = reinterpret_cast<const std::uint32_t*>(t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch);
-        row1_ = reinterpret_cast<const std::uint32_t*>(t.pixels + static_cast<std::ptrdiff_t>(y + 1) * t.pitch);
+        : texture_(t), lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))), lastWindow_(t.width - 16) {
+        StartRow(w.v);
+    }
+    // A walk at vertical position v (fixed 16.16): one row pair and one
+    // vertical weight for the whole walk.
+    void StartRow(std::int32_t v) {
+        const std::int64_t position = std::int64_t{v} - 0x8000;
+        const std::int64_t y = std::clamp<std::int64_t>(position >> 16, 0, texture_.height - 2);
+        const std::uint8_t* top = texture_.pixels + static_cast<std::ptrdiff_t>(y) * texture_.pitch;
+        row0_ = reinterpret_cast<const std::uint32_t*>(top);
+        row1_ = reinterpret_cast<const std::uint32_t*>(top + texture_.pitch);
         fy_ = O::Set16(static_cast<int>(std::clamp<std::int64_t>((position >> 8) - y * 256, 0, 256)));
     }
 
@@ -312,6 +319,7 @@ public:
     }
 
 private:
+    Texture8888 texture_;
     V lastPairX_;
     int lastWindow_;
     const std::uint32_t* row0_;
@@ -360,22 +368,20 @@ void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t mul
     SampleBlendParts<O, false, PairSampler<O>>(t, row, multipliers, dst, blend);
 }
 
-template <class O>
-void SampleAddRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, bool byAlpha,
-                      std::uint32_t* dst) {
+// The vector blends of the one-pass kernels: draw(blend) is called with the
+// blend of the 16-bit source channels lo and hi over target pixels d, its
+// constants made once.
+template <class O, typename Draw>
+void WithAddBlend(bool byAlpha, Draw draw) {
     using V = Vec<O>;
-    if (t.width < 2 || t.height < 2) {
-        SampleBlendRowPlain(t, row, multipliers, dst,
-                            [&](std::uint32_t s, std::uint32_t d) { return span_pixel::Add(s, d, byAlpha); });
-        return;
-    }
     if (!byAlpha) {
         const V colour = O::Set32(0xFFFFFFu);
-        SampleBlendRow<O>(t, row, multipliers, dst,
-                          [&](V lo, V hi, V d) { return O::AddsU8(d, O::And(O::PackUs16(lo, hi), colour)); });
+        draw([&](V lo, V hi, V d) { return O::AddsU8(d, O::And(O::PackUs16(lo, hi), colour)); });
         return;
     }
-    SampleBlendRow<O>(t, row, multipliers, dst, [&](V lo, V hi, V d) {
+    // (A capture default keeps the lambda from converting to a plain
+    // function pointer, which would leave it outside the vector target.)
+    draw([&](V lo, V hi, V d) {
         // Colour channels by alpha; the alpha channel by 0, so the target's stays.
         lo = Div255<O>(O::Mullo16(lo, O::AlphaToColour16(lo)));
         hi = Div255<O>(O::Mullo16(hi, O::AlphaToColour16(hi)));
@@ -383,16 +389,11 @@ void SampleAddRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t m
     });
 }
 
-template <class O>
-void SampleOverRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst) {
+template <class O, typename Draw>
+void WithOverBlend(Draw draw) {
     using V = Vec<O>;
-    if (t.width < 2 || t.height < 2) {
-        SampleBlendRowPlain(t, row, multipliers, dst,
-                            [](std::uint32_t s, std::uint32_t d) { return span_pixel::Over(s, d); });
-        return;
-    }
     const V zero = O::Zero(), ff = O::Set16(255);
-    SampleBlendRow<O>(t, row, multipliers, dst, [&](V lo, V hi, V d) {
+    draw([&](V lo, V hi, V d) {
         // Alpha weights (a, a, a, 0) and (255 - a, ..., 255): the target's
         // alpha channel comes back as it was.
         const V aLo = O::AlphaToColour16(lo), aHi = O::AlphaToColour16(hi);
@@ -403,8 +404,117 @@ void SampleOverRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t 
 }
 
 template <class O>
-constexpr SpanKernels kSpans{SampleLinear8888<O>, Modulate<O>,         AddRow<O>,
-                             OverRow<O>,          SampleAddRow8888<O>, SampleOverRow8888<O>};
+void SampleAddRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, bool byAlpha,
+                      std::uint32_t* dst) {
+    if (t.width < 2 || t.height < 2) {
+        SampleBlendRowPlain(t, row, multipliers, dst,
+                            [&](std::uint32_t s, std::uint32_t d) { return span_pixel::Add(s, d, byAlpha); });
+        return;
+    }
+    WithAddBlend<O>(byAlpha, [&](auto blend) { SampleBlendRow<O>(t, row, multipliers, dst, blend); });
+}
+
+template <class O>
+void SampleOverRow8888(const Texture8888& t, const TexelRow& row, std::uint32_t multipliers, std::uint32_t* dst) {
+    if (t.width < 2 || t.height < 2) {
+        SampleBlendRowPlain(t, row, multipliers, dst,
+                            [](std::uint32_t s, std::uint32_t d) { return span_pixel::Over(s, d); });
+        return;
+    }
+    WithOverBlend<O>([&](auto blend) { SampleBlendRow<O>(t, row, multipliers, dst, blend); });
+}
+
+// --- The rows of a shape in one call: the sampler, the lane offsets, the
+// steps, the multipliers and the blend's constants are made once, and each
+// row only places its lanes and its sampler.  Lane k of a row starting at
+// u is u + k du in 32-bit sums, as RowWalk makes it.
+
+template <class O, typename Sampler, bool kModulate, typename Blend>
+void SampleBlendShapeRows(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, Blend blend) {
+    using V = Vec<O>;
+    constexpr int K = O::kPixels;
+    Sampler sampler(t, TexelRow::Walk{rows.rows[0].u, rows.rows[0].v, rows.du, rows.dv});
+    const auto du = static_cast<std::uint32_t>(rows.du), dv = static_cast<std::uint32_t>(rows.dv);
+    const V laneU = O::Steps(0, du), laneV = O::Steps(0, dv);
+    const V stepU = O::Set32(du * K), stepV = O::Set32(dv * K);
+    const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
+    for (const TexelRows::Row* row = rows.rows; row != rows.rows + rows.count; ++row) {
+        sampler.StartRow(row->v);
+        // Texel centres sit at k + 0.5.
+        V u = O::Add32(O::Set32(static_cast<std::uint32_t>(row->u) - 0x8000u), laneU);
+        V v = O::Add32(O::Set32(static_cast<std::uint32_t>(row->v) - 0x8000u), laneV);
+        std::uint32_t* const dst = row->dst;
+        const int n = row->n;
+        for (int i = 0; i < n; i += K, u = O::Add32(u, stepU), v = O::Add32(v, stepV)) {
+            V lo, hi;
+            sampler.Sample(u, v, &lo, &hi);
+            if constexpr (kModulate) {
+                lo = Div255<O>(O::Mullo16(lo, m));
+                hi = Div255<O>(O::Mullo16(hi, m));
+            }
+            if (i + K <= n)
+                O::Store(dst + i, blend(lo, hi, O::Load(dst + i)));
+            else
+                O::StorePart(dst + i, blend(lo, hi, O::LoadPart(dst + i, n - i)), n - i);
+        }
+    }
+}
+
+template <class O, typename Sampler, typename Blend>
+void SampleBlendShapeWith(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, Blend blend) {
+    if (multipliers != 0xFFFFFFFFu)
+        SampleBlendShapeRows<O, Sampler, true>(t, rows, multipliers, blend);
+    else
+        SampleBlendShapeRows<O, Sampler, false>(t, rows, multipliers, blend);
+}
+
+template <class O, typename Blend>
+void SampleBlendShape(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, Blend blend) {
+    if constexpr (O::kWindows) {
+        if (WindowSampler<O>::Fits(t, TexelRow::Walk{0, 0, rows.du, rows.dv})) {
+            SampleBlendShapeWith<O, WindowSampler<O>>(t, rows, multipliers, blend);
+            return;
+        }
+    }
+    SampleBlendShapeWith<O, PairSampler<O>>(t, rows, multipliers, blend);
+}
+
+// A one-walk row of a shape, for the plain forms.
+inline TexelRow RowOf(const TexelRows& rows, const TexelRows::Row& from) {
+    TexelRow row;
+    row.walks[0] = TexelRow::Walk{from.u, from.v, rows.du, rows.dv};
+    row.split = row.n = from.n;
+    return row;
+}
+
+template <class O>
+void SampleAddRows8888(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, bool byAlpha) {
+    if (rows.count <= 0) return;
+    if (t.width < 2 || t.height < 2) {
+        for (int r = 0; r < rows.count; ++r)
+            SampleBlendRowPlain(t, RowOf(rows, rows.rows[r]), multipliers, rows.rows[r].dst,
+                                [&](std::uint32_t s, std::uint32_t d) { return span_pixel::Add(s, d, byAlpha); });
+        return;
+    }
+    WithAddBlend<O>(byAlpha, [&](auto blend) { SampleBlendShape<O>(t, rows, multipliers, blend); });
+}
+
+template <class O>
+void SampleOverRows8888(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers) {
+    if (rows.count <= 0) return;
+    if (t.width < 2 || t.height < 2) {
+        for (int r = 0; r < rows.count; ++r)
+            SampleBlendRowPlain(t, RowOf(rows, rows.rows[r]), multipliers, rows.rows[r].dst,
+                                [](std::uint32_t s, std::uint32_t d) { return span_pixel::Over(s, d); });
+        return;
+    }
+    WithOverBlend<O>([&](auto blend) { SampleBlendShape<O>(t, rows, multipliers, blend); });
+}
+
+template <class O>
+constexpr SpanKernels kSpans{SampleLinear8888<O>,  Modulate<O>,           AddRow<O>,
+                             OverRow<O>,           SampleAddRow8888<O>,   SampleOverRow8888<O>,
+                             SampleAddRows8888<O>, SampleOverRows8888<O>};
 
 }  // namespace
 }  // namespace platform::d3d::simd_spans

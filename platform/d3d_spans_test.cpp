@@ -213,6 +213,83 @@ TEST(D3DSpans, OnePassRowsMatchSamplingModulatingAndBlending) {
     }
 }
 
+TEST(D3DSpans, ShapeRowsMatchTheRowKernelRowByRow) {
+    using platform::d3d::TexelRow;
+    using platform::d3d::TexelRows;
+    struct Case {
+        int width, height, pitchWords;
+        std::int32_t u, v, du, dv;  // the first row's start and the shape's steps
+        std::int32_t rowU, rowV;    // the start's step from row to row
+    };
+    const Case cases[] = {
+        // Level walks read as row windows, across both ends of the texture.
+        {16, 16, 16, -(2 << 16), 0x8000, 0x10000, 0, 0x3000, 0x9000},
+        {20, 6, 24, 0x1234, -(1 << 16), 0x7FFF, 0, -0x2000, 0x10000},
+        // Slanted and rotated walks, gathered.
+        {16, 16, 16, 3 << 16, 5 << 16, 0xB4F2, 0x3A11, -0x3A11, 0xB4F2},
+        {7, 5, 8, -(3 << 16), -(2 << 16), 0x9000, 0x6000, 0x5000, -0x7000},
+        {32, 32, 36, 0x7FFF, 40 << 16, 0x2F000, -0x12345, 0x100, 0x20000},
+        // Textures too small for texel pairs.
+        {1, 6, 1, 0x1234, 0x5678, 0x4321, 0x7111, 0x800, 0x8000},
+        {6, 1, 8, 0x31234, 0x5678, -0x4321, 0x1111, 0, 0},
+    };
+    // Row lengths around the vector widths, empty rows among them, and
+    // starts on every alignment.
+    const int lengths[] = {1, 3, 4, 5, 7, 8, 9, 0, 15, 16, 17, 2, 31, 33, 6};
+    constexpr int kPitch = 48, kRows = 15;
+    std::vector<SpanLevel> levels = VectorLevels();
+    levels.insert(levels.begin(), SpanLevel::kScalar);
+    const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
+    std::mt19937 random(29);
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> texels = RandomPixels(random, c.pitchWords * c.height);
+        const platform::d3d::Texture8888 t{reinterpret_cast<const std::uint8_t*>(texels.data()), c.pitchWords * 4,
+                                           c.width, c.height};
+        const std::vector<std::uint32_t> background = RandomPixels(random, kPitch * kRows);
+        for (int count : {1, 2, kRows}) {
+            for (std::uint32_t m : {0xFFFFFFFFu, 0xC0408020u}) {
+                for (int blend = 0; blend < 3; ++blend) {
+                    // The rows one by one, by the plain row kernel.
+                    std::vector<std::uint32_t> expected = background;
+                    std::vector<TexelRows::Row> shape;
+                    std::vector<int> offsets;
+                    for (int r = 0; r < count; ++r) {
+                        TexelRows::Row row;
+                        row.n = lengths[r];
+                        row.u = c.u + r * c.rowU;
+                        row.v = c.v + r * c.rowV;
+                        const int x = (r * 5) % 11;
+                        offsets.push_back(r * kPitch + x);
+                        shape.push_back(row);
+                        TexelRow one;
+                        one.walks[0] = TexelRow::Walk{row.u, row.v, c.du, c.dv};
+                        one.split = one.n = row.n;
+                        std::uint32_t* e = expected.data() + r * kPitch + x;
+                        if (blend == 2)
+                            plain.sampleOverRow8888(t, one, m, e);
+                        else
+                            plain.sampleAddRow8888(t, one, m, blend == 1, e);
+                    }
+                    for (SpanLevel level : levels) {
+                        std::vector<std::uint32_t> got = background;
+                        std::vector<TexelRows::Row> placed = shape;
+                        for (int r = 0; r < count; ++r) placed[r].dst = got.data() + offsets[r];
+                        const TexelRows rows{placed.data(), count, c.du, c.dv};
+                        const SpanKernels& k = *SpanKernelsAt(level);
+                        if (blend == 2)
+                            k.sampleOverRows8888(t, rows, m);
+                        else
+                            k.sampleAddRows8888(t, rows, m, blend == 1);
+                        ASSERT_EQ(expected, got) << "level " << static_cast<int>(level) << ", texture " << c.width
+                                                 << " x " << c.height << ", rows " << count << ", blend " << blend
+                                                 << ", multipliers " << std::hex << m;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(D3DSpans, WalksBeyondTheVectorRangeAreRefused) {
     using platform::d3d::SpanFitsInt32;
     EXPECT_TRUE(SpanFitsInt32(0, 0x10000, 256));
