@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -574,13 +575,22 @@ bool Snap(const D3DScreenVertex& v, SnapPoint* p) {
     return true;
 }
 
-// floor(n / d) for d > 0.
+// floor(n / d) for d > 0; in 32 bits where both fit, as they do for edges
+// of on-screen size, since a 64-bit division costs several times as much.
 inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    if (n >= kLow && n <= kHigh && d <= kHigh) {
+        const auto n32 = static_cast<std::int32_t>(n), d32 = static_cast<std::int32_t>(d);
+        const std::int32_t q = n32 / d32;
+        return (n32 % d32 != 0 && n32 < 0) ? q - 1 : q;
+    }
     const std::int64_t q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
-// The first pixel row at or below a snapped y.
-inline std::int64_t CeilRow(std::int64_t y) { return -FloorDiv(-y, kSubPixels); }
+// The first pixel row at or below a snapped y (a shift: floor division by 256).
+inline std::int64_t CeilRow(std::int64_t y) { return -((-y) >> 8); }
+static_assert(kSubPixels == 256);
 
 inline int ClampToInt(std::int64_t v, int low, int high) {
     return v < low ? low : (v > high ? high : static_cast<int>(v));
@@ -595,19 +605,23 @@ inline std::int64_t Cross(const SnapPoint& a, const SnapPoint& b, const SnapPoin
 // ceil of an edge's x on successive rows.  With the edge from a to b
 // (a.y < b.y) in 1/256 pixel, its x on row y is n / d with
 // n = a.x dy + (256 y - a.y) dx and d = 256 dy; x stays ceil(n / d) and rest
-// x d - n, in [0, d).
+// x d - n, in [0, d).  With a.x = 256 q + r (0 <= r < 256), n is q d + m,
+// m = r dy + (256 y - a.y) dx, so x is q + ceil(m / d): numbers small enough
+// for 32-bit division on all but very long edges.
 struct EdgeStep {
     std::int64_t x = 0, rest = 0, d = 1, stepX = 0, stepRest = 0;
 
     void Start(const SnapPoint& a, const SnapPoint& b, std::int64_t row) {
         const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
         d = dy * kSubPixels;
-        const std::int64_t n = a.x * dy + (row * kSubPixels - a.y) * dx;
-        x = -FloorDiv(-n, d);
-        rest = x * d - n;
-        const std::int64_t step = dx * kSubPixels;  // n grows by this a row
-        stepX = FloorDiv(step, d);
-        stepRest = step - stepX * d;
+        const std::int64_t q = a.x >> 8, r = a.x & 0xFF;
+        const std::int64_t m = r * dy + (row * kSubPixels - a.y) * dx;
+        const std::int64_t above = -FloorDiv(-m, d);
+        x = q + above;
+        rest = above * d - m;
+        // n grows by 256 dx a row: floor(256 dx / 256 dy) whole pixels.
+        stepX = FloorDiv(dx, dy);
+        stepRest = (dx - stepX * dy) * kSubPixels;
     }
     void Next() {
         x += stepX;
