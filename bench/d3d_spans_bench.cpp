@@ -5,8 +5,9 @@
 // by the particle's colour and added to a 800 x 600 screen.
 //
 // The one-pass kernels at each processor level against the three passes
-// (sample into a buffer, modulate, blend) at the widest level, in the same
-// run.  Times are per frame of 20,000 rows (about 300,000 pixels).
+// (sample into a buffer, modulate, blend) at the widest level, and the
+// rows of each particle drawn by one call against the same rows drawn one
+// call a row, in the same run.  Times are per frame of 20,000 rows (about 300,000 pixels).
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,7 @@ struct Frame {
         int offset;  // into the screen
     };
     std::vector<Row> rows;
+    std::vector<size_t> shapes;  // the first row of each particle
     long pixels = 0;
 
     explicit Frame(bool twoParts, bool spin = true) : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
@@ -57,6 +59,7 @@ struct Frame {
             const auto dv = static_cast<std::int32_t>(std::sin(a) / s * 65536);
             const std::uint32_t alpha = static_cast<std::uint32_t>(unit(random) * 255);
             const int x = static_cast<int>(unit(random) * (kScreenW - 40)), y = static_cast<int>(unit(random) * (kScreenH - 40));
+            shapes.push_back(rows.size());
             for (int r = 0; r < size; ++r) {
                 Row row;
                 const int n = std::max(1, static_cast<int>(size * std::sin(3.1416 * (r + 0.5) / size)));
@@ -90,6 +93,33 @@ void OnePass(benchmark::State& state, SpanLevel level, bool twoParts, bool spin 
     state.counters["pixels"] = static_cast<double>(frame.pixels);
 }
 
+// The one-part rows again, each particle's rows drawn by one call.
+void ShapeRows(benchmark::State& state, SpanLevel level, bool spin) {
+    const SpanKernels* k = platform::d3d::SpanKernelsAt(level);
+    if (k == nullptr) {
+        state.SkipWithError("this processor lacks the level");
+        return;
+    }
+    Frame frame(false, spin);
+    std::vector<platform::d3d::TexelRows::Row> all;
+    for (const Frame::Row& row : frame.rows) {
+        const TexelRow::Walk& w = row.texels.walks[0];
+        all.push_back({frame.screen.data() + row.offset, w.u, w.v, row.texels.n});
+    }
+    frame.shapes.push_back(frame.rows.size());
+    for (auto _ : state) {
+        for (size_t s = 0; s + 1 < frame.shapes.size(); ++s) {
+            const size_t first = frame.shapes[s];
+            const TexelRow::Walk& w = frame.rows[first].texels.walks[0];
+            const platform::d3d::TexelRows rows{all.data() + first, static_cast<int>(frame.shapes[s + 1] - first), w.du,
+                                                w.dv};
+            k->sampleAddRows8888(frame.texture, rows, frame.rows[first].multipliers, true);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(frame.pixels);
+}
+
 // The same rows in three passes through a buffer, at the widest level.
 void BM_ThreePassesWidest(benchmark::State& state) {
     const SpanKernels* k = platform::d3d::SpanKernelsAt(platform::d3d::BestSpanLevel());
@@ -113,13 +143,21 @@ void BM_ThreePassesWidest(benchmark::State& state) {
 void BM_OnePassAvx2(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, true); }
 void BM_OnePassAvx2OnePartRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false); }
 void BM_OnePassAvx2LevelRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false, false); }
+void BM_ShapeRowsAvx2(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, true); }
+void BM_ShapeRowsAvx2LevelRows(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, false); }
 void BM_OnePassSse2(benchmark::State& state) { OnePass(state, SpanLevel::kSse2, true); }
+void BM_OnePassSse2OnePartRows(benchmark::State& state) { OnePass(state, SpanLevel::kSse2, false); }
+void BM_ShapeRowsSse2(benchmark::State& state) { ShapeRows(state, SpanLevel::kSse2, true); }
 void BM_OnePassPlain(benchmark::State& state) { OnePass(state, SpanLevel::kScalar, true); }
 BENCHMARK(BM_ThreePassesWidest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2OnePartRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2LevelRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeRowsAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeRowsAvx2LevelRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePassSse2OnePartRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeRowsSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassPlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
