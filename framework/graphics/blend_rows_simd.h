@@ -106,9 +106,10 @@ class Blend {
           ones8_(O::Set32(0x01010101u)),
           k255_(O::Set32(255)),
           k256_(O::Set16(256)),
-          k8081_(O::Set32(0x8081)) {}
+          k8081_(O::Set16(0x8081)) {}
 
     V AlphaMask() const { return alpha_; }
+    V AlphaGreenMask() const { return alphaGreen_; }
     V RedBlue(V p) const { return O::And(p, low_); }
     static V AlphaGreen(V p) { return O::template Srli16<8>(p); }
     // The low 16 bits of each 32-bit lane in both 16-bit halves.
@@ -117,8 +118,8 @@ class Blend {
     static V RedBlueOf(uint32_t red, uint32_t blue) { return O::Set32(red << 16 | blue); }
     static V AlphaGreenOf(uint32_t alpha, uint32_t green) { return O::Set32(alpha << 16 | green); }
 
-    // x / 255 in 32-bit lanes, for x < 65536.
-    V Div255(V x) const { return O::template Srli32<7>(O::Mulhi16u(x, k8081_)); }
+    // x / 255 in each 16-bit lane (so also in 32-bit lanes below 65536).
+    V Div255(V x) const { return O::template Srli16<7>(O::Mulhi16u(x, k8081_)); }
 
     // Packs channel sums back into pixels: red-blue sums (a + b) >> 8 with
     // blue rounded per product, (a >> 8) + (b >> 8), which is
@@ -163,7 +164,9 @@ class Blend {
 
     // na = da + (255 - da) * a / 255 and f = a * 255 / na.  na is at least
     // a, so it is 0 only where a is: there the division's 0 / 0 leaves 0 in
-    // the low bits, the weight that keeps the destination.
+    // the low bits, the weight that keeps the destination.  a may hold its
+    // value in both halves: the products with the constants, whose upper
+    // halves are 0, leave the upper halves 0.
     Weights Divided(V a, V d) const {
         const V da = O::template Srli32<24>(d);
         const V na = O::Add32(da, Div255(O::Mullo16(O::Sub32(k255_, da), a)));
@@ -180,14 +183,17 @@ class Blend {
         // The key of no pixel (a is below 256).
         explicit WeightsOfRow(const Blend& b) : b_(b), key_(O::Set32(0xFFFFFFFFu)), last_{O::Zero(), O::Zero()} {}
 
-        // aTop holds a in the top byte of each pixel.
+        // aTop holds a in the top byte of each pixel; kBothHalves says that a
+        // holds its value in both halves (the form of the weight) instead of
+        // in the low half alone.
+        template <bool kBothHalves = false>
         Weights Of(V a, V aTop, V d) {
             const V alpha = b_.AlphaMask();
             const V key = O::Or(a, O::And(d, alpha));
             if (O::All(O::Cmpeq32(key, key_))) return last_;
             key_ = key;
             if (O::AllTopBytes(O::Cmpeq8(O::MaxU8(aTop, d), alpha)))
-                last_ = {BothHalves(a), alpha};
+                last_ = {kBothHalves ? a : BothHalves(a), alpha};
             else
                 last_ = b_.Divided(a, d);
             return last_;
@@ -211,14 +217,15 @@ class Blend {
     // A fill colour over d, every channel from its full sum:
     // (c * f + d * (256 - f)) >> 8; cRB and cG the colour's forms.
     V MixFill(V d, V f2, V cRB, V cG) const {
-        return MixFillProducts(d, O::Sub16(k256_, f2), O::Mullo16(cRB, f2), O::Mullo16(cG, f2));
+        return MixFillProducts(d, O::Sub16(k256_, f2), O::Mullo16(cRB, f2), O::Mullo16(cG, f2), green_);
     }
 
     // MixFill with the colour's products made: cRBf and cGf the colour's
-    // forms times the weight, inv 256 minus the weight.
-    V MixFillProducts(V d, V inv, V cRBf, V cGf) const {
+    // forms times the weight, inv 256 minus the weight; keep the alpha-green
+    // bits kept (green alone, or both where cGf carries an alpha too).
+    V MixFillProducts(V d, V inv, V cRBf, V cGf, V keep) const {
         const V rb = O::template Srli16<8>(O::Add16(cRBf, O::Mullo16(RedBlue(d), inv)));
-        return O::Or(rb, O::And(O::Add16(cGf, O::Mullo16(AlphaGreen(d), inv)), green_));
+        return O::Or(rb, O::And(O::Add16(cGf, O::Mullo16(AlphaGreen(d), inv)), keep));
     }
 
     // The additive blit's weighted source, alpha byte 0.
@@ -397,10 +404,10 @@ template <class O>
 struct TintOf {
     using V = typename O::V;
     explicit TintOf(const BlendTint& tint)
-        : ca(O::Set32(tint.alpha)),
+        : ca(O::Set16(static_cast<int>(tint.alpha))),
           kRB(Blend<O>::RedBlueOf(tint.red, tint.blue)),
           kG(Blend<O>::AlphaGreenOf(0, tint.green)) {}
-    const V ca, kRB, kG;
+    const V ca, kRB, kG;  // ca: the tint's alpha in both halves
 };
 
 template <class O>
@@ -411,15 +418,16 @@ inline void OverBlitTintedPixels(const Blend<O>& b, const TintOf<O>& k, typename
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V s = O::Load(src + i);
-        const V m = b.Div255(O::Mullo16(O::template Srli32<24>(s), k.ca));
+        // m in both halves, the form of a weight.
+        const V m = b.Div255(O::Mullo16(O::AlphaBothHalves(s), k.ca));
         if (O::All(O::Cmpeq32(m, O::Zero()))) continue;
         const V d = O::Load(dst + i);
         // Faded sprites mostly land on opaque pixels: weight m, no division.
         if (O::AllTopBytes(O::Cmpeq8(d, b.AlphaMask()))) {
-            O::Store(dst + i, O::Or(b.MixTinted(s, d, B::BothHalves(m), k.kRB, k.kG), b.AlphaMask()));
+            O::Store(dst + i, O::Or(b.MixTinted(s, d, m, k.kRB, k.kG), b.AlphaMask()));
             continue;
         }
-        const typename B::Weights w = weights.Of(m, O::template Slli32<24>(m), d);
+        const typename B::Weights w = weights.template Of<true>(m, O::template Slli32<24>(m), d);
         O::Store(dst + i, O::Or(b.MixTinted(s, d, w.f2, k.kRB, k.kG), w.alphaBits));
     }
     if (i < n) ScalarBlendRows().overBlitTinted(src + i, dst + i, n - i, tint);
@@ -514,14 +522,15 @@ void FillOverRow(uint32_t* dst, int n, const BlendTint& c) {
     const V cRB = B::RedBlueOf(c.red, c.blue), cG = B::AlphaGreenOf(0, c.green);
     typename B::WeightsOfRow weights(b);
     // On opaque pixels the weight is the colour's alpha and the colour's
-    // products are the same for every pixel: made once here.
+    // products are the same for every pixel: made once here.  The alpha
+    // lane mixes 255 with the destination's 255, which gives 255.
     const V a2 = B::RedBlueOf(c.alpha, c.alpha), inv = O::Sub16(b.K256(), a2);
-    const V cRBf = O::Mullo16(cRB, a2), cGf = O::Mullo16(cG, a2);
+    const V cRBf = O::Mullo16(cRB, a2), cAGf = O::Mullo16(B::AlphaGreenOf(255, c.green), a2);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
         const V d = O::Load(dst + i);
         if (O::AllTopBytes(O::Cmpeq8(d, b.AlphaMask()))) {
-            O::Store(dst + i, O::Or(b.MixFillProducts(d, inv, cRBf, cGf), b.AlphaMask()));
+            O::Store(dst + i, b.MixFillProducts(d, inv, cRBf, cAGf, b.AlphaGreenMask()));
             continue;
         }
         const typename B::Weights w = weights.Of(a, aTop, d);

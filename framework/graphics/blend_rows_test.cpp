@@ -260,8 +260,10 @@ TEST(BlendRowsTest, BlocksMatchThePlainRowsRowByRow) {
     struct Shape {
         int width, height, srcStride, dstStride, srcX, dstX;
     };
-    const Shape shapes[] = {{64, 64, 64, 800, 0, 3},  {1, 5, 7, 9, 2, 1},     {7, 3, 8, 11, 1, 2},
-                            {17, 9, 20, 33, 3, 5},   {70, 4, 75, 101, 5, 30}, {8, 2, 8, 8, 0, 0}};
+    // Wide blocks (from 128 pixels) may go by wider steps than narrow ones.
+    const Shape shapes[] = {{64, 64, 64, 800, 0, 3},  {1, 5, 7, 9, 2, 1},       {7, 3, 8, 11, 1, 2},
+                            {17, 9, 20, 33, 3, 5},   {70, 4, 75, 101, 5, 30},   {8, 2, 8, 8, 0, 0},
+                            {127, 3, 130, 140, 1, 6}, {128, 2, 128, 128, 0, 0}, {135, 4, 140, 150, 3, 7}};
     std::vector<SimdLevel> levels = VectorLevels();
     levels.push_back(SimdLevel::kScalar);
     for (SimdLevel level : levels) {
