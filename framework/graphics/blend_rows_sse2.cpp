@@ -5,7 +5,9 @@
 // processor two independent chains of arithmetic to overlap.  Narrow blocks
 // (sprites) of the kernels that copy or skip whole vectors go four pixels at
 // a time instead: at their soft edges more vectors are wholly opaque or
-// clear, and their rows leave fewer pixels to the plain tail.
+// clear, and their rows leave fewer pixels to the plain tail.  The
+// translucent fill goes four at a time too: with eight its colour products
+// and weights no longer fit in the sixteen registers.
 
 #include <cstdint>
 
@@ -122,6 +124,7 @@ constexpr BlendRowKernels Sse2Rows() {
     rows.mixOntoOpaqueBlock = MixOntoOpaqueBlock;
     rows.overBlitBlock = OverBlitBlock;
     rows.overBlitTintedBlock = OverBlitTintedBlock;
+    rows.fillOver = kRows<Sse2>.fillOver;
     return rows;
 }
 constexpr BlendRowKernels kSse2Rows = Sse2Rows();
