@@ -212,18 +212,27 @@ size_t SlotOf(double origin, double extent, int n, int first, int end, int size)
     return static_cast<size_t>(h % StretchFilter::kCacheSlots);
 }
 
+// The caches have two ways: a key is looked for in its slot and the next; a
+// new one goes into its slot, whose last key moves to the next.  Gives the
+// entry for key and whether it held the key already.
+template <typename Taps, size_t N, typename Key>
+std::pair<Taps*, bool> FindOrClaim(Taps (&slots)[N], const Key& key) {
+    const size_t slot = SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size) % N;
+    Taps& taps = slots[slot];
+    if (taps.key == key) return {&taps, true};
+    Taps& other = slots[(slot + 1) % N];
+    if (other.key == key) return {&other, true};
+    std::swap(taps, other);
+    taps.key = key;
+    return {&taps, false};
+}
+
 }  // namespace
 
 const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
-    // Two ways: a key is looked for in its slot and the next; a new one
-    // goes into its slot, whose last key moves to the next.
-    const size_t slot = SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size);
-    AcrossTaps& taps = across_[slot];
-    if (taps.key == key) return taps;
-    AcrossTaps& other = across_[(slot + 1) % StretchFilter::kCacheSlots];
-    if (other.key == key) return other;
-    std::swap(taps, other);
-    taps.key = key;
+    const auto [entry, found] = FindOrClaim(across_, key);
+    AcrossTaps& taps = *entry;
+    if (found) return taps;
     const int n = key.n;
     // Each column's contributions, gathered as weights over the run of
     // source columns from its first one.
@@ -314,15 +323,9 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
 }
 
 const StretchFilter::DownTaps& StretchFilter::Down(const AxisKey& key) {
-    // Two ways: a key is looked for in its slot and the next; a new one
-    // goes into its slot, whose last key moves to the next.
-    const size_t slot = SlotOf(key.origin, key.extent, key.n, key.first, key.end, key.size);
-    DownTaps& taps = downs_[slot];
-    if (taps.key == key) return taps;
-    DownTaps& other = downs_[(slot + 1) % StretchFilter::kCacheSlots];
-    if (other.key == key) return other;
-    std::swap(taps, other);
-    taps.key = key;
+    const auto [entry, found] = FindOrClaim(downs_, key);
+    DownTaps& taps = *entry;
+    if (found) return taps;
     const int n = key.n;
     struct Contribution {
         int row, output, weight;
