@@ -31,6 +31,27 @@ RasterTarget Target(std::vector<std::uint32_t>* pixels, RECT clip) {
     return target;
 }
 
+// A square A8R8G8B8 texture over texels (side x side words).
+RasterTexture SquareTexture(const std::vector<std::uint32_t>& texels, int side) {
+    RasterTexture texture;
+    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.pitch = side * 4;
+    texture.width = texture.height = side;
+    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    return texture;
+}
+
+// Texture sampled bilinearly and added by its alpha.
+RasterState AddedTexture(const RasterTexture* texture) {
+    RasterState state;
+    state.texture = texture;
+    state.linear = true;
+    state.blend = true;
+    state.sourceBlend = D3DBLEND_SRCALPHA;
+    state.destBlend = D3DBLEND_ONE;
+    return state;
+}
+
 // Untextured and added: each draw adds one to every pixel it covers.
 RasterState Counting() {
     RasterState state;
@@ -291,18 +312,9 @@ TEST(D3DRaster, StripQuadsDrawTheirTwoTriangles) {
     std::uniform_real_distribution<> place(-8, kSide + 8), turn(0, 6.3), size(0.5, 30), any(-5, kSide + 5);
     std::vector<std::uint32_t> texels(8 * 8);
     for (auto& t : texels) t = random();
-    RasterTexture texture;
-    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
-    texture.pitch = 32;
-    texture.width = texture.height = 8;
-    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
-    RasterState state;
-    state.texture = &texture;
-    state.linear = true;
+    const RasterTexture texture = SquareTexture(texels, 8);
+    RasterState state = AddedTexture(&texture);
     state.modulateAlpha = true;
-    state.blend = true;
-    state.sourceBlend = D3DBLEND_SRCALPHA;
-    state.destBlend = D3DBLEND_ONE;
     const RECT clip{1, 2, kSide - 3, kSide - 1};
     for (int k = 0; k < 300; ++k) {
         D3DScreenVertex v[4];
@@ -375,11 +387,7 @@ TEST(D3DRaster, StripQuadsDrawTheSamePixelsAtEveryLevel) {
     std::mt19937 random(23);
     std::vector<std::uint32_t> texels(16 * 16);
     for (auto& t : texels) t = random();
-    RasterTexture texture;
-    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
-    texture.pitch = 64;
-    texture.width = texture.height = 16;
-    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    const RasterTexture texture = SquareTexture(texels, 16);
     std::vector<std::uint32_t> background(static_cast<size_t>(kSide) * kSide);
     for (auto& p : background) p = random();
     std::uniform_real_distribution<> place(-8, kSide + 8), turn(0, 6.3), size(0.5, 40);
@@ -419,17 +427,8 @@ TEST(D3DRaster, StripQuadsDrawTheSamePixelsAtEveryLevel) {
 TEST(D3DRaster, FarTextureCoordinatesClampToTheEdge) {
     std::vector<std::uint32_t> texels(4 * 4, 0xFF000000u);
     for (int y = 0; y < 4; ++y) texels[static_cast<size_t>(y) * 4 + 3] = 0xFF00FF00u;  // the right column green
-    RasterTexture texture;
-    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
-    texture.pitch = 16;
-    texture.width = texture.height = 4;
-    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
-    RasterState state;
-    state.texture = &texture;
-    state.linear = true;
-    state.blend = true;
-    state.sourceBlend = D3DBLEND_SRCALPHA;
-    state.destBlend = D3DBLEND_ONE;
+    const RasterTexture texture = SquareTexture(texels, 4);
+    const RasterState state = AddedTexture(&texture);
     for (const double u : {5000.0, 123456.0, 3e6}) {
         std::vector<std::uint32_t> pixels;
         const RasterTarget target = Target(&pixels, RECT{0, 0, kSide, kSide});
@@ -458,11 +457,7 @@ TEST(D3DRaster, QuadsDrawTheirRowsAsTheRowKernelDoes) {
     std::mt19937 random(31);
     std::vector<std::uint32_t> texels(16 * 16);
     for (auto& t : texels) t = random();
-    RasterTexture texture;
-    texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
-    texture.pitch = 64;
-    texture.width = texture.height = 16;
-    texture.texelFormat = platform::d3d::TexelFormat::kA8R8G8B8;
+    const RasterTexture texture = SquareTexture(texels, 16);
     std::vector<std::uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
     for (auto& p : background) p = random();
     const auto targetOf = [&](std::vector<std::uint32_t>* pixels) {
