@@ -203,8 +203,6 @@ void DownSource(const uint32_t* const* rows, const int* firstRows, const int* se
     }
 }
 
-// Across the down sums; kOneQuad: every column reads a single run of four
-// (any reduction to at least a third, and every enlargement).
 // Reads the filtered samples across the down sums; kOneQuad: every column
 // reads a single run of four (any reduction to at least a third, and every
 // enlargement).
