@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/avx2_code.h"
 #include "platform/d3d_spans.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KR_AVX2_CODE_BEGIN
 
 #include "platform/d3d_spans_simd.h"
 
@@ -150,11 +146,7 @@ struct Avx2 {
 }  // namespace
 }  // namespace platform::d3d::simd_spans
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KR_AVX2_CODE_END
 
 namespace platform::d3d {
 const SpanKernels* Avx2Spans() { return &simd_spans::kSpans<simd_spans::Avx2>; }

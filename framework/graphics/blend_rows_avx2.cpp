@@ -7,16 +7,12 @@
 
 #include "framework/graphics/blend_rows.h"
 #include "framework/graphics/pixel_blend.h"
+#include "platform/avx2_code.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KR_AVX2_CODE_BEGIN
 
 #include "framework/graphics/blend_rows_simd.h"
 
@@ -38,11 +34,7 @@ struct Avx2 : Avx2Ops {
 }  // namespace simd_rows
 }  // namespace Pyxa
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KR_AVX2_CODE_END
 
 namespace Pyxa {
 const BlendRowKernels* Avx2BlendRows() { return &simd_rows::kRows<simd_rows::Avx2>; }

@@ -6,16 +6,12 @@
 #include <cstdint>
 
 #include "framework/graphics/stretch_filter.h"
+#include "platform/avx2_code.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KR_AVX2_CODE_BEGIN
 
 namespace Pyxa {
 namespace {
@@ -324,11 +320,7 @@ constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface, DownSource, A
 
 }  // namespace
 }  // namespace Pyxa
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KR_AVX2_CODE_END
 
 namespace Pyxa {
 const StretchFilterKernels* Avx2StretchFilterKernels() { return &kAvx2; }
