@@ -266,6 +266,12 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
     const size_t n = static_cast<size_t>(C.width);
     samples.resize(n);
     row.resize(n);
+    // Row i of the stretch, composed onto clear, in the display's format in row.
+    const auto filteredDisplayRow = [&](int i) {
+        filter.Row(i, samples.data());
+        for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
+        ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
+    };
     SurfaceChannel channels[3];
     if (!s.Drawable()) {
         // Nothing is drawn at this depth.
@@ -286,9 +292,7 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
                     filter.AddRowOntoSurface(i, SurfaceWordsOf(s, C.y + i) + C.x, tint);
                     continue;
                 }
-                filter.Row(i, samples.data());
-                for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
-                ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
+                filteredDisplayRow(i);
                 const SurfaceRow out = s.Row(C.y + i);
                 for (int j = 0; j < C.width; ++j) {
                     const uint32_t S = row[static_cast<size_t>(j)];
@@ -299,9 +303,7 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
     } else {
         const SurfaceBlendRule rule(s, colour);
         for (int i = 0; i < C.height; ++i) {
-            filter.Row(i, samples.data());
-            for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
-            ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
+            filteredDisplayRow(i);
             const SurfaceRow out = s.Row(C.y + i);
             for (int j = 0; j < C.width; ++j) {
                 const uint32_t S = row[static_cast<size_t>(j)];
