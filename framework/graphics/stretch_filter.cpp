@@ -171,8 +171,63 @@ void AcrossSumsAddPlain(const int16_t* sums, const int32_t* firsts, const int32_
     AddAcrossSumsInChunks(AcrossSumsPlain, AddOntoSurfacePlain, sums, firsts, packed, bias, quads, n, dst, tint);
 }
 
+void DownSumsPlain(const uint32_t* const* rows, const int* taps, const int32_t* weights, int count, int m,
+                   int16_t* out) {
+    for (int c = 0; c < m; ++c)
+        for (int k = 0; k < 4; ++k) {
+            uint32_t sum = 0;
+            for (int t = 0; t < count; ++t)
+                sum += ((rows[taps[t]][c] >> (8 * k)) & 0xFF) * static_cast<uint32_t>(weights[t]);
+            out[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
+        }
+}
+
+void AcrossLanesPlain(const int16_t* sums, const StretchLaneTable& table, int n, uint32_t* out) {
+    const size_t perEntry = static_cast<size_t>(2 * table.width);
+    for (int j = 0; j < n; ++j) {
+        const size_t g = static_cast<size_t>(j / 8), e = static_cast<size_t>(2 * (j % 4) + (j % 8) / 4);
+        uint32_t pixel = 0;
+        for (int k = 0; k < 4; ++k) {
+            uint32_t sum = static_cast<uint32_t>(table.bias[4 * (8 * g + e) + static_cast<size_t>(k)]);
+            for (int r = 0; r < table.runs; ++r) {
+                const size_t i = (g * static_cast<size_t>(table.runs) + static_cast<size_t>(r)) * 8 + e;
+                const int16_t* c = sums + 4 * table.columns[i];
+                for (int h = 0; h < table.width / 2; ++h) {
+                    const int32_t w = table.packed[perEntry * i + 4 * static_cast<size_t>(h)];
+                    const int32_t w0 = static_cast<int16_t>(w & 0xFFFF), w1 = static_cast<int16_t>(w >> 16);
+                    sum += static_cast<uint32_t>(c[8 * h + k] * w0) + static_cast<uint32_t>(c[8 * h + 4 + k] * w1);
+                }
+            }
+            pixel |= std::min<uint32_t>(sum >> 16, 255) << (8 * k);
+        }
+        out[j] = pixel;
+    }
+}
+
+void LaneRowPlain(const StretchLaneRow& row, uint32_t* out) {
+    DownSumsPlain(row.rows, row.taps, row.weights, row.count, row.m, row.sums);
+    AcrossLanesPlain(row.sums, row.table, row.n, out);
+}
+
+void LaneRowAddPlain(const StretchLaneRow& row, uint32_t* dst, const StretchTint& tint) {
+    DownSumsPlain(row.rows, row.taps, row.weights, row.count, row.m, row.sums);
+    // Whole groups of eight at a time, through a small buffer.
+    uint32_t samples[64];
+    StretchLaneTable part = row.table;
+    for (int j = 0; j < row.n; j += 64) {
+        const int count = std::min(row.n - j, 64);
+        const size_t groups = static_cast<size_t>(j / 8), runs = static_cast<size_t>(row.table.runs);
+        part.columns = row.table.columns + groups * runs * 8;
+        part.packed = row.table.packed + groups * runs * 8 * static_cast<size_t>(2 * row.table.width);
+        part.bias = row.table.bias + groups * 8 * 4;
+        AcrossLanesPlain(row.sums, part, count, samples);
+        AddOntoSurfacePlain(samples, dst + j, count, tint);
+    }
+}
+
 constexpr StretchFilterKernels kPlain{AcrossPlain,     DownPlain,       AddOntoSurfacePlain,
-                                      DownSourcePlain, AcrossSumsPlain, AcrossSumsAddPlain};
+                                      DownSourcePlain, AcrossSumsPlain, AcrossSumsAddPlain,
+                                      LaneRowPlain,    LaneRowAddPlain};
 
 platform::SimdDispatch<StretchFilterKernels> dispatch{&StretchFilterKernelsAt};
 
@@ -229,6 +284,63 @@ std::pair<Taps*, bool> FindOrClaim(Taps (&slots)[N], const Key& key) {
 
 }  // namespace
 
+void StretchFilter::BuildLanes(AcrossTaps& taps, const AxisKey& key, const std::vector<AcrossContribution>& contributions,
+                               const std::vector<int>& rawLow, int span) {
+    // Columns reading at most two source columns take one run of two; wider
+    // ones runs of four.
+    const int width = span <= 2 ? 2 : 4;
+    const int runs = (span + width - 1) / width, run = width * runs;
+    taps.laneForm = taps.vectorForm && run <= key.size;
+    if (!taps.laneForm) return;
+    const int n = key.n, groups = (n + 7) / 8;
+    std::vector<int> start = rawLow;
+    for (int& first : start)
+        if (first + run > key.size) first = key.size - run;
+    dense_.assign(static_cast<size_t>(n) * static_cast<size_t>(run), 0);
+    for (const AcrossContribution& c : contributions)
+        dense_[static_cast<size_t>(c.output) * static_cast<size_t>(run) +
+               static_cast<size_t>(c.input - start[static_cast<size_t>(c.output)])] += c.weight;
+    for (int j = 0; j < n && taps.laneForm; ++j)
+        for (int c = 0; c < run; ++c) {
+            const int64_t w = dense_[static_cast<size_t>(j) * static_cast<size_t>(run) + static_cast<size_t>(c)];
+            taps.laneForm = taps.laneForm && w >= -32768 && w <= 32767;
+        }
+    if (!taps.laneForm) return;
+    taps.laneWidth = width;
+    taps.laneRuns = runs;
+    taps.laneLo = *std::min_element(start.begin(), start.end());
+    taps.laneHi = *std::max_element(start.begin(), start.end()) + run;
+    const size_t entries = static_cast<size_t>(groups) * static_cast<size_t>(runs) * 8;
+    const size_t perEntry = static_cast<size_t>(2 * width);
+    taps.laneColumns.assign(entries, 0);
+    taps.lanePacked.assign(entries * perEntry, 0);
+    taps.laneBias.assign(static_cast<size_t>(groups) * 8 * 4, 0);
+    const auto pack = [](int64_t w0, int64_t w1) {
+        return static_cast<int32_t>((static_cast<uint32_t>(w1) << 16) | (static_cast<uint32_t>(w0) & 0xFFFF));
+    };
+    for (int g = 0; g < groups; ++g)
+        for (int e = 0; e < 8; ++e) {
+            const int j = 8 * g + e / 2 + 4 * (e % 2);
+            if (j >= n) continue;  // padding: column 0, no weight
+            const int64_t* w = &dense_[static_cast<size_t>(j) * static_cast<size_t>(run)];
+            int64_t all = 0;
+            for (int c = 0; c < run; ++c) all += w[c];
+            for (size_t k = 0; k < 4; ++k)
+                taps.laneBias[4 * (8 * static_cast<size_t>(g) + static_cast<size_t>(e)) + k] =
+                    static_cast<int32_t>(static_cast<uint32_t>(all) * 32768u);
+            for (int r = 0; r < runs; ++r) {
+                const size_t i = (static_cast<size_t>(g) * static_cast<size_t>(runs) + static_cast<size_t>(r)) * 8 +
+                                 static_cast<size_t>(e);
+                taps.laneColumns[i] = start[static_cast<size_t>(j)] + width * r - taps.laneLo;
+                const int64_t* rw = w + width * r;
+                for (size_t k = 0; k < 4; ++k) {
+                    taps.lanePacked[perEntry * i + k] = pack(rw[0], rw[1]);
+                    if (width == 4) taps.lanePacked[perEntry * i + 4 + k] = pack(rw[2], rw[3]);
+                }
+            }
+        }
+}
+
 const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
     const auto [entry, found] = FindOrClaim(across_, key);
     AcrossTaps& taps = *entry;
@@ -236,15 +348,12 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
     const int n = key.n;
     // Each column's contributions, gathered as weights over the run of
     // source columns from its first one.
-    struct Contribution {
-        int input, output, weight;
-    };
-    std::vector<Contribution> contributions;
+    std::vector<AcrossContribution> contributions;
     std::vector<int> low(static_cast<size_t>(n), INT32_MAX), high(static_cast<size_t>(n), INT32_MIN);
     FilterAxis(key.origin, key.extent, n, key.first, key.end, 257, false, [&](int column, int output, int w) {
         if (output < 1 || output > n) return;
         const size_t j = static_cast<size_t>(output - 1);
-        contributions.push_back(Contribution{column, output - 1, w});
+        contributions.push_back(AcrossContribution{column, output - 1, w});
         low[j] = std::min(low[j], column);
         high[j] = std::max(high[j], column);
     });
@@ -262,7 +371,7 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
         if (start + run > key.size) start = std::max(0, key.size - run);
     }
     dense_.assign(static_cast<size_t>(n) * static_cast<size_t>(run), 0);
-    for (const Contribution& c : contributions)
+    for (const AcrossContribution& c : contributions)
         dense_[static_cast<size_t>(c.output) * static_cast<size_t>(run) +
                static_cast<size_t>(c.input - low[static_cast<size_t>(c.output)])] += c.weight;
     taps.pairs = pairs;
@@ -292,7 +401,7 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
         for (int& first : start)
             if (first + quadRun > key.size) first = key.size - quadRun;
         dense_.assign(static_cast<size_t>(n) * static_cast<size_t>(quadRun), 0);
-        for (const Contribution& c : contributions)
+        for (const AcrossContribution& c : contributions)
             dense_[static_cast<size_t>(c.output) * static_cast<size_t>(quadRun) +
                    static_cast<size_t>(c.input - start[static_cast<size_t>(c.output)])] += c.weight;
         taps.colLo = *std::min_element(start.begin(), start.end());
@@ -319,6 +428,7 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
                         static_cast<int32_t>(static_cast<uint32_t>(taps.bias[4 * static_cast<size_t>(j) + k]) + all * 32768u);
             }
     }
+    BuildLanes(taps, key, contributions, rawLow, span);
     return taps;
 }
 
@@ -386,31 +496,40 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
     down_ = &Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
     acrossTaps_ = &across;
-    verticalFirst_ = across.quadForm && down_->smallSums;
+    const StretchFilterKernels& kernels = StretchFilterRows();
+    laneRoad_ = across.laneForm && down_->smallSums && kernels.laneRow != nullptr;
+    verticalFirst_ = laneRoad_ || (across.quadForm && down_->smallSums);
 
     if (verticalFirst_) {
         // Rows are summed as they are asked for, from the source's own rows
         // (a palettised source's window expanded once).
-        const int m = across.colHi - across.colLo;
+        const int colLo = laneRoad_ ? across.laneLo : across.colLo;
+        const int m = (laneRoad_ ? across.laneHi : across.colHi) - colLo;
         sourceRows_.resize(static_cast<size_t>(wy1 - wy0));
         if (source.IsPalettised()) expanded_.resize(static_cast<size_t>(wy1 - wy0) * static_cast<size_t>(m));
         for (int wy = wy0; wy < wy1; ++wy) {
             const size_t r = static_cast<size_t>(wy - wy0);
             if (source.IsPalettised()) {
-                const uint8_t* indices = source.indices + source.Offset(across.colLo, wy);
+                const uint8_t* indices = source.indices + source.Offset(colLo, wy);
                 uint32_t* out = &expanded_[r * static_cast<size_t>(m)];
                 for (int x = 0; x < m; ++x) out[x] = source.palette[indices[x]];
                 sourceRows_[r] = out;
             } else {
-                sourceRows_[r] = source.bits + source.Offset(across.colLo, wy);
+                sourceRows_[r] = source.bits + source.Offset(colLo, wy);
             }
         }
         sums_.resize(static_cast<size_t>(m) * 4);
+        if (laneRoad_) {
+            laneRow_.rows = sourceRows_.data();
+            laneRow_.m = m;
+            laneRow_.n = width;
+            laneRow_.sums = sums_.data();
+            laneRow_.table = across.LaneTable();
+        }
         return true;
     }
 
     // The horizontal pass over every window row.
-    const StretchFilterKernels& kernels = StretchFilterRows();
     const size_t cells = static_cast<size_t>(width) * 4;
     horizontal_.resize(static_cast<size_t>(wy1 - wy0) * cells);
     for (int wy = wy0; wy < wy1; ++wy) {
@@ -437,6 +556,10 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
 
 void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& tint) {
     const StretchFilterKernels& kernels = StretchFilterRows();
+    if (laneRoad_) {
+        kernels.laneRowAdd(LaneRow(i), dst, tint);
+        return;
+    }
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
         const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
@@ -453,6 +576,10 @@ void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& t
 
 void StretchFilter::Row(int i, uint32_t* out) {
     const StretchFilterKernels& kernels = StretchFilterRows();
+    if (laneRoad_) {
+        kernels.laneRow(LaneRow(i), out);
+        return;
+    }
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
         const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
@@ -464,6 +591,14 @@ void StretchFilter::Row(int i, uint32_t* out) {
     }
     const int first = down_->start[static_cast<size_t>(i)], taps = down_->start[static_cast<size_t>(i) + 1] - first;
     kernels.down(rowTaps_.data() + first, down_->weights.data() + first, taps, width_, out);
+}
+
+const StretchLaneRow& StretchFilter::LaneRow(int i) {
+    const int first = down_->start[static_cast<size_t>(i)];
+    laneRow_.taps = down_->rows.data() + first;
+    laneRow_.weights = down_->weights.data() + first;
+    laneRow_.count = down_->start[static_cast<size_t>(i) + 1] - first;
+    return laneRow_;
 }
 
 }  // namespace Pyxa

@@ -27,6 +27,41 @@ struct StretchTint {
     uint32_t red = 255, green = 255, blue = 255;
 };
 
+// The taps across the down sums of the lane road, for every output column a
+// few runs of `width` (2 or 4) neighbouring columns of the sums.  Columns
+// come in groups of eight, the last group padded with columns that read
+// column 0 and weigh nothing; within group g the eight entries e = 0..7
+// are the columns 8 g + e / 2 + 4 (e % 2), so that columns j and j + 4 sit
+// side by side.  Entry i = 8 (g * runs + r) + e of run r reads the sums of
+// columns columns[i] .. columns[i] + width - 1 with the 16-bit weight pairs
+// (w0 low half, w1 high half) of packed[4 width / 2 * i ..]: width 2 holds
+// one pair four times, width 4 the pair of its first two columns four
+// times, then that of its last two four times.  bias[4 (8 g + e) + k] puts
+// back the 32768 taken from each sum of channel k.
+struct StretchLaneTable {
+    int width = 2;
+    int runs = 1;
+    const int32_t* columns = nullptr;
+    const int32_t* packed = nullptr;
+    const int32_t* bias = nullptr;
+};
+
+// One box row of the lane road.  First down the source: sums[4 c + k]
+// (c < m) is channel k's sum over t < count of weights[t] *
+// rows[taps[t]][c] (weights from 0, summing to at most 257), less 32768,
+// as a 16-bit value; then across those sums by the table, each channel of
+// output column j < n min(uint32(sum) >> 16, 255).
+struct StretchLaneRow {
+    const uint32_t* const* rows = nullptr;
+    const int* taps = nullptr;
+    const int32_t* weights = nullptr;
+    int count = 0;
+    int m = 0;
+    int n = 0;
+    int16_t* sums = nullptr;  // 4 m values of scratch
+    StretchLaneTable table;
+};
+
 struct StretchFilterKernels {
     // One source row across n output columns, each column the sum of
     // `pairs` pairs of neighbouring source pixels: out[4 j + k] (channels
@@ -62,6 +97,13 @@ struct StretchFilterKernels {
     // addOntoSurface adds them.
     void (*acrossSumsAdd)(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
                           int quads, int n, uint32_t* dst, const StretchTint& tint);
+
+    // The lane road, the vertical-first order for small sources, one box
+    // row at a time (see StretchLaneRow): its samples written to out (n
+    // words), or added onto n 32-bit surface words as addOntoSurface adds
+    // them.
+    void (*laneRow)(const StretchLaneRow& row, uint32_t* out);
+    void (*laneRowAdd)(const StretchLaneRow& row, uint32_t* dst, const StretchTint& tint);
 };
 
 using StretchFilterLevel = platform::SimdLevel;
@@ -152,6 +194,17 @@ private:
         std::vector<int32_t> quadFirsts;
         std::vector<int32_t> quadPacked;
         std::vector<int32_t> bias;
+        // For the lane road: the lane table's runs (inside the source) and
+        // the columns they read, [laneLo, laneHi).
+        bool laneForm = false;
+        int laneWidth = 2, laneRuns = 0;
+        int laneLo = 0, laneHi = 0;
+        std::vector<int32_t> laneColumns;
+        std::vector<int32_t> lanePacked;
+        std::vector<int32_t> laneBias;
+        StretchLaneTable LaneTable() const {
+            return StretchLaneTable{laneWidth, laneRuns, laneColumns.data(), lanePacked.data(), laneBias.data()};
+        }
     };
     // The vertical taps: per output row, window rows and weights.
     struct DownTaps {
@@ -166,13 +219,23 @@ private:
         std::vector<int> pairFirst, pairSecond;
         std::vector<int32_t> pairPacked;
     };
+    struct AcrossContribution {
+        int input, output, weight;
+    };
     const AcrossTaps& Across(const AxisKey& key);
+    void BuildLanes(AcrossTaps& taps, const AxisKey& key, const std::vector<AcrossContribution>& contributions,
+                    const std::vector<int>& rawLow, int span);
     const DownTaps& Down(const AxisKey& key);
+
+    // Box row i of the lane road.
+    const StretchLaneRow& LaneRow(int i);
 
     int width_ = 0, height_ = 0;
     const DownTaps* down_ = nullptr;
     const AcrossTaps* acrossTaps_ = nullptr;
     bool verticalFirst_ = false;
+    bool laneRoad_ = false;                    // the vertical-first order through the lane kernels
+    StretchLaneRow laneRow_;
     std::vector<const uint32_t*> sourceRows_;  // window rows from colLo (vertical-first)
     std::vector<int16_t> sums_;
     std::vector<uint32_t> samples_;

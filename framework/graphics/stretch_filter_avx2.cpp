@@ -87,7 +87,7 @@ void Down(const int32_t* const* rows, const int32_t* weights, int taps, int n, u
 
 // Eight pixels of AddOntoSurface; white adds the converted source as it is.
 template <bool kWhite>
-inline __m256i AddEight(__m256i samples, __m256i D, __m256i k) {
+inline __attribute__((always_inline)) __m256i AddEight(__m256i samples, __m256i D, __m256i k) {
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
     const auto half = [&](__m256i f) {
         const __m256i o = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
@@ -316,7 +316,176 @@ void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* pa
     }
 }
 
-constexpr StretchFilterKernels kAvx2{Across, Down, AddOntoSurface, DownSource, AcrossSums, AcrossSumsAdd};
+// downSums for a fixed number of taps, their weights in registers.
+template <int kTaps>
+void DownSumsOf(const uint32_t* const* rows, const int* taps, const int32_t* weights, int m, int16_t* out) {
+    const uint32_t* from[kTaps];
+    __m256i w[kTaps];
+    for (int t = 0; t < kTaps; ++t) {
+        from[t] = rows[taps[t]];
+        w[t] = _mm256_set1_epi16(static_cast<short>(weights[t]));
+    }
+    const __m256i half = _mm256_set1_epi16(static_cast<short>(0x8000));
+    // Four columns from c, their channels widened to 16 bits.
+    const auto four = [&](int c) {
+        __m256i sum = _mm256_mullo_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from[0] + c))), w[0]);
+        for (int t = 1; t < kTaps; ++t)
+            sum = _mm256_add_epi16(
+                sum, _mm256_mullo_epi16(
+                         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from[t] + c))), w[t]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c), _mm256_xor_si256(sum, half));
+    };
+    int c = 0;
+    for (; c + 4 <= m; c += 4) four(c);
+    if (c < m) four(m - 4);  // the row's end again, overlapping
+}
+
+// The sums down the source of a lane row; they stay below 65536, so
+// 16-bit lanes hold them exactly.
+void DownSums(const StretchLaneRow& row) {
+    if (row.m < 4) {
+        for (int c = 0; c < row.m; ++c)
+            for (int k = 0; k < 4; ++k) {
+                uint32_t sum = 0;
+                for (int t = 0; t < row.count; ++t)
+                    sum += ((row.rows[row.taps[t]][c] >> (8 * k)) & 0xFF) * static_cast<uint32_t>(row.weights[t]);
+                row.sums[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
+            }
+        return;
+    }
+    switch (row.count) {
+        case 1: return DownSumsOf<1>(row.rows, row.taps, row.weights, row.m, row.sums);
+        case 2: return DownSumsOf<2>(row.rows, row.taps, row.weights, row.m, row.sums);
+        case 3: return DownSumsOf<3>(row.rows, row.taps, row.weights, row.m, row.sums);
+        case 4: return DownSumsOf<4>(row.rows, row.taps, row.weights, row.m, row.sums);
+        case 5: return DownSumsOf<5>(row.rows, row.taps, row.weights, row.m, row.sums);
+        case 6: return DownSumsOf<6>(row.rows, row.taps, row.weights, row.m, row.sums);
+        default: break;
+    }
+    const __m256i half = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const auto four = [&](int c) {
+        __m256i sum = half;
+        for (int t = 0; t < row.count; ++t)
+            sum = _mm256_add_epi16(
+                sum, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                            reinterpret_cast<const __m128i*>(row.rows[row.taps[t]] + c))),
+                                        _mm256_set1_epi16(static_cast<short>(row.weights[t]))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.sums + 4 * c), sum);
+    };
+    int c = 0;
+    for (; c + 4 <= row.m; c += 4) four(c);
+    if (c < row.m) four(row.m - 4);
+}
+
+// Reads the filtered samples of a group of eight columns across the down
+// sums by the lane table, its columns kWidth wide, with one run each or
+// (kOneRun false) any number.
+template <int kWidth, bool kOneRun>
+struct LaneReader {
+    const int16_t* sums;
+    StretchLaneTable table;
+    // Within each 128-bit half: the 16-bit channels of two neighbouring
+    // columns side by side.
+    __m256i pick = _mm256_set_epi8(15, 14, 7, 6, 13, 12, 5, 4, 11, 10, 3, 2, 9, 8, 1, 0, 15, 14, 7, 6, 13, 12, 5, 4,
+                                   11, 10, 3, 2, 9, 8, 1, 0);
+
+    const int16_t* At(size_t i) const { return sums + 4 * static_cast<ptrdiff_t>(table.columns[i]); }
+    // Entries e and e + 1 of group g (columns j, j + 4), shifted sums.
+    __attribute__((always_inline)) __m256i Lanes(size_t g, size_t e) const {
+        const size_t runs = kOneRun ? 1 : static_cast<size_t>(table.runs);
+        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.bias + 4 * (8 * g + e)));
+        if (kWidth == 2) {
+            for (size_t r = 0; r < runs; ++r) {
+                const size_t i = (g * runs + r) * 8 + e;
+                const __m256i v = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(At(i)))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(At(i + 1))), 1);
+                sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick),
+                                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                                                  table.packed + 4 * i))));
+            }
+        } else {
+            // Each run's first two columns in the low half, last two in the high.
+            const auto run = [&](size_t at) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At(at)));
+                return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.packed + 8 * at)));
+            };
+            __m256i a = run(g * runs * 8 + e), b = run(g * runs * 8 + e + 1);
+            for (size_t r = 1; r < runs; ++r) {
+                const size_t i = (g * runs + r) * 8 + e;
+                a = _mm256_add_epi32(a, run(i));
+                b = _mm256_add_epi32(b, run(i + 1));
+            }
+            sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20),
+                                                         _mm256_permute2x128_si256(a, b, 0x31)));
+        }
+        return _mm256_srli_epi32(sum, 16);
+    }
+    // Samples 8 g .. 8 g + 7 in order.
+    __attribute__((always_inline)) __m256i Group(size_t g) const {
+        // (j, j + 1 | j + 4, j + 5) and (j + 2, j + 3 | j + 6, j + 7)
+        const __m256i lo = _mm256_packs_epi32(Lanes(g, 0), Lanes(g, 2));
+        const __m256i hi = _mm256_packs_epi32(Lanes(g, 4), Lanes(g, 6));
+        return _mm256_packus_epi16(lo, hi);
+    }
+};
+
+inline __m256i FirstLanes(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Calls f with the reader the table asks for.
+template <typename F>
+void WithLaneReader(const int16_t* sums, const StretchLaneTable& table, F&& f) {
+    if (table.width == 2)
+        table.runs == 1 ? f(LaneReader<2, true>{sums, table}) : f(LaneReader<2, false>{sums, table});
+    else
+        table.runs == 1 ? f(LaneReader<4, true>{sums, table}) : f(LaneReader<4, false>{sums, table});
+}
+
+void LaneRow(const StretchLaneRow& row, uint32_t* out) {
+    DownSums(row);
+    WithLaneReader(row.sums, row.table, [&](const auto& r) {
+        const int n = row.n;
+        int j = 0;
+        for (; j + 8 <= n; j += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), r.Group(static_cast<size_t>(j / 8)));
+        if (j < n)
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + j), FirstLanes(n - j), r.Group(static_cast<size_t>(j / 8)));
+    });
+}
+
+template <bool kWhite, typename Reader>
+void LaneRowAddOf(const Reader& r, int n, uint32_t* dst, const StretchTint& tint) {
+    const __m256i k = TintVector(tint);
+    // Eight columns from j; the last group's padding lanes are neither read
+    // nor stored.
+    const auto group = [&](int j, bool whole) __attribute__((always_inline)) {
+        const __m256i lanes = FirstLanes(n - j);
+        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j))
+                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
+        const __m256i sum = AddEight<kWhite>(r.Group(static_cast<size_t>(j / 8)), D, k);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), sum);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, sum);
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) group(j, true);
+    if (j < n) group(j, false);
+}
+
+void LaneRowAdd(const StretchLaneRow& row, uint32_t* dst, const StretchTint& tint) {
+    DownSums(row);
+    WithLaneReader(row.sums, row.table, [&](const auto& r) {
+        tint.white ? LaneRowAddOf<true>(r, row.n, dst, tint) : LaneRowAddOf<false>(r, row.n, dst, tint);
+    });
+}
+
+constexpr StretchFilterKernels kAvx2{Across,     Down,          AddOntoSurface, DownSource,
+                                     AcrossSums, AcrossSumsAdd, LaneRow,        LaneRowAdd};
 
 }  // namespace
 }  // namespace Pyxa
