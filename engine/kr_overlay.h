@@ -215,6 +215,14 @@ public:
     void DrawPartAt(Pyxa::Graphics& g, const KrRect& src, int x, int y);
     // Unless the image is missing (a placeholder always shows whole).
     void SetSourceRect(const KrRect& r);
+    // What a draw sets up around its framework call, for callers that draw
+    // many overlays' worth in one batch: BeginDrawClip sets g's clip as a
+    // draw of this overlay does and gives the area; EndDrawClip leaves g's
+    // clip as that draw leaves it.
+    KrRect BeginDrawClip(Pyxa::Graphics& g) const;
+    static void EndDrawClip(Pyxa::Graphics& g, const KrRect& area);
+    // The radians a draw turns an angle in thousandths of a degree into.
+    static double ThousandthsToRadians(int thousandths);
     // Pixel-exact: inside GetRect, the own clip and visible area, and the
     // pixel's alpha at least threshold.
     bool HitTest(KrPoint p, std::uint8_t threshold);

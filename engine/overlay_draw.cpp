@@ -75,15 +75,26 @@ void KrOverlay::Draw(Pyxa::Graphics& g) {
     DrawClipped(g, GetX(), GetY(), source_);
 }
 
-void KrOverlay::DrawClipped(Pyxa::Graphics& g, int x, int y, const KrRect& src) {
+KrRect KrOverlay::BeginDrawClip(Pyxa::Graphics& g) const {
+    const KrRect area = ClipArea();
+    g.SetClipRect(ToPyxaRect(area));
+    return area;
+}
+
+void KrOverlay::EndDrawClip(Pyxa::Graphics& g, const KrRect& area) {
     // Drawing leaves the context's clip alone, so when the overlay's clip is
     // the game area it is already what the draw should leave behind.
-    const KrRect area = ClipArea();
     const KrRect& gameArea = RememberedGameArea();
-    g.SetClipRect(ToPyxaRect(area));
+    if (!(area == gameArea)) g.SetClipRect(ToPyxaRect(gameArea));
+}
+
+double KrOverlay::ThousandthsToRadians(int thousandths) { return thousandths * kThousandthDegreeToRadian; }
+
+void KrOverlay::DrawClipped(Pyxa::Graphics& g, int x, int y, const KrRect& src) {
+    const KrRect area = BeginDrawClip(g);
     const KrPoint shake = ScreenShakeOffset();
     DrawIntegerPath(g, x + shake.x, y + shake.y, src);
-    if (!(area == gameArea)) g.SetClipRect(ToPyxaRect(gameArea));
+    EndDrawClip(g, area);
 }
 
 void KrOverlay::DrawPart(Pyxa::Graphics& g, const KrRect& src) { DrawPartAt(g, src, GetX(), GetY()); }
@@ -116,7 +127,7 @@ void KrOverlay::DrawFull(Pyxa::Graphics& g, std::uint32_t colour, int x, int y, 
 
     Pyxa::DDImage* image = GetImage();
     const Pyxa::Rect s = ToPyxaRect(src);
-    const double radians = angle_ * kThousandthDegreeToRadian;
+    const double radians = ThousandthsToRadians(angle_);
     if (NearOne(scaleX_) && NearOne(scaleY_)) {
         if (angle_ == 0) {
             BlitInsideImage(g, image, x, y, src, mirrored_);

@@ -50,6 +50,12 @@ void KrParticle::Update() {
 
 void KrParticle::Draw(Pyxa::Graphics& g) {
     if (strip == nullptr) return;
+    SetUpStrip();
+    strip->Draw(g);
+}
+
+void KrParticle::SetUpStrip() {
+    if (strip == nullptr) return;
     // The strip is shared: every attribute is set again for each particle.
     strip->SetScale(state.sx, state.sy);
     strip->SetCenter(Pyxa::TruncToInt(state.x), Pyxa::TruncToInt(state.y));
@@ -65,5 +71,4 @@ void KrParticle::Draw(Pyxa::Graphics& g) {
     const double withinTurn = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
     strip->SetAngle(Pyxa::TruncToInt(withinTurn) * 1000);
     strip->SetAdditive(additive);
-    strip->Draw(g);
 }

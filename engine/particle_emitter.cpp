@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/particle_batch.h"
 #include "engine/particle_system.h"
 #include "foundation/math/kr_math.h"
 #include "platform/random.h"
@@ -103,7 +104,9 @@ void KrEmitter::Update() {
 }
 
 void KrEmitter::Draw(Pyxa::Graphics& g) {
-    for (auto& particle : particles_) particle->Draw(g);
+    KrParticleBatch batch(g);
+    for (auto& particle : particles_) batch.Add(*particle);
+    batch.Finish();
 }
 
 void KrEmitter::ClearParticles() {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/kr_overlay.h"
@@ -50,6 +51,13 @@ public:
     // Sets the shared strip up for this particle and draws it (nothing
     // without a strip).
     virtual void Draw(Pyxa::Graphics& g);
+    // Sets the shared strip's scale, centre, transparency, tile, angle and
+    // additive mode for this particle, as Draw does before drawing it.
+    void SetUpStrip();
+    // True when Draw is the one above, so that the particle may be drawn in
+    // a batch with the others of its strip; kinds that draw otherwise (and
+    // particle classes made without KrParticleKind) answer false.
+    virtual bool DrawsAsTile() const { return false; }
     // A particle of the same kind with the same state, strip and flags.
     virtual std::unique_ptr<KrParticle> Clone() const = 0;
 
@@ -117,7 +125,9 @@ public:
     // Counts the timer, emits when due, then updates every live particle;
     // a finished emitter deletes its dead particles.
     virtual void Update();
-    // Every particle, dead ones included, in list order.
+    // Every particle, dead ones included, in list order, each exactly as its
+    // own Draw draws it; runs of particles drawn as tiles of one strip go to
+    // the framework as one sprite batch.
     virtual void Draw(Pyxa::Graphics& g);
     // An emitter of the same preset with the same parameter block.
     virtual std::unique_ptr<KrEmitter> Clone() const = 0;
@@ -179,6 +189,10 @@ class KrParticleKind : public KrParticle {
 public:
     std::unique_ptr<KrParticle> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A kind that declares its own Draw names it as a member of its class.
+    bool DrawsAsTile() const override {
+        return std::is_same_v<decltype(&Derived::Draw), void (KrParticle::*)(Pyxa::Graphics&)>;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/d3d_operation_marker.h"
 #include "framework/graphics/memory_image.h"
+#include "framework/graphics/sprite_batch.h"
 #include "framework/graphics/vertex_clip.h"
 
 namespace Pyxa {
@@ -60,6 +61,33 @@ void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Dra
         }
         sy += rowStep;
     }
+}
+
+// StretchBlt's matrix: src (not empty) scaled onto dest, mirrored when asked.
+Matrix3 StretchMatrix(const Rect& dest, const Rect& src, bool mirror) {
+    const float sx = static_cast<float>(dest.width) / static_cast<float>(src.width);
+    const float sy = static_cast<float>(dest.height) / static_cast<float>(src.height);
+    Matrix3 m;
+    if (mirror) {
+        m.Translate(-static_cast<float>(src.width), 0);
+        m.Scale(-sx, sy);
+    } else {
+        m.Scale(sx, sy);
+    }
+    m.Translate(static_cast<float>(dest.x), static_cast<float>(dest.y));
+    return m;
+}
+
+// BltStretchedRotated's matrix: (centreX, centreY) of src (not empty) to the
+// origin, scaled to width x height, turned, then moved to (x, y).
+Matrix3 StretchedRotatedMatrix(float x, float y, const Rect& src, float width, float height, double angle, int centreX,
+                               int centreY) {
+    Matrix3 m;
+    m.Translate(-static_cast<float>(centreX), -static_cast<float>(centreY));
+    m.Scale(width / static_cast<float>(src.width), height / static_cast<float>(src.height));
+    m.Rotate(static_cast<float>(angle));
+    m.Translate(x, y);
+    return m;
 }
 
 }  // namespace
@@ -121,12 +149,16 @@ void D3DInterface::BltTransformed(Image* image, const Rect& srcIn, const Matrix3
     MemoryImage* source = nullptr;
     TextureData* data = BeginTextured(image, mode, linear, &source);
     if (data == nullptr) return;
-    const Rect src = InsideImage(srcIn, *source);
+    DrawTransformed(data, *source, srcIn, m, clip, Pack(colour), x, y, centred);
+}
+
+void D3DInterface::DrawTransformed(TextureData* data, const MemoryImage& source, const Rect& srcIn, const Matrix3& m,
+                                   const Rect* clip, std::uint32_t packed, float x, float y, bool centred) {
+    const Rect src = InsideImage(srcIn, source);
     if (src.width <= 0 || src.height <= 0) return;
     const float originX = (centred ? -static_cast<float>(srcIn.width) / 2 : 0) + static_cast<float>(src.x - srcIn.x);
     const float originY = (centred ? -static_cast<float>(srcIn.height) / 2 : 0) + static_cast<float>(src.y - srcIn.y);
     const float s = centred ? 0.0f : 0.5f;
-    const std::uint32_t packed = Pack(colour);
     // The clip's edges as floats, once per draw rather than once per corner.
     const float clipLeft = clip != nullptr ? static_cast<float>(clip->x) : 0;
     const float clipTop = clip != nullptr ? static_cast<float>(clip->y) : 0;
@@ -175,29 +207,42 @@ void D3DInterface::BltClipped(Image* image, float x, float y, const Rect& src, c
 void D3DInterface::StretchBlt(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,
                               int mode, bool fast, bool mirror) {
     if (src.width <= 0 || src.height <= 0) return;
-    const float sx = static_cast<float>(dest.width) / static_cast<float>(src.width);
-    const float sy = static_cast<float>(dest.height) / static_cast<float>(src.height);
-    Matrix3 m;
-    if (mirror) {
-        m.Translate(-static_cast<float>(src.width), 0);
-        m.Scale(-sx, sy);
-    } else {
-        m.Scale(sx, sy);
-    }
-    m.Translate(static_cast<float>(dest.x), static_cast<float>(dest.y));
-    BltTransformed(image, src, m, &clip, colour, mode, !fast, 0, 0, false);
+    BltTransformed(image, src, StretchMatrix(dest, src, mirror), &clip, colour, mode, !fast, 0, 0, false);
 }
 
 void D3DInterface::BltStretchedRotated(Image* image, float x, float y, const Rect& src, float width, float height,
                                        const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
                                        int centreY) {
     if (src.width <= 0 || src.height <= 0) return;
-    Matrix3 m;
-    m.Translate(-static_cast<float>(centreX), -static_cast<float>(centreY));
-    m.Scale(width / static_cast<float>(src.width), height / static_cast<float>(src.height));
-    m.Rotate(static_cast<float>(angle));
-    m.Translate(x, y);
-    BltTransformed(image, src, m, &clip, colour, mode, true, 0, 0, false);
+    BltTransformed(image, src, StretchedRotatedMatrix(x, y, src, width, height, angle, centreX, centreY), &clip, colour,
+                   mode, true, 0, 0, false);
+}
+
+void D3DInterface::BltSprites(Image* image, const Sprite* sprites, int count, const Rect& clip, int mode, bool fast) {
+    if (sprites == nullptr) return;
+    // Sprites with an empty source draw nothing and set nothing up.
+    const auto drawn = [](const Sprite& s) { return s.src.width > 0 && s.src.height > 0; };
+    // An unturned sprite filters as StretchBlt does, a turned one always linearly.
+    const auto linear = [fast](const Sprite& s) { return s.angle == 0 ? !fast : true; };
+    int first = 0;
+    while (first < count && !drawn(sprites[first])) ++first;
+    if (first == count) return;
+    MemoryImage* source = nullptr;
+    TextureData* data = BeginTextured(image, mode, linear(sprites[first]), &source);
+    if (data == nullptr) return;
+    for (int i = first; i < count; ++i) {
+        const Sprite& s = sprites[i];
+        if (!drawn(s)) continue;
+        SetLinearFilter(linear(s));
+        const Matrix3 m =
+            s.angle == 0
+                ? StretchMatrix(s.box, s.src, false)
+                : StretchedRotatedMatrix(static_cast<float>(s.box.x + s.box.width / 2),
+                                         static_cast<float>(s.box.y + s.box.height / 2), s.src,
+                                         static_cast<float>(s.box.width), static_cast<float>(s.box.height), s.angle,
+                                         s.src.width / 2, s.src.height / 2);
+        DrawTransformed(data, *source, s.src, m, &clip, Pack(s.colour), 0, 0, false);
+    }
 }
 
 void D3DInterface::BltMirrorRotated(Image* image, float x, float y, const Rect& src, const Rect& clip,

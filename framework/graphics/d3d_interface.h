@@ -29,6 +29,7 @@ namespace Pyxa {
 class DDInterface;
 class MemoryImage;
 class VertexList;
+struct Sprite;
 
 // Texture format codes.
 enum TextureFormatCode {
@@ -128,6 +129,11 @@ public:
     // the rectangle's centre on the origin before the matrix.
     virtual void BltTransformed(Image* image, const Rect& src, const Matrix3& transform, const Rect* clip,
                                 const Rgba& colour, int mode, bool linear, float x, float y, bool centred);
+    // Each sprite as StretchBlt (not mirrored) draws it when its angle is 0,
+    // else as BltStretchedRotated about src's centre (see
+    // Image::BltSprites), in order; the frame, textures, blend mode and
+    // bound texture are set up once for the batch.
+    virtual void BltSprites(Image* image, const Sprite* sprites, int count, const Rect& clip, int mode, bool fast);
     virtual void BltTexturedTriangles(Image* image, const TriVertex (*triangles)[3], int count, const Rgba& colour,
                                       int mode, float offsetX, float offsetY, bool linear);
     virtual void DrawLine(double x1, double y1, double x2, double y2, const Rgba& colour, int mode);
@@ -166,6 +172,10 @@ private:
     // Binds the texture (null: none) and draws the vertices.
     void DrawPiece(IDirectDrawSurface7* texture, D3DPRIMITIVETYPE type, D3DScreenVertex* vertices, int count,
                    const char* context);
+    // BltTransformed after BeginTextured: the pieces of srcIn through the
+    // matrix, drawn in the packed colour.
+    void DrawTransformed(TextureData* data, const MemoryImage& source, const Rect& srcIn, const Matrix3& m,
+                         const Rect* clip, std::uint32_t packed, float x, float y, bool centred);
     // Binds the texture, clips the polygon to the rectangle and draws what
     // is left as a fan.
     void DrawClipped(IDirectDrawSurface7* texture, const Rect& clip, VertexList* polygon, const char* context);

@@ -97,6 +97,7 @@ public:
     void BltMirror(Image* source, int x, int y, const Rect& src, const Rgba& colour, int mode) override;
     void StretchBltMirror(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,
                           int mode, bool fast) override;
+    void BltSprites(Image* source, const Sprite* sprites, int count, const Rect& clip, int mode, bool fast) override;
     // The memory image's Palettize; on success the surface is released.
     bool Palettize() override;
 

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/image.h"
+#include "framework/graphics/sprite_batch.h"
 
 namespace Pyxa {
 
@@ -268,6 +270,27 @@ void Graphics::DrawImageStretchedRotated(Image* img, int x, int y, int w, int h,
     destination->BltStretchedRotated(img, static_cast<float>(x), static_cast<float>(y), s, static_cast<float>(w),
                                      static_cast<float>(h), clip, ImageColour(), drawMode, angle, s.width / 2,
                                      s.height / 2);
+}
+
+void Graphics::DrawSprites(Image* img, const Sprite* sprites, int count) {
+    if (!img || sprites == nullptr || count <= 0) return;
+    // The sprites as the destination sees them: unturned boxes translated
+    // and cut with their sources to the image, turned ones whole or dropped.
+    thread_local std::vector<Sprite> ready;
+    ready.clear();
+    for (int i = 0; i < count; ++i) {
+        Sprite s = sprites[i];
+        if (s.angle == 0) {
+            Rect d(TX(s.box.x), TY(s.box.y), s.box.width, s.box.height);
+            if (!ClipStretchSource(img, false, &d, &s.src)) continue;
+            s.box = d;
+        } else if (!IsInsideImage(img, s.src)) {
+            continue;
+        }
+        ready.push_back(s);
+    }
+    if (!ready.empty())
+        destination->BltSprites(img, ready.data(), static_cast<int>(ready.size()), clip, drawMode, nearestStretch);
 }
 
 void Graphics::DrawImageMirrorRotated(Image* img, int x, int y, double angle, const Rect* src) {

@@ -20,6 +20,7 @@ namespace Pyxa {
 
 class Font;
 class Image;
+struct Sprite;
 
 // The whole drawing state; saved and restored as one by PushState / PopState.
 struct GraphicsState {
@@ -111,6 +112,14 @@ public:
     // Not translated: (x, y) are destination coordinates.  Nothing when src
     // reaches outside the image.
     void DrawImageMirrorRotated(Image* img, int x, int y, double angle, const Rect* src = nullptr);
+
+    // Draws the sprites of img in order, each exactly as DrawImageStretched
+    // (img, box, src) draws an unturned one and DrawImageStretchedRotated(img,
+    // box.x + box.width / 2, box.y + box.height / 2, box.width, box.height,
+    // angle, &src) a turned one (so only unturned boxes are translated), with
+    // the sprite's colour in place of the image colour.  The context's colour
+    // and tint flag are neither used nor changed.
+    void DrawSprites(Image* img, const Sprite* sprites, int count);
 
     // Nine-slice box: corners at their size, edges and centre tiled.
     void DrawImageFrame(Image* img, const Rect& dest);

@@ -1,5 +1,7 @@
 #include "framework/graphics/image.h"
 
+#include "framework/graphics/sprite_batch.h"
+
 namespace Pyxa {
 
 Image::~Image() = default;
@@ -66,6 +68,20 @@ void Image::BltMirror(Image* source, int x, int y, const Rect& src, const Rgba& 
 
 void Image::StretchBltMirror(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,
                              int mode, bool fast) {}
+
+void Image::BltSprites(Image* source, const Sprite* sprites, int count, const Rect& clip, int mode, bool fast) {
+    for (int i = 0; i < count; ++i) {
+        const Sprite& s = sprites[i];
+        if (s.angle == 0) {
+            StretchBlt(source, s.box, s.src, clip, s.colour, mode, fast);
+        } else {
+            BltStretchedRotated(source, static_cast<float>(s.box.x + s.box.width / 2),
+                                static_cast<float>(s.box.y + s.box.height / 2), s.src,
+                                static_cast<float>(s.box.width), static_cast<float>(s.box.height), clip, s.colour,
+                                mode, s.angle, s.src.width / 2, s.src.height / 2);
+        }
+    }
+}
 
 Image* GetDummyImage() {
     // Built on first use and kept to the end of the run, so contexts made

@@ -16,6 +16,7 @@
 namespace Pyxa {
 
 class MemoryImage;
+struct Sprite;
 
 // width pixels of row y from column x.
 struct Span {
@@ -108,6 +109,13 @@ public:
     virtual void BltMirror(Image* source, int x, int y, const Rect& src, const Rgba& colour, int mode);
     virtual void StretchBltMirror(Image* source, const Rect& dest, const Rect& src, const Rect& clip,
                                   const Rgba& colour, int mode, bool fast);
+    // Draws the sprites in order, each as StretchBlt(source, box, src, clip,
+    // colour, mode, fast) when its angle is 0, else as BltStretchedRotated
+    // of src at the box's centre (box.x + box.width / 2, box.y + box.height /
+    // 2) at the box's size, turned about src's centre (src.width / 2,
+    // src.height / 2).  The base makes exactly those calls; images that can
+    // share one draw's set-up among the sprites do so.
+    virtual void BltSprites(Image* source, const Sprite* sprites, int count, const Rect& clip, int mode, bool fast);
 
     std::string filePath;     // file the image was loaded from
     int width = 0;

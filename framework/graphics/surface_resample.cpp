@@ -249,19 +249,17 @@ bool IsStandard888(const NativeDisplay& d) {
            d.greenBits == 8 && d.blueBits == 8 && d.redShift == 16 && d.greenShift == 8 && d.blueShift == 0;
 }
 
-// The filtered stretch drawn straight onto the locked surface, each pixel
-// by the rule the surface blit of the stretched image would give it.  False
-// when the draw is not one this covers (the caller then stretches into an
-// image and blits that).
-bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
-                              const Rgba& colour, int mode) {
-    if ((mode != kDrawModeNormal && mode != kDrawModeAdditive) || dest.lockForbidden || dest.display == nullptr)
-        return false;
-    StretchFilter& filter = ThreadStretchFilter();
+// Whether the filtered stretch can go straight onto dest's surface in this
+// mode (when its surface can be locked).
+bool CanStretchOntoSurface(const DDImage& dest, int mode) {
+    return (mode == kDrawModeNormal || mode == kDrawModeAdditive) && !dest.lockForbidden && dest.display != nullptr;
+}
+
+// The prepared filter's box composed onto C of the locked surface s, each
+// pixel by the rule the surface blit of the stretched image would give it.
+void ComposeFilteredBox(StretchFilter& filter, const SurfacePixels& s, const DDImage& dest, const Rect& C,
+                        const Rgba& colour, int mode) {
     thread_local std::vector<uint32_t> samples, row;
-    if (!filter.Prepare(source.SourcePixels(), C.width, C.height, region)) return false;
-    if (!dest.LockSurface()) return false;
-    const SurfacePixels s = SurfacePixels::FromLock(dest.lockDescription);
     const NativeDisplay& format = *dest.display;
     const size_t n = static_cast<size_t>(C.width);
     samples.resize(n);
@@ -311,6 +309,18 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
             }
         }
     }
+}
+
+// The filtered stretch drawn straight onto the locked surface.  False when
+// the draw is not one this covers (the caller then stretches into an image
+// and blits that).
+bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
+                              const Rgba& colour, int mode) {
+    if (!CanStretchOntoSurface(dest, mode)) return false;
+    StretchFilter& filter = ThreadStretchFilter();
+    if (!filter.Prepare(source.SourcePixels(), C.width, C.height, region)) return false;
+    if (!dest.LockSurface()) return false;
+    ComposeFilteredBox(filter, SurfacePixels::FromLock(dest.lockDescription), dest, C, colour, mode);
     dest.UnlockSurface();
     dest.DropMemoryCopies();
     return true;
@@ -334,6 +344,45 @@ void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, con
     if (C.width <= 0 || C.height <= 0) return;
     if (!SmoothStretchOntoSurface(dest, source, C, region, colour, mode))
         SurfaceSmoothStretchThroughImage(dest, source, C, region, colour, mode);
+}
+
+void SurfaceSmoothStretchBatch(DDImage& dest, MemoryImage& source, const SmoothStretchJob* jobs, int count,
+                                int mode) {
+    if (!CanStretchOntoSurface(dest, mode)) {
+        for (int i = 0; i < count; ++i)
+            SurfaceSmoothStretchThroughImage(dest, source, jobs[i].C, jobs[i].region, jobs[i].colour, mode);
+        return;
+    }
+    StretchFilter& filter = ThreadStretchFilter();
+    const PixelSource pixels = source.SourcePixels();
+    // One lock for the run of jobs drawn onto the surface; a job that cannot
+    // be drawn there goes through an image with the surface unlocked, as a
+    // draw of its own would find it.
+    bool locked = false;
+    const auto release = [&] {
+        if (!locked) return;
+        dest.UnlockSurface();
+        dest.DropMemoryCopies();
+        locked = false;
+    };
+    SurfacePixels s;
+    for (int i = 0; i < count; ++i) {
+        const SmoothStretchJob& job = jobs[i];
+        if (job.C.width <= 0 || job.C.height <= 0) continue;
+        bool ready = filter.Prepare(pixels, job.C.width, job.C.height, job.region);
+        if (ready && !locked) {
+            locked = dest.LockSurface();
+            if (locked) s = SurfacePixels::FromLock(dest.lockDescription);
+            ready = locked;
+        }
+        if (!ready) {
+            release();
+            SurfaceSmoothStretchThroughImage(dest, source, job.C, job.region, job.colour, mode);
+            continue;
+        }
+        ComposeFilteredBox(filter, s, dest, job.C, job.colour, mode);
+    }
+    release();
 }
 
 }  // namespace Pyxa

@@ -45,4 +45,17 @@ void SurfaceSmoothStretch(DDImage& dest, MemoryImage& source, const Rect& C, con
 void SurfaceSmoothStretchThroughImage(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,
                           const Rgba& colour, int mode);
 
+// One filtered stretch of a batch: the source region onto C (already
+// clipped) with the colour.
+struct SmoothStretchJob {
+    Rect C;
+    DRect region;
+    Rgba colour;
+};
+
+// The jobs in order, each with the pixels SurfaceSmoothStretch gives it, the
+// surface locked once for every run of jobs drawn straight onto it.
+void SurfaceSmoothStretchBatch(DDImage& dest, MemoryImage& source, const SmoothStretchJob* jobs, int count,
+                               int mode);
+
 }  // namespace Pyxa

@@ -1,0 +1,47 @@
+// DDImage: sprite batches.  In 3D the whole batch goes to the device at
+// once; on the surface road the filtered stretches share one lock; any
+// other road draws the sprites one by one.
+
+#include <vector>
+
+#include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/sprite_batch.h"
+#include "framework/graphics/stretch_blit.h"
+#include "framework/graphics/surface_resample.h"
+
+namespace Pyxa {
+
+void DDImage::BltSprites(Image* source, const Sprite* sprites, int count, const Rect& clip, int mode, bool fast) {
+    if (sprites == nullptr || count <= 0) return;
+    RescanTransparency();
+    if (IsD3DTarget()) {
+        display->GetD3D()->BltSprites(source, sprites, count, clip, mode, fast);
+        return;
+    }
+    // The road each single stretch would take, decided once: the surface
+    // road only when every sprite would take it (an image drawn onto itself
+    // changes between sprites, so it goes one by one).
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (fast || from == nullptr || source == this || NeedsMemoryRoad(true)) {
+        Image::BltSprites(source, sprites, count, clip, mode, fast);
+        return;
+    }
+    // Turned sprites draw nothing off the 3D path.
+    thread_local std::vector<SmoothStretchJob> jobs;
+    jobs.clear();
+    const Rect limit = Rect::Intersection(clip, Rect(0, 0, width, height));
+    for (int i = 0; i < count; ++i) {
+        const Sprite& s = sprites[i];
+        if (s.angle != 0) continue;
+        SmoothStretchJob job;
+        if (!ClipStretch(s.box, limit, s.src, &job.C, &job.region)) continue;
+        if (job.C.width <= 0 || job.C.height <= 0) continue;
+        job.colour = s.colour;
+        jobs.push_back(job);
+    }
+    SurfaceSmoothStretchBatch(*this, *from, jobs.data(), static_cast<int>(jobs.size()), mode);
+}
+
+}  // namespace Pyxa
