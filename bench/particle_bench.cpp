@@ -9,7 +9,8 @@
 // through the framework with the same blit per particle, so the difference
 // is what emitters, the envelope and the shared strip cost.  Times are
 // milliseconds per frame; the goal is under 1.5 ms on one core.  The
-// update alone is measured apart, as the engine's own share of a frame.
+// update alone is measured apart, as the engine's own share of a frame, and
+// the frame with every particle drawn by itself shows what batching saves.
 
 #include <benchmark/benchmark.h>
 
@@ -157,6 +158,24 @@ void ParticleFrame(benchmark::State& state, bool threeD) {
     state.counters["live_particles"] = static_cast<double>(scene.system.LiveParticleCount());
 }
 
+// The frame as it was before particles were batched: each particle drawn
+// through its own Draw, one framework call apiece.
+void ParticleFrameOneByOne(benchmark::State& state, bool threeD) {
+    Scene scene(threeD);
+    if (!scene.host.ready) {
+        state.SkipWithError("the display could not be set up");
+        return;
+    }
+    Pyxa::Graphics g(scene.Screen());
+    for (auto _ : state) {
+        scene.system.Update();
+        for (const auto& emitter : scene.system.Emitters())
+            for (const auto& particle : emitter->Particles()) particle->Draw(g);
+        scene.EndFrame();
+    }
+    state.counters["live_particles"] = static_cast<double>(scene.system.LiveParticleCount());
+}
+
 // The same particles, already updated, drawn by hand through the framework.
 void FrameworkReference(benchmark::State& state, bool threeD) {
     Scene scene(threeD);
@@ -200,12 +219,16 @@ void BM_ParticleUpdateOnly(benchmark::State& state) {
 
 void BM_ParticleFrame3D(benchmark::State& state) { ParticleFrame(state, true); }
 void BM_FrameworkReference3D(benchmark::State& state) { FrameworkReference(state, true); }
+void BM_ParticleFrameOneByOne3D(benchmark::State& state) { ParticleFrameOneByOne(state, true); }
+void BM_ParticleFrameOneByOne2D(benchmark::State& state) { ParticleFrameOneByOne(state, false); }
 void BM_ParticleFrame2D(benchmark::State& state) { ParticleFrame(state, false); }
 void BM_FrameworkReference2D(benchmark::State& state) { FrameworkReference(state, false); }
 BENCHMARK(BM_ParticleUpdateOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleFrame3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleFrameOneByOne3D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameworkReference3D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleFrame2D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleFrameOneByOne2D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameworkReference2D)->Unit(benchmark::kMillisecond);
 
 }  // namespace
