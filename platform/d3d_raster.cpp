@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -331,11 +333,65 @@ void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
 
 // --- A primitive's shading: its attribute planes and the steps along a row.
 
+// A texture coordinate of row starts in fixed point: at pixel (x, y) it is
+// (base + dx x + dy y) >> 16 in 16.16, the terms in 2^-32 texel with half a
+// 16.16 unit in base, so the shift rounds.  The sums wrap: only their total,
+// which fits, counts.  Rows walked one after the other step base + dy y.
+struct FixedPlane {
+    std::uint64_t base = 0, dx = 0, dy = 0;
+    std::int64_t At(std::int64_t x, std::int64_t y) const {
+        return static_cast<std::int64_t>(base + dx * static_cast<std::uint64_t>(x) + dy * static_cast<std::uint64_t>(y)) >>
+               16;
+    }
+};
+
 struct Shading {
     Setup s;
     Plane planes[6];
     std::int64_t du = 0, dv = 0;  // texels a pixel along a row, fixed 16.16
+    // True when every row walk stays inside the kernels' range (WalksFit);
+    // its rows then start from the fixed-point planes.
+    bool fixedStarts = false;
+    FixedPlane fixedU, fixedV;
 };
+
+// True when every row walk of a primitive stays inside the range the row
+// kernels sample (SpanFitsInt32), so rows need not check.  A row starts at a
+// pixel centre inside the primitive (give or take the snapping of its
+// vertices), where the affine texture coordinates lie between the corners'
+// (a strip quad's fourth corner, u1 + u2 - u0, included), and its walk runs
+// at most 9 steps past its last pixel.
+bool WalksFit(const Shading& sh) {
+    constexpr double kLimit = (1 << 14) - 2;  // texels; the kernels' range is 2^30 in 16.16
+    const auto fits = [&](int k) {
+        const double* a = sh.s.attr[k];
+        const double reach = std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]) +
+                             10 * (std::fabs(sh.planes[k].dx) + std::fabs(sh.planes[k].dy));
+        return reach < kLimit;  // false for NaN
+    };
+    return fits(0) && fits(1);
+}
+
+// v x 2^32, rounded to nearest (|v| well below 2^31).
+inline std::int64_t Fixed32(double v) {
+    const double scaled = v * 4294967296.0;
+    return static_cast<std::int64_t>(scaled + std::copysign(0.5, scaled));
+}
+
+// The plane p in fixed point, exact at the pixel (ox, oy); elsewhere within
+// (1 + |x - ox| + |y - oy|) / 2 of 2^-32 texel.
+FixedPlane FixedOf(const Plane& p, std::int64_t ox, std::int64_t oy) {
+    FixedPlane f;
+    f.dx = static_cast<std::uint64_t>(Fixed32(p.dx));
+    f.dy = static_cast<std::uint64_t>(Fixed32(p.dy));
+    const auto at = static_cast<std::uint64_t>(Fixed32(p.At(static_cast<double>(ox), static_cast<double>(oy))));
+    f.base = at + 0x8000 - f.dx * static_cast<std::uint64_t>(ox) - f.dy * static_cast<std::uint64_t>(oy);
+    return f;
+}
+
+// Primitives whose first vertex lies farther out than this many pixels keep
+// their row starts in double precision.
+constexpr double kFixedOriginLimit = 1 << 21;
 
 // The planes of the triangle v; false when it has no area.
 bool Shade(const RasterState& state, const D3DScreenVertex* v[3], Shading* out) {
@@ -345,22 +401,27 @@ bool Shade(const RasterState& state, const D3DScreenVertex* v[3], Shading* out) 
     if (area == 0 || !std::isfinite(area)) return false;
     const int used = s.constantColour ? 2 : 6;
     for (int k = 0; k < used; ++k) out->planes[k] = PlaneOf(s, k, area);
+    out->fixedStarts = false;
     if (state.texture != nullptr) {
         out->du = ToFixed(out->planes[0].dx);
         out->dv = ToFixed(out->planes[1].dx);
+        if (std::fabs(s.x[0]) < kFixedOriginLimit && std::fabs(s.y[0]) < kFixedOriginLimit && WalksFit(*out)) {
+            // From the pixel of the first vertex, offsets to pixels of the
+            // primitive are small enough for the error to stay far below
+            // 1/256 texel.
+            const auto ox = static_cast<std::int64_t>(s.x[0]), oy = static_cast<std::int64_t>(s.y[0]);
+            out->fixedU = FixedOf(out->planes[0], ox, oy);
+            out->fixedV = FixedOf(out->planes[1], ox, oy);
+            out->fixedStarts = true;
+        }
     }
     return true;
 }
 
 // The texture walk of a row from pixel (x, y).
 TexelWalk WalkAt(const Shading& sh, int x, int y) {
+    if (sh.fixedStarts) return TexelWalk{sh.fixedU.At(x, y), sh.fixedV.At(x, y), sh.du, sh.dv};
     return TexelWalk{ToFixed(sh.planes[0].At(x, y)), ToFixed(sh.planes[1].At(x, y)), sh.du, sh.dv};
-}
-
-// ToFixed of a value well inside the texel limit (no clamping needed).
-inline std::int64_t ToFixedInRange(double v) {
-    const double scaled = v * 65536.0;
-    return static_cast<std::int64_t>(scaled + std::copysign(0.5, scaled));
 }
 
 ColourWalk ColoursAt(const Shading& sh, int x, int y) {
@@ -388,161 +449,6 @@ bool OnePassRows(const RasterTarget& t, const RasterState& s) {
     const BlendKind kind = KindOf(s);
     return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd || kind == BlendKind::kAdd;
 }
-
-// True when every row walk of a primitive stays inside the range the row
-// kernels sample (SpanFitsInt32), so rows need not check.  A row starts at a
-// pixel centre inside the primitive (give or take the snapping of its
-// vertices), where the affine texture coordinates lie between the corners'
-// (a strip quad's fourth corner, u1 + u2 - u0, included), and its walk runs
-// at most 9 steps past its last pixel.
-bool WalksFit(const Shading& sh) {
-    constexpr double kLimit = (1 << 14) - 2;  // texels; the kernels' range is 2^30 in 16.16
-    const auto fits = [&](int k) {
-        const double* a = sh.s.attr[k];
-        const double reach = std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]) +
-                             10 * (std::fabs(sh.planes[k].dx) + std::fabs(sh.planes[k].dy));
-        return reach < kLimit;  // false for NaN
-    };
-    return fits(0) && fits(1);
-}
-
-// Draws the rows of primitives: everything that stays the same along a
-// primitive is settled once, in Begin, and each row is then shaded and
-// blended in pieces of at most kSpanPiece pixels.
-class RowPainter {
-public:
-    RowPainter(const RasterTarget& t, const RasterState& state)
-        : t_(t), state_(state), kind_(KindOf(state)), kernels_(&Spans()) {
-        direct_ = OnePassRows(t, state);
-        if (direct_) {
-            const RasterTexture& tex = *state.texture;
-            texture_ = Texture8888{tex.pixels, tex.pitch, tex.width, tex.height};
-        }
-    }
-
-    ~RowPainter() { End(); }
-
-    void Begin(const Shading& sh) {
-        End();
-        sh_ = &sh;
-        directRow_ = direct_ && sh.s.constantColour;
-        multipliers_ = MultipliersOf(state_, sh.s.colour);
-        walksFit_ = directRow_ && WalksFit(sh);
-        if (walksFit_) {
-            u_ = sh.planes[0];
-            v_ = sh.planes[1];
-            du_ = static_cast<std::int32_t>(sh.du);
-            dv_ = static_cast<std::int32_t>(sh.dv);
-        }
-    }
-
-    // Pixels [x0, x1) of row y.
-    void Row(int y, int x0, int x1) {
-        if (walksFit_ && x1 - x0 <= kSpanPiece) {
-            Gather(x0, y, x1 - x0);
-            return;
-        }
-        End();
-        RowInPieces(y, x0, x1);
-    }
-
-    // Draws the rows gathered so far.
-    void End() {
-        if (gathered_ == 0) return;
-        const TexelRows rows{gatheredRows_, gathered_, du_, dv_};
-        if (kind_ == BlendKind::kOver)
-            kernels_->sampleOverRows8888(texture_, rows, multipliers_);
-        else
-            kernels_->sampleAddRows8888(texture_, rows, multipliers_, kind_ == BlendKind::kAlphaAdd);
-        gathered_ = 0;
-    }
-
-private:
-    // Rows of a shape gathered before they are drawn together.
-    static constexpr int kGathered = 64;
-
-    // The commonest rows: sampled, modulated and blended in one pass, their
-    // walks known to fit, drawn with the other rows of their shape.
-    void Gather(int x, int y, int n) {
-        TexelRows::Row& row = gatheredRows_[gathered_];
-        row.dst = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x;
-        row.u = static_cast<std::int32_t>(ToFixedInRange(u_.At(x, y)));
-        row.v = static_cast<std::int32_t>(ToFixedInRange(v_.At(x, y)));
-        row.n = n;
-        if (++gathered_ == kGathered) End();
-    }
-
-    void DrawFitting(int x, int y, int n) {
-        TexelRow row;
-        row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(ToFixedInRange(sh_->planes[0].At(x, y))),
-                                      static_cast<std::int32_t>(ToFixedInRange(sh_->planes[1].At(x, y))),
-                                      static_cast<std::int32_t>(sh_->du), static_cast<std::int32_t>(sh_->dv)};
-        row.split = row.n = n;
-        DrawOnePass(x, y, row);
-    }
-
-    void RowInPieces(int y, int x0, int x1) {
-        std::uint32_t buffer[kSpanPiece];
-        for (int x = x0; x < x1; x += kSpanPiece) {
-            const int n = std::min(kSpanPiece, x1 - x);
-            if (walksFit_) {
-                DrawFitting(x, y, n);
-                continue;
-            }
-            const TexelWalk tw = state_.texture != nullptr ? WalkAt(*sh_, x, y) : TexelWalk{};
-            if (directRow_ && SpanFitsInt32(tw.u, tw.du, n) && SpanFitsInt32(tw.v, tw.dv, n)) {
-                TexelRow row;
-                row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(tw.u), static_cast<std::int32_t>(tw.v),
-                                              static_cast<std::int32_t>(tw.du), static_cast<std::int32_t>(tw.dv)};
-                row.split = row.n = n;
-                DrawOnePass(x, y, row);
-                continue;
-            }
-            ShadeSpan(state_, tw, ColoursAt(*sh_, x, y), n, buffer);
-            BlendSpan(t_, state_, x, y, buffer, n);
-        }
-    }
-
-    void DrawOnePass(int x, int y, const TexelRow& row) {
-        auto* out = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x;
-        if (kind_ == BlendKind::kOver)
-            kernels_->sampleOverRow8888(texture_, row, multipliers_, out);
-        else
-            kernels_->sampleAddRow8888(texture_, row, multipliers_, kind_ == BlendKind::kAlphaAdd, out);
-    }
-
-    const RasterTarget& t_;
-    const RasterState& state_;
-    BlendKind kind_;
-    const SpanKernels* kernels_;
-    bool direct_ = false;
-    Texture8888 texture_;
-    const Shading* sh_ = nullptr;
-    bool directRow_ = false, walksFit_ = false;
-    std::uint32_t multipliers_ = 0;
-    Plane u_, v_;
-    std::int32_t du_ = 0, dv_ = 0;
-    TexelRows::Row gatheredRows_[kGathered];
-    int gathered_ = 0;
-};
-
-// Records rows instead of drawing them.
-class RowRecorder {
-public:
-    explicit RowRecorder(std::vector<RasterRow>* out) : out_(out) {}
-    void Begin(const Shading& sh) { sh_ = &sh; }
-    void End() {}
-    void Row(int y, int x0, int x1) {
-        for (int x = x0; x < x1; x += kSpanPiece) {
-            const TexelWalk tw = WalkAt(*sh_, x, y);
-            out_->push_back(RasterRow{y, x, std::min(x1, x + kSpanPiece), tw.u, tw.v, tw.du, tw.dv});
-        }
-    }
-
-private:
-    std::vector<RasterRow>* out_;
-    const Shading* sh_ = nullptr;
-};
 
 // --- Edges.  Vertices are snapped to 1/256 pixel, and every edge's
 // crossing of a row is then found exactly in integers, as a function of its
@@ -624,13 +530,217 @@ struct EdgeStep {
         stepRest = (dx - stepX * dy) * kSubPixels;
     }
     void Next() {
-        x += stepX;
         rest -= stepRest;
-        if (rest < 0) {
-            rest += d;
-            ++x;
+        const std::int64_t under = rest >> 63;  // -1 when rest fell below 0, else 0
+        rest += d & under;
+        x += stepX - under;
+    }
+};
+
+// x of an edge as a row end, limited to the clip where it may lie outside.
+template <bool kClamp>
+inline int RowEnd(std::int64_t x, const RECT& clip) {
+    return kClamp ? ClampToInt(x, clip.left, clip.right) : static_cast<int>(x);
+}
+
+// Calls rows.Row for the pixels of rows [y, stop) between two edges that
+// cross all of them, stepping the edges on.
+template <bool kClamp, typename Rows>
+void RowsBetween(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& leftEdge, EdgeStep& rightEdge,
+                 Rows& rows) {
+    EdgeStep left = leftEdge, right = rightEdge;
+    for (; y < stop; ++y) {
+        const int x0 = RowEnd<kClamp>(left.x, clip), x1 = RowEnd<kClamp>(right.x, clip);
+        if (x0 < x1) rows.Row(static_cast<int>(y), x0, x1);
+        left.Next();
+        right.Next();
+    }
+    leftEdge = left;
+    rightEdge = right;
+}
+
+// Draws the rows of primitives: everything that stays the same along a
+// primitive is settled once, in Begin, and each row is then shaded and
+// blended in pieces of at most kSpanPiece pixels.
+class RowPainter {
+public:
+    RowPainter(const RasterTarget& t, const RasterState& state)
+        : t_(t), state_(state), kind_(KindOf(state)), kernels_(&Spans()) {
+        direct_ = OnePassRows(t, state);
+        if (direct_) {
+            const RasterTexture& tex = *state.texture;
+            texture_ = Texture8888{tex.pixels, tex.pitch, tex.width, tex.height};
         }
     }
+
+    ~RowPainter() { End(); }
+
+    void Begin(const Shading& sh) {
+        End();
+        sh_ = &sh;
+        directRow_ = direct_ && sh.s.constantColour;
+        multipliers_ = MultipliersOf(state_, sh.s.colour);
+        walksFit_ = directRow_ && sh.fixedStarts;
+        if (walksFit_) {
+            u_ = sh.fixedU;
+            v_ = sh.fixedV;
+            du_ = static_cast<std::int32_t>(sh.du);
+            dv_ = static_cast<std::int32_t>(sh.dv);
+        }
+    }
+
+    // Pixels [x0, x1) of row y.
+    void Row(int y, int x0, int x1) {
+        if (walksFit_ && x1 - x0 <= kSpanPiece) {
+            TexelRows::Row& row = gatheredRows_[gathered_];
+            row.dst = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x0;
+            row.u = static_cast<std::int32_t>(u_.At(x0, y));
+            row.v = static_cast<std::int32_t>(v_.At(x0, y));
+            row.n = x1 - x0;
+            if (++gathered_ == kGathered) End();
+            return;
+        }
+        End();
+        RowInPieces(y, x0, x1);
+    }
+
+    // The rows [y, stop) between two edges, as RowsBetween.
+    template <bool kClamp>
+    void Between(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& left, EdgeStep& right) {
+        if (!walksFit_) {
+            RowsBetween<kClamp>(clip, y, stop, left, right, *this);
+            return;
+        }
+        while (y < stop) {
+            if (gathered_ == kGathered) End();
+            const std::int64_t part = std::min<std::int64_t>(stop, y + (kGathered - gathered_));
+            GatherBetween<kClamp>(clip, y, part, left, right);
+            y = part;
+        }
+    }
+
+    // Draws the rows gathered so far.
+    void End() {
+        if (gathered_ == 0) return;
+        const TexelRows rows{gatheredRows_, gathered_, du_, dv_};
+        if (kind_ == BlendKind::kOver)
+            kernels_->sampleOverRows8888(texture_, rows, multipliers_);
+        else
+            kernels_->sampleAddRows8888(texture_, rows, multipliers_, kind_ == BlendKind::kAlphaAdd);
+        gathered_ = 0;
+    }
+
+private:
+    // Rows of a shape gathered before they are drawn together.
+    static constexpr int kGathered = 64;
+
+    // The commonest rows: sampled, modulated and blended in one pass, their
+    // walks known to fit, gathered (at most kGathered - gathered_ of them)
+    // and drawn with the other rows of their shape.  Their starts step down
+    // the rows: FixedPlane::At summed a row at a time.
+    template <bool kClamp>
+    void GatherBetween(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& leftEdge, EdgeStep& rightEdge) {
+        EdgeStep left = leftEdge, right = rightEdge;
+        const std::uint64_t dux = u_.dx, dvx = v_.dx, duy = u_.dy, dvy = v_.dy;
+        const auto row0 = static_cast<std::uint64_t>(y);
+        std::uint64_t u = u_.base + duy * row0, v = v_.base + dvy * row0;
+        const std::ptrdiff_t pitch = t_.pitch;
+        std::uint8_t* line = t_.pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        TexelRows::Row* out = gatheredRows_ + gathered_;
+        for (; y < stop; ++y, u += duy, v += dvy, line += pitch) {
+            const int x0 = RowEnd<kClamp>(left.x, clip), x1 = RowEnd<kClamp>(right.x, clip);
+            left.Next();
+            right.Next();
+            const int n = x1 - x0;
+            if (n <= 0) continue;
+            if (n > kSpanPiece) {
+                gathered_ = static_cast<int>(out - gatheredRows_);
+                LongRow(static_cast<int>(y), x0, x1);
+                out = gatheredRows_ + gathered_;
+                continue;
+            }
+            const auto x = static_cast<std::uint64_t>(x0);
+            out->dst = reinterpret_cast<std::uint32_t*>(line) + x0;
+            out->u = static_cast<std::int32_t>(static_cast<std::int64_t>(u + dux * x) >> 16);
+            out->v = static_cast<std::int32_t>(static_cast<std::int64_t>(v + dvx * x) >> 16);
+            out->n = n;
+            ++out;
+        }
+        gathered_ = static_cast<int>(out - gatheredRows_);
+        leftEdge = left;
+        rightEdge = right;
+    }
+
+    // A row longer than a piece.
+    [[gnu::noinline]] void LongRow(int y, int x0, int x1) {
+        End();
+        RowInPieces(y, x0, x1);
+    }
+
+    void RowInPieces(int y, int x0, int x1) {
+        std::uint32_t buffer[kSpanPiece];
+        for (int x = x0; x < x1; x += kSpanPiece) {
+            const int n = std::min(kSpanPiece, x1 - x);
+            const TexelWalk tw = state_.texture != nullptr ? WalkAt(*sh_, x, y) : TexelWalk{};
+            if (walksFit_ || (directRow_ && SpanFitsInt32(tw.u, tw.du, n) && SpanFitsInt32(tw.v, tw.dv, n))) {
+                TexelRow row;
+                row.walks[0] = TexelRow::Walk{static_cast<std::int32_t>(tw.u), static_cast<std::int32_t>(tw.v),
+                                              static_cast<std::int32_t>(tw.du), static_cast<std::int32_t>(tw.dv)};
+                row.split = row.n = n;
+                DrawOnePass(x, y, row);
+                continue;
+            }
+            ShadeSpan(state_, tw, ColoursAt(*sh_, x, y), n, buffer);
+            BlendSpan(t_, state_, x, y, buffer, n);
+        }
+    }
+
+    void DrawOnePass(int x, int y, const TexelRow& row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x;
+        if (kind_ == BlendKind::kOver)
+            kernels_->sampleOverRow8888(texture_, row, multipliers_, out);
+        else
+            kernels_->sampleAddRow8888(texture_, row, multipliers_, kind_ == BlendKind::kAlphaAdd, out);
+    }
+
+    const RasterTarget& t_;
+    const RasterState& state_;
+    BlendKind kind_;
+    const SpanKernels* kernels_;
+    bool direct_ = false;
+    Texture8888 texture_;
+    const Shading* sh_ = nullptr;
+    bool directRow_ = false, walksFit_ = false;
+    std::uint32_t multipliers_ = 0;
+    FixedPlane u_, v_;
+    std::int32_t du_ = 0, dv_ = 0;
+    // The gathered rows' memory, left unset until a row is gathered into it
+    // (a painter lives for one primitive, which seldom fills it).
+    alignas(TexelRows::Row) std::byte gatheredStore_[kGathered * sizeof(TexelRows::Row)];
+    TexelRows::Row* gatheredRows_ = std::launder(reinterpret_cast<TexelRows::Row*>(gatheredStore_));
+    int gathered_ = 0;
+};
+
+// Records rows instead of drawing them.
+class RowRecorder {
+public:
+    explicit RowRecorder(std::vector<RasterRow>* out) : out_(out) {}
+    void Begin(const Shading& sh) { sh_ = &sh; }
+    void End() {}
+    void Row(int y, int x0, int x1) {
+        for (int x = x0; x < x1; x += kSpanPiece) {
+            const TexelWalk tw = WalkAt(*sh_, x, y);
+            out_->push_back(RasterRow{y, x, std::min(x1, x + kSpanPiece), tw.u, tw.v, tw.du, tw.dv});
+        }
+    }
+    template <bool kClamp>
+    void Between(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& left, EdgeStep& right) {
+        RowsBetween<kClamp>(clip, y, stop, left, right, *this);
+    }
+
+private:
+    std::vector<RasterRow>* out_;
+    const Shading* sh_ = nullptr;
 };
 
 // One side of a convex polygon, from its top vertex down to its bottom one,
@@ -647,7 +757,9 @@ struct Chain {
     void Reach(std::int64_t row) {
         while (endRow <= row) {
             const SnapPoint& a = p[index];
-            index = (index + step + n) % n;
+            index += step;
+            if (index < 0) index += n;
+            if (index >= n) index -= n;
             const SnapPoint& b = p[index];
             endRow = CeilRow(b.y);
             if (endRow > row) edge.Start(a, b, row);
@@ -655,23 +767,22 @@ struct Chain {
     }
 };
 
+// Hands rows [first, end) to rows.Between a stretch at a time, each stretch
+// between two edges that cross all its rows.
 template <bool kClamp, typename Rows>
 void WalkChains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right, Rows& rows) {
-    for (std::int64_t y = first; y < end; ++y) {
+    for (std::int64_t y = first; y < end;) {
         left.Reach(y);
         right.Reach(y);
-        const int x0 = kClamp ? ClampToInt(left.edge.x, clip.left, clip.right) : static_cast<int>(left.edge.x);
-        const int x1 = kClamp ? ClampToInt(right.edge.x, clip.left, clip.right) : static_cast<int>(right.edge.x);
-        if (x0 < x1) rows.Row(static_cast<int>(y), x0, x1);
-        left.edge.Next();
-        right.edge.Next();
+        const std::int64_t stop = std::min(end, std::min(left.endRow, right.endRow));
+        rows.template Between<kClamp>(clip, y, stop, left.edge, right.edge);
+        y = stop;
     }
 }
 
-// Calls rows.Row(y, x0, x1) for the pixels of each row of a convex polygon
-// inside the clip.  Its vertices go round it in order, clockwise on the
-// screen (y down) when turn, the sign of any of its corners' Cross, is
-// positive.
+// Calls rows.Row for the pixels of each row of a convex polygon inside the
+// clip.  Its vertices go round it in order, clockwise on the screen (y down)
+// when turn, the sign of any of its corners' Cross, is positive.
 template <typename Rows>
 void WalkConvex(const RECT& clip, const SnapPoint* p, int n, std::int64_t turn, Rows& rows) {
     int top = 0, bottom = 0;

@@ -217,6 +217,41 @@ TEST(D3DRaster, SharedEdgesNeitherOverlapNorLeaveGaps) {
     }
 }
 
+// A vertex coordinate snapped to 1/256 pixel, halves rounded up.
+std::int64_t Snapped(float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) * 256 + 0.5)); }
+
+// Adds one to each pixel of count inside the clip that the triangle a, b, c
+// covers, pixel by pixel: its centre lies inside every edge of the snapped
+// triangle, or on a left or top edge, and not on a right or bottom one.
+void CoverTriangle(const D3DScreenVertex& a, const D3DScreenVertex& b, const D3DScreenVertex& c, const RECT& clip,
+                   std::vector<int>* count) {
+    const std::int64_t x[3] = {Snapped(a.x), Snapped(b.x), Snapped(c.x)};
+    const std::int64_t y[3] = {Snapped(a.y), Snapped(b.y), Snapped(c.y)};
+    if ((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]) == 0) return;
+    for (int py = clip.top; py < clip.bottom; ++py)
+        for (int px = clip.left; px < clip.right; ++px) {
+            const std::int64_t cx = 256 * px, cy = 256 * py;
+            bool inside = true;
+            for (int e = 0; e < 3 && inside; ++e) {
+                int lo = e, hi = (e + 1) % 3;
+                const int other = (e + 2) % 3;
+                if (y[lo] == y[hi]) {  // level: a top edge (the triangle below it) or a bottom one
+                    inside = y[other] > y[lo] ? cy >= y[lo] : cy < y[lo];
+                    continue;
+                }
+                if (y[lo] > y[hi]) std::swap(lo, hi);
+                const std::int64_t dx = x[hi] - x[lo], dy = y[hi] - y[lo];
+                // Negative left of the edge, positive right of it.
+                const auto side = [&](std::int64_t px2, std::int64_t py2) {
+                    return dy * (px2 - x[lo]) - dx * (py2 - y[lo]);
+                };
+                const bool leftEdge = side(x[other], y[other]) > 0;  // the triangle lies right of it
+                inside = leftEdge ? side(cx, cy) >= 0 : side(cx, cy) < 0;
+            }
+            if (inside) ++(*count)[static_cast<size_t>(py) * kSide + px];
+        }
+}
+
 // Random triangles and turned rectangles, partly outside the clip: every
 // pixel whose centre lies inside is drawn once, none whose centre lies
 // outside, none outside the clip; and each pixel's texture coordinates, as
@@ -442,6 +477,150 @@ TEST(D3DRaster, FarTextureCoordinatesClampToTheEdge) {
             green += p == 0x00FF00u;
         }
         EXPECT_GT(green, 300) << u;
+    }
+}
+
+// Random triangles and strip quads (turned rectangles, drawn whole, and
+// other quads, drawn as their triangles), inside the clip and cut by it,
+// some on whole and half pixels where the tie rules decide: the rows cover
+// exactly the pixels the edge rule gives, pixel by pixel.
+TEST(D3DRaster, RowsCoverThePixelsOfTheEdgeRule) {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<> place(-10, kSide + 10), inside(6, kSide - 6), turn(0, 6.2832), size(0.2, 50);
+    std::uniform_int_distribution<> half(-20, 2 * kSide + 20);
+    std::vector<std::uint32_t> pixels;
+    const RECT clips[] = {{3, 2, kSide - 4, kSide - 1}, {0, 0, kSide, kSide}};
+    const RasterState state = Counting();
+    for (int k = 0; k < 600; ++k) {
+        const RECT& clip = clips[k % 2];
+        const RasterTarget target = Target(&pixels, clip);
+        const auto point = [&] {
+            if (k % 5 == 4) return static_cast<double>(half(random)) / 2;  // whole and half pixels
+            return k % 3 == 0 ? inside(random) : place(random);
+        };
+        std::vector<int> expected(static_cast<size_t>(kSide) * kSide, 0);
+        std::vector<RasterRow> rows;
+        if (k % 4 < 2) {
+            D3DScreenVertex v[3];
+            for (auto& p : v) p = Vertex(point(), point());
+            rows = platform::d3d::TriangleRowsOf(target, state, v[0], v[1], v[2]);
+            CoverTriangle(v[0], v[1], v[2], clip, &expected);
+        } else {
+            D3DScreenVertex v[4];
+            if (k % 4 == 2) {
+                Rectangle(point(), point(), size(random), k % 8 == 2 ? 0.05 : size(random), turn(random), v);
+            } else {
+                for (auto& p : v) p = Vertex(point(), point());
+            }
+            rows = platform::d3d::StripQuadRowsOf(target, state, v);
+            CoverTriangle(v[0], v[1], v[2], clip, &expected);
+            CoverTriangle(v[1], v[2], v[3], clip, &expected);
+            // Quads that fold over themselves cover some pixels twice; they
+            // are drawn as their triangles, so the rows still add up.
+        }
+        ASSERT_EQ(Coverage(rows), expected) << "shape " << k;
+    }
+}
+
+// Rows are drawn as they are recorded, their texture walks included: random
+// textured triangles and strip quads, small and large, inside the target and
+// cut by its clip, tall shapes (more rows than are drawn together) and wide
+// ones (rows longer than a piece).
+TEST(D3DRaster, RowsAreDrawnAsRecorded) {
+    using platform::d3d::SpanLevel;
+    constexpr int kWidth = 400, kHeight = 200;
+    std::mt19937 random(43);
+    std::vector<std::uint32_t> texels(32 * 32);
+    for (auto& t : texels) t = random();
+    const RasterTexture texture = SquareTexture(texels, 32);
+    std::vector<std::uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
+    for (auto& p : background) p = random();
+    const auto targetOf = [&](std::vector<std::uint32_t>* pixels, const RECT& clip) {
+        RasterTarget target;
+        target.pixels = reinterpret_cast<std::uint8_t*>(pixels->data());
+        target.pitch = kWidth * 4;
+        target.width = kWidth;
+        target.height = kHeight;
+        target.format.flags = DDPF_RGB;
+        target.format.bitCount = 32;
+        target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
+        target.clip = clip;
+        return target;
+    };
+    std::uniform_real_distribution<> x(-30, kWidth + 30), y(-30, kHeight + 30), turn(0, 6.2832), texel(-1, 2);
+    std::uniform_real_distribution<> small(0.5, 30), large(30, 420);
+    const SpanLevel before = platform::d3d::UseSpanLevel(SpanLevel::kScalar);
+    const platform::d3d::SpanKernels& plain = *platform::d3d::SpanKernelsAt(SpanLevel::kScalar);
+    for (int k = 0; k < 240; ++k) {
+        const RECT clip = k % 2 == 0 ? RECT{0, 0, kWidth, kHeight} : RECT{5, 3, kWidth - 7, kHeight - 2};
+        RasterState state = AddedTexture(&texture);
+        state.modulateAlpha = true;
+        if (k % 3 == 0) state.destBlend = D3DBLEND_INVSRCALPHA;
+        const std::uint32_t colour = k % 4 == 0 ? 0xFFFFFFFFu : 0xC0FF8040u;
+        std::vector<std::uint32_t> expected = background, got = background;
+        std::vector<RasterRow> rows;
+        if (k % 3 == 1) {
+            D3DScreenVertex v[3];
+            for (auto& p : v) p = Vertex(x(random), y(random), texel(random), texel(random), colour);
+            rows = platform::d3d::TriangleRowsOf(targetOf(&expected, clip), state, v[0], v[1], v[2]);
+            platform::d3d::RasterTriangle(targetOf(&got, clip), state, v[0], v[1], v[2]);
+        } else {
+            D3DScreenVertex v[4];
+            const double w = k % 5 == 0 ? large(random) : small(random), h = k % 7 == 0 ? large(random) : small(random);
+            Rectangle(k % 2 == 0 ? kWidth / 2.0 : x(random), k % 2 == 0 ? kHeight / 2.0 : y(random), w, h, turn(random), v);
+            for (auto& p : v) p.diffuse = colour;
+            rows = platform::d3d::StripQuadRowsOf(targetOf(&expected, clip), state, v);
+            platform::d3d::RasterStripQuad(targetOf(&got, clip), state, v);
+        }
+        for (const RasterRow& r : rows) {
+            platform::d3d::TexelRow row;
+            row.walks[0] = platform::d3d::TexelRow::Walk{static_cast<std::int32_t>(r.u), static_cast<std::int32_t>(r.v),
+                                                         static_cast<std::int32_t>(r.du), static_cast<std::int32_t>(r.dv)};
+            row.split = row.n = r.x1 - r.x0;
+            std::uint32_t* dst = expected.data() + static_cast<size_t>(r.y) * kWidth + r.x0;
+            const platform::d3d::Texture8888 t{texture.pixels, texture.pitch, texture.width, texture.height};
+            if (state.destBlend == D3DBLEND_INVSRCALPHA)
+                plain.sampleOverRow8888(t, row, colour, dst);
+            else
+                plain.sampleAddRow8888(t, row, colour, true, dst);
+        }
+        ASSERT_EQ(expected, got) << "shape " << k;
+    }
+    platform::d3d::UseSpanLevel(before);
+}
+
+// Shapes whose first vertex lies far off the target, across a large texture:
+// their rows still start within 1/256 texel of the exact map.
+TEST(D3DRaster, FarFirstVerticesKeepRowsOnTheMap) {
+    std::vector<std::uint32_t> pixels;
+    const RasterTarget target = Target(&pixels, RECT{0, 0, kSide, kSide});
+    RasterTexture texture;
+    texture.width = texture.height = 4096;
+    RasterState state;
+    state.texture = &texture;
+    const D3DScreenVertex quad[4] = {Vertex(-1.9e6, -1.7e6, 0.01, 0.02), Vertex(-1.9e6, 1.8e6, 0.03, 0.97),
+                                     Vertex(1.6e6, -1.7e6, 0.99, 0.05), Vertex(1.6e6, 1.8e6, 1.01, 1.0)};
+    D3DScreenVertex parallelogram[4];
+    for (int i = 0; i < 3; ++i) parallelogram[i] = quad[i];
+    parallelogram[3] = Vertex(quad[1].x + quad[2].x - quad[0].x, quad[1].y + quad[2].y - quad[0].y,
+                              quad[1].u + quad[2].u - quad[0].u, quad[1].v + quad[2].v - quad[0].v);
+    const D3DScreenVertex far[3] = {Vertex(1.5e6, -2e6, 0.5, 0.1), Vertex(20, 70, 0.2, 0.9), Vertex(50, -10, 0.9, 0.6)};
+    const struct {
+        std::vector<RasterRow> rows;
+        D3DScreenVertex a, b, c;
+    } shapes[] = {
+        {platform::d3d::StripQuadRowsOf(target, state, parallelogram), parallelogram[0], parallelogram[1],
+         parallelogram[2]},
+        {platform::d3d::TriangleRowsOf(target, state, far[0], far[1], far[2]), far[0], far[1], far[2]},
+    };
+    for (const auto& shape : shapes) {
+        ASSERT_FALSE(shape.rows.empty());
+        for (const RasterRow& r : shape.rows) {
+            double u, v;
+            ExactTexel(shape.a, shape.b, shape.c, r.x0, r.y, texture.width, texture.height, &u, &v);
+            ASSERT_NEAR(static_cast<double>(r.u) / 65536, u, 1.0 / 256) << r.x0 << "," << r.y;
+            ASSERT_NEAR(static_cast<double>(r.v) / 65536, v, 1.0 / 256) << r.x0 << "," << r.y;
+        }
     }
 }
 
