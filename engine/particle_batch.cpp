@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/engine_rect.h"
 #include "foundation/math/kr_math.h"
@@ -16,6 +17,23 @@
 namespace {
 
 bool NearOne(double v) { return std::fabs(v - 1.0) <= 0.001; }
+
+// RoundHalfAway, worked out in place for the sizes a strip can have: the
+// whole part, moved away from zero when the rest is at least a half (both
+// exact for these magnitudes).
+int RoundedSize(double v) {
+    if (!(std::fabs(v) < 1073741824.0)) return RoundHalfAway(v);
+    const double whole = static_cast<double>(static_cast<int>(v));
+    const double rest = v - whole;
+    return static_cast<int>(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
+}
+
+// The sprites waiting for their batch, kept between frames.  A batch is
+// empty whenever anything else draws, so nested batches may share it.
+std::vector<Pyxa::Sprite>& Waiting() {
+    static std::vector<Pyxa::Sprite> sprites;
+    return sprites;
+}
 
 // The angle Draw gives the strip: whole degrees within one turn, in thousandths.
 int StripAngle(double rot) {
@@ -32,13 +50,14 @@ bool KrParticleBatch::IsBatchable(KrTiledOverlay& strip) {
 }
 
 void KrParticleBatch::Add(KrParticle& particle) {
-    if (particle.strip == nullptr && particle.DrawsAsTile()) return;  // draws nothing
-    if (particle.DrawsAsTile() && IsBatchable(*particle.strip)) {
+    if (particle.DrawsAsTile()) {
+        if (particle.strip == nullptr) return;  // draws nothing
+        // Nothing else draws along a run, so its strip stays batchable.
         if (run_.strip != particle.strip) {
             EndRun();
-            BeginRun(*particle.strip);
+            if (IsBatchable(*particle.strip)) BeginRun(*particle.strip);
         }
-        if (Queue(particle)) return;
+        if (run_.strip != nullptr && Queue(particle)) return;
     }
     // Drawn by itself, after everything queued before it.
     EndRun();
@@ -70,8 +89,8 @@ bool KrParticleBatch::Queue(KrParticle& particle) {
     KrTiledOverlay& strip = *r.strip;
     // The strip's attributes as SetUpStrip leaves them.  It centres the
     // strip before it changes the tile, by the size of the tile shown before.
-    const int x = Pyxa::TruncToInt(s.x) - RoundHalfAway(RectWidth(r.source) * s.sx) / 2;
-    const int y = Pyxa::TruncToInt(s.y) - RoundHalfAway(RectHeight(r.source) * s.sy) / 2;
+    const int x = Pyxa::TruncToInt(s.x) - RoundedSize(RectWidth(r.source) * s.sx) / 2;
+    const int y = Pyxa::TruncToInt(s.y) - RoundedSize(RectHeight(r.source) * s.sy) / 2;
     if (s.alpha >= 0 && s.alpha <= 100)
         r.tint = (r.tint & 0x00FFFFFFu) | static_cast<std::uint32_t>(255 - (100 - s.alpha) * 255 / 100) << 24;
     if (static_cast<std::uint32_t>(s.frame) < static_cast<std::uint32_t>(strip.GetTileCount()) && s.frame != r.tile) {
@@ -92,7 +111,8 @@ bool KrParticleBatch::Queue(KrParticle& particle) {
     const Pyxa::Rect src = ToPyxaRect(r.source);
     const int angle = StripAngle(s.rot);
     const int mode = particle.additive ? Pyxa::kDrawModeAdditive : Pyxa::kDrawModeNormal;
-    if (!sprites_.empty() && mode != r.mode) FlushSprites();
+    std::vector<Pyxa::Sprite>& sprites = Waiting();
+    if (!sprites.empty() && mode != r.mode) FlushSprites();
     r.mode = mode;
 
     Pyxa::Sprite sprite;
@@ -109,15 +129,16 @@ bool KrParticleBatch::Queue(KrParticle& particle) {
     // Every draw ends with tinting off.
     r.imageColour = Pyxa::Rgba::White;
     r.drew = true;
-    sprites_.push_back(sprite);
+    sprites.push_back(sprite);
     return true;
 }
 
 void KrParticleBatch::FlushSprites() {
-    if (sprites_.empty()) return;
+    std::vector<Pyxa::Sprite>& sprites = Waiting();
+    if (sprites.empty()) return;
     g_.SetDrawMode(run_.mode);
-    g_.DrawSprites(run_.strip->GetImage(), sprites_.data(), static_cast<int>(sprites_.size()));
-    sprites_.clear();
+    g_.DrawSprites(run_.strip->GetImage(), sprites.data(), static_cast<int>(sprites.size()));
+    sprites.clear();
 }
 
 void KrParticleBatch::EndRun() {

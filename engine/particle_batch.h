@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "engine/particle_system.h"
 #include "framework/base/rgba.h"
@@ -55,6 +54,7 @@ private:
     // Whether a strip's draw is the plain tiled overlay's, with nothing a
     // sprite cannot say.
     static bool IsBatchable(KrTiledOverlay& strip);
+    // Starts a run of a batchable strip.
     void BeginRun(KrTiledOverlay& strip);
     // Queues the particle's sprite; false when only its own draw can draw it.
     bool Queue(KrParticle& particle);
@@ -63,5 +63,4 @@ private:
 
     Pyxa::Graphics& g_;
     Run run_;
-    std::vector<Pyxa::Sprite> sprites_;
 };

@@ -46,6 +46,23 @@ struct TilePiece {
 // Calls draw(piece) for the pieces of src (inside the image), row by row.
 template <typename Draw>
 void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Draw draw) {
+    if (data->columns == 1 && data->rows == 1 && !data->tiles.empty()) {
+        // One tile (a small image's): GetTile's piece worked out in place,
+        // when it is the whole of src.
+        const TextureTile& tile = data->tiles[0];
+        const int right = std::min(src.x + src.width, tile.width), bottom = std::min(src.y + src.height, tile.height);
+        if (right - src.x == src.width && bottom - src.y == src.height) {
+            TilePiece piece;
+            piece.texture = tile.texture;
+            piece.width = src.width, piece.height = src.height;
+            piece.u0 = static_cast<float>(src.x) / static_cast<float>(tile.width);
+            piece.v0 = static_cast<float>(src.y) / static_cast<float>(tile.height);
+            piece.u1 = static_cast<float>(right) / static_cast<float>(tile.width);
+            piece.v1 = static_cast<float>(bottom) / static_cast<float>(tile.height);
+            draw(piece);
+            return;
+        }
+    }
     for (int sy = src.y; sy < src.y + src.height;) {
         int rowStep = 0;
         for (int sx = src.x; sx < src.x + src.width;) {
@@ -63,18 +80,40 @@ void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Dra
     }
 }
 
+// Matrix3's Translate and Scale, here where the compiler can fold them into
+// the drawing code: the same operations in the same order, so the same values.
+inline void Translate(Matrix3& m, float tx, float ty) {
+    for (int c = 0; c < 3; ++c) {
+        m.m[0][c] = m.m[0][c] + tx * m.m[2][c];
+        m.m[1][c] = m.m[1][c] + ty * m.m[2][c];
+    }
+}
+
+inline void Scale(Matrix3& m, float sx, float sy) {
+    for (int c = 0; c < 3; ++c) {
+        m.m[0][c] = sx * m.m[0][c];
+        m.m[1][c] = sy * m.m[1][c];
+    }
+}
+
+// Matrix3::TransformPoint, likewise.
+inline void TransformPoint(const Matrix3& m, float x, float y, float* outX, float* outY) {
+    *outX = m.m[0][0] * x + m.m[0][1] * y + m.m[0][2];
+    *outY = m.m[1][0] * x + m.m[1][1] * y + m.m[1][2];
+}
+
 // StretchBlt's matrix: src (not empty) scaled onto dest, mirrored when asked.
 Matrix3 StretchMatrix(const Rect& dest, const Rect& src, bool mirror) {
     const float sx = static_cast<float>(dest.width) / static_cast<float>(src.width);
     const float sy = static_cast<float>(dest.height) / static_cast<float>(src.height);
     Matrix3 m;
     if (mirror) {
-        m.Translate(-static_cast<float>(src.width), 0);
-        m.Scale(-sx, sy);
+        Translate(m, -static_cast<float>(src.width), 0);
+        Scale(m, -sx, sy);
     } else {
-        m.Scale(sx, sy);
+        Scale(m, sx, sy);
     }
-    m.Translate(static_cast<float>(dest.x), static_cast<float>(dest.y));
+    Translate(m, static_cast<float>(dest.x), static_cast<float>(dest.y));
     return m;
 }
 
@@ -83,10 +122,10 @@ Matrix3 StretchMatrix(const Rect& dest, const Rect& src, bool mirror) {
 Matrix3 StretchedRotatedMatrix(float x, float y, const Rect& src, float width, float height, double angle, int centreX,
                                int centreY) {
     Matrix3 m;
-    m.Translate(-static_cast<float>(centreX), -static_cast<float>(centreY));
-    m.Scale(width / static_cast<float>(src.width), height / static_cast<float>(src.height));
+    Translate(m, -static_cast<float>(centreX), -static_cast<float>(centreY));
+    Scale(m, width / static_cast<float>(src.width), height / static_cast<float>(src.height));
     m.Rotate(static_cast<float>(angle));
-    m.Translate(x, y);
+    Translate(m, x, y);
     return m;
 }
 
@@ -173,7 +212,7 @@ void D3DInterface::DrawTransformed(TextureData* data, const MemoryImage& source,
         bool inside = true;
         for (int i = 0; i < 4; ++i) {
             float px, py;
-            m.TransformPoint(local[i][0], local[i][1], &px, &py);
+            TransformPoint(m, local[i][0], local[i][1], &px, &py);
             D3DScreenVertex& v = quad[i];
             v.x = px + x - s, v.y = py + y - s, v.u = uv[i][0], v.v = uv[i][1], v.diffuse = packed;
             inside = inside && !(v.x < clipLeft || v.x >= clipRight || v.y < clipTop || v.y >= clipBottom);
