@@ -171,14 +171,14 @@ void AcrossSumsAddPlain(const int16_t* sums, const int32_t* firsts, const int32_
     AddAcrossSumsInChunks(AcrossSumsPlain, AddOntoSurfacePlain, sums, firsts, packed, bias, quads, n, dst, tint);
 }
 
-void DownSumsPlain(const uint32_t* const* rows, const int* taps, const int32_t* weights, int count, int m,
-                   int16_t* out) {
-    for (int c = 0; c < m; ++c)
+void DownSumsPlain(const StretchLanes& lanes, int i) {
+    for (int c = 0; c < lanes.m; ++c)
         for (int k = 0; k < 4; ++k) {
             uint32_t sum = 0;
-            for (int t = 0; t < count; ++t)
-                sum += ((rows[taps[t]][c] >> (8 * k)) & 0xFF) * static_cast<uint32_t>(weights[t]);
-            out[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
+            for (int t = lanes.start[i]; t < lanes.start[i + 1]; ++t)
+                sum += ((lanes.first[lanes.taps[t] * lanes.pitch + c] >> (8 * k)) & 0xFF) *
+                       static_cast<uint32_t>(lanes.weights[t]);
+            lanes.sums[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
         }
 }
 
@@ -204,23 +204,23 @@ void AcrossLanesPlain(const int16_t* sums, const StretchLaneTable& table, int n,
     }
 }
 
-void LaneRowPlain(const StretchLaneRow& row, uint32_t* out) {
-    DownSumsPlain(row.rows, row.taps, row.weights, row.count, row.m, row.sums);
-    AcrossLanesPlain(row.sums, row.table, row.n, out);
+void LaneRowPlain(const StretchLanes& lanes, int i, uint32_t* out) {
+    DownSumsPlain(lanes, i);
+    AcrossLanesPlain(lanes.sums, lanes.table, lanes.n, out);
 }
 
-void LaneRowAddPlain(const StretchLaneRow& row, uint32_t* dst, const StretchTint& tint) {
-    DownSumsPlain(row.rows, row.taps, row.weights, row.count, row.m, row.sums);
+void LaneRowAddPlain(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+    DownSumsPlain(lanes, i);
     // Whole groups of eight at a time, through a small buffer.
     uint32_t samples[64];
-    StretchLaneTable part = row.table;
-    for (int j = 0; j < row.n; j += 64) {
-        const int count = std::min(row.n - j, 64);
-        const size_t groups = static_cast<size_t>(j / 8), runs = static_cast<size_t>(row.table.runs);
-        part.columns = row.table.columns + groups * runs * 8;
-        part.packed = row.table.packed + groups * runs * 8 * static_cast<size_t>(2 * row.table.width);
-        part.bias = row.table.bias + groups * 8 * 4;
-        AcrossLanesPlain(row.sums, part, count, samples);
+    StretchLaneTable part = lanes.table;
+    for (int j = 0; j < lanes.n; j += 64) {
+        const int count = std::min(lanes.n - j, 64);
+        const size_t groups = static_cast<size_t>(j / 8), runs = static_cast<size_t>(part.runs);
+        part.columns = lanes.table.columns + groups * runs * 8;
+        part.packed = lanes.table.packed + groups * runs * 8 * static_cast<size_t>(2 * part.width);
+        part.bias = lanes.table.bias + groups * 8 * 4;
+        AcrossLanesPlain(lanes.sums, part, count, samples);
         AddOntoSurfacePlain(samples, dst + j, count, tint);
     }
 }
@@ -498,34 +498,56 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     acrossTaps_ = &across;
     const StretchFilterKernels& kernels = StretchFilterRows();
     laneRoad_ = across.laneForm && down_->smallSums && kernels.laneRow != nullptr;
-    verticalFirst_ = laneRoad_ || (across.quadForm && down_->smallSums);
+    verticalFirst_ = !laneRoad_ && across.quadForm && down_->smallSums;
+
+    if (laneRoad_) {
+        // Rows are summed as they are asked for, straight from the source
+        // (a palettised source's window expanded once).
+        const int m = across.laneHi - across.laneLo;
+        lanes_.pitch = source.width;
+        if (source.IsPalettised()) {
+            const size_t cells = static_cast<size_t>(wy1 - wy0) * static_cast<size_t>(m);
+            if (expanded_.size() < cells) expanded_.resize(cells);
+            for (int wy = wy0; wy < wy1; ++wy) {
+                const uint8_t* indices = source.indices + source.Offset(across.laneLo, wy);
+                uint32_t* out = &expanded_[static_cast<size_t>(wy - wy0) * static_cast<size_t>(m)];
+                for (int x = 0; x < m; ++x) out[x] = source.palette[indices[x]];
+            }
+            lanes_.first = expanded_.data();
+            lanes_.pitch = m;
+        } else {
+            lanes_.first = source.bits + source.Offset(across.laneLo, wy0);
+        }
+        if (sums_.size() < static_cast<size_t>(m) * 4) sums_.resize(static_cast<size_t>(m) * 4);
+        lanes_.start = down_->start.data();
+        lanes_.taps = down_->rows.data();
+        lanes_.weights = down_->weights.data();
+        lanes_.m = m;
+        lanes_.n = width;
+        lanes_.sums = sums_.data();
+        lanes_.table = across.LaneTable();
+        laneKernels_ = &kernels;
+        return true;
+    }
 
     if (verticalFirst_) {
         // Rows are summed as they are asked for, from the source's own rows
         // (a palettised source's window expanded once).
-        const int colLo = laneRoad_ ? across.laneLo : across.colLo;
-        const int m = (laneRoad_ ? across.laneHi : across.colHi) - colLo;
+        const int m = across.colHi - across.colLo;
         sourceRows_.resize(static_cast<size_t>(wy1 - wy0));
         if (source.IsPalettised()) expanded_.resize(static_cast<size_t>(wy1 - wy0) * static_cast<size_t>(m));
         for (int wy = wy0; wy < wy1; ++wy) {
             const size_t r = static_cast<size_t>(wy - wy0);
             if (source.IsPalettised()) {
-                const uint8_t* indices = source.indices + source.Offset(colLo, wy);
+                const uint8_t* indices = source.indices + source.Offset(across.colLo, wy);
                 uint32_t* out = &expanded_[r * static_cast<size_t>(m)];
                 for (int x = 0; x < m; ++x) out[x] = source.palette[indices[x]];
                 sourceRows_[r] = out;
             } else {
-                sourceRows_[r] = source.bits + source.Offset(colLo, wy);
+                sourceRows_[r] = source.bits + source.Offset(across.colLo, wy);
             }
         }
         sums_.resize(static_cast<size_t>(m) * 4);
-        if (laneRoad_) {
-            laneRow_.rows = sourceRows_.data();
-            laneRow_.m = m;
-            laneRow_.n = width;
-            laneRow_.sums = sums_.data();
-            laneRow_.table = across.LaneTable();
-        }
         return true;
     }
 
@@ -555,11 +577,11 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
 }
 
 void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& tint) {
-    const StretchFilterKernels& kernels = StretchFilterRows();
     if (laneRoad_) {
-        kernels.laneRowAdd(LaneRow(i), dst, tint);
+        laneKernels_->laneRowAdd(lanes_, i, dst, tint);
         return;
     }
+    const StretchFilterKernels& kernels = StretchFilterRows();
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
         const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
@@ -575,11 +597,11 @@ void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& t
 }
 
 void StretchFilter::Row(int i, uint32_t* out) {
-    const StretchFilterKernels& kernels = StretchFilterRows();
     if (laneRoad_) {
-        kernels.laneRow(LaneRow(i), out);
+        laneKernels_->laneRow(lanes_, i, out);
         return;
     }
+    const StretchFilterKernels& kernels = StretchFilterRows();
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
         const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
@@ -591,14 +613,6 @@ void StretchFilter::Row(int i, uint32_t* out) {
     }
     const int first = down_->start[static_cast<size_t>(i)], taps = down_->start[static_cast<size_t>(i) + 1] - first;
     kernels.down(rowTaps_.data() + first, down_->weights.data() + first, taps, width_, out);
-}
-
-const StretchLaneRow& StretchFilter::LaneRow(int i) {
-    const int first = down_->start[static_cast<size_t>(i)];
-    laneRow_.taps = down_->rows.data() + first;
-    laneRow_.weights = down_->weights.data() + first;
-    laneRow_.count = down_->start[static_cast<size_t>(i) + 1] - first;
-    return laneRow_;
 }
 
 }  // namespace Pyxa

@@ -10,6 +10,7 @@
 // (plain C++, SSE2, AVX2 chosen at run time); every form gives the same
 // samples, bit for bit, as integer sums do not depend on their order.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,16 +47,18 @@ struct StretchLaneTable {
     const int32_t* bias = nullptr;
 };
 
-// One box row of the lane road.  First down the source: sums[4 c + k]
-// (c < m) is channel k's sum over t < count of weights[t] *
-// rows[taps[t]][c] (weights from 0, summing to at most 257), less 32768,
-// as a 16-bit value; then across those sums by the table, each channel of
-// output column j < n min(uint32(sum) >> 16, 255).
-struct StretchLaneRow {
-    const uint32_t* const* rows = nullptr;
+// A draw through the lane road, read one box row at a time.  Row i first
+// sums down the source: sums[4 c + k] (c < m) is channel k's sum over the
+// taps t from start[i] to start[i + 1] of weights[t] * (first + taps[t] *
+// pitch)[c] (weights from 0, summing to at most 257), less 32768, as a
+// 16-bit value; then it reads across those sums by the table, each channel
+// of output column j < n min(uint32(sum) >> 16, 255).
+struct StretchLanes {
+    const uint32_t* first = nullptr;  // the window's first row from the table's first column
+    ptrdiff_t pitch = 0;              // pixels from one row to the next
+    const int* start = nullptr;
     const int* taps = nullptr;
     const int32_t* weights = nullptr;
-    int count = 0;
     int m = 0;
     int n = 0;
     int16_t* sums = nullptr;  // 4 m values of scratch
@@ -98,12 +101,11 @@ struct StretchFilterKernels {
     void (*acrossSumsAdd)(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
                           int quads, int n, uint32_t* dst, const StretchTint& tint);
 
-    // The lane road, the vertical-first order for small sources, one box
-    // row at a time (see StretchLaneRow): its samples written to out (n
-    // words), or added onto n 32-bit surface words as addOntoSurface adds
-    // them.
-    void (*laneRow)(const StretchLaneRow& row, uint32_t* out);
-    void (*laneRowAdd)(const StretchLaneRow& row, uint32_t* dst, const StretchTint& tint);
+    // The lane road, the vertical-first order for small sources: box row
+    // i's samples written to out (n words), or added onto n 32-bit surface
+    // words as addOntoSurface adds them.
+    void (*laneRow)(const StretchLanes& lanes, int i, uint32_t* out);
+    void (*laneRowAdd)(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint);
 };
 
 using StretchFilterLevel = platform::SimdLevel;
@@ -227,15 +229,14 @@ private:
                     const std::vector<int>& rawLow, int span);
     const DownTaps& Down(const AxisKey& key);
 
-    // Box row i of the lane road.
-    const StretchLaneRow& LaneRow(int i);
 
     int width_ = 0, height_ = 0;
     const DownTaps* down_ = nullptr;
     const AcrossTaps* acrossTaps_ = nullptr;
     bool verticalFirst_ = false;
     bool laneRoad_ = false;                    // the vertical-first order through the lane kernels
-    StretchLaneRow laneRow_;
+    StretchLanes lanes_;
+    const StretchFilterKernels* laneKernels_ = nullptr;
     std::vector<const uint32_t*> sourceRows_;  // window rows from colLo (vertical-first)
     std::vector<int16_t> sums_;
     std::vector<uint32_t> samples_;

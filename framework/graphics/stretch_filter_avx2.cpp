@@ -316,18 +316,21 @@ void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* pa
     }
 }
 
-// downSums for a fixed number of taps, their weights in registers.
+// Row i's sums down the source for a fixed number of taps, their weights
+// in registers.
 template <int kTaps>
-void DownSumsOf(const uint32_t* const* rows, const int* taps, const int32_t* weights, int m, int16_t* out) {
+inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes, int i) {
+    const int t0 = lanes.start[i];
     const uint32_t* from[kTaps];
     __m256i w[kTaps];
     for (int t = 0; t < kTaps; ++t) {
-        from[t] = rows[taps[t]];
-        w[t] = _mm256_set1_epi16(static_cast<short>(weights[t]));
+        from[t] = lanes.first + lanes.taps[t0 + t] * lanes.pitch;
+        w[t] = _mm256_set1_epi16(static_cast<short>(lanes.weights[t0 + t]));
     }
     const __m256i half = _mm256_set1_epi16(static_cast<short>(0x8000));
+    int16_t* out = lanes.sums;
     // Four columns from c, their channels widened to 16 bits.
-    const auto four = [&](int c) {
+    const auto four = [&](int c) __attribute__((always_inline)) {
         __m256i sum = _mm256_mullo_epi16(
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from[0] + c))), w[0]);
         for (int t = 1; t < kTaps; ++t)
@@ -336,46 +339,50 @@ void DownSumsOf(const uint32_t* const* rows, const int* taps, const int32_t* wei
                          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from[t] + c))), w[t]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c), _mm256_xor_si256(sum, half));
     };
+    const int m = lanes.m;
     int c = 0;
     for (; c + 4 <= m; c += 4) four(c);
     if (c < m) four(m - 4);  // the row's end again, overlapping
 }
 
-// The sums down the source of a lane row; they stay below 65536, so
-// 16-bit lanes hold them exactly.
-void DownSums(const StretchLaneRow& row) {
-    if (row.m < 4) {
-        for (int c = 0; c < row.m; ++c)
-            for (int k = 0; k < 4; ++k) {
-                uint32_t sum = 0;
-                for (int t = 0; t < row.count; ++t)
-                    sum += ((row.rows[row.taps[t]][c] >> (8 * k)) & 0xFF) * static_cast<uint32_t>(row.weights[t]);
-                row.sums[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
-            }
+// Row i's sums down the source; they stay below 65536, so 16-bit lanes
+// hold them exactly.
+void DownSums(const StretchLanes& lanes, int i) {
+    const int count = lanes.start[i + 1] - lanes.start[i];
+    if (lanes.m >= 4) {
+        switch (count) {
+            case 1: return DownSumsOf<1>(lanes, i);
+            case 2: return DownSumsOf<2>(lanes, i);
+            case 3: return DownSumsOf<3>(lanes, i);
+            case 4: return DownSumsOf<4>(lanes, i);
+            case 5: return DownSumsOf<5>(lanes, i);
+            case 6: return DownSumsOf<6>(lanes, i);
+            default: break;
+        }
+        // Many taps (a strong reduction): each tap's row added in turn.
+        const __m256i half = _mm256_set1_epi16(static_cast<short>(0x8000));
+        const auto four = [&](int c) {
+            __m256i sum = half;
+            for (int t = lanes.start[i]; t < lanes.start[i + 1]; ++t)
+                sum = _mm256_add_epi16(
+                    sum, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                lanes.first + lanes.taps[t] * lanes.pitch + c))),
+                                            _mm256_set1_epi16(static_cast<short>(lanes.weights[t]))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.sums + 4 * c), sum);
+        };
+        int c = 0;
+        for (; c + 4 <= lanes.m; c += 4) four(c);
+        if (c < lanes.m) four(lanes.m - 4);
         return;
     }
-    switch (row.count) {
-        case 1: return DownSumsOf<1>(row.rows, row.taps, row.weights, row.m, row.sums);
-        case 2: return DownSumsOf<2>(row.rows, row.taps, row.weights, row.m, row.sums);
-        case 3: return DownSumsOf<3>(row.rows, row.taps, row.weights, row.m, row.sums);
-        case 4: return DownSumsOf<4>(row.rows, row.taps, row.weights, row.m, row.sums);
-        case 5: return DownSumsOf<5>(row.rows, row.taps, row.weights, row.m, row.sums);
-        case 6: return DownSumsOf<6>(row.rows, row.taps, row.weights, row.m, row.sums);
-        default: break;
-    }
-    const __m256i half = _mm256_set1_epi16(static_cast<short>(0x8000));
-    const auto four = [&](int c) {
-        __m256i sum = half;
-        for (int t = 0; t < row.count; ++t)
-            sum = _mm256_add_epi16(
-                sum, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(
-                                            reinterpret_cast<const __m128i*>(row.rows[row.taps[t]] + c))),
-                                        _mm256_set1_epi16(static_cast<short>(row.weights[t]))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.sums + 4 * c), sum);
-    };
-    int c = 0;
-    for (; c + 4 <= row.m; c += 4) four(c);
-    if (c < row.m) four(row.m - 4);
+    for (int c = 0; c < lanes.m; ++c)
+        for (int k = 0; k < 4; ++k) {
+            uint32_t sum = 0;
+            for (int t = lanes.start[i]; t < lanes.start[i + 1]; ++t)
+                sum += ((lanes.first[lanes.taps[t] * lanes.pitch + c] >> (8 * k)) & 0xFF) *
+                       static_cast<uint32_t>(lanes.weights[t]);
+            lanes.sums[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
+        }
 }
 
 // Reads the filtered samples of a group of eight columns across the down
@@ -445,10 +452,10 @@ void WithLaneReader(const int16_t* sums, const StretchLaneTable& table, F&& f) {
         table.runs == 1 ? f(LaneReader<4, true>{sums, table}) : f(LaneReader<4, false>{sums, table});
 }
 
-void LaneRow(const StretchLaneRow& row, uint32_t* out) {
-    DownSums(row);
-    WithLaneReader(row.sums, row.table, [&](const auto& r) {
-        const int n = row.n;
+void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
+    DownSums(lanes, i);
+    WithLaneReader(lanes.sums, lanes.table, [&](const auto& r) {
+        const int n = lanes.n;
         int j = 0;
         for (; j + 8 <= n; j += 8)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), r.Group(static_cast<size_t>(j / 8)));
@@ -477,10 +484,10 @@ void LaneRowAddOf(const Reader& r, int n, uint32_t* dst, const StretchTint& tint
     if (j < n) group(j, false);
 }
 
-void LaneRowAdd(const StretchLaneRow& row, uint32_t* dst, const StretchTint& tint) {
-    DownSums(row);
-    WithLaneReader(row.sums, row.table, [&](const auto& r) {
-        tint.white ? LaneRowAddOf<true>(r, row.n, dst, tint) : LaneRowAddOf<false>(r, row.n, dst, tint);
+void LaneRowAdd(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+    DownSums(lanes, i);
+    WithLaneReader(lanes.sums, lanes.table, [&](const auto& r) {
+        tint.white ? LaneRowAddOf<true>(r, lanes.n, dst, tint) : LaneRowAddOf<false>(r, lanes.n, dst, tint);
     });
 }
 

@@ -30,6 +30,7 @@ const Shape kShapes[] = {
     {32, 32, {0, 16, 16, 16}, 9, 10, false},
     {16, 16, {0, 0, 16, 16}, 5, 6, false},      // strong reductions: runs of four, two and more of them
     {16, 16, {0, 0, 16, 16}, 2, 3, false},
+    {16, 16, {0, 0, 16, 16}, 11, 1, false},      // a dozen source rows to an output row
     {40, 6, {0, 0, 40, 6}, 3, 2, false},
     {16, 16, {0.5, 0.25, 15.5, 15.75}, 20, 14, false},  // fractional regions
     {16, 16, {-2.5, -1, 19, 18}, 21, 23, false},         // hanging off the source
@@ -100,7 +101,7 @@ TEST(StretchFilter, SmallSpriteRowsAreThePinnedOnesAtEveryLevel) {
     for (auto level : {StretchFilterLevel::kScalar, StretchFilterLevel::kSse2, StretchFilterLevel::kAvx2}) {
         if (StretchFilterKernelsAt(level) == nullptr) continue;
         const StretchFilterLevel before = UseStretchFilterLevel(level);
-        EXPECT_EQ(HashOfRows(), 0xc4d6a81d99cfa603ull) << "level " << static_cast<int>(level);
+        EXPECT_EQ(HashOfRows(), 0x88d5f8120438442aull) << "level " << static_cast<int>(level);
         UseStretchFilterLevel(before);
     }
 }
