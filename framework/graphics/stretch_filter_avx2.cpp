@@ -347,7 +347,7 @@ inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes,
 
 // Row i's sums down the source; they stay below 65536, so 16-bit lanes
 // hold them exactly.
-void DownSums(const StretchLanes& lanes, int i) {
+inline __attribute__((always_inline)) void DownSums(const StretchLanes& lanes, int i) {
     const int count = lanes.start[i + 1] - lanes.start[i];
     if (lanes.m >= 4) {
         switch (count) {
@@ -443,29 +443,23 @@ inline __m256i FirstLanes(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// Calls f with the reader the table asks for.
-template <typename F>
-void WithLaneReader(const int16_t* sums, const StretchLaneTable& table, F&& f) {
-    if (table.width == 2)
-        table.runs == 1 ? f(LaneReader<2, true>{sums, table}) : f(LaneReader<2, false>{sums, table});
-    else
-        table.runs == 1 ? f(LaneReader<4, true>{sums, table}) : f(LaneReader<4, false>{sums, table});
-}
-
-void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
+template <int kWidth, bool kOneRun>
+void LaneRowOf(const StretchLanes& lanes, int i, uint32_t* out) {
     DownSums(lanes, i);
-    WithLaneReader(lanes.sums, lanes.table, [&](const auto& r) {
-        const int n = lanes.n;
-        int j = 0;
-        for (; j + 8 <= n; j += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), r.Group(static_cast<size_t>(j / 8)));
-        if (j < n)
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + j), FirstLanes(n - j), r.Group(static_cast<size_t>(j / 8)));
-    });
+    const LaneReader<kWidth, kOneRun> r{lanes.sums, lanes.table};
+    const int n = lanes.n;
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), r.Group(static_cast<size_t>(j / 8)));
+    if (j < n)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + j), FirstLanes(n - j), r.Group(static_cast<size_t>(j / 8)));
 }
 
-template <bool kWhite, typename Reader>
-void LaneRowAddOf(const Reader& r, int n, uint32_t* dst, const StretchTint& tint) {
+template <int kWidth, bool kOneRun, bool kWhite>
+void LaneRowAddOf(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+    DownSums(lanes, i);
+    const LaneReader<kWidth, kOneRun> r{lanes.sums, lanes.table};
+    const int n = lanes.n;
     const __m256i k = TintVector(tint);
     // Eight columns from j; the last group's padding lanes are neither read
     // nor stored.
@@ -484,11 +478,23 @@ void LaneRowAddOf(const Reader& r, int n, uint32_t* dst, const StretchTint& tint
     if (j < n) group(j, false);
 }
 
+void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
+    const bool oneRun = lanes.table.runs == 1;
+    if (lanes.table.width == 2) return oneRun ? LaneRowOf<2, true>(lanes, i, out) : LaneRowOf<2, false>(lanes, i, out);
+    return oneRun ? LaneRowOf<4, true>(lanes, i, out) : LaneRowOf<4, false>(lanes, i, out);
+}
+
 void LaneRowAdd(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
-    DownSums(lanes, i);
-    WithLaneReader(lanes.sums, lanes.table, [&](const auto& r) {
-        tint.white ? LaneRowAddOf<true>(r, lanes.n, dst, tint) : LaneRowAddOf<false>(r, lanes.n, dst, tint);
-    });
+    const bool oneRun = lanes.table.runs == 1;
+    if (lanes.table.width == 2) {
+        if (!oneRun) return tint.white ? LaneRowAddOf<2, false, true>(lanes, i, dst, tint)
+                                       : LaneRowAddOf<2, false, false>(lanes, i, dst, tint);
+        return tint.white ? LaneRowAddOf<2, true, true>(lanes, i, dst, tint)
+                          : LaneRowAddOf<2, true, false>(lanes, i, dst, tint);
+    }
+    if (!oneRun) return tint.white ? LaneRowAddOf<4, false, true>(lanes, i, dst, tint)
+                                   : LaneRowAddOf<4, false, false>(lanes, i, dst, tint);
+    return tint.white ? LaneRowAddOf<4, true, true>(lanes, i, dst, tint) : LaneRowAddOf<4, true, false>(lanes, i, dst, tint);
 }
 
 constexpr StretchFilterKernels kAvx2{Across,     Down,          AddOntoSurface, DownSource,
