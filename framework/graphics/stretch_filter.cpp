@@ -171,63 +171,10 @@ void AcrossSumsAddPlain(const int16_t* sums, const int32_t* firsts, const int32_
     AddAcrossSumsInChunks(AcrossSumsPlain, AddOntoSurfacePlain, sums, firsts, packed, bias, quads, n, dst, tint);
 }
 
-void DownSumsPlain(const StretchLanes& lanes, int i) {
-    for (int c = 0; c < lanes.m; ++c)
-        for (int k = 0; k < 4; ++k) {
-            uint32_t sum = 0;
-            for (int t = lanes.start[i]; t < lanes.start[i + 1]; ++t)
-                sum += ((lanes.first[lanes.taps[t] * lanes.pitch + c] >> (8 * k)) & 0xFF) *
-                       static_cast<uint32_t>(lanes.weights[t]);
-            lanes.sums[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
-        }
-}
-
-void AcrossLanesPlain(const int16_t* sums, const StretchLaneTable& table, int n, uint32_t* out) {
-    const size_t perEntry = static_cast<size_t>(2 * table.width);
-    for (int j = 0; j < n; ++j) {
-        const size_t g = static_cast<size_t>(j / 8), e = static_cast<size_t>(2 * (j % 4) + (j % 8) / 4);
-        uint32_t pixel = 0;
-        for (int k = 0; k < 4; ++k) {
-            uint32_t sum = static_cast<uint32_t>(table.bias[4 * (8 * g + e) + static_cast<size_t>(k)]);
-            for (int r = 0; r < table.runs; ++r) {
-                const size_t i = (g * static_cast<size_t>(table.runs) + static_cast<size_t>(r)) * 8 + e;
-                const int16_t* c = sums + 4 * table.columns[i];
-                for (int h = 0; h < table.width / 2; ++h) {
-                    const int32_t w = table.packed[perEntry * i + 4 * static_cast<size_t>(h)];
-                    const int32_t w0 = static_cast<int16_t>(w & 0xFFFF), w1 = static_cast<int16_t>(w >> 16);
-                    sum += static_cast<uint32_t>(c[8 * h + k] * w0) + static_cast<uint32_t>(c[8 * h + 4 + k] * w1);
-                }
-            }
-            pixel |= std::min<uint32_t>(sum >> 16, 255) << (8 * k);
-        }
-        out[j] = pixel;
-    }
-}
-
-void LaneRowPlain(const StretchLanes& lanes, int i, uint32_t* out) {
-    DownSumsPlain(lanes, i);
-    AcrossLanesPlain(lanes.sums, lanes.table, lanes.n, out);
-}
-
-void LaneRowAddPlain(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
-    DownSumsPlain(lanes, i);
-    // Whole groups of eight at a time, through a small buffer.
-    uint32_t samples[64];
-    StretchLaneTable part = lanes.table;
-    for (int j = 0; j < lanes.n; j += 64) {
-        const int count = std::min(lanes.n - j, 64);
-        const size_t groups = static_cast<size_t>(j / 8), runs = static_cast<size_t>(part.runs);
-        part.columns = lanes.table.columns + groups * runs * 8;
-        part.packed = lanes.table.packed + groups * runs * 8 * static_cast<size_t>(2 * part.width);
-        part.bias = lanes.table.bias + groups * 8 * 4;
-        AcrossLanesPlain(lanes.sums, part, count, samples);
-        AddOntoSurfacePlain(samples, dst + j, count, tint);
-    }
-}
-
-constexpr StretchFilterKernels kPlain{AcrossPlain,     DownPlain,       AddOntoSurfacePlain,
-                                      DownSourcePlain, AcrossSumsPlain, AcrossSumsAddPlain,
-                                      LaneRowPlain,    LaneRowAddPlain};
+// The lane road is left to the AVX2 kernels: plain code reads small sources
+// through the vertical-first order's runs of four as quickly.
+constexpr StretchFilterKernels kPlain{AcrossPlain,     DownPlain,       AddOntoSurfacePlain, DownSourcePlain,
+                                      AcrossSumsPlain, AcrossSumsAddPlain, nullptr,          nullptr};
 
 platform::SimdDispatch<StretchFilterKernels> dispatch{&StretchFilterKernelsAt};
 
@@ -345,6 +292,7 @@ const StretchFilter::AcrossTaps& StretchFilter::Across(const AxisKey& key) {
     const auto [entry, found] = FindOrClaim(across_, key);
     AcrossTaps& taps = *entry;
     if (found) return taps;
+    ++generation_;  // entries may have moved
     const int n = key.n;
     // Each column's contributions, gathered as weights over the run of
     // source columns from its first one.
@@ -436,6 +384,7 @@ const StretchFilter::DownTaps& StretchFilter::Down(const AxisKey& key) {
     const auto [entry, found] = FindOrClaim(downs_, key);
     DownTaps& taps = *entry;
     if (found) return taps;
+    ++generation_;  // entries may have moved
     const int n = key.n;
     struct Contribution {
         int row, output, weight;
@@ -487,14 +436,31 @@ StretchFilter& ThreadStretchFilter() {
 bool StretchFilter::Prepare(const PixelSource& source, int width, int height, const DRect& S) {
     width_ = height_ = 0;
     if (source.IsEmpty() || width <= 0 || height <= 0 || !(S.width > 0) || !(S.height > 0)) return false;
-    int wx0, wx1, wy0, wy1;
-    if (!SourceWindow(S.x, S.width, source.width, &wx0, &wx1) ||
-        !SourceWindow(S.y, S.height, source.height, &wy0, &wy1))
-        return false;
+    // A draw of the same sizes and region as a recent one finds its windows
+    // and taps again at once, while the tap caches have not moved them.
+    uint64_t x, y;
+    std::memcpy(&x, &S.x, sizeof x);
+    std::memcpy(&y, &S.y, sizeof y);
+    const uint64_t h = (x ^ y >> 7 ^ static_cast<uint64_t>(static_cast<uint32_t>(width)) << 40 ^
+                        static_cast<uint64_t>(static_cast<uint32_t>(height)) << 50) *
+                       0x9E3779B97F4A7C15ull;
+    Recent& recent = recent_[h >> (64 - kRecentBits)];
+    if (!(recent.generation == generation_ && recent.width == width && recent.height == height &&
+          recent.sourceWidth == source.width && recent.sourceHeight == source.height && recent.S.x == S.x &&
+          recent.S.y == S.y && recent.S.width == S.width && recent.S.height == S.height)) {
+        int wx0, wx1, wy0, wy1;
+        if (!SourceWindow(S.x, S.width, source.width, &wx0, &wx1) ||
+            !SourceWindow(S.y, S.height, source.height, &wy0, &wy1))
+            return false;
+        const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
+        const DownTaps& down = Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
+        recent = Recent{S, width, height, source.width, source.height, wy0, wy1, &across, &down, generation_};
+    }
+    const int wy0 = recent.wy0, wy1 = recent.wy1;
     width_ = width;
     height_ = height;
-    const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
-    down_ = &Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
+    const AcrossTaps& across = *recent.across;
+    down_ = recent.down;
     acrossTaps_ = &across;
     const StretchFilterKernels& kernels = StretchFilterRows();
     laneRoad_ = across.laneForm && down_->smallSums && kernels.laneRow != nullptr;

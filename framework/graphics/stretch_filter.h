@@ -101,9 +101,9 @@ struct StretchFilterKernels {
     void (*acrossSumsAdd)(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias,
                           int quads, int n, uint32_t* dst, const StretchTint& tint);
 
-    // The lane road, the vertical-first order for small sources: box row
-    // i's samples written to out (n words), or added onto n 32-bit surface
-    // words as addOntoSurface adds them.
+    // The lane road, the vertical-first order for small sources (null in a
+    // level without it): box row i's samples written to out (n words), or
+    // added onto n 32-bit surface words as addOntoSurface adds them.
     void (*laneRow)(const StretchLanes& lanes, int i, uint32_t* out);
     void (*laneRowAdd)(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint);
 };
@@ -229,6 +229,21 @@ private:
                     const std::vector<int>& rawLow, int span);
     const DownTaps& Down(const AxisKey& key);
 
+
+    // A recent draw's region and sizes, its source rows' window and taps,
+    // good while generation_ (which moves whenever a tap cache entry may
+    // have moved) is the one it was found at.
+    struct Recent {
+        DRect S{0, 0, -1, -1};
+        int width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
+        int wy0 = 0, wy1 = 0;
+        const AcrossTaps* across = nullptr;
+        const DownTaps* down = nullptr;
+        uint64_t generation = 0;
+    };
+    static constexpr int kRecentBits = 6;
+    Recent recent_[1 << kRecentBits];
+    uint64_t generation_ = 1;
 
     int width_ = 0, height_ = 0;
     const DownTaps* down_ = nullptr;
