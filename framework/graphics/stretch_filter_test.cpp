@@ -106,5 +106,33 @@ TEST(StretchFilter, SmallSpriteRowsAreThePinnedOnesAtEveryLevel) {
     }
 }
 
+// One filter kept across many draws, its tap caches filling, evicting and
+// moving entries, draws what a new filter draws each time.
+TEST(StretchFilter, AKeptFilterDrawsWhatANewOneDraws) {
+    std::mt19937 random(77);
+    std::vector<uint32_t> bits(32 * 32);
+    for (auto& p : bits) p = static_cast<uint32_t>(random());
+    PixelSource source;
+    source.bits = bits.data(), source.width = 32, source.height = 32;
+    auto kept = std::make_unique<StretchFilter>();
+    for (int draw = 0; draw < 1500; ++draw) {
+        // A few regions drawn again and again, among many drawn once.
+        const bool again = random() % 2 == 0;
+        const int width = 1 + static_cast<int>(random() % (again ? 4 : 40));
+        const int height = 1 + static_cast<int>(random() % (again ? 4 : 40));
+        const DRect region = again ? DRect{16, 0, 16, 16}
+                                   : DRect{(random() % 64) / 4.0, (random() % 64) / 4.0, 1 + (random() % 60) / 4.0,
+                                           1 + (random() % 60) / 4.0};
+        auto fresh = std::make_unique<StretchFilter>();
+        ASSERT_EQ(kept->Prepare(source, width, height, region), fresh->Prepare(source, width, height, region));
+        std::vector<uint32_t> a(static_cast<size_t>(width)), b(static_cast<size_t>(width));
+        for (int i = 0; i < height; ++i) {
+            kept->Row(i, a.data());
+            fresh->Row(i, b.data());
+            ASSERT_EQ(a, b) << "draw " << draw << " row " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Pyxa
