@@ -8,6 +8,9 @@
 // (sample into a buffer, modulate, blend) at the widest level, and the
 // rows of each particle drawn by one call against the same rows drawn one
 // call a row, in the same run.  Times are per frame of 20,000 rows (about 300,000 pixels).
+// The "Tiles" cases draw the commonest rows of that frame alone: spun tiles
+// at about their own size, every row 14 pixels (one whole vector and a
+// part at the widest level).
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +29,15 @@ using platform::d3d::TexelRow;
 
 constexpr int kScreenW = 800, kScreenH = 600, kStrip = 32, kRows = 20000;
 
+// How the particles of a frame are drawn.
+enum class Look {
+    kSpun,    // scaled by 0.6 to 1.6 and spun
+    kLevel,   // level and at least as large as the texels
+    kTiles,   // spun at 0.95 to 1.05 of their size, every row 14 pixels
+};
+
 // The rows of a frame: each row of a particle in two parts (its two
-// triangles side by side) or in one (a quad walked whole); spinning, or
-// level and at least as large as the texels.
+// triangles side by side) or in one (a quad walked whole).
 struct Frame {
     std::vector<std::uint32_t> texels, screen;
     platform::d3d::Texture8888 texture;
@@ -41,7 +50,7 @@ struct Frame {
     std::vector<size_t> shapes;  // the first row of each particle
     long pixels = 0;
 
-    explicit Frame(bool twoParts, bool spin = true) : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
+    explicit Frame(bool twoParts, Look look = Look::kSpun) : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
         for (int y = 0; y < kStrip; ++y)
             for (int x = 0; x < kStrip; ++x) {
                 const double d = std::hypot(x % 16 + 0.5 - 8, y % 16 + 0.5 - 8) / 8;
@@ -51,10 +60,13 @@ struct Frame {
         texture = {reinterpret_cast<const std::uint8_t*>(texels.data()), kStrip * 4, kStrip, kStrip};
         std::mt19937 random(1);
         std::uniform_real_distribution<> scale(0.6, 1.6), angle(0, 6.2832), unit(0, 1);
+        const bool spin = look != Look::kLevel, tiles = look == Look::kTiles;
         while (static_cast<int>(rows.size()) < kRows) {
             // One particle: its rows, each split where the quad's diagonal crosses.
-            const double s = spin ? scale(random) : 1 + scale(random) / 2, a = spin ? angle(random) : 0;
-            const int size = static_cast<int>(16 * s * 1.3);
+            double s = spin ? scale(random) : 1 + scale(random) / 2;
+            if (tiles) s = 0.95 + unit(random) / 10;
+            const double a = spin ? angle(random) : 0;
+            const int size = tiles ? 16 : static_cast<int>(16 * s * 1.3);
             const auto du = static_cast<std::int32_t>(std::cos(a) / s * 65536);
             const auto dv = static_cast<std::int32_t>(std::sin(a) / s * 65536);
             const std::uint32_t alpha = static_cast<std::uint32_t>(unit(random) * 255);
@@ -62,7 +74,7 @@ struct Frame {
             shapes.push_back(rows.size());
             for (int r = 0; r < size; ++r) {
                 Row row;
-                const int n = std::max(1, static_cast<int>(size * std::sin(3.1416 * (r + 0.5) / size)));
+                const int n = tiles ? 14 : std::max(1, static_cast<int>(size * std::sin(3.1416 * (r + 0.5) / size)));
                 row.texels.n = n;
                 row.texels.split = twoParts ? static_cast<int>(unit(random) * n) : n;
                 const std::int32_t u = 0x40000 + static_cast<std::int32_t>(unit(random) * 0x80000);
@@ -78,13 +90,13 @@ struct Frame {
     }
 };
 
-void OnePass(benchmark::State& state, SpanLevel level, bool twoParts, bool spin = true) {
+void OnePass(benchmark::State& state, SpanLevel level, bool twoParts, Look look = Look::kSpun) {
     const SpanKernels* k = platform::d3d::SpanKernelsAt(level);
     if (k == nullptr) {
         state.SkipWithError("this processor lacks the level");
         return;
     }
-    Frame frame(twoParts, spin);
+    Frame frame(twoParts, look);
     for (auto _ : state) {
         for (const Frame::Row& row : frame.rows)
             k->sampleAddRow8888(frame.texture, row.texels, row.multipliers, true, frame.screen.data() + row.offset);
@@ -94,13 +106,13 @@ void OnePass(benchmark::State& state, SpanLevel level, bool twoParts, bool spin 
 }
 
 // The one-part rows again, each particle's rows drawn by one call.
-void ShapeRows(benchmark::State& state, SpanLevel level, bool spin) {
+void ShapeRows(benchmark::State& state, SpanLevel level, Look look) {
     const SpanKernels* k = platform::d3d::SpanKernelsAt(level);
     if (k == nullptr) {
         state.SkipWithError("this processor lacks the level");
         return;
     }
-    Frame frame(false, spin);
+    Frame frame(false, look);
     std::vector<platform::d3d::TexelRows::Row> all;
     for (const Frame::Row& row : frame.rows) {
         const TexelRow::Walk& w = row.texels.walks[0];
@@ -142,12 +154,15 @@ void BM_ThreePassesWidest(benchmark::State& state) {
 
 void BM_OnePassAvx2(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, true); }
 void BM_OnePassAvx2OnePartRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false); }
-void BM_OnePassAvx2LevelRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false, false); }
-void BM_ShapeRowsAvx2(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, true); }
-void BM_ShapeRowsAvx2LevelRows(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, false); }
+void BM_OnePassAvx2LevelRows(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false, Look::kLevel); }
+void BM_OnePassAvx2Tiles(benchmark::State& state) { OnePass(state, SpanLevel::kAvx2, false, Look::kTiles); }
+void BM_ShapeRowsAvx2(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, Look::kSpun); }
+void BM_ShapeRowsAvx2LevelRows(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, Look::kLevel); }
+void BM_ShapeRowsAvx2Tiles(benchmark::State& state) { ShapeRows(state, SpanLevel::kAvx2, Look::kTiles); }
 void BM_OnePassSse2(benchmark::State& state) { OnePass(state, SpanLevel::kSse2, true); }
 void BM_OnePassSse2OnePartRows(benchmark::State& state) { OnePass(state, SpanLevel::kSse2, false); }
-void BM_ShapeRowsSse2(benchmark::State& state) { ShapeRows(state, SpanLevel::kSse2, true); }
+void BM_ShapeRowsSse2(benchmark::State& state) { ShapeRows(state, SpanLevel::kSse2, Look::kSpun); }
+void BM_ShapeRowsSse2Tiles(benchmark::State& state) { ShapeRows(state, SpanLevel::kSse2, Look::kTiles); }
 void BM_OnePassPlain(benchmark::State& state) { OnePass(state, SpanLevel::kScalar, true); }
 BENCHMARK(BM_ThreePassesWidest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2)->Unit(benchmark::kMicrosecond);
@@ -155,9 +170,12 @@ BENCHMARK(BM_OnePassAvx2OnePartRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassAvx2LevelRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapeRowsAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapeRowsAvx2LevelRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePassAvx2Tiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeRowsAvx2Tiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassSse2OnePartRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapeRowsSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeRowsSse2Tiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OnePassPlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -26,16 +26,34 @@ struct Avx2 {
     static V Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
     static void Store(std::uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
     static V Zero() { return _mm256_setzero_si256(); }
-    // The first n (< 8) pixels, by lane mask; the other lanes zero, and
-    // neither read nor written.
+    // The first n (< 8) pixels; the other lanes zero, and neither read nor
+    // written.  Reads go by lane mask; writes go as two overlapping pieces
+    // of 4, 2 or 1 pixels (a masked store is slow on some processors).
     static V FirstLanes(int n) {
-        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        alignas(32) static constexpr std::int32_t kMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+        return _mm256_loadu_si256(reinterpret_cast<const V*>(kMasks + 8 - n));
     }
     static V LoadPart(const std::uint32_t* p, int n) {
         return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
     }
     static void StorePart(std::uint32_t* p, V v, int n) {
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
+        // Lanes [n - 4, n) for n >= 4 and [n - 2, n) for n of 2 or 3, moved to the front.
+        alignas(32) static constexpr std::int32_t kEnds[8][8] = {
+            {0}, {0}, {0, 1}, {1, 2}, {0, 1, 2, 3}, {1, 2, 3, 4}, {2, 3, 4, 5}, {3, 4, 5, 6}};
+        const __m128i first = _mm256_castsi256_si128(v);
+        if (n < 2) {
+            _mm_storeu_si32(p, first);
+            return;
+        }
+        const __m128i end = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(v, _mm256_load_si256(reinterpret_cast<const V*>(kEnds[n]))));
+        if (n < 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 2), end);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), end);
+        }
     }
     static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
     static V Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
@@ -104,18 +122,25 @@ struct Avx2 {
             : row0_(reinterpret_cast<const long long*>(t.pixels)),
               row1_(reinterpret_cast<const long long*>(t.pixels + t.pitch)),
               words_(_mm256_set1_epi32(t.pitch / 4)) {}
-        // As 16-bit channels, in the layout UnpackLo8 (lo) and UnpackHi8 (hi)
-        // give vectors of the texels in pixel order.
-        void Fetch16(V x, V y, V lo[4], V hi[4]) const {
+        // The pairs of a vector of pixels as read: on texel row y, those of
+        // the pixels of the low unpacked half (0, 1, 4, 5) and of the high
+        // one (2, 3, 6, 7), then the same on row y + 1.
+        struct Texels {
+            V pairs[4];
+        };
+        Texels Read(V x, V y) const {
             const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x);
-            // Pixels 0, 1, 4, 5 in the first gather of a row and 2, 3, 6, 7 in
-            // the second: the pixels of the low and the high unpacked halves.
             const V order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
             const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
-            Widen(_mm256_i32gather_epi64(row0_, first, 4), &lo[0], &lo[1]);
-            Widen(_mm256_i32gather_epi64(row0_, second, 4), &hi[0], &hi[1]);
-            Widen(_mm256_i32gather_epi64(row1_, first, 4), &lo[2], &lo[3]);
-            Widen(_mm256_i32gather_epi64(row1_, second, 4), &hi[2], &hi[3]);
+            return Texels{{_mm256_i32gather_epi64(row0_, first, 4), _mm256_i32gather_epi64(row0_, second, 4),
+                           _mm256_i32gather_epi64(row1_, first, 4), _mm256_i32gather_epi64(row1_, second, 4)}};
+        }
+        // The pairs on texel row y (row 0) or y + 1 (row 1) of the pixels of
+        // one unpacked half, as 16-bit channels in the layout UnpackLo8
+        // (half 0) or UnpackHi8 (half 1) gives vectors of texels in pixel
+        // order: a the first texel of each pair, b the second.
+        static void Pairs(const Texels& texels, int row, int half, V* a, V* b) {
+            Widen(texels.pairs[2 * row + half], a, b);
         }
 
     private:

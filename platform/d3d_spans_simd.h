@@ -203,10 +203,18 @@ private:
 // (x + 1, y) and the same on row y + 1.  At an edge, where the reference
 // reads one texel twice, the pair next to it is read with a weight of 0 or
 // 256 on its second texel, which gives that texel exactly.
+//
+// A sample is taken in two steps: Fetch starts the reads of its texels and
+// Finish weighs them, so that a caller can start the reads of the next
+// vector before it weighs this one's.
 template <class O>
 class PairSampler {
 public:
     using V = Vec<O>;
+    struct Fetched {
+        typename O::PairTexels::Texels texels;
+        V fx, fy;
+    };
     PairSampler(const Texture8888& t, const TexelRow::Walk&)
         : texels_(t),
           lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))),
@@ -215,27 +223,16 @@ public:
     void StartRow(std::int32_t) {}
 
     // Positions less half a texel, fixed 16.16.
-    void Sample(V u, V v, V* lo, V* hi) const {
+    Fetched Fetch(V u, V v) const {
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
         const V y = Clamp32<O>(O::template Srai32<16>(v), lastPairY_);
-        const V fx = Weight(u, x), fy = Weight(v, y);
-        // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1), as 16-bit channels
-        // in the layout of UnpackLo8 and UnpackHi8.
-        V pLo[4], pHi[4];
-        texels_.Fetch16(x, y, pLo, pHi);
-        V fxLo, fxHi, fyLo, fyHi;
-        SpreadPerPixel<O>(fx, &fxLo, &fxHi);
-        SpreadPerPixel<O>(fy, &fyLo, &fyHi);
-        const V full = O::Set16(256);
-        const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi);
-        const V gyLo = O::Sub16(full, fyLo), gyHi = O::Sub16(full, fyHi);
-        const V topLo = Lerp16<O>(pLo[0], pLo[1], gxLo, fxLo);
-        const V topHi = Lerp16<O>(pHi[0], pHi[1], gxHi, fxHi);
-        const V bottomLo = Lerp16<O>(pLo[2], pLo[3], gxLo, fxLo);
-        const V bottomHi = Lerp16<O>(pHi[2], pHi[3], gxHi, fxHi);
-        *lo = Lerp16<O>(topLo, bottomLo, gyLo, fyLo);
-        *hi = Lerp16<O>(topHi, bottomHi, gyHi, fyHi);
+        return Fetched{texels_.Read(x, y), Weight(u, x), Weight(v, y)};
     }
+    void Finish(const Fetched& f, V* lo, V* hi) const {
+        *lo = FinishHalf<0>(f);
+        *hi = FinishHalf<1>(f);
+    }
+    void Sample(V u, V v, V* lo, V* hi) const { Finish(Fetch(u, v), lo, hi); }
 
     // The weight of the second texel of the pair from texel first: the
     // position's own fraction (in 256ths) on the pair, 0 before it and 256
@@ -246,6 +243,25 @@ public:
     }
 
 private:
+    // The pixels of one unpacked half (each pair lerped as it comes, so that
+    // few values are held at once).
+    template <int kHalf>
+    static V FinishHalf(const Fetched& f) {
+        // (The spreads of the other half are left unused.)
+        V fxLo, fxHi, fyLo, fyHi;
+        SpreadPerPixel<O>(f.fx, &fxLo, &fxHi);
+        SpreadPerPixel<O>(f.fy, &fyLo, &fyHi);
+        const V fx = kHalf == 0 ? fxLo : fxHi, fy = kHalf == 0 ? fyLo : fyHi;
+        const V full = O::Set16(256);
+        const V gx = O::Sub16(full, fx);
+        V a, b;
+        O::PairTexels::Pairs(f.texels, 0, kHalf, &a, &b);
+        const V top = Lerp16<O>(a, b, gx, fx);
+        O::PairTexels::Pairs(f.texels, 1, kHalf, &a, &b);
+        const V bottom = Lerp16<O>(a, b, gx, fx);
+        return Lerp16<O>(top, bottom, O::Sub16(full, fy), fy);
+    }
+
     typename O::PairTexels texels_;
     V lastPairX_, lastPairY_;
 };
@@ -292,8 +308,11 @@ public:
         fy_ = O::Set16(static_cast<int>(std::clamp<std::int64_t>((position >> 8) - y * 256, 0, 256)));
     }
 
-    void Sample(V u, V, V* lo, V* hi) const {
-        const V zero = O::Zero();
+    struct Fetched {
+        V texels[4];  // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
+        V fx, fy;
+    };
+    Fetched Fetch(V u, V) const {
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
         // Lanes only grow, by at most one texel each, so the pairs of all
         // lanes lie within the 16 texels from the first lane's (or from the
@@ -301,22 +320,26 @@ public:
         const int first = std::min(O::FirstLane(x), lastWindow_);
         const V left = O::Sub32(x, O::Set32(static_cast<std::uint32_t>(first)));
         const V right = O::Add32(left, O::Set32(1));
-        V p[4];
-        p[0] = O::Pick16(row0_ + first, left);
-        p[1] = O::Pick16(row0_ + first, right);
-        p[2] = O::Pick16(row1_ + first, left);
-        p[3] = O::Pick16(row1_ + first, right);
+        return Fetched{{O::Pick16(row0_ + first, left), O::Pick16(row0_ + first, right),
+                        O::Pick16(row1_ + first, left), O::Pick16(row1_ + first, right)},
+                       PairSampler<O>::Weight(u, x),
+                       fy_};
+    }
+    static void Finish(const Fetched& f, V* lo, V* hi) {
+        const V zero = O::Zero();
+        const V* p = f.texels;
         V fxLo, fxHi;
-        SpreadPerPixel<O>(PairSampler<O>::Weight(u, x), &fxLo, &fxHi);
+        SpreadPerPixel<O>(f.fx, &fxLo, &fxHi);
         const V full = O::Set16(256);
-        const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi), gy = O::Sub16(full, fy_);
+        const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi), gy = O::Sub16(full, f.fy);
         const V topLo = Lerp16<O>(O::UnpackLo8(p[0], zero), O::UnpackLo8(p[1], zero), gxLo, fxLo);
         const V topHi = Lerp16<O>(O::UnpackHi8(p[0], zero), O::UnpackHi8(p[1], zero), gxHi, fxHi);
         const V bottomLo = Lerp16<O>(O::UnpackLo8(p[2], zero), O::UnpackLo8(p[3], zero), gxLo, fxLo);
         const V bottomHi = Lerp16<O>(O::UnpackHi8(p[2], zero), O::UnpackHi8(p[3], zero), gxHi, fxHi);
-        *lo = Lerp16<O>(topLo, bottomLo, gy, fy_);
-        *hi = Lerp16<O>(topHi, bottomHi, gy, fy_);
+        *lo = Lerp16<O>(topLo, bottomLo, gy, f.fy);
+        *hi = Lerp16<O>(topHi, bottomHi, gy, f.fy);
     }
+    void Sample(V u, V v, V* lo, V* hi) const { Finish(Fetch(u, v), lo, hi); }
 
 private:
     Texture8888 texture_;
@@ -438,25 +461,48 @@ void SampleBlendShapeRows(const Texture8888& t, const TexelRows& rows, std::uint
     const V laneU = O::Steps(0, du), laneV = O::Steps(0, dv);
     const V stepU = O::Set32(du * K), stepV = O::Set32(dv * K);
     const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
+    // The pixels of K lanes whose first samples at (u, v), over target pixels d.
+    const auto draw = [&](V u, V v, V d) {
+        V lo, hi;
+        sampler.Sample(u, v, &lo, &hi);
+        if constexpr (kModulate) {
+            lo = Div255<O>(O::Mullo16(lo, m));
+            hi = Div255<O>(O::Mullo16(hi, m));
+        }
+        return blend(lo, hi, d);
+    };
     for (const TexelRows::Row* row = rows.rows; row != rows.rows + rows.count; ++row) {
+        const int n = row->n;
+        if (n <= 0) continue;
         sampler.StartRow(row->v);
         // Texel centres sit at k + 0.5.
-        V u = O::Add32(O::Set32(static_cast<std::uint32_t>(row->u) - 0x8000u), laneU);
-        V v = O::Add32(O::Set32(static_cast<std::uint32_t>(row->v) - 0x8000u), laneV);
+        const std::uint32_t u0 = static_cast<std::uint32_t>(row->u) - 0x8000u;
+        const std::uint32_t v0 = static_cast<std::uint32_t>(row->v) - 0x8000u;
         std::uint32_t* const dst = row->dst;
-        const int n = row->n;
-        for (int i = 0; i < n; i += K, u = O::Add32(u, stepU), v = O::Add32(v, stepV)) {
-            V lo, hi;
-            sampler.Sample(u, v, &lo, &hi);
-            if constexpr (kModulate) {
-                lo = Div255<O>(O::Mullo16(lo, m));
-                hi = Div255<O>(O::Mullo16(hi, m));
-            }
-            if (i + K <= n)
-                O::Store(dst + i, blend(lo, hi, O::Load(dst + i)));
-            else
-                O::StorePart(dst + i, blend(lo, hi, O::LoadPart(dst + i, n - i)), n - i);
+        V u = O::Add32(O::Set32(u0), laneU), v = O::Add32(O::Set32(v0), laneV);
+        if (n < K) {
+            O::StorePart(dst, draw(u, v, O::LoadPart(dst, n)), n);
+            continue;
         }
+        // Whole vectors up to the row's last K pixels, which are drawn last
+        // as a whole vector too, over the target as it was before the row:
+        // where they overlap the vector before them they give the same
+        // pixels again.
+        const int last = n - K;
+        const auto lastAt = static_cast<std::uint32_t>(last);
+        const V lastU = O::Add32(O::Set32(u0 + lastAt * du), laneU);
+        const V lastV = O::Add32(O::Set32(v0 + lastAt * dv), laneV);
+        if (n <= 2 * K) {
+            // The commonest rows: two vectors, their targets read first.
+            const V first = O::Load(dst), second = O::Load(dst + last);
+            O::Store(dst, draw(u, v, first));
+            O::Store(dst + last, draw(lastU, lastV, second));
+            continue;
+        }
+        const V lastTarget = O::Load(dst + last);
+        for (int i = 0; i < last; i += K, u = O::Add32(u, stepU), v = O::Add32(v, stepV))
+            O::Store(dst + i, draw(u, v, O::Load(dst + i)));
+        O::Store(dst + last, draw(lastU, lastV, lastTarget));
     }
 }
 

@@ -101,15 +101,23 @@ struct Sse2 {
             }
             for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
         }
-        // As 16-bit channels, in the layout UnpackLo8 (lo) and UnpackHi8 (hi)
-        // give.
-        void Fetch16(V x, V y, V lo[4], V hi[4]) const {
-            V p[4];
-            Fetch(x, y, p);
-            for (int q = 0; q < 4; ++q) {
-                lo[q] = UnpackLo8(p[q], Zero());
-                hi[q] = UnpackHi8(p[q], Zero());
-            }
+        // The texels of a vector of pixels as read: (x, y), (x + 1, y),
+        // (x, y + 1) and (x + 1, y + 1).
+        struct Texels {
+            V texels[4];
+        };
+        Texels Read(V x, V y) const {
+            Texels texels;
+            Fetch(x, y, texels.texels);
+            return texels;
+        }
+        // The pairs on texel row y (row 0) or y + 1 (row 1), as 16-bit
+        // channels in the layout UnpackLo8 (half 0) or UnpackHi8 (half 1)
+        // gives: a the first texel of each pair, b the second.
+        static void Pairs(const Texels& texels, int row, int half, V* a, V* b) {
+            const V first = texels.texels[2 * row], second = texels.texels[2 * row + 1];
+            *a = half == 0 ? UnpackLo8(first, Zero()) : UnpackHi8(first, Zero());
+            *b = half == 0 ? UnpackLo8(second, Zero()) : UnpackHi8(second, Zero());
         }
 
     private:

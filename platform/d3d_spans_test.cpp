@@ -74,7 +74,7 @@ TEST(D3DSpans, VectorBlendsAndModulationMatchThePlainForms) {
     std::mt19937 random(7);
     for (SpanLevel level : VectorLevels()) {
         const SpanKernels& fast = *SpanKernelsAt(level);
-        for (int n : {0, 1, 3, 4, 7, 8, 9, 17, 31, 64, 101}) {
+        for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 31, 64, 101}) {
             const std::vector<std::uint32_t> src = RandomPixels(random, n);
             const std::vector<std::uint32_t> dst = RandomPixels(random, n);
             for (bool byAlpha : {false, true}) {
@@ -233,10 +233,11 @@ TEST(D3DSpans, ShapeRowsMatchTheRowKernelRowByRow) {
         {1, 6, 1, 0x1234, 0x5678, 0x4321, 0x7111, 0x800, 0x8000},
         {6, 1, 8, 0x31234, 0x5678, -0x4321, 0x1111, 0, 0},
     };
-    // Row lengths around the vector widths, empty rows among them, and
-    // starts on every alignment.
-    const int lengths[] = {1, 3, 4, 5, 7, 8, 9, 0, 15, 16, 17, 2, 31, 33, 6};
-    constexpr int kPitch = 48, kRows = 15;
+    // Row lengths around the vector widths (every part of a vector, and
+    // every overlap of a row's last vector with the one before it), empty
+    // rows among them, and starts on every alignment.
+    const int lengths[] = {1, 3, 4, 5, 7, 8, 9, 0, 15, 16, 17, 2, 31, 33, 6, 10, 11, 12, 13, 14, 23, 25};
+    constexpr int kPitch = 48, kRows = 22;
     std::vector<SpanLevel> levels = VectorLevels();
     levels.insert(levels.begin(), SpanLevel::kScalar);
     const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
