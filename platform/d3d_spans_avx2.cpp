@@ -119,21 +119,30 @@ struct Avx2 {
     class PairTexels {
     public:
         explicit PairTexels(const Texture8888& t)
-            : row0_(reinterpret_cast<const long long*>(t.pixels)),
-              row1_(reinterpret_cast<const long long*>(t.pixels + t.pitch)),
-              words_(_mm256_set1_epi32(t.pitch / 4)) {}
+            : pixels_(t.pixels), pitch_(t.pitch), words_(_mm256_set1_epi32(t.pitch / 4)) {}
         // The pairs of a vector of pixels as read: on texel row y, those of
         // the pixels of the low unpacked half (0, 1, 4, 5) and of the high
         // one (2, 3, 6, 7), then the same on row y + 1.
         struct Texels {
             V pairs[4];
         };
+        // Each pixel's two pairs are read by plain loads, which costs more
+        // instructions than gathering them but less time on processors
+        // whose gathers are slow.
         Texels Read(V x, V y) const {
-            const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x);
-            const V order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-            const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
-            return Texels{{_mm256_i32gather_epi64(row0_, first, 4), _mm256_i32gather_epi64(row0_, second, 4),
-                           _mm256_i32gather_epi64(row1_, first, 4), _mm256_i32gather_epi64(row1_, second, 4)}};
+            alignas(32) std::int32_t index[8];
+            _mm256_store_si256(reinterpret_cast<V*>(index), _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x));
+            // The pairs of pixels a, b (low half) and c, d (high half) on texel row y + row.
+            const auto pairs = [&](int row, int a, int b, int c, int d) {
+                const std::uint8_t* first = pixels_ + row * pitch_;
+                const auto two = [&](int p, int q) {
+                    const auto at = [&](int pixel) { return first + std::ptrdiff_t{4} * index[pixel]; };
+                    const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(p))));
+                    return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(at(q))));
+                };
+                return _mm256_inserti128_si256(_mm256_castsi128_si256(two(a, b)), two(c, d), 1);
+            };
+            return Texels{{pairs(0, 0, 1, 4, 5), pairs(0, 2, 3, 6, 7), pairs(1, 0, 1, 4, 5), pairs(1, 2, 3, 6, 7)}};
         }
         // The pairs on texel row y (row 0) or y + 1 (row 1) of the pixels of
         // one unpacked half, as 16-bit channels in the layout UnpackLo8
@@ -152,8 +161,8 @@ struct Avx2 {
             *b = _mm256_shuffle_epi8(pairs, _mm256_setr_epi8(4, -1, 5, -1, 6, -1, 7, -1, 12, -1, 13, -1, 14, -1, 15, -1,  //
                                                              4, -1, 5, -1, 6, -1, 7, -1, 12, -1, 13, -1, 14, -1, 15, -1));
         }
-        const long long* row0_;
-        const long long* row1_;
+        const std::uint8_t* pixels_;
+        std::ptrdiff_t pitch_;
         V words_;
     };
     // The four texels of each pixel, gathered by word index.
