@@ -129,7 +129,7 @@ struct Avx2 {
         // Each pixel's two pairs are read by plain loads, which costs more
         // instructions than gathering them but less time on processors
         // whose gathers are slow.
-        Texels Read(V x, V y) const {
+        __attribute__((always_inline)) Texels Read(V x, V y) const {
             alignas(32) std::int32_t index[8];
             _mm256_store_si256(reinterpret_cast<V*>(index), _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x));
             // The pairs of pixels a, b (low half) and c, d (high half) on texel row y + row.

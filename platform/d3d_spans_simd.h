@@ -25,6 +25,10 @@ namespace {
 template <class O>
 using Vec = typename O::V;
 
+// For the steps of a vector's pixels, which must be inlined into the row
+// loops wherever they are used, however many times.
+#define KR_SPANS_INLINE __attribute__((always_inline))
+
 // round(x / 255) in each 16-bit lane, x <= 65025: (y + (y >> 8)) >> 8 with
 // y = x + 128, which is (y x 257) >> 16.
 template <class O>
@@ -223,16 +227,16 @@ public:
     void StartRow(std::int32_t) {}
 
     // Positions less half a texel, fixed 16.16.
-    Fetched Fetch(V u, V v) const {
+    KR_SPANS_INLINE Fetched Fetch(V u, V v) const {
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
         const V y = Clamp32<O>(O::template Srai32<16>(v), lastPairY_);
         return Fetched{texels_.Read(x, y), Weight(u, x), Weight(v, y)};
     }
-    void Finish(const Fetched& f, V* lo, V* hi) const {
+    KR_SPANS_INLINE void Finish(const Fetched& f, V* lo, V* hi) const {
         *lo = FinishHalf<0>(f);
         *hi = FinishHalf<1>(f);
     }
-    void Sample(V u, V v, V* lo, V* hi) const { Finish(Fetch(u, v), lo, hi); }
+    KR_SPANS_INLINE void Sample(V u, V v, V* lo, V* hi) const { Finish(Fetch(u, v), lo, hi); }
 
     // The weight of the second texel of the pair from texel first: the
     // position's own fraction (in 256ths) on the pair, 0 before it and 256
@@ -246,7 +250,7 @@ private:
     // The pixels of one unpacked half (each pair lerped as it comes, so that
     // few values are held at once).
     template <int kHalf>
-    static V FinishHalf(const Fetched& f) {
+    KR_SPANS_INLINE static V FinishHalf(const Fetched& f) {
         // (The spreads of the other half are left unused.)
         V fxLo, fxHi, fyLo, fyHi;
         SpreadPerPixel<O>(f.fx, &fxLo, &fxHi);
@@ -312,7 +316,7 @@ public:
         V texels[4];  // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
         V fx, fy;
     };
-    Fetched Fetch(V u, V) const {
+    KR_SPANS_INLINE Fetched Fetch(V u, V) const {
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
         // Lanes only grow, by at most one texel each, so the pairs of all
         // lanes lie within the 16 texels from the first lane's (or from the
@@ -325,7 +329,7 @@ public:
                        PairSampler<O>::Weight(u, x),
                        fy_};
     }
-    static void Finish(const Fetched& f, V* lo, V* hi) {
+    KR_SPANS_INLINE static void Finish(const Fetched& f, V* lo, V* hi) {
         const V zero = O::Zero();
         const V* p = f.texels;
         V fxLo, fxHi;
@@ -339,7 +343,7 @@ public:
         *lo = Lerp16<O>(topLo, bottomLo, gy, f.fy);
         *hi = Lerp16<O>(topHi, bottomHi, gy, f.fy);
     }
-    void Sample(V u, V v, V* lo, V* hi) const { Finish(Fetch(u, v), lo, hi); }
+    KR_SPANS_INLINE void Sample(V u, V v, V* lo, V* hi) const { Finish(Fetch(u, v), lo, hi); }
 
 private:
     Texture8888 texture_;
@@ -462,7 +466,7 @@ void SampleBlendShapeRows(const Texture8888& t, const TexelRows& rows, std::uint
     const V stepU = O::Set32(du * K), stepV = O::Set32(dv * K);
     const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
     // The pixels of K lanes whose first samples at (u, v), over target pixels d.
-    const auto draw = [&](V u, V v, V d) {
+    const auto draw = [&](V u, V v, V d) KR_SPANS_INLINE {
         V lo, hi;
         sampler.Sample(u, v, &lo, &hi);
         if constexpr (kModulate) {
@@ -564,3 +568,5 @@ constexpr SpanKernels kSpans{SampleLinear8888<O>,  Modulate<O>,           AddRow
 
 }  // namespace
 }  // namespace platform::d3d::simd_spans
+
+#undef KR_SPANS_INLINE
