@@ -57,6 +57,12 @@ struct Avx2 {
     }
     static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
     static V Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    // v as a value the compiler cannot see through, so that it keeps it
+    // rather than making it again.
+    static V Kept(V v) {
+        __asm__("" : "+x"(v));
+        return v;
+    }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
@@ -130,13 +136,15 @@ struct Avx2 {
         // instructions than gathering them but less time on processors
         // whose gathers are slow.
         __attribute__((always_inline)) Texels Read(V x, V y) const {
-            alignas(32) std::int32_t index[8];
+            // (Unsigned, as every index is: taken out of the vector they
+            // need no widening before they address.)
+            alignas(32) std::uint32_t index[8];
             _mm256_store_si256(reinterpret_cast<V*>(index), _mm256_add_epi32(_mm256_mullo_epi32(y, words_), x));
             // The pairs of pixels a, b (low half) and c, d (high half) on texel row y + row.
             const auto pairs = [&](int row, int a, int b, int c, int d) {
                 const std::uint8_t* first = pixels_ + row * pitch_;
                 const auto two = [&](int p, int q) {
-                    const auto at = [&](int pixel) { return first + std::ptrdiff_t{4} * index[pixel]; };
+                    const auto at = [&](int pixel) { return first + std::size_t{4} * index[pixel]; };
                     const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(p))));
                     return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(at(q))));
                 };

@@ -36,6 +36,21 @@ Vec<O> Div255(Vec<O> x) {
     return O::MulhiU16(O::Add16(x, O::Set16(128)), O::Set16(257));
 }
 
+// Constants of the one-pass kernels' steps, made once per call.  They are
+// kept (in a register, or in memory when registers run short) rather than
+// made again at each use, which costs several instructions each time.
+template <class O>
+struct Splats {
+    Splats()
+        : half(O::Kept(O::Set16(128))),
+          div255(O::Kept(O::Set16(257))),
+          one16(O::Kept(O::Set16(256))),
+          one32(O::Kept(O::Set32(256))) {}
+    Vec<O> half, div255, one16, one32;
+    // Div255 with these constants.
+    Vec<O> Div255(Vec<O> x) const { return O::MulhiU16(O::Add16(x, half), div255); }
+};
+
 // (a g + b f) >> 8 in each 16-bit lane, g = 256 - f.
 template <class O>
 Vec<O> Lerp16(Vec<O> a, Vec<O> b, Vec<O> g, Vec<O> f) {
@@ -230,7 +245,7 @@ public:
     KR_SPANS_INLINE Fetched Fetch(V u, V v) const {
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
         const V y = Clamp32<O>(O::template Srai32<16>(v), lastPairY_);
-        return Fetched{texels_.Read(x, y), Weight(u, x), Weight(v, y)};
+        return Fetched{texels_.Read(x, y), Weight(u, x, splats_.one32), Weight(v, y, splats_.one32)};
     }
     KR_SPANS_INLINE void Finish(const Fetched& f, V* lo, V* hi) const {
         *lo = FinishHalf<0>(f);
@@ -241,22 +256,22 @@ public:
     // The weight of the second texel of the pair from texel first: the
     // position's own fraction (in 256ths) on the pair, 0 before it and 256
     // past it.
-    static V Weight(V position, V first) {
+    static V Weight(V position, V first, V one32) {
         const V offset = O::Sub32(O::template Srai32<8>(position), O::template Slli32<8>(first));
-        return O::Min32(O::Max32(offset, O::Zero()), O::Set32(256));
+        return O::Min32(O::Max32(offset, O::Zero()), one32);
     }
 
 private:
     // The pixels of one unpacked half (each pair lerped as it comes, so that
     // few values are held at once).
     template <int kHalf>
-    KR_SPANS_INLINE static V FinishHalf(const Fetched& f) {
+    KR_SPANS_INLINE V FinishHalf(const Fetched& f) const {
         // (The spreads of the other half are left unused.)
         V fxLo, fxHi, fyLo, fyHi;
         SpreadPerPixel<O>(f.fx, &fxLo, &fxHi);
         SpreadPerPixel<O>(f.fy, &fyLo, &fyHi);
         const V fx = kHalf == 0 ? fxLo : fxHi, fy = kHalf == 0 ? fyLo : fyHi;
-        const V full = O::Set16(256);
+        const V full = splats_.one16;
         const V gx = O::Sub16(full, fx);
         V a, b;
         O::PairTexels::Pairs(f.texels, 0, kHalf, &a, &b);
@@ -268,6 +283,7 @@ private:
 
     typename O::PairTexels texels_;
     V lastPairX_, lastPairY_;
+    Splats<O> splats_;
 };
 
 // The plain forms, for textures too small for pairs.
@@ -326,15 +342,15 @@ public:
         const V right = O::Add32(left, O::Set32(1));
         return Fetched{{O::Pick16(row0_ + first, left), O::Pick16(row0_ + first, right),
                         O::Pick16(row1_ + first, left), O::Pick16(row1_ + first, right)},
-                       PairSampler<O>::Weight(u, x),
+                       PairSampler<O>::Weight(u, x, splats_.one32),
                        fy_};
     }
-    KR_SPANS_INLINE static void Finish(const Fetched& f, V* lo, V* hi) {
+    KR_SPANS_INLINE void Finish(const Fetched& f, V* lo, V* hi) const {
         const V zero = O::Zero();
         const V* p = f.texels;
         V fxLo, fxHi;
         SpreadPerPixel<O>(f.fx, &fxLo, &fxHi);
-        const V full = O::Set16(256);
+        const V full = splats_.one16;
         const V gxLo = O::Sub16(full, fxLo), gxHi = O::Sub16(full, fxHi), gy = O::Sub16(full, f.fy);
         const V topLo = Lerp16<O>(O::UnpackLo8(p[0], zero), O::UnpackLo8(p[1], zero), gxLo, fxLo);
         const V topHi = Lerp16<O>(O::UnpackHi8(p[0], zero), O::UnpackHi8(p[1], zero), gxHi, fxHi);
@@ -352,6 +368,7 @@ private:
     const std::uint32_t* row0_;
     const std::uint32_t* row1_;
     V fy_;
+    Splats<O> splats_;
 };
 
 template <class O, bool kTwoParts, typename Sampler, typename Blend>
@@ -401,6 +418,7 @@ void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t mul
 template <class O, typename Draw>
 void WithAddBlend(bool byAlpha, Draw draw) {
     using V = Vec<O>;
+    const Splats<O> splats;
     if (!byAlpha) {
         const V colour = O::Set32(0xFFFFFFu);
         draw([&](V lo, V hi, V d) { return O::AddsU8(d, O::And(O::PackUs16(lo, hi), colour)); });
@@ -410,8 +428,8 @@ void WithAddBlend(bool byAlpha, Draw draw) {
     // function pointer, which would leave it outside the vector target.)
     draw([&](V lo, V hi, V d) {
         // Colour channels by alpha; the alpha channel by 0, so the target's stays.
-        lo = Div255<O>(O::Mullo16(lo, O::AlphaToColour16(lo)));
-        hi = Div255<O>(O::Mullo16(hi, O::AlphaToColour16(hi)));
+        lo = splats.Div255(O::Mullo16(lo, O::AlphaToColour16(lo)));
+        hi = splats.Div255(O::Mullo16(hi, O::AlphaToColour16(hi)));
         return O::AddsU8(d, O::PackUs16(lo, hi));
     });
 }
@@ -420,12 +438,13 @@ template <class O, typename Draw>
 void WithOverBlend(Draw draw) {
     using V = Vec<O>;
     const V zero = O::Zero(), ff = O::Set16(255);
+    const Splats<O> splats;
     draw([&](V lo, V hi, V d) {
         // Alpha weights (a, a, a, 0) and (255 - a, ..., 255): the target's
         // alpha channel comes back as it was.
         const V aLo = O::AlphaToColour16(lo), aHi = O::AlphaToColour16(hi);
-        lo = Div255<O>(O::Add16(O::Mullo16(lo, aLo), O::Mullo16(O::UnpackLo8(d, zero), O::Sub16(ff, aLo))));
-        hi = Div255<O>(O::Add16(O::Mullo16(hi, aHi), O::Mullo16(O::UnpackHi8(d, zero), O::Sub16(ff, aHi))));
+        lo = splats.Div255(O::Add16(O::Mullo16(lo, aLo), O::Mullo16(O::UnpackLo8(d, zero), O::Sub16(ff, aLo))));
+        hi = splats.Div255(O::Add16(O::Mullo16(hi, aHi), O::Mullo16(O::UnpackHi8(d, zero), O::Sub16(ff, aHi))));
         return O::PackUs16(lo, hi);
     });
 }
@@ -465,13 +484,14 @@ void SampleBlendShapeRows(const Texture8888& t, const TexelRows& rows, std::uint
     const V laneU = O::Steps(0, du), laneV = O::Steps(0, dv);
     const V stepU = O::Set32(du * K), stepV = O::Set32(dv * K);
     const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
+    const Splats<O> splats;
     // The pixels of K lanes whose first samples at (u, v), over target pixels d.
     const auto draw = [&](V u, V v, V d) KR_SPANS_INLINE {
         V lo, hi;
         sampler.Sample(u, v, &lo, &hi);
         if constexpr (kModulate) {
-            lo = Div255<O>(O::Mullo16(lo, m));
-            hi = Div255<O>(O::Mullo16(hi, m));
+            lo = splats.Div255(O::Mullo16(lo, m));
+            hi = splats.Div255(O::Mullo16(hi, m));
         }
         return blend(lo, hi, d);
     };

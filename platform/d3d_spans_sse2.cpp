@@ -31,6 +31,12 @@ struct Sse2 {
     }
     static V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
     static V Set32(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    // v as a value the compiler cannot see through, so that it keeps it
+    // rather than making it again.
+    static V Kept(V v) {
+        __asm__("" : "+x"(v));
+        return v;
+    }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
