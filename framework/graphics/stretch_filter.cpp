@@ -174,7 +174,8 @@ void AcrossSumsAddPlain(const int16_t* sums, const int32_t* firsts, const int32_
 // The lane road is left to the AVX2 kernels: plain code reads small sources
 // through the vertical-first order's runs of four as quickly.
 constexpr StretchFilterKernels kPlain{AcrossPlain,     DownPlain,       AddOntoSurfacePlain, DownSourcePlain,
-                                      AcrossSumsPlain, AcrossSumsAddPlain, nullptr,          nullptr};
+                                      AcrossSumsPlain, AcrossSumsAddPlain, nullptr,          nullptr,
+                                      nullptr};
 
 platform::SimdDispatch<StretchFilterKernels> dispatch{&StretchFilterKernelsAt};
 
@@ -540,6 +541,14 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     for (size_t t = 0; t < rowTaps_.size(); ++t)
         rowTaps_[t] = &horizontal_[static_cast<size_t>(down_->rows[t]) * cells];
     return true;
+}
+
+void StretchFilter::AddRowsOntoSurface(int first, int count, uint32_t* dst, ptrdiff_t pitch, const StretchTint& tint) {
+    if (laneRoad_) {
+        laneKernels_->laneRowsAdd(lanes_, first, count, dst, pitch, tint);
+        return;
+    }
+    for (int r = 0; r < count; ++r) AddRowOntoSurface(first + r, dst + r * pitch, tint);
 }
 
 void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& tint) {

@@ -103,9 +103,12 @@ struct StretchFilterKernels {
 
     // The lane road, the vertical-first order for small sources (null in a
     // level without it): box row i's samples written to out (n words), or
-    // added onto n 32-bit surface words as addOntoSurface adds them.
+    // added onto n 32-bit surface words as addOntoSurface adds them, or box
+    // rows first .. first + count - 1 added so, pitch words apart from dst.
     void (*laneRow)(const StretchLanes& lanes, int i, uint32_t* out);
     void (*laneRowAdd)(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint);
+    void (*laneRowsAdd)(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+                        const StretchTint& tint);
 };
 
 using StretchFilterLevel = platform::SimdLevel;
@@ -164,6 +167,9 @@ public:
     // Row i's samples added onto width 32-bit surface words as
     // addOntoSurface adds them.
     void AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& tint);
+    // Box rows first .. first + count - 1 added so, row first + r onto the
+    // words from dst + r * pitch.
+    void AddRowsOntoSurface(int first, int count, uint32_t* dst, ptrdiff_t pitch, const StretchTint& tint);
 
     // Sizes of the caches of taps per axis.
     static constexpr int kCacheSlots = 256;

@@ -456,26 +456,29 @@ void LaneRowOf(const StretchLanes& lanes, int i, uint32_t* out) {
 }
 
 template <int kWidth, bool kOneRun, bool kWhite>
-void LaneRowAddOf(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
-    DownSums(lanes, i);
+inline __attribute__((always_inline)) void LaneRowsAddOf(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+                   const StretchTint& tint) {
     const LaneReader<kWidth, kOneRun> r{lanes.sums, lanes.table};
     const int n = lanes.n;
     const __m256i k = TintVector(tint);
-    // Eight columns from j; the last group's padding lanes are neither read
-    // nor stored.
-    const auto group = [&](int j, bool whole) __attribute__((always_inline)) {
-        const __m256i lanes = FirstLanes(n - j);
-        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j))
-                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
-        const __m256i sum = AddEight<kWhite>(r.Group(static_cast<size_t>(j / 8)), D, k);
-        if (whole)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), sum);
-        else
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, sum);
-    };
-    int j = 0;
-    for (; j + 8 <= n; j += 8) group(j, true);
-    if (j < n) group(j, false);
+    for (int i = first; i < first + count; ++i, dst += pitch) {
+        DownSums(lanes, i);
+        // Eight columns from j; the last group's padding lanes are neither
+        // read nor stored.
+        const auto group = [&](int j, bool whole) __attribute__((always_inline)) {
+            const __m256i lanes = FirstLanes(n - j);
+            const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j))
+                                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
+            const __m256i sum = AddEight<kWhite>(r.Group(static_cast<size_t>(j / 8)), D, k);
+            if (whole)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), sum);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, sum);
+        };
+        int j = 0;
+        for (; j + 8 <= n; j += 8) group(j, true);
+        if (j < n) group(j, false);
+    }
 }
 
 void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
@@ -484,21 +487,54 @@ void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
     return oneRun ? LaneRowOf<4, true>(lanes, i, out) : LaneRowOf<4, false>(lanes, i, out);
 }
 
-void LaneRowAdd(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+// One row, or a band of them, of one table form and tint.
+template <int kWidth, bool kOneRun, bool kWhite>
+void LaneRowAddOne(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+    LaneRowsAddOf<kWidth, kOneRun, kWhite>(lanes, i, 1, dst, 0, tint);
+}
+template <int kWidth, bool kOneRun, bool kWhite>
+void LaneRowsAddBand(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+                     const StretchTint& tint) {
+    LaneRowsAddOf<kWidth, kOneRun, kWhite>(lanes, first, count, dst, pitch, tint);
+}
+
+// A table form and tint as types.
+template <int kWidth, bool kOneRun, bool kWhite>
+struct Form {
+    static constexpr int width = kWidth;
+    static constexpr bool oneRun = kOneRun, white = kWhite;
+};
+
+// Calls f with the form of the lanes' table and the tint.
+template <typename F>
+void WithLaneForm(const StretchLanes& lanes, const StretchTint& tint, F&& f) {
     const bool oneRun = lanes.table.runs == 1;
     if (lanes.table.width == 2) {
-        if (!oneRun) return tint.white ? LaneRowAddOf<2, false, true>(lanes, i, dst, tint)
-                                       : LaneRowAddOf<2, false, false>(lanes, i, dst, tint);
-        return tint.white ? LaneRowAddOf<2, true, true>(lanes, i, dst, tint)
-                          : LaneRowAddOf<2, true, false>(lanes, i, dst, tint);
+        if (!oneRun) return tint.white ? f(Form<2, false, true>{}) : f(Form<2, false, false>{});
+        return tint.white ? f(Form<2, true, true>{}) : f(Form<2, true, false>{});
     }
-    if (!oneRun) return tint.white ? LaneRowAddOf<4, false, true>(lanes, i, dst, tint)
-                                   : LaneRowAddOf<4, false, false>(lanes, i, dst, tint);
-    return tint.white ? LaneRowAddOf<4, true, true>(lanes, i, dst, tint) : LaneRowAddOf<4, true, false>(lanes, i, dst, tint);
+    if (!oneRun) return tint.white ? f(Form<4, false, true>{}) : f(Form<4, false, false>{});
+    return tint.white ? f(Form<4, true, true>{}) : f(Form<4, true, false>{});
+}
+
+void LaneRowAdd(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+    WithLaneForm(lanes, tint, [&](auto form) {
+        using F = decltype(form);
+        LaneRowAddOne<F::width, F::oneRun, F::white>(lanes, i, dst, tint);
+    });
+}
+
+void LaneRowsAdd(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+                 const StretchTint& tint) {
+    WithLaneForm(lanes, tint, [&](auto form) {
+        using F = decltype(form);
+        LaneRowsAddBand<F::width, F::oneRun, F::white>(lanes, first, count, dst, pitch, tint);
+    });
 }
 
 constexpr StretchFilterKernels kAvx2{Across,     Down,          AddOntoSurface, DownSource,
-                                     AcrossSums, AcrossSumsAdd, LaneRow,        LaneRowAdd};
+                                     AcrossSums, AcrossSumsAdd, LaneRow,        LaneRowAdd,
+                                     LaneRowsAdd};
 
 }  // namespace
 }  // namespace Pyxa

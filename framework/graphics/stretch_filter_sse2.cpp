@@ -174,7 +174,7 @@ void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* pa
 
 // The lane road is left to the AVX2 kernels: here the vertical-first order
 // reads its sums through the runs of four above.
-constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface, DownSource, AcrossSums, AcrossSumsAdd, nullptr, nullptr};
+constexpr StretchFilterKernels kSse2{Across, Down, AddOntoSurface, DownSource, AcrossSums, AcrossSumsAdd, nullptr, nullptr, nullptr};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -102,6 +103,48 @@ TEST(StretchFilter, SmallSpriteRowsAreThePinnedOnesAtEveryLevel) {
         if (StretchFilterKernelsAt(level) == nullptr) continue;
         const StretchFilterLevel before = UseStretchFilterLevel(level);
         EXPECT_EQ(HashOfRows(), 0x88d5f8120438442aull) << "level " << static_cast<int>(level);
+        UseStretchFilterLevel(before);
+    }
+}
+
+// A box added in one call is the box added row by row, rows pitch words
+// apart and the words between them kept.
+TEST(StretchFilter, AddsABoxAsItsRows) {
+    std::mt19937 random(31);
+    std::vector<uint32_t> bits(32 * 32);
+    for (auto& p : bits) p = static_cast<uint32_t>(random());
+    PixelSource source;
+    source.bits = bits.data(), source.width = source.height = 32;
+    StretchTint tinted;
+    tinted.white = false;
+    tinted.red = 17, tinted.green = 200, tinted.blue = 99;
+    for (auto level : {StretchFilterLevel::kScalar, StretchFilterLevel::kSse2, StretchFilterLevel::kAvx2}) {
+        if (StretchFilterKernelsAt(level) == nullptr) continue;
+        const StretchFilterLevel before = UseStretchFilterLevel(level);
+        for (const Shape& s : Shapes()) {
+            if (s.palette) continue;
+            const DRect region{s.region.x, s.region.y, std::min(s.region.width, 32.0), std::min(s.region.height, 32.0)};
+            const int pitch = s.width + 3;
+            std::vector<uint32_t> start(static_cast<size_t>(pitch) * static_cast<size_t>(s.height));
+            for (auto& v : start) v = static_cast<uint32_t>(random());
+            for (const StretchTint& tint : {StretchTint{}, tinted}) {
+                std::vector<uint32_t> rows = start, box = start;
+                StretchFilter& filter = ThreadStretchFilter();
+                ASSERT_TRUE(filter.Prepare(source, s.width, s.height, region));
+                for (int i = 0; i < s.height; ++i) filter.AddRowOntoSurface(i, &rows[static_cast<size_t>(i * pitch)], tint);
+                filter.AddRowsOntoSurface(0, s.height, box.data(), pitch, tint);
+                EXPECT_EQ(box, rows) << "level " << static_cast<int>(level) << " " << s.width << " x " << s.height;
+                if (s.height > 2) {
+                    // A band of rows from the middle.
+                    box = start;
+                    rows = start;
+                    for (int i = 1; i < s.height - 1; ++i)
+                        filter.AddRowOntoSurface(i, &rows[static_cast<size_t>(i * pitch)], tint);
+                    filter.AddRowsOntoSurface(1, s.height - 2, &box[static_cast<size_t>(pitch)], pitch, tint);
+                    EXPECT_EQ(box, rows) << "level " << static_cast<int>(level) << " " << s.width << " x " << s.height;
+                }
+            }
+        }
         UseStretchFilterLevel(before);
     }
 }
