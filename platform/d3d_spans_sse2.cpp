@@ -93,28 +93,33 @@ struct Sse2 {
     class PairTexels {
     public:
         explicit PairTexels(const Texture8888& t) : pixels_(t.pixels), pitch_(t.pitch) {}
-        void Fetch(V x, V y, V out[4]) const {
-            alignas(16) std::int32_t ax[4], ay[4];
-            _mm_store_si128(reinterpret_cast<V*>(ax), x);
-            _mm_store_si128(reinterpret_cast<V*>(ay), y);
-            alignas(16) std::uint32_t texel[4][4];
-            for (int k = 0; k < 4; ++k) {
-                const std::uint8_t* top = pixels_ + static_cast<std::ptrdiff_t>(ay[k]) * pitch_ + 4 * ax[k];
-                std::uint32_t pair[4];
-                std::memcpy(pair, top, 8);
-                std::memcpy(pair + 2, top + pitch_, 8);
-                for (int q = 0; q < 4; ++q) texel[q][k] = pair[q];
-            }
-            for (int q = 0; q < 4; ++q) out[q] = _mm_load_si128(reinterpret_cast<const V*>(texel[q]));
-        }
         // The texels of a vector of pixels as read: (x, y), (x + 1, y),
         // (x, y + 1) and (x + 1, y + 1).
         struct Texels {
             V texels[4];
         };
         Texels Read(V x, V y) const {
+            alignas(16) std::int32_t ax[4], ay[4];
+            _mm_store_si128(reinterpret_cast<V*>(ax), x);
+            _mm_store_si128(reinterpret_cast<V*>(ay), y);
+            const std::uint8_t* at[4];
+            for (int k = 0; k < 4; ++k) at[k] = pixels_ + static_cast<std::ptrdiff_t>(ay[k]) * pitch_ + 4 * ax[k];
+            // The pairs of two pixels on texel row y + row, side by side.
+            const auto two = [&](int row, int p, int q) {
+                const std::ptrdiff_t down = row * pitch_;
+                const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[p] + down));
+                const auto* high = reinterpret_cast<const double*>(at[q] + down);
+                return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), high));
+            };
+            // The first and the second texels of the pairs of all four pixels.
+            const auto split = [](V pairs01, V pairs23, V* first, V* second) {
+                const __m128 a = _mm_castsi128_ps(pairs01), b = _mm_castsi128_ps(pairs23);
+                *first = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+                *second = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            };
             Texels texels;
-            Fetch(x, y, texels.texels);
+            split(two(0, 0, 1), two(0, 2, 3), &texels.texels[0], &texels.texels[1]);
+            split(two(1, 0, 1), two(1, 2, 3), &texels.texels[2], &texels.texels[3]);
             return texels;
         }
         // The pairs on texel row y (row 0) or y + 1 (row 1), as 16-bit
