@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -467,32 +466,24 @@ struct SnapPoint {
 };
 
 // v in 1/256 pixel, halves rounded up; false when too far out or not finite.
+// The rounding is floor(256 v + 1/2), and 256 v + 1/2 is exact in double for
+// every float within the limit.
 bool Snap(const D3DScreenVertex& v, SnapPoint* p) {
     if (!(std::fabs(v.x) < kSnapLimit && std::fabs(v.y) < kSnapLimit)) return false;
-    const auto round = [](double scaled) {
-        auto whole = static_cast<std::int64_t>(scaled);  // toward zero
-        const double rest = scaled - static_cast<double>(whole);
-        if (rest >= 0.5) ++whole;
-        if (rest < -0.5) --whole;
-        return whole;
+    const auto round = [](float c) {
+        const double up = static_cast<double>(c) * kSubPixels + 0.5;
+        const auto whole = static_cast<std::int64_t>(up);  // toward zero
+        return whole - (static_cast<double>(whole) > up ? 1 : 0);
     };
-    p->x = round(static_cast<double>(v.x) * kSubPixels);
-    p->y = round(static_cast<double>(v.y) * kSubPixels);
+    p->x = round(v.x);
+    p->y = round(v.y);
     return true;
 }
 
-// floor(n / d) for d > 0; in 32 bits where both fit, as they do for edges
-// of on-screen size, since a 64-bit division costs several times as much.
-inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
-    if (n >= kLow && n <= kHigh && d <= kHigh) {
-        const auto n32 = static_cast<std::int32_t>(n), d32 = static_cast<std::int32_t>(d);
-        const std::int32_t q = n32 / d32;
-        return (n32 % d32 != 0 && n32 < 0) ? q - 1 : q;
-    }
-    const std::int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
+// floor(n / d) for d > 0, both within the 32-bit range.
+inline std::int64_t FloorDiv32(std::int64_t n, std::int64_t d) {
+    const auto n32 = static_cast<std::int32_t>(n), d32 = static_cast<std::int32_t>(d);
+    return (n32 / d32) - (n32 % d32 < 0 ? 1 : 0);
 }
 // The first pixel row at or below a snapped y (a shift: floor division by 256).
 inline std::int64_t CeilRow(std::int64_t y) { return -((-y) >> 8); }
@@ -510,24 +501,28 @@ inline std::int64_t Cross(const SnapPoint& a, const SnapPoint& b, const SnapPoin
 
 // ceil of an edge's x on successive rows.  With the edge from a to b
 // (a.y < b.y) in 1/256 pixel, its x on row y is n / d with
-// n = a.x dy + (256 y - a.y) dx and d = 256 dy; x stays ceil(n / d) and rest
-// x d - n, in [0, d).  With a.x = 256 q + r (0 <= r < 256), n is q d + m,
-// m = r dy + (256 y - a.y) dx, so x is q + ceil(m / d): numbers small enough
-// for 32-bit division on all but very long edges.
+// n = a.x dy + t dx, t = 256 y - a.y >= 0, and d = 256 dy; x stays ceil(n / d)
+// and rest x d - n, in [0, d).  With dx = s dy + e (s = floor(dx / dy),
+// 0 <= e < dy) and a.x + t s = 256 h + l (0 <= l < 256), n is h d + m with
+// m = l dy + t e, 0 <= m < (256 + t) dy: x is h + ceil(m / d), and on the
+// edge's first row (t < 256), where every edge starts unless the clip cut
+// it, ceil(m / d) is 0, 1 or 2.  Snapped coordinates lie within 2^29, so dx
+// and dy fit 32 bits, and rows within 2^21, so t s and t e fit 64.
 struct EdgeStep {
     std::int64_t x = 0, rest = 0, d = 1, stepX = 0, stepRest = 0;
 
     void Start(const SnapPoint& a, const SnapPoint& b, std::int64_t row) {
         const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
         d = dy * kSubPixels;
-        const std::int64_t q = a.x >> 8, r = a.x & 0xFF;
-        const std::int64_t m = r * dy + (row * kSubPixels - a.y) * dx;
-        const std::int64_t above = -FloorDiv(-m, d);
-        x = q + above;
-        rest = above * d - m;
-        // n grows by 256 dx a row: floor(256 dx / 256 dy) whole pixels.
-        stepX = FloorDiv(dx, dy);
-        stepRest = (dx - stepX * dy) * kSubPixels;
+        stepX = FloorDiv32(dx, dy);
+        const std::int64_t e = dx - stepX * dy;
+        stepRest = e * kSubPixels;  // n grows by 256 dx a row
+        const std::int64_t t = row * kSubPixels - a.y;
+        const std::int64_t whole = a.x + t * stepX;
+        const std::int64_t m = (whole & 0xFF) * dy + t * e;
+        const std::int64_t up = t < kSubPixels ? (m > 0 ? 1 : 0) + (m > d ? 1 : 0) : (m + d - 1) / d;
+        x = (whole >> 8) + up;
+        rest = up * d - m;
     }
     void Next() {
         rest -= stepRest;
@@ -557,6 +552,44 @@ void RowsBetween(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& 
     }
     leftEdge = left;
     rightEdge = right;
+}
+
+// One side of a convex polygon, from its top vertex down to its bottom one,
+// going round the vertices in one direction.
+struct Chain {
+    const SnapPoint* p;
+    int n, index, step;
+    std::int64_t endRow;  // the current edge's rows end here
+    EdgeStep edge;
+
+    Chain(const SnapPoint* points, int count, int top, int direction)
+        : p(points), n(count), index(top), step(direction), endRow(CeilRow(points[top].y)) {}
+    // Moves to the edge crossing row (which must be above the bottom vertex).
+    void Reach(std::int64_t row) {
+        while (endRow <= row) {
+            const SnapPoint& a = p[index];
+            index += step;
+            if (index < 0) index += n;
+            if (index >= n) index -= n;
+            const SnapPoint& b = p[index];
+            endRow = CeilRow(b.y);
+            if (endRow > row) edge.Start(a, b, row);
+        }
+    }
+};
+
+// Calls rows.Row for the pixels of rows [first, end) between two chains,
+// a stretch at a time, each stretch between two edges that cross all its
+// rows.
+template <bool kClamp, typename Rows>
+void RowsBetweenChains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right, Rows& rows) {
+    for (std::int64_t y = first; y < end;) {
+        left.Reach(y);
+        right.Reach(y);
+        const std::int64_t stop = std::min(end, std::min(left.endRow, right.endRow));
+        RowsBetween<kClamp>(clip, y, stop, left.edge, right.edge, rows);
+        y = stop;
+    }
 }
 
 // Draws the rows of primitives: everything that stays the same along a
@@ -604,19 +637,13 @@ public:
         RowInPieces(y, x0, x1);
     }
 
-    // The rows [y, stop) between two edges, as RowsBetween.
+    // The rows [first, end) between two chains, as RowsBetweenChains.
     template <bool kClamp>
-    void Between(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& left, EdgeStep& right) {
-        if (!walksFit_) {
-            RowsBetween<kClamp>(clip, y, stop, left, right, *this);
-            return;
-        }
-        while (y < stop) {
-            if (gathered_ == kGathered) End();
-            const std::int64_t part = std::min<std::int64_t>(stop, y + (kGathered - gathered_));
-            GatherBetween<kClamp>(clip, y, part, left, right);
-            y = part;
-        }
+    void Chains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right) {
+        if (walksFit_)
+            GatherChains<kClamp>(clip, first, end, left, right);
+        else
+            RowsBetweenChains<kClamp>(clip, first, end, left, right, *this);
     }
 
     // Draws the rows gathered so far.
@@ -635,40 +662,52 @@ private:
     static constexpr int kGathered = 64;
 
     // The commonest rows: sampled, modulated and blended in one pass, their
-    // walks known to fit, gathered (at most kGathered - gathered_ of them)
-    // and drawn with the other rows of their shape.  Their starts step down
-    // the rows: FixedPlane::At summed a row at a time.
+    // walks known to fit, gathered and drawn with the other rows of their
+    // shape.  Their starts step down the rows: FixedPlane::At summed a row
+    // at a time.
     template <bool kClamp>
-    void GatherBetween(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& leftEdge, EdgeStep& rightEdge) {
-        EdgeStep left = leftEdge, right = rightEdge;
+    void GatherChains(const RECT& clip, std::int64_t y, std::int64_t end, Chain& left, Chain& right) {
         const std::uint64_t dux = u_.dx, dvx = v_.dx, duy = u_.dy, dvy = v_.dy;
-        const auto row0 = static_cast<std::uint64_t>(y);
-        std::uint64_t u = u_.base + duy * row0, v = v_.base + dvy * row0;
+        std::uint64_t u = u_.base + duy * static_cast<std::uint64_t>(y);
+        std::uint64_t v = v_.base + dvy * static_cast<std::uint64_t>(y);
         const std::ptrdiff_t pitch = t_.pitch;
         std::uint8_t* line = t_.pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         TexelRows::Row* out = gatheredRows_ + gathered_;
-        for (; y < stop; ++y, u += duy, v += dvy, line += pitch) {
-            const int x0 = RowEnd<kClamp>(left.x, clip), x1 = RowEnd<kClamp>(right.x, clip);
-            left.Next();
-            right.Next();
-            const int n = x1 - x0;
-            if (n <= 0) continue;
-            if (n > kSpanPiece) {
-                gathered_ = static_cast<int>(out - gatheredRows_);
-                LongRow(static_cast<int>(y), x0, x1);
-                out = gatheredRows_ + gathered_;
-                continue;
+        TexelRows::Row* const full = gatheredRows_ + kGathered;
+        while (y < end) {
+            left.Reach(y);
+            right.Reach(y);
+            // Rows between the same two edges, as many as there is room for.
+            const std::int64_t stop = std::min(std::min(end, y + (full - out)), std::min(left.endRow, right.endRow));
+            EdgeStep l = left.edge, r = right.edge;
+            for (; y < stop; ++y, u += duy, v += dvy, line += pitch) {
+                const int x0 = RowEnd<kClamp>(l.x, clip), x1 = RowEnd<kClamp>(r.x, clip);
+                l.Next();
+                r.Next();
+                const int n = x1 - x0;
+                if (n <= 0) continue;
+                if (n > kSpanPiece) {
+                    gathered_ = static_cast<int>(out - gatheredRows_);
+                    LongRow(static_cast<int>(y), x0, x1);
+                    out = gatheredRows_;
+                    continue;
+                }
+                const auto x = static_cast<std::uint64_t>(x0);
+                out->dst = reinterpret_cast<std::uint32_t*>(line) + x0;
+                out->u = static_cast<std::int32_t>(static_cast<std::int64_t>(u + dux * x) >> 16);
+                out->v = static_cast<std::int32_t>(static_cast<std::int64_t>(v + dvx * x) >> 16);
+                out->n = n;
+                ++out;
             }
-            const auto x = static_cast<std::uint64_t>(x0);
-            out->dst = reinterpret_cast<std::uint32_t*>(line) + x0;
-            out->u = static_cast<std::int32_t>(static_cast<std::int64_t>(u + dux * x) >> 16);
-            out->v = static_cast<std::int32_t>(static_cast<std::int64_t>(v + dvx * x) >> 16);
-            out->n = n;
-            ++out;
+            left.edge = l;
+            right.edge = r;
+            if (out == full) {
+                gathered_ = kGathered;
+                End();
+                out = gatheredRows_;
+            }
         }
         gathered_ = static_cast<int>(out - gatheredRows_);
-        leftEdge = left;
-        rightEdge = right;
     }
 
     // A row longer than a piece.
@@ -734,8 +773,8 @@ public:
         }
     }
     template <bool kClamp>
-    void Between(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& left, EdgeStep& right) {
-        RowsBetween<kClamp>(clip, y, stop, left, right, *this);
+    void Chains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right) {
+        RowsBetweenChains<kClamp>(clip, first, end, left, right, *this);
     }
 
 private:
@@ -743,46 +782,9 @@ private:
     const Shading* sh_ = nullptr;
 };
 
-// One side of a convex polygon, from its top vertex down to its bottom one,
-// going round the vertices in one direction.
-struct Chain {
-    const SnapPoint* p;
-    int n, index, step;
-    std::int64_t endRow;  // the current edge's rows end here
-    EdgeStep edge;
-
-    Chain(const SnapPoint* points, int count, int top, int direction)
-        : p(points), n(count), index(top), step(direction), endRow(CeilRow(points[top].y)) {}
-    // Moves to the edge crossing row (which must be above the bottom vertex).
-    void Reach(std::int64_t row) {
-        while (endRow <= row) {
-            const SnapPoint& a = p[index];
-            index += step;
-            if (index < 0) index += n;
-            if (index >= n) index -= n;
-            const SnapPoint& b = p[index];
-            endRow = CeilRow(b.y);
-            if (endRow > row) edge.Start(a, b, row);
-        }
-    }
-};
-
-// Hands rows [first, end) to rows.Between a stretch at a time, each stretch
-// between two edges that cross all its rows.
-template <bool kClamp, typename Rows>
-void WalkChains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right, Rows& rows) {
-    for (std::int64_t y = first; y < end;) {
-        left.Reach(y);
-        right.Reach(y);
-        const std::int64_t stop = std::min(end, std::min(left.endRow, right.endRow));
-        rows.template Between<kClamp>(clip, y, stop, left.edge, right.edge);
-        y = stop;
-    }
-}
-
-// Calls rows.Row for the pixels of each row of a convex polygon inside the
-// clip.  Its vertices go round it in order, clockwise on the screen (y down)
-// when turn, the sign of any of its corners' Cross, is positive.
+// Hands the rows of a convex polygon inside the clip to rows.Chains.  Its
+// vertices go round it in order, clockwise on the screen (y down) when turn,
+// the sign of any of its corners' Cross, is positive.
 template <typename Rows>
 void WalkConvex(const RECT& clip, const SnapPoint* p, int n, std::int64_t turn, Rows& rows) {
     int top = 0, bottom = 0;
@@ -797,14 +799,12 @@ void WalkConvex(const RECT& clip, const SnapPoint* p, int n, std::int64_t turn, 
     const std::int64_t end = std::min<std::int64_t>(CeilRow(p[bottom].y), clip.bottom);
     if (first >= end) return;
     // Going clockwise from the top vertex runs down the right side.
-    Chain forward(p, n, top, 1), backward(p, n, top, -1);
-    Chain& left = turn > 0 ? backward : forward;
-    Chain& right = turn > 0 ? forward : backward;
+    Chain left(p, n, top, turn > 0 ? -1 : 1), right(p, n, top, turn > 0 ? 1 : -1);
     // Every crossing lies between the vertices' x.
     if (CeilRow(minX) >= clip.left && CeilRow(maxX) <= clip.right)
-        WalkChains<false>(clip, first, end, left, right, rows);
+        rows.template Chains<false>(clip, first, end, left, right);
     else
-        WalkChains<true>(clip, first, end, left, right, rows);
+        rows.template Chains<true>(clip, first, end, left, right);
 }
 
 // --- Triangles with vertices too far out to snap, in double precision.
@@ -878,24 +878,29 @@ bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs
 // A strip's four vertices form a parallelogram whose texture is mapped
 // without a bend and whose colour is one: both triangles share one plane.
 bool AffineQuad(const D3DScreenVertex v[4]) {
-    for (int i = 1; i < 4; ++i)
-        if (v[i].diffuse != v[0].diffuse) return false;
+    if (v[1].diffuse != v[0].diffuse || v[2].diffuse != v[0].diffuse || v[3].diffuse != v[0].diffuse) return false;
     const auto across = [&](float D3DScreenVertex::*m) {
         return Near(v[3].*m, static_cast<double>(v[1].*m) + v[2].*m - v[0].*m);
     };
-    return across(&D3DScreenVertex::x) && across(&D3DScreenVertex::y) && across(&D3DScreenVertex::u) &&
+    // Every test is made (no early way out), which is cheaper than the branches.
+    return across(&D3DScreenVertex::x) & across(&D3DScreenVertex::y) & across(&D3DScreenVertex::u) &
            across(&D3DScreenVertex::v);
 }
 
 // The sign of every corner's turn of a strictly convex quad; 0 for any other.
 int ConvexTurn(const SnapPoint ring[4]) {
-    int positive = 0, negative = 0;
+    std::int64_t ex[4], ey[4];  // the edges, each from a corner to the next
     for (int i = 0; i < 4; ++i) {
-        const std::int64_t turn = Cross(ring[i], ring[(i + 1) % 4], ring[(i + 2) % 4]);
-        positive += turn > 0;
-        negative += turn < 0;
+        ex[i] = ring[(i + 1) & 3].x - ring[i].x;
+        ey[i] = ring[(i + 1) & 3].y - ring[i].y;
     }
-    return positive == 4 ? 1 : (negative == 4 ? -1 : 0);
+    bool positive = true, negative = true;
+    for (int i = 0; i < 4; ++i) {
+        const std::int64_t turn = ex[i] * ey[(i + 1) & 3] - ey[i] * ex[(i + 1) & 3];
+        positive &= turn > 0;
+        negative &= turn < 0;
+    }
+    return positive ? 1 : (negative ? -1 : 0);
 }
 
 template <typename Rows>

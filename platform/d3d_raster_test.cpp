@@ -482,12 +482,12 @@ TEST(D3DRaster, FarTextureCoordinatesClampToTheEdge) {
 
 // Random triangles and strip quads (turned rectangles, drawn whole, and
 // other quads, drawn as their triangles), inside the clip and cut by it,
-// some on whole and half pixels where the tie rules decide: the rows cover
-// exactly the pixels the edge rule gives, pixel by pixel.
+// some on a lattice of sixteenth pixels where the tie rules decide: the rows
+// cover exactly the pixels the edge rule gives, pixel by pixel.
 TEST(D3DRaster, RowsCoverThePixelsOfTheEdgeRule) {
     std::mt19937 random(41);
     std::uniform_real_distribution<> place(-10, kSide + 10), inside(6, kSide - 6), turn(0, 6.2832), size(0.2, 50);
-    std::uniform_int_distribution<> half(-20, 2 * kSide + 20);
+    std::uniform_int_distribution<> sixteenth(-160, 16 * kSide + 160);
     std::vector<std::uint32_t> pixels;
     const RECT clips[] = {{3, 2, kSide - 4, kSide - 1}, {0, 0, kSide, kSide}};
     const RasterState state = Counting();
@@ -495,7 +495,9 @@ TEST(D3DRaster, RowsCoverThePixelsOfTheEdgeRule) {
         const RECT& clip = clips[k % 2];
         const RasterTarget target = Target(&pixels, clip);
         const auto point = [&] {
-            if (k % 5 == 4) return static_cast<double>(half(random)) / 2;  // whole and half pixels
+            // Whole, half and sixteenth pixels, where crossings fall on pixel centres.
+            if (k % 5 == 4) return static_cast<double>(sixteenth(random) / 8 * 8) / 16;
+            if (k % 5 == 3) return static_cast<double>(sixteenth(random)) / 16;
             return k % 3 == 0 ? inside(random) : place(random);
         };
         std::vector<int> expected(static_cast<size_t>(kSide) * kSide, 0);
