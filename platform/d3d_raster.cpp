@@ -2,6 +2,10 @@
 
 #include "platform/d3d_spans.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -554,43 +558,104 @@ void RowsBetween(const RECT& clip, std::int64_t y, std::int64_t stop, EdgeStep& 
     rightEdge = right;
 }
 
-// One side of a convex polygon, from its top vertex down to its bottom one,
-// going round the vertices in one direction.
-struct Chain {
-    const SnapPoint* p;
-    int n, index, step;
-    std::int64_t endRow;  // the current edge's rows end here
-    EdgeStep edge;
+// One side of a convex polygon of at most four vertices, from its top vertex
+// down to its bottom one, going round the vertices in one direction: the
+// edges that cross rows [first, end), each started on its first row there,
+// with the row its crossings end before.
+struct Side {
+    static constexpr int kMost = 3;
+    EdgeStep edge[kMost];
+    std::int64_t endRow[kMost];
+    int count = 0;
 
-    Chain(const SnapPoint* points, int count, int top, int direction)
-        : p(points), n(count), index(top), step(direction), endRow(CeilRow(points[top].y)) {}
-    // Moves to the edge crossing row (which must be above the bottom vertex).
-    void Reach(std::int64_t row) {
-        while (endRow <= row) {
-            const SnapPoint& a = p[index];
-            index += step;
-            if (index < 0) index += n;
-            if (index >= n) index -= n;
-            const SnapPoint& b = p[index];
-            endRow = CeilRow(b.y);
-            if (endRow > row) edge.Start(a, b, row);
+    Side(const SnapPoint* p, int n, int top, int bottom, int step, std::int64_t first, std::int64_t end) {
+        std::int64_t row = first;
+        for (int i = top; i != bottom && row < end;) {
+            int j = i + step;
+            if (j < 0) j += n;
+            if (j >= n) j -= n;
+            const std::int64_t endsAt = CeilRow(p[j].y);
+            if (endsAt > row) {
+                edge[count].Start(p[i], p[j], row);
+                endRow[count] = endsAt;
+                ++count;
+                row = endsAt;
+            }
+            i = j;
         }
     }
 };
 
-// Calls rows.Row for the pixels of rows [first, end) between two chains,
-// a stretch at a time, each stretch between two edges that cross all its
-// rows.
+// Calls rows.Row for the pixels of rows [first, end) between two sides, a
+// stretch at a time, each stretch between two edges that cross all its rows.
 template <bool kClamp, typename Rows>
-void RowsBetweenChains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right, Rows& rows) {
+void RowsBetweenSides(const RECT& clip, std::int64_t first, std::int64_t end, Side& left, Side& right, Rows& rows) {
+    int l = 0, r = 0;
     for (std::int64_t y = first; y < end;) {
-        left.Reach(y);
-        right.Reach(y);
-        const std::int64_t stop = std::min(end, std::min(left.endRow, right.endRow));
-        RowsBetween<kClamp>(clip, y, stop, left.edge, right.edge, rows);
+        if (left.endRow[l] == y) ++l;
+        if (right.endRow[r] == y) ++r;
+        const std::int64_t stop = std::min(end, std::min(left.endRow[l], right.endRow[r]));
+        RowsBetween<kClamp>(clip, y, stop, left.edge[l], right.edge[r], rows);
         y = stop;
     }
 }
+
+// The left and right edges of a stretch of rows stepped together, as
+// EdgeStep::Next steps each: with SSE2, the two in the lanes of one register
+// each for x, rest and their steps, which leaves the general registers to
+// the rows.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+class EdgePair {
+public:
+    EdgePair(const EdgeStep& left, const EdgeStep& right)
+        : x_(Lanes(left.x, right.x)),
+          rest_(Lanes(left.rest, right.rest)),
+          d_(Lanes(left.d, right.d)),
+          stepX_(Lanes(left.stepX, right.stepX)),
+          stepRest_(Lanes(left.stepRest, right.stepRest)) {}
+    void SetLeft(const EdgeStep& e) {
+        const auto low = [](__m128i lanes, std::int64_t v) {
+            return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(lanes), _mm_castsi128_pd(_mm_cvtsi64_si128(v))));
+        };
+        x_ = low(x_, e.x), rest_ = low(rest_, e.rest), d_ = low(d_, e.d);
+        stepX_ = low(stepX_, e.stepX), stepRest_ = low(stepRest_, e.stepRest);
+    }
+    void SetRight(const EdgeStep& e) {
+        const auto high = [](__m128i lanes, std::int64_t v) { return _mm_unpacklo_epi64(lanes, _mm_cvtsi64_si128(v)); };
+        x_ = high(x_, e.x), rest_ = high(rest_, e.rest), d_ = high(d_, e.d);
+        stepX_ = high(stepX_, e.stepX), stepRest_ = high(stepRest_, e.stepRest);
+    }
+    std::int64_t Left() const { return _mm_cvtsi128_si64(x_); }
+    std::int64_t Right() const { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(x_, x_)); }
+    void Next() {
+        rest_ = _mm_sub_epi64(rest_, stepRest_);
+        // -1 in the lanes whose rest fell below 0: their high halves' signs.
+        const __m128i under = _mm_shuffle_epi32(_mm_srai_epi32(rest_, 31), _MM_SHUFFLE(3, 3, 1, 1));
+        rest_ = _mm_add_epi64(rest_, _mm_and_si128(d_, under));
+        x_ = _mm_sub_epi64(_mm_add_epi64(x_, stepX_), under);
+    }
+
+private:
+    static __m128i Lanes(std::int64_t left, std::int64_t right) { return _mm_set_epi64x(right, left); }
+    __m128i x_, rest_, d_, stepX_, stepRest_;
+};
+#else
+class EdgePair {
+public:
+    EdgePair(const EdgeStep& left, const EdgeStep& right) : left_(left), right_(right) {}
+    void SetLeft(const EdgeStep& e) { left_ = e; }
+    void SetRight(const EdgeStep& e) { right_ = e; }
+    std::int64_t Left() const { return left_.x; }
+    std::int64_t Right() const { return right_.x; }
+    void Next() {
+        left_.Next();
+        right_.Next();
+    }
+
+private:
+    EdgeStep left_, right_;
+};
+#endif
 
 // Draws the rows of primitives: everything that stays the same along a
 // primitive is settled once, in Begin, and each row is then shaded and
@@ -637,13 +702,13 @@ public:
         RowInPieces(y, x0, x1);
     }
 
-    // The rows [first, end) between two chains, as RowsBetweenChains.
+    // The rows [first, end) between two sides, as RowsBetweenSides.
     template <bool kClamp>
-    void Chains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right) {
+    void Sides(const RECT& clip, std::int64_t first, std::int64_t end, Side& left, Side& right) {
         if (walksFit_)
-            GatherChains<kClamp>(clip, first, end, left, right);
+            GatherSides<kClamp>(clip, first, end, left, right);
         else
-            RowsBetweenChains<kClamp>(clip, first, end, left, right, *this);
+            RowsBetweenSides<kClamp>(clip, first, end, left, right, *this);
     }
 
     // Draws the rows gathered so far.
@@ -666,7 +731,7 @@ private:
     // shape.  Their starts step down the rows: FixedPlane::At summed a row
     // at a time.
     template <bool kClamp>
-    void GatherChains(const RECT& clip, std::int64_t y, std::int64_t end, Chain& left, Chain& right) {
+    void GatherSides(const RECT& clip, std::int64_t y, std::int64_t end, const Side& leftSide, const Side& rightSide) {
         const std::uint64_t dux = u_.dx, dvx = v_.dx, duy = u_.dy, dvy = v_.dy;
         std::uint64_t u = u_.base + duy * static_cast<std::uint64_t>(y);
         std::uint64_t v = v_.base + dvy * static_cast<std::uint64_t>(y);
@@ -674,16 +739,15 @@ private:
         std::uint8_t* line = t_.pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         TexelRows::Row* out = gatheredRows_ + gathered_;
         TexelRows::Row* const full = gatheredRows_ + kGathered;
-        while (y < end) {
-            left.Reach(y);
-            right.Reach(y);
+        int li = 0, ri = 0;
+        EdgePair edges(leftSide.edge[0], rightSide.edge[0]);
+        std::int64_t leftEnd = leftSide.endRow[0], rightEnd = rightSide.endRow[0];
+        for (;;) {
             // Rows between the same two edges, as many as there is room for.
-            const std::int64_t stop = std::min(std::min(end, y + (full - out)), std::min(left.endRow, right.endRow));
-            EdgeStep l = left.edge, r = right.edge;
+            const std::int64_t stop = std::min(std::min(end, y + (full - out)), std::min(leftEnd, rightEnd));
             for (; y < stop; ++y, u += duy, v += dvy, line += pitch) {
-                const int x0 = RowEnd<kClamp>(l.x, clip), x1 = RowEnd<kClamp>(r.x, clip);
-                l.Next();
-                r.Next();
+                const int x0 = RowEnd<kClamp>(edges.Left(), clip), x1 = RowEnd<kClamp>(edges.Right(), clip);
+                edges.Next();
                 const int n = x1 - x0;
                 if (n <= 0) continue;
                 if (n > kSpanPiece) {
@@ -699,12 +763,21 @@ private:
                 out->n = n;
                 ++out;
             }
-            left.edge = l;
-            right.edge = r;
             if (out == full) {
                 gathered_ = kGathered;
                 End();
                 out = gatheredRows_;
+            }
+            if (y >= end) break;
+            if (y == leftEnd) {
+                ++li;
+                edges.SetLeft(leftSide.edge[li]);
+                leftEnd = leftSide.endRow[li];
+            }
+            if (y == rightEnd) {
+                ++ri;
+                edges.SetRight(rightSide.edge[ri]);
+                rightEnd = rightSide.endRow[ri];
             }
         }
         gathered_ = static_cast<int>(out - gatheredRows_);
@@ -773,8 +846,8 @@ public:
         }
     }
     template <bool kClamp>
-    void Chains(const RECT& clip, std::int64_t first, std::int64_t end, Chain& left, Chain& right) {
-        RowsBetweenChains<kClamp>(clip, first, end, left, right, *this);
+    void Sides(const RECT& clip, std::int64_t first, std::int64_t end, Side& left, Side& right) {
+        RowsBetweenSides<kClamp>(clip, first, end, left, right, *this);
     }
 
 private:
@@ -782,7 +855,7 @@ private:
     const Shading* sh_ = nullptr;
 };
 
-// Hands the rows of a convex polygon inside the clip to rows.Chains.  Its
+// Hands the rows of a convex polygon inside the clip to rows.Sides.  Its
 // vertices go round it in order, clockwise on the screen (y down) when turn,
 // the sign of any of its corners' Cross, is positive.
 template <typename Rows>
@@ -799,12 +872,12 @@ void WalkConvex(const RECT& clip, const SnapPoint* p, int n, std::int64_t turn, 
     const std::int64_t end = std::min<std::int64_t>(CeilRow(p[bottom].y), clip.bottom);
     if (first >= end) return;
     // Going clockwise from the top vertex runs down the right side.
-    Chain left(p, n, top, turn > 0 ? -1 : 1), right(p, n, top, turn > 0 ? 1 : -1);
+    Side left(p, n, top, bottom, turn > 0 ? -1 : 1, first, end), right(p, n, top, bottom, turn > 0 ? 1 : -1, first, end);
     // Every crossing lies between the vertices' x.
     if (CeilRow(minX) >= clip.left && CeilRow(maxX) <= clip.right)
-        rows.template Chains<false>(clip, first, end, left, right);
+        rows.template Sides<false>(clip, first, end, left, right);
     else
-        rows.template Chains<true>(clip, first, end, left, right);
+        rows.template Sides<true>(clip, first, end, left, right);
 }
 
 // --- Triangles with vertices too far out to snap, in double precision.
