@@ -288,8 +288,9 @@ void BlendSpan(const RasterTarget& t, const RasterState& s, int x, int y, const 
 
 // --- Attribute planes: value(x, y) = base + dx x + dy y.
 
+// Left unset until PlaneOf makes one (a primitive uses only some of its planes).
 struct Plane {
-    double base = 0, dx = 0, dy = 0;
+    double base, dx, dy;
     double At(double x, double y) const { return base + dx * x + dy * y; }
 };
 
@@ -300,11 +301,12 @@ struct Setup {
     std::uint32_t colour = 0;
 };
 
-Plane PlaneOf(const Setup& s, int k, double area) {
+// The plane of attribute k; perArea is 1 / the triangle's doubled area.
+Plane PlaneOf(const Setup& s, int k, double perArea) {
     const double* A = s.attr[k];
     Plane p;
-    p.dx = ((A[1] - A[0]) * (s.y[2] - s.y[0]) - (A[2] - A[0]) * (s.y[1] - s.y[0])) / area;
-    p.dy = ((A[2] - A[0]) * (s.x[1] - s.x[0]) - (A[1] - A[0]) * (s.x[2] - s.x[0])) / area;
+    p.dx = ((A[1] - A[0]) * (s.y[2] - s.y[0]) - (A[2] - A[0]) * (s.y[1] - s.y[0])) * perArea;
+    p.dy = ((A[2] - A[0]) * (s.x[1] - s.x[0]) - (A[1] - A[0]) * (s.x[2] - s.x[0])) * perArea;
     p.base = A[0] - p.dx * s.x[0] - p.dy * s.y[0];
     return p;
 }
@@ -403,7 +405,8 @@ bool Shade(const RasterState& state, const D3DScreenVertex* v[3], Shading* out) 
     const double area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
     if (area == 0 || !std::isfinite(area)) return false;
     const int used = s.constantColour ? 2 : 6;
-    for (int k = 0; k < used; ++k) out->planes[k] = PlaneOf(s, k, area);
+    const double perArea = 1 / area;
+    for (int k = 0; k < used; ++k) out->planes[k] = PlaneOf(s, k, perArea);
     out->fixedStarts = false;
     if (state.texture != nullptr) {
         out->du = ToFixed(out->planes[0].dx);
