@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "framework/graphics/dd_image.h"
@@ -255,61 +257,80 @@ bool CanStretchOntoSurface(const DDImage& dest, int mode) {
     return (mode == kDrawModeNormal || mode == kDrawModeAdditive) && !dest.lockForbidden && dest.display != nullptr;
 }
 
-// The prepared filter's box composed onto C of the locked surface s, each
-// pixel by the rule the surface blit of the stretched image would give it.
-void ComposeFilteredBox(StretchFilter& filter, const SurfacePixels& s, const DDImage& dest, const Rect& C,
-                        const Rgba& colour, int mode) {
-    thread_local std::vector<uint32_t> samples, row;
-    const NativeDisplay& format = *dest.display;
-    const size_t n = static_cast<size_t>(C.width);
-    samples.resize(n);
-    row.resize(n);
-    // Row i of the stretch, composed onto clear, in the display's format in row.
-    const auto filteredDisplayRow = [&](int i) {
-        filter.Row(i, samples.data());
-        for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
-        ToDisplayFormatRow(samples.data(), row.data(), C.width, format);
-    };
-    SurfaceChannel channels[3];
-    if (!s.Drawable()) {
-        // Nothing is drawn at this depth.
-    } else if (mode == kDrawModeAdditive) {
-        if (SurfaceChannels(s, *dest.display, channels)) {
-            const bool direct = EightBitChannels(channels) && IsStandard888(format) && SurfaceWordsOf(s, 0) != nullptr;
-            const SurfaceAddRule rule(channels, colour);
-            StretchTint tint;
-            if (!colour.IsWhite()) {
-                const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
-                tint.white = false;
-                tint.red = Clamp255(colour.red) * a / 255;
-                tint.green = Clamp255(colour.green) * a / 255;
-                tint.blue = Clamp255(colour.blue) * a / 255;
-            }
-            for (int i = 0; i < C.height; ++i) {
-                if (direct) {
-                    filter.AddRowOntoSurface(i, SurfaceWordsOf(s, C.y + i) + C.x, tint);
-                    continue;
-                }
-                filteredDisplayRow(i);
-                const SurfaceRow out = s.Row(C.y + i);
-                for (int j = 0; j < C.width; ++j) {
-                    const uint32_t S = row[static_cast<size_t>(j)];
-                    if (!SurfaceAddRule::Skips(S)) out.Set(C.x + j, rule.Add(S, out.Get(C.x + j)));
-                }
-            }
+// Composes prepared filters' boxes onto a locked surface, each pixel by the
+// rule the surface blit of the stretched image would give it; what depends
+// only on the surface and the display is worked out once per lock.
+class FilteredBoxComposer {
+public:
+    FilteredBoxComposer(const SurfacePixels& s, const DDImage& dest) : s_(s), format_(*dest.display) {
+        haveChannels_ = s.Drawable() && SurfaceChannels(s, *dest.display, channels_);
+        direct_ = haveChannels_ && EightBitChannels(channels_) && IsStandard888(format_) &&
+                  SurfaceWordsOf(s, 0) != nullptr;
+    }
+
+    void Compose(StretchFilter& filter, const Rect& C, const Rgba& colour, int mode) const {
+        if (!s_.Drawable()) return;  // nothing is drawn at this depth
+        if (mode == kDrawModeAdditive) {
+            if (haveChannels_) ComposeAdded(filter, C, colour);
+            return;
         }
-    } else {
-        const SurfaceBlendRule rule(s, colour);
+        const SurfaceBlendRule rule(s_, colour);
         for (int i = 0; i < C.height; ++i) {
-            filteredDisplayRow(i);
-            const SurfaceRow out = s.Row(C.y + i);
+            const uint32_t* row = FilteredDisplayRow(filter, C, i);
+            const SurfaceRow out = s_.Row(C.y + i);
             for (int j = 0; j < C.width; ++j) {
-                const uint32_t S = row[static_cast<size_t>(j)];
+                const uint32_t S = row[j];
                 if (!SurfaceBlendRule::Transparent(S)) out.Set(C.x + j, rule.Apply(S, out.Get(C.x + j)));
             }
         }
     }
-}
+
+private:
+    void ComposeAdded(StretchFilter& filter, const Rect& C, const Rgba& colour) const {
+        StretchTint tint;
+        if (!colour.IsWhite()) {
+            const uint32_t a = static_cast<uint32_t>(std::clamp(colour.alpha, 0, 255));
+            tint.white = false;
+            tint.red = Clamp255(colour.red) * a / 255;
+            tint.green = Clamp255(colour.green) * a / 255;
+            tint.blue = Clamp255(colour.blue) * a / 255;
+        }
+        if (direct_) {
+            // 32-bit words, rows a whole number of words apart.
+            uint32_t* words = SurfaceWordsOf(s_, C.y) + C.x;
+            const ptrdiff_t wordsPerRow = s_.pitch / 4;
+            for (int i = 0; i < C.height; ++i, words += wordsPerRow) filter.AddRowOntoSurface(i, words, tint);
+            return;
+        }
+        const SurfaceAddRule rule(channels_, colour);
+        for (int i = 0; i < C.height; ++i) {
+            const uint32_t* row = FilteredDisplayRow(filter, C, i);
+            const SurfaceRow out = s_.Row(C.y + i);
+            for (int j = 0; j < C.width; ++j) {
+                const uint32_t S = row[j];
+                if (!SurfaceAddRule::Skips(S)) out.Set(C.x + j, rule.Add(S, out.Get(C.x + j)));
+            }
+        }
+    }
+
+    // Row i of the box, composed onto clear, in the display's format.
+    const uint32_t* FilteredDisplayRow(StretchFilter& filter, const Rect& C, int i) const {
+        thread_local std::vector<uint32_t> samples, row;
+        const size_t n = static_cast<size_t>(C.width);
+        samples.resize(n);
+        row.resize(n);
+        filter.Row(i, samples.data());
+        for (size_t j = 0; j < n; ++j) samples[j] = ComposeOntoClear(samples[j]);
+        ToDisplayFormatRow(samples.data(), row.data(), C.width, format_);
+        return row.data();
+    }
+
+    SurfacePixels s_;
+    const NativeDisplay& format_;
+    SurfaceChannel channels_[3];
+    bool haveChannels_ = false;
+    bool direct_ = false;
+};
 
 // The filtered stretch drawn straight onto the locked surface.  False when
 // the draw is not one this covers (the caller then stretches into an image
@@ -320,7 +341,7 @@ bool SmoothStretchOntoSurface(DDImage& dest, MemoryImage& source, const Rect& C,
     StretchFilter& filter = ThreadStretchFilter();
     if (!filter.Prepare(source.SourcePixels(), C.width, C.height, region)) return false;
     if (!dest.LockSurface()) return false;
-    ComposeFilteredBox(filter, SurfacePixels::FromLock(dest.lockDescription), dest, C, colour, mode);
+    FilteredBoxComposer(SurfacePixels::FromLock(dest.lockDescription), dest).Compose(filter, C, colour, mode);
     dest.UnlockSurface();
     dest.DropMemoryCopies();
     return true;
@@ -365,14 +386,14 @@ void SurfaceSmoothStretchBatch(DDImage& dest, MemoryImage& source, const SmoothS
         dest.DropMemoryCopies();
         locked = false;
     };
-    SurfacePixels s;
+    std::optional<FilteredBoxComposer> composer;
     for (int i = 0; i < count; ++i) {
         const SmoothStretchJob& job = jobs[i];
         if (job.C.width <= 0 || job.C.height <= 0) continue;
         bool ready = filter.Prepare(pixels, job.C.width, job.C.height, job.region);
         if (ready && !locked) {
             locked = dest.LockSurface();
-            if (locked) s = SurfacePixels::FromLock(dest.lockDescription);
+            if (locked) composer.emplace(SurfacePixels::FromLock(dest.lockDescription), dest);
             ready = locked;
         }
         if (!ready) {
@@ -380,7 +401,7 @@ void SurfaceSmoothStretchBatch(DDImage& dest, MemoryImage& source, const SmoothS
             SurfaceSmoothStretchThroughImage(dest, source, job.C, job.region, job.colour, mode);
             continue;
         }
-        ComposeFilteredBox(filter, s, dest, job.C, job.colour, mode);
+        composer->Compose(filter, job.C, job.colour, mode);
     }
     release();
 }
