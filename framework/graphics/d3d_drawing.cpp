@@ -80,8 +80,9 @@ void ForEachTilePiece(D3DInterface& d3d, TextureData* data, const Rect& src, Dra
     }
 }
 
-// Matrix3's Translate and Scale, here where the compiler can fold them into
-// the drawing code: the same operations in the same order, so the same values.
+// Matrix3's Translate, Scale and Rotate, here where the compiler can fold
+// them into the drawing code: the same operations in the same order, so the
+// same values.
 inline void Translate(Matrix3& m, float tx, float ty) {
     for (int c = 0; c < 3; ++c) {
         m.m[0][c] = m.m[0][c] + tx * m.m[2][c];
@@ -93,6 +94,16 @@ inline void Scale(Matrix3& m, float sx, float sy) {
     for (int c = 0; c < 3; ++c) {
         m.m[0][c] = sx * m.m[0][c];
         m.m[1][c] = sy * m.m[1][c];
+    }
+}
+
+inline void Rotate(Matrix3& m, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    for (int k = 0; k < 3; ++k) {
+        const float top = m.m[0][k], middle = m.m[1][k];
+        m.m[0][k] = c * top + s * middle;
+        m.m[1][k] = -s * top + c * middle;
     }
 }
 
@@ -124,7 +135,7 @@ Matrix3 StretchedRotatedMatrix(float x, float y, const Rect& src, float width, f
     Matrix3 m;
     Translate(m, -static_cast<float>(centreX), -static_cast<float>(centreY));
     Scale(m, width / static_cast<float>(src.width), height / static_cast<float>(src.height));
-    m.Rotate(static_cast<float>(angle));
+    Rotate(m, static_cast<float>(angle));
     Translate(m, x, y);
     return m;
 }
