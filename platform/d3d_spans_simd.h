@@ -485,16 +485,18 @@ void SampleBlendShapeRows(const Texture8888& t, const TexelRows& rows, std::uint
     const V stepU = O::Set32(du * K), stepV = O::Set32(dv * K);
     const V m = O::UnpackLo8(O::Set32(multipliers), O::Zero());
     const Splats<O> splats;
-    // The pixels of K lanes whose first samples at (u, v), over target pixels d.
-    const auto draw = [&](V u, V v, V d) KR_SPANS_INLINE {
+    // The pixels of K lanes over target pixels d, their texels fetched.
+    const auto finish = [&](const typename Sampler::Fetched& fetched, V d) KR_SPANS_INLINE {
         V lo, hi;
-        sampler.Sample(u, v, &lo, &hi);
+        sampler.Finish(fetched, &lo, &hi);
         if constexpr (kModulate) {
             lo = splats.Div255(O::Mullo16(lo, m));
             hi = splats.Div255(O::Mullo16(hi, m));
         }
         return blend(lo, hi, d);
     };
+    // The same for lanes whose first samples at (u, v).
+    const auto draw = [&](V u, V v, V d) KR_SPANS_INLINE { return finish(sampler.Fetch(u, v), d); };
     for (const TexelRows::Row* row = rows.rows; row != rows.rows + rows.count; ++row) {
         const int n = row->n;
         if (n <= 0) continue;
@@ -518,9 +520,12 @@ void SampleBlendShapeRows(const Texture8888& t, const TexelRows& rows, std::uint
         const V lastV = O::Add32(O::Set32(v0 + lastAt * dv), laneV);
         if (n <= 2 * K) {
             // The commonest rows: two vectors, their targets read first.
+            // Both vectors are placed on the texture before either is
+            // weighed, so that their texel reads overlap.
             const V first = O::Load(dst), second = O::Load(dst + last);
-            O::Store(dst, draw(u, v, first));
-            O::Store(dst + last, draw(lastU, lastV, second));
+            const auto fetchedFirst = sampler.Fetch(u, v), fetchedSecond = sampler.Fetch(lastU, lastV);
+            O::Store(dst, finish(fetchedFirst, first));
+            O::Store(dst + last, finish(fetchedSecond, second));
             continue;
         }
         const V lastTarget = O::Load(dst + last);
