@@ -26,9 +26,8 @@ struct Avx2 {
     static V Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
     static void Store(std::uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
     static V Zero() { return _mm256_setzero_si256(); }
-    // The first n (< 8) pixels; the other lanes zero, and neither read nor
-    // written.  Reads go by lane mask; writes go as two overlapping pieces
-    // of 4, 2 or 1 pixels (a masked store is slow on some processors).
+    // The first n (< 8) pixels, by lane mask; the other lanes zero, and
+    // neither read nor written.
     static V FirstLanes(int n) {
         alignas(32) static constexpr std::int32_t kMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
         return _mm256_loadu_si256(reinterpret_cast<const V*>(kMasks + 8 - n));
@@ -37,23 +36,7 @@ struct Avx2 {
         return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
     }
     static void StorePart(std::uint32_t* p, V v, int n) {
-        // Lanes [n - 4, n) for n >= 4 and [n - 2, n) for n of 2 or 3, moved to the front.
-        alignas(32) static constexpr std::int32_t kEnds[8][8] = {
-            {0}, {0}, {0, 1}, {1, 2}, {0, 1, 2, 3}, {1, 2, 3, 4}, {2, 3, 4, 5}, {3, 4, 5, 6}};
-        const __m128i first = _mm256_castsi256_si128(v);
-        if (n < 2) {
-            _mm_storeu_si32(p, first);
-            return;
-        }
-        const __m128i end = _mm256_castsi256_si128(
-            _mm256_permutevar8x32_epi32(v, _mm256_load_si256(reinterpret_cast<const V*>(kEnds[n]))));
-        if (n < 4) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), first);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 2), end);
-        } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), first);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), end);
-        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
     }
     static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
     static V Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
