@@ -280,6 +280,20 @@ void D3DInterface::BltSprites(Image* image, const Sprite* sprites, int count, co
     MemoryImage* source = nullptr;
     TextureData* data = BeginTextured(image, mode, linear(sprites[first]), &source);
     if (data == nullptr) return;
+    // When the image is one tile, a sprite whose source lies inside it and
+    // whose corners stay inside the clip is one strip, worked out here as
+    // DrawTransformed works it out; any other sprite goes through that.
+    const TextureTile* tile = data->columns == 1 && data->rows == 1 && !data->tiles.empty() ? &data->tiles[0] : nullptr;
+    const float clipLeft = static_cast<float>(clip.x), clipTop = static_cast<float>(clip.y);
+    const float clipRight = static_cast<float>(clip.x + clip.width);
+    const float clipBottom = static_cast<float>(clip.y + clip.height);
+    const float tileWidth = tile != nullptr ? static_cast<float>(tile->width) : 0;
+    const float tileHeight = tile != nullptr ? static_cast<float>(tile->height) : 0;
+    const float origin = 0.0f + 0.0f;  // DrawTransformed's corner for a source inside the image
+    const float x = 0, y = 0, half = 0.5f;
+    std::atomic<bool>& underWay = Interrupted3DOperationMarker();
+    IDirectDrawSurface7* bound = nullptr;
+    bool textureBound = false;
     for (int i = first; i < count; ++i) {
         const Sprite& s = sprites[i];
         if (!drawn(s)) continue;
@@ -291,7 +305,42 @@ void D3DInterface::BltSprites(Image* image, const Sprite* sprites, int count, co
                                          static_cast<float>(s.box.y + s.box.height / 2), s.src,
                                          static_cast<float>(s.box.width), static_cast<float>(s.box.height), s.angle,
                                          s.src.width / 2, s.src.height / 2);
-        DrawTransformed(data, *source, s.src, m, &clip, Pack(s.colour), 0, 0, false);
+        const std::uint32_t packed = Pack(s.colour);
+        const Rect& src = s.src;
+        const bool onTile = tile != nullptr && src.x >= 0 && src.y >= 0 && src.x + src.width <= source->width &&
+                            src.y + src.height <= source->height && src.x + src.width <= tile->width &&
+                            src.y + src.height <= tile->height;
+        if (onTile) {
+            const float fw = static_cast<float>(src.width), fh = static_cast<float>(src.height);
+            const float u0 = static_cast<float>(src.x) / tileWidth, v0 = static_cast<float>(src.y) / tileHeight;
+            const float u1 = static_cast<float>(src.x + src.width) / tileWidth;
+            const float v1 = static_cast<float>(src.y + src.height) / tileHeight;
+            const float lx = origin + 0.0f, ly = origin + 0.0f;
+            D3DScreenVertex quad[4];
+            const auto corner = [&](D3DScreenVertex& v, float cx, float cy, float u, float w) {
+                float px, py;
+                TransformPoint(m, cx, cy, &px, &py);
+                v.x = px + x - half, v.y = py + y - half, v.u = u, v.v = w, v.diffuse = packed;
+                return !(v.x < clipLeft || v.x >= clipRight || v.y < clipTop || v.y >= clipBottom);
+            };
+            const bool inside = corner(quad[0], lx, ly, u0, v0) & corner(quad[1], lx, ly + fh, u0, v1) &
+                                corner(quad[2], lx + fw, ly, u1, v0) & corner(quad[3], lx + fw, ly + fh, u1, v1);
+            if (inside) {
+                underWay = true;
+                if (!textureBound || bound != tile->texture) {
+                    Check3D(tile->texture != nullptr ? "SetTexture gTexture" : "SetTexture NULL",
+                            device->SetTexture(0, tile->texture));
+                    bound = tile->texture;
+                    textureBound = true;
+                }
+                Check3D("DrawPrimitive (Tri) 3",
+                        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, quad, 4, D3DDP_WAIT));
+                underWay = false;
+                continue;
+            }
+        }
+        DrawTransformed(data, *source, src, m, &clip, packed, 0, 0, false);
+        textureBound = false;  // it binds textures itself
     }
 }
 
