@@ -442,21 +442,34 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     uint64_t x, y;
     std::memcpy(&x, &S.x, sizeof x);
     std::memcpy(&y, &S.y, sizeof y);
-    const uint64_t h = (x ^ y >> 7 ^ static_cast<uint64_t>(static_cast<uint32_t>(width)) << 40 ^
-                        static_cast<uint64_t>(static_cast<uint32_t>(height)) << 50) *
-                       0x9E3779B97F4A7C15ull;
-    Recent& recent = recent_[h >> (64 - kRecentBits)];
-    if (!(recent.generation == generation_ && recent.width == width && recent.height == height &&
-          recent.sourceWidth == source.width && recent.sourceHeight == source.height && recent.S.x == S.x &&
-          recent.S.y == S.y && recent.S.width == S.width && recent.S.height == S.height)) {
-        int wx0, wx1, wy0, wy1;
-        if (!SourceWindow(S.x, S.width, source.width, &wx0, &wx1) ||
-            !SourceWindow(S.y, S.height, source.height, &wy0, &wy1))
-            return false;
-        const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
-        const DownTaps& down = Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
-        recent = Recent{S, width, height, source.width, source.height, wy0, wy1, &across, &down, generation_};
+    uint64_t h = x * 0x9E3779B97F4A7C15ull ^ y * 0xBF58476D1CE4E5B9ull ^
+                 (static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 | static_cast<uint32_t>(height)) *
+                     0x94D049BB133111EBull;
+    h = (h ^ h >> 32) * 0xD6E8FEB86659FD93ull;
+    // Two ways: a draw is looked for in its slot and the one beside it; a
+    // new one takes its slot, whose draw moves beside it.
+    const size_t slot = static_cast<size_t>(h >> (64 - kRecentBits));
+    const auto holds = [&](const Recent& r) {
+        return r.generation == generation_ && r.width == width && r.height == height &&
+               r.sourceWidth == source.width && r.sourceHeight == source.height && r.S.x == S.x && r.S.y == S.y &&
+               r.S.width == S.width && r.S.height == S.height;
+    };
+    Recent* found = &recent_[slot];
+    if (!holds(*found)) {
+        found = &recent_[slot ^ 1];
+        if (!holds(*found)) {
+            int wx0, wx1, wy0, wy1;
+            if (!SourceWindow(S.x, S.width, source.width, &wx0, &wx1) ||
+                !SourceWindow(S.y, S.height, source.height, &wy0, &wy1))
+                return false;
+            const AcrossTaps& across = Across(AxisKey{S.x, S.width, width, wx0, wx1, source.width});
+            const DownTaps& down = Down(AxisKey{S.y, S.height, height, wy0, wy1, source.height});
+            recent_[slot ^ 1] = recent_[slot];
+            found = &recent_[slot];
+            *found = Recent{S, width, height, source.width, source.height, wy0, wy1, &across, &down, generation_};
+        }
     }
+    const Recent& recent = *found;
     const int wy0 = recent.wy0, wy1 = recent.wy1;
     width_ = width;
     height_ = height;

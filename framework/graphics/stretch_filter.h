@@ -247,7 +247,7 @@ private:
         const DownTaps* down = nullptr;
         uint64_t generation = 0;
     };
-    static constexpr int kRecentBits = 6;
+    static constexpr int kRecentBits = 8;
     Recent recent_[1 << kRecentBits];
     uint64_t generation_ = 1;
 
