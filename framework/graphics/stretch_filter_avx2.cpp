@@ -89,19 +89,23 @@ void Down(const int32_t* const* rows, const int32_t* weights, int taps, int n, u
 template <bool kWhite>
 inline __attribute__((always_inline)) __m256i AddEight(__m256i samples, __m256i D, __m256i k) {
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
-    const auto half = [&](__m256i f) {
-        const __m256i o = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+    // Each pixel's alpha in its blue, green and red 16-bit lanes and 0 in
+    // its alpha lane, so the converted colour has no alpha.
+    const __m256i alphaLo = _mm256_setr_epi8(3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128, 7, -128, -128, -128,
+                                             3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128, 7, -128, -128, -128);
+    const __m256i alphaHi = _mm256_add_epi8(alphaLo, _mm256_set1_epi16(8));  // the index bytes only
+    const auto half = [&](__m256i f, __m256i o) {
         const __m256i t = _mm256_srli_epi16(_mm256_mullo_epi16(f, o), 8);                        // onto a cleared pixel
         return _mm256_srli_epi16(_mm256_mullo_epi16(t, _mm256_add_epi16(o, one)), 8);            // display format
     };
-    const __m256i sLo = half(_mm256_unpacklo_epi8(samples, zero)), sHi = half(_mm256_unpackhi_epi8(samples, zero));
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-    const __m256i S = _mm256_and_si256(_mm256_packus_epi16(sLo, sHi), colour);
+    const __m256i sLo = half(_mm256_unpacklo_epi8(samples, zero), _mm256_shuffle_epi8(samples, alphaLo));
+    const __m256i sHi = half(_mm256_unpackhi_epi8(samples, zero), _mm256_shuffle_epi8(samples, alphaHi));
+    const __m256i S = _mm256_packus_epi16(sLo, sHi);
     __m256i add = S;
     if (!kWhite)
-        add = _mm256_and_si256(_mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sLo, k), 8),
-                                                   _mm256_srli_epi16(_mm256_mullo_epi16(sHi, k), 8)),
-                               colour);
+        add = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sLo, k), 8),
+                                  _mm256_srli_epi16(_mm256_mullo_epi16(sHi, k), 8));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i sum = _mm256_adds_epu8(_mm256_and_si256(D, colour), add);
     return _mm256_blendv_epi8(sum, D, _mm256_cmpeq_epi32(S, zero));
 }
@@ -341,7 +345,14 @@ inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes,
     };
     const int m = lanes.m;
     int c = 0;
-    for (; c + 4 <= m; c += 4) four(c);
+    for (; c + 8 <= m; c += 8) {
+        four(c);
+        four(c + 4);
+    }
+    if (c + 4 <= m) {
+        four(c);
+        c += 4;
+    }
     if (c < m) four(m - 4);  // the row's end again, overlapping
 }
 
