@@ -235,7 +235,6 @@ private:
                     const std::vector<int>& rawLow, int span);
     const DownTaps& Down(const AxisKey& key);
 
-
     // A recent draw's region and sizes, its source rows' window and taps,
     // good while generation_ (which moves whenever a tap cache entry may
     // have moved) is the one it was found at.
