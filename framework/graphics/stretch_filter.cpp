@@ -498,14 +498,17 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
         } else {
             lanes_.first = source.bits + source.Offset(across.laneLo, wy0);
         }
-        if (sums_.size() < static_cast<size_t>(m) * 4) sums_.resize(static_cast<size_t>(m) * 4);
+        if (sums_.size() < static_cast<size_t>(m) * 8) sums_.resize(static_cast<size_t>(m) * 8);
         lanes_.start = down_->start.data();
         lanes_.taps = down_->rows.data();
         lanes_.weights = down_->weights.data();
         lanes_.m = m;
         lanes_.n = width;
-        lanes_.sums = sums_.data();
+        lanes_.height = height;
         lanes_.table = across.LaneTable();
+        lanes_.sums = sums_.data();
+        lanes_.ahead = sums_.data() + static_cast<size_t>(m) * 4;
+        lanes_.summed = -1;
         laneKernels_ = &kernels;
         return true;
     }

@@ -53,6 +53,11 @@ struct StretchLaneTable {
 // pitch)[c] (weights from 0, summing to at most 257), less 32768, as a
 // 16-bit value; then it reads across those sums by the table, each channel
 // of output column j < n min(uint32(sum) >> 16, 255).
+//
+// Rows are read ahead: a row's sums are taken as they are when `summed`
+// names it, and the next row's (below `height`) are summed into `ahead`
+// before the row is read across, then the two swap, so that the sums read
+// were stored a row before.
 struct StretchLanes {
     const uint32_t* first = nullptr;  // the window's first row from the table's first column
     ptrdiff_t pitch = 0;              // pixels from one row to the next
@@ -61,8 +66,11 @@ struct StretchLanes {
     const int32_t* weights = nullptr;
     int m = 0;
     int n = 0;
-    int16_t* sums = nullptr;  // 4 m values of scratch
+    int height = 0;
     StretchLaneTable table;
+    int16_t* sums = nullptr;   // 4 m values
+    int16_t* ahead = nullptr;  // 4 m more
+    int summed = -1;           // the row whose sums `sums` holds, or -1
 };
 
 struct StretchFilterKernels {
@@ -105,9 +113,9 @@ struct StretchFilterKernels {
     // level without it): box row i's samples written to out (n words), or
     // added onto n 32-bit surface words as addOntoSurface adds them, or box
     // rows first .. first + count - 1 added so, pitch words apart from dst.
-    void (*laneRow)(const StretchLanes& lanes, int i, uint32_t* out);
-    void (*laneRowAdd)(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint);
-    void (*laneRowsAdd)(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+    void (*laneRow)(StretchLanes& lanes, int i, uint32_t* out);
+    void (*laneRowAdd)(StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint);
+    void (*laneRowsAdd)(StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
                         const StretchTint& tint);
 };
 

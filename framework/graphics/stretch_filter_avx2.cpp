@@ -4,6 +4,7 @@
 // Everything included before the target switch stays plain code.
 
 #include <cstdint>
+#include <utility>
 
 #include "framework/graphics/stretch_filter.h"
 #include "platform/avx2_code.h"
@@ -323,7 +324,7 @@ void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* pa
 // Row i's sums down the source for a fixed number of taps, their weights
 // in registers.
 template <int kTaps>
-inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes, int i) {
+inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes, int i, int16_t* out) {
     const int t0 = lanes.start[i];
     const uint32_t* from[kTaps];
     __m256i w[kTaps];
@@ -332,7 +333,6 @@ inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes,
         w[t] = _mm256_set1_epi16(static_cast<short>(lanes.weights[t0 + t]));
     }
     const __m256i half = _mm256_set1_epi16(static_cast<short>(0x8000));
-    int16_t* out = lanes.sums;
     // Four columns from c, their channels widened to 16 bits.
     const auto four = [&](int c) __attribute__((always_inline)) {
         __m256i sum = _mm256_mullo_epi16(
@@ -358,16 +358,16 @@ inline __attribute__((always_inline)) void DownSumsOf(const StretchLanes& lanes,
 
 // Row i's sums down the source; they stay below 65536, so 16-bit lanes
 // hold them exactly.
-inline __attribute__((always_inline)) void DownSums(const StretchLanes& lanes, int i) {
+inline __attribute__((always_inline)) void DownSums(const StretchLanes& lanes, int i, int16_t* out) {
     const int count = lanes.start[i + 1] - lanes.start[i];
     if (lanes.m >= 4) {
         switch (count) {
-            case 1: return DownSumsOf<1>(lanes, i);
-            case 2: return DownSumsOf<2>(lanes, i);
-            case 3: return DownSumsOf<3>(lanes, i);
-            case 4: return DownSumsOf<4>(lanes, i);
-            case 5: return DownSumsOf<5>(lanes, i);
-            case 6: return DownSumsOf<6>(lanes, i);
+            case 1: return DownSumsOf<1>(lanes, i, out);
+            case 2: return DownSumsOf<2>(lanes, i, out);
+            case 3: return DownSumsOf<3>(lanes, i, out);
+            case 4: return DownSumsOf<4>(lanes, i, out);
+            case 5: return DownSumsOf<5>(lanes, i, out);
+            case 6: return DownSumsOf<6>(lanes, i, out);
             default: break;
         }
         // Many taps (a strong reduction): each tap's row added in turn.
@@ -379,7 +379,7 @@ inline __attribute__((always_inline)) void DownSums(const StretchLanes& lanes, i
                     sum, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
                                                 lanes.first + lanes.taps[t] * lanes.pitch + c))),
                                             _mm256_set1_epi16(static_cast<short>(lanes.weights[t]))));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.sums + 4 * c), sum);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c), sum);
         };
         int c = 0;
         for (; c + 4 <= lanes.m; c += 4) four(c);
@@ -392,7 +392,7 @@ inline __attribute__((always_inline)) void DownSums(const StretchLanes& lanes, i
             for (int t = lanes.start[i]; t < lanes.start[i + 1]; ++t)
                 sum += ((lanes.first[lanes.taps[t] * lanes.pitch + c] >> (8 * k)) & 0xFF) *
                        static_cast<uint32_t>(lanes.weights[t]);
-            lanes.sums[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
+            out[4 * c + k] = static_cast<int16_t>(static_cast<int32_t>(sum) - 32768);
         }
 }
 
@@ -454,10 +454,23 @@ inline __m256i FirstLanes(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// Row i's sums, with the next row's summed ahead.
+inline __attribute__((always_inline)) const int16_t* SumsOf(StretchLanes& lanes, int i) {
+    if (lanes.summed != i) DownSums(lanes, i, lanes.sums);
+    const int16_t* sums = lanes.sums;
+    if (i + 1 < lanes.height) {
+        DownSums(lanes, i + 1, lanes.ahead);
+        std::swap(lanes.sums, lanes.ahead);
+        lanes.summed = i + 1;
+    } else {
+        lanes.summed = -1;
+    }
+    return sums;
+}
+
 template <int kWidth, bool kOneRun>
-void LaneRowOf(const StretchLanes& lanes, int i, uint32_t* out) {
-    DownSums(lanes, i);
-    const LaneReader<kWidth, kOneRun> r{lanes.sums, lanes.table};
+void LaneRowOf(StretchLanes& lanes, int i, uint32_t* out) {
+    const LaneReader<kWidth, kOneRun> r{SumsOf(lanes, i), lanes.table};
     const int n = lanes.n;
     int j = 0;
     for (; j + 8 <= n; j += 8)
@@ -467,13 +480,12 @@ void LaneRowOf(const StretchLanes& lanes, int i, uint32_t* out) {
 }
 
 template <int kWidth, bool kOneRun, bool kWhite>
-inline __attribute__((always_inline)) void LaneRowsAddOf(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
-                   const StretchTint& tint) {
-    const LaneReader<kWidth, kOneRun> r{lanes.sums, lanes.table};
+inline __attribute__((always_inline)) void LaneRowsAddOf(StretchLanes& lanes, int first, int count, uint32_t* dst,
+                                                        ptrdiff_t pitch, const StretchTint& tint) {
     const int n = lanes.n;
     const __m256i k = TintVector(tint);
     for (int i = first; i < first + count; ++i, dst += pitch) {
-        DownSums(lanes, i);
+        const LaneReader<kWidth, kOneRun> r{SumsOf(lanes, i), lanes.table};
         // Eight columns from j; the last group's padding lanes are neither
         // read nor stored.
         const auto group = [&](int j, bool whole) __attribute__((always_inline)) {
@@ -492,7 +504,7 @@ inline __attribute__((always_inline)) void LaneRowsAddOf(const StretchLanes& lan
     }
 }
 
-void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
+void LaneRow(StretchLanes& lanes, int i, uint32_t* out) {
     const bool oneRun = lanes.table.runs == 1;
     if (lanes.table.width == 2) return oneRun ? LaneRowOf<2, true>(lanes, i, out) : LaneRowOf<2, false>(lanes, i, out);
     return oneRun ? LaneRowOf<4, true>(lanes, i, out) : LaneRowOf<4, false>(lanes, i, out);
@@ -500,11 +512,11 @@ void LaneRow(const StretchLanes& lanes, int i, uint32_t* out) {
 
 // One row, or a band of them, of one table form and tint.
 template <int kWidth, bool kOneRun, bool kWhite>
-void LaneRowAddOne(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+void LaneRowAddOne(StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
     LaneRowsAddOf<kWidth, kOneRun, kWhite>(lanes, i, 1, dst, 0, tint);
 }
 template <int kWidth, bool kOneRun, bool kWhite>
-void LaneRowsAddBand(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+void LaneRowsAddBand(StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
                      const StretchTint& tint) {
     LaneRowsAddOf<kWidth, kOneRun, kWhite>(lanes, first, count, dst, pitch, tint);
 }
@@ -528,14 +540,14 @@ void WithLaneForm(const StretchLanes& lanes, const StretchTint& tint, F&& f) {
     return tint.white ? f(Form<4, true, true>{}) : f(Form<4, true, false>{});
 }
 
-void LaneRowAdd(const StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
+void LaneRowAdd(StretchLanes& lanes, int i, uint32_t* dst, const StretchTint& tint) {
     WithLaneForm(lanes, tint, [&](auto form) {
         using F = decltype(form);
         LaneRowAddOne<F::width, F::oneRun, F::white>(lanes, i, dst, tint);
     });
 }
 
-void LaneRowsAdd(const StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
+void LaneRowsAdd(StretchLanes& lanes, int first, int count, uint32_t* dst, ptrdiff_t pitch,
                  const StretchTint& tint) {
     WithLaneForm(lanes, tint, [&](auto form) {
         using F = decltype(form);
