@@ -164,6 +164,8 @@ public:
         if (texture == texture_) return D3D_OK;
         if (texture != nullptr && (Surface::From(texture)->Caps() & DDSCAPS_TEXTURE) == 0) return DDERR_INVALIDPARAMS;
         Hold(texture_, texture);
+        // A surface keeps its pixel format for life.
+        if (texture != nullptr) texelFormat_ = ClassifyTexture(Surface::From(texture)->Format());
         return D3D_OK;
     }
 
@@ -240,7 +242,7 @@ private:
         texture->width = surface->Width();
         texture->height = surface->Height();
         texture->format = surface->Format();
-        texture->texelFormat = ClassifyTexture(surface->Format());
+        texture->texelFormat = texelFormat_;
         if (texture->texelFormat == TexelFormat::kPalette8) {
             const auto* palette = static_cast<const ddraw::Palette*>(surface->AttachedPalette());
             for (int i = 0; i < 256; ++i) {
@@ -257,6 +259,7 @@ private:
     platform::RefCount refs_;
     IDirectDrawSurface7* target_ = nullptr;
     IDirectDrawSurface7* texture_ = nullptr;
+    TexelFormat texelFormat_ = TexelFormat::kOther;  // texture_'s
     D3DVIEWPORT7 viewport_;
     bool inScene_ = false;
     std::uint32_t renderStates_[kD3DRenderStateCount] = {};

@@ -487,6 +487,37 @@ bool Snap(const D3DScreenVertex& v, SnapPoint* p) {
     return true;
 }
 
+// Snap of the four vertices of a strip quad; false when any is too far out
+// or not finite.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// (x, y), or (u, v), of a vertex as two doubles.
+inline __m128d PairAt(const float* first) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first))));
+}
+inline __m128d Magnitude(__m128d v) { return _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF))); }
+
+// Both coordinates at once, as Snap: floor(256 c + 1/2) (snapped values fit
+// 32 bits).
+bool SnapQuad(const D3DScreenVertex v[4], SnapPoint p[4]) {
+    int inside = 3;
+    for (int i = 0; i < 4; ++i) {
+        const __m128d xy = PairAt(&v[i].x);
+        inside &= _mm_movemask_pd(_mm_cmplt_pd(Magnitude(xy), _mm_set1_pd(kSnapLimit)));
+        const __m128d up = _mm_add_pd(_mm_mul_pd(xy, _mm_set1_pd(kSubPixels)), _mm_set1_pd(0.5));
+        const __m128i whole = _mm_cvttpd_epi32(up);  // toward zero
+        const __m128i over = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(whole), up));
+        const __m128i floor = _mm_add_epi32(whole, _mm_shuffle_epi32(over, _MM_SHUFFLE(3, 3, 2, 0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), _mm_unpacklo_epi32(floor, _mm_srai_epi32(floor, 31)));
+    }
+    return inside == 3;
+}
+#else
+bool SnapQuad(const D3DScreenVertex v[4], SnapPoint p[4]) {
+    return Snap(v[0], &p[0]) && Snap(v[1], &p[1]) && Snap(v[2], &p[2]) && Snap(v[3], &p[3]);
+}
+#endif
+static_assert(sizeof(SnapPoint) == 16);
+
 // floor(n / d) for d > 0, both within the 32-bit range.
 inline std::int64_t FloorDiv32(std::int64_t n, std::int64_t d) {
     const auto n32 = static_cast<std::int32_t>(n), d32 = static_cast<std::int32_t>(d);
@@ -949,19 +980,36 @@ void DrawTriangle(const RasterTarget& t, const RasterState& state, const D3DScre
     rows.End();
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
-
 // A strip's four vertices form a parallelogram whose texture is mapped
 // without a bend and whose colour is one: both triangles share one plane.
+// Each of x, y, u and v passes Near(v3, v1 + v2 - v0).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+bool AffineQuad(const D3DScreenVertex v[4]) {
+    if (v[1].diffuse != v[0].diffuse || v[2].diffuse != v[0].diffuse || v[3].diffuse != v[0].diffuse) return false;
+    int near = 3;
+    for (const float D3DScreenVertex::*pair : {&D3DScreenVertex::x, &D3DScreenVertex::u}) {
+        const __m128d corner = PairAt(&(v[3].*pair));
+        const __m128d across = _mm_sub_pd(_mm_add_pd(PairAt(&(v[1].*pair)), PairAt(&(v[2].*pair))), PairAt(&(v[0].*pair)));
+        const __m128d gap = Magnitude(_mm_sub_pd(corner, across));
+        const __m128d scale = _mm_add_pd(_mm_add_pd(_mm_set1_pd(1), Magnitude(corner)), Magnitude(across));
+        near &= _mm_movemask_pd(_mm_cmple_pd(gap, _mm_mul_pd(_mm_set1_pd(1e-6), scale)));
+    }
+    return near == 3;
+}
+#else
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
+
 bool AffineQuad(const D3DScreenVertex v[4]) {
     if (v[1].diffuse != v[0].diffuse || v[2].diffuse != v[0].diffuse || v[3].diffuse != v[0].diffuse) return false;
     const auto across = [&](float D3DScreenVertex::*m) {
         return Near(v[3].*m, static_cast<double>(v[1].*m) + v[2].*m - v[0].*m);
     };
-    // Every test is made (no early way out), which is cheaper than the branches.
-    return across(&D3DScreenVertex::x) & across(&D3DScreenVertex::y) & across(&D3DScreenVertex::u) &
+    return across(&D3DScreenVertex::x) && across(&D3DScreenVertex::y) && across(&D3DScreenVertex::u) &&
            across(&D3DScreenVertex::v);
 }
+#endif
+static_assert(offsetof(D3DScreenVertex, y) == offsetof(D3DScreenVertex, x) + 4 &&
+              offsetof(D3DScreenVertex, v) == offsetof(D3DScreenVertex, u) + 4);
 
 // The sign of every corner's turn of a strictly convex quad; 0 for any other.
 int ConvexTurn(const SnapPoint ring[4]) {
@@ -982,7 +1030,7 @@ int ConvexTurn(const SnapPoint ring[4]) {
 template <typename Rows>
 void DrawStripQuad(const RasterTarget& t, const RasterState& state, const D3DScreenVertex v[4], Rows& rows) {
     SnapPoint p[4];
-    if (AffineQuad(v) && Snap(v[0], &p[0]) && Snap(v[1], &p[1]) && Snap(v[2], &p[2]) && Snap(v[3], &p[3])) {
+    if (AffineQuad(v) && SnapQuad(v, p)) {
         // The outline runs 0, 1, 3, 2; a convex one is walked whole, each row
         // one span, exactly the pixels its two triangles cover.
         const SnapPoint ring[4] = {p[0], p[1], p[3], p[2]};

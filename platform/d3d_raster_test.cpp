@@ -389,6 +389,51 @@ TEST(D3DRaster, StripQuadsDrawTheirTwoTriangles) {
     }
 }
 
+// A strip quad is drawn whole (one span a row, rows in order) only when it
+// is a parallelogram in place, texture and colour alike; one bent in any of
+// them is drawn as its two triangles, pixel for pixel.
+TEST(D3DRaster, OnlyParallelogramsOfOneMapAreDrawnWhole) {
+    std::vector<std::uint32_t> texels(8 * 8);
+    std::mt19937 random(7);
+    for (auto& t : texels) t = random() | 0xFF000000u;
+    const RasterTexture texture = SquareTexture(texels, 8);
+    const RasterState state = AddedTexture(&texture);
+    const struct {
+        const char* name;
+        float D3DScreenVertex::*member;
+        float by;
+        bool whole;
+    } cases[] = {
+        {"exact", &D3DScreenVertex::x, 0, true},
+        {"x within rounding", &D3DScreenVertex::x, 1e-5f, true},
+        {"x bent", &D3DScreenVertex::x, 0.4f, false},
+        {"y bent", &D3DScreenVertex::y, -0.4f, false},
+        {"u bent", &D3DScreenVertex::u, 0.05f, false},
+        {"v bent", &D3DScreenVertex::v, -0.05f, false},
+        {"colour apart", nullptr, 0, false},
+    };
+    for (const auto& c : cases) {
+        D3DScreenVertex v[4];
+        Rectangle(30.3, 29.6, 24, 17, 0.4, v);
+        for (auto& p : v) p.diffuse = 0xC0FFFFFFu;
+        if (c.member != nullptr) v[3].*c.member += c.by;
+        else v[2].diffuse = 0xC0FFFF00u;
+        std::vector<std::uint32_t> apart, together;
+        const std::vector<RasterRow> rows =
+            platform::d3d::StripQuadRowsOf(Target(&apart, RECT{0, 0, kSide, kSide}), state, v);
+        bool inOrder = true;
+        for (size_t i = 1; i < rows.size(); ++i) inOrder &= rows[i].y > rows[i - 1].y;
+        EXPECT_EQ(inOrder, c.whole) << c.name;
+        if (c.whole) continue;
+        RasterTarget target = Target(&apart, RECT{0, 0, kSide, kSide});
+        platform::d3d::RasterTriangle(target, state, v[0], v[1], v[2]);
+        platform::d3d::RasterTriangle(target, state, v[1], v[2], v[3]);
+        target = Target(&together, RECT{0, 0, kSide, kSide});
+        platform::d3d::RasterStripQuad(target, state, v);
+        EXPECT_EQ(apart, together) << c.name;
+    }
+}
+
 // Vertices too far out for exact edges go by the double-precision path: a
 // huge triangle still covers the whole clip, and broken ones draw nothing.
 TEST(D3DRaster, FarAndBrokenVertices) {
