@@ -445,14 +445,13 @@ ColourWalk ColoursAt(const Shading& sh, int x, int y) {
 
 // True when rows of a primitive of one diffuse colour in this state can be
 // drawn in one pass: bilinear A8R8G8B8 texels, a 32-bit target, and an over
-// or additive blend.
-bool OnePassRows(const RasterTarget& t, const RasterState& s) {
+// or additive blend (kind, the state's KindOf).
+bool OnePassRows(const RasterTarget& t, const RasterState& s, BlendKind kind) {
     if (s.texture == nullptr || !s.linear) return false;
     const RasterTexture& texture = *s.texture;
     if (texture.texelFormat != TexelFormat::kA8R8G8B8 || texture.pitch % 4 != 0 ||
         static_cast<std::int64_t>(texture.height) * texture.pitch >= (std::int64_t{1} << 31) || !StandardTarget(t))
         return false;
-    const BlendKind kind = KindOf(s);
     return kind == BlendKind::kOver || kind == BlendKind::kAlphaAdd || kind == BlendKind::kAdd;
 }
 
@@ -698,7 +697,7 @@ class RowPainter {
 public:
     RowPainter(const RasterTarget& t, const RasterState& state)
         : t_(t), state_(state), kind_(KindOf(state)), kernels_(&Spans()) {
-        direct_ = OnePassRows(t, state);
+        direct_ = OnePassRows(t, state, kind_);
         if (direct_) {
             const RasterTexture& tex = *state.texture;
             texture_ = Texture8888{tex.pixels, tex.pitch, tex.width, tex.height};
@@ -714,8 +713,6 @@ public:
         multipliers_ = MultipliersOf(state_, sh.s.colour);
         walksFit_ = directRow_ && sh.fixedStarts;
         if (walksFit_) {
-            u_ = sh.fixedU;
-            v_ = sh.fixedV;
             du_ = static_cast<std::int32_t>(sh.du);
             dv_ = static_cast<std::int32_t>(sh.dv);
         }
@@ -726,8 +723,8 @@ public:
         if (walksFit_ && x1 - x0 <= kSpanPiece) {
             TexelRows::Row& row = gatheredRows_[gathered_];
             row.dst = reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x0;
-            row.u = static_cast<std::int32_t>(u_.At(x0, y));
-            row.v = static_cast<std::int32_t>(v_.At(x0, y));
+            row.u = static_cast<std::int32_t>(sh_->fixedU.At(x0, y));
+            row.v = static_cast<std::int32_t>(sh_->fixedV.At(x0, y));
             row.n = x1 - x0;
             if (++gathered_ == kGathered) End();
             return;
@@ -766,9 +763,10 @@ private:
     // at a time.
     template <bool kClamp>
     void GatherSides(const RECT& clip, std::int64_t y, std::int64_t end, const Side& leftSide, const Side& rightSide) {
-        const std::uint64_t dux = u_.dx, dvx = v_.dx, duy = u_.dy, dvy = v_.dy;
-        std::uint64_t u = u_.base + duy * static_cast<std::uint64_t>(y);
-        std::uint64_t v = v_.base + dvy * static_cast<std::uint64_t>(y);
+        const FixedPlane &planeU = sh_->fixedU, &planeV = sh_->fixedV;
+        const std::uint64_t dux = planeU.dx, dvx = planeV.dx, duy = planeU.dy, dvy = planeV.dy;
+        std::uint64_t u = planeU.base + duy * static_cast<std::uint64_t>(y);
+        std::uint64_t v = planeV.base + dvy * static_cast<std::uint64_t>(y);
         const std::ptrdiff_t pitch = t_.pitch;
         std::uint8_t* line = t_.pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         TexelRows::Row* out = gatheredRows_ + gathered_;
@@ -858,7 +856,6 @@ private:
     const Shading* sh_ = nullptr;
     bool directRow_ = false, walksFit_ = false;
     std::uint32_t multipliers_ = 0;
-    FixedPlane u_, v_;
     std::int32_t du_ = 0, dv_ = 0;
     // The gathered rows' memory, left unset until a row is gathered into it
     // (a painter lives for one primitive, which seldom fills it).
