@@ -5,6 +5,9 @@
 //
 // The quads walked whole (one set-up, one span a row) against the same
 // quads drawn as their two triangles, in the same run.  Times are per frame.
+// The small frame draws the same number of sparks a tenth the size (1.6 to
+// 4.3 pixels a side), where each quad's set-up and edges outweigh its few
+// pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +33,8 @@ struct Frame {
     RasterState state;
     std::vector<D3DScreenVertex> quads;  // four a quad, in strip order
 
-    Frame() : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
+    explicit Frame(double size)
+        : texels(kStrip * kStrip), screen(static_cast<size_t>(kScreenW) * kScreenH, 0xFF102030u) {
         for (int y = 0; y < kStrip; ++y)
             for (int x = 0; x < kStrip; ++x) {
                 const double d = std::hypot(x % 16 + 0.5 - 8, y % 16 + 0.5 - 8) / 8;
@@ -59,7 +63,7 @@ struct Frame {
         std::uniform_real_distribution<> scale(0.6, 1.6), angle(0, 6.2832), unit(0, 1);
         for (int q = 0; q < kQuads; ++q) {
             const double cx = 20 + unit(random) * (kScreenW - 40), cy = 20 + unit(random) * (kScreenH - 40);
-            const double side = 16 * scale(random), a = angle(random);
+            const double side = size * scale(random), a = angle(random);
             const float u0 = (q % 2) * 0.5f, v0 = ((q / 2) % 2) * 0.5f;
             const std::uint32_t colour = static_cast<std::uint32_t>(unit(random) * 255) << 24 | 0xFFFFFFu;
             const double corner[4][2] = {{-0.5, -0.5}, {-0.5, 0.5}, {0.5, -0.5}, {0.5, 0.5}};
@@ -76,8 +80,8 @@ struct Frame {
     }
 };
 
-void BM_QuadsWalkedWhole(benchmark::State& run) {
-    Frame frame;
+void QuadsWalkedWhole(benchmark::State& run, double size) {
+    Frame frame(size);
     for (auto _ : run) {
         for (size_t q = 0; q < frame.quads.size(); q += 4)
             platform::d3d::RasterStripQuad(frame.target, frame.state, &frame.quads[q]);
@@ -87,8 +91,8 @@ void BM_QuadsWalkedWhole(benchmark::State& run) {
 }
 
 // The reference: the same pixels, each quad as two triangles.
-void BM_QuadsAsTwoTriangles(benchmark::State& run) {
-    Frame frame;
+void QuadsAsTwoTriangles(benchmark::State& run, double size) {
+    Frame frame(size);
     for (auto _ : run) {
         for (size_t q = 0; q < frame.quads.size(); q += 4) {
             const D3DScreenVertex* v = &frame.quads[q];
@@ -100,7 +104,13 @@ void BM_QuadsAsTwoTriangles(benchmark::State& run) {
     run.counters["quads"] = kQuads;
 }
 
+void BM_QuadsWalkedWhole(benchmark::State& run) { QuadsWalkedWhole(run, 16); }
+void BM_QuadsAsTwoTriangles(benchmark::State& run) { QuadsAsTwoTriangles(run, 16); }
+void BM_SmallQuadsWalkedWhole(benchmark::State& run) { QuadsWalkedWhole(run, 1.6); }
+void BM_SmallQuadsAsTwoTriangles(benchmark::State& run) { QuadsAsTwoTriangles(run, 1.6); }
 BENCHMARK(BM_QuadsWalkedWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsAsTwoTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallQuadsWalkedWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallQuadsAsTwoTriangles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -345,8 +345,8 @@ void Prepare(const RasterState& state, const D3DScreenVertex* v[3], Setup* s) {
 struct FixedPlane {
     std::uint64_t base = 0, dx = 0, dy = 0;
     std::int64_t At(std::int64_t x, std::int64_t y) const {
-        return static_cast<std::int64_t>(base + dx * static_cast<std::uint64_t>(x) + dy * static_cast<std::uint64_t>(y)) >>
-               16;
+        const std::uint64_t sum = base + dx * static_cast<std::uint64_t>(x) + dy * static_cast<std::uint64_t>(y);
+        return static_cast<std::int64_t>(sum) >> 16;
     }
 };
 
@@ -903,7 +903,8 @@ void WalkConvex(const RECT& clip, const SnapPoint* p, int n, std::int64_t turn, 
     const std::int64_t end = std::min<std::int64_t>(CeilRow(p[bottom].y), clip.bottom);
     if (first >= end) return;
     // Going clockwise from the top vertex runs down the right side.
-    Side left(p, n, top, bottom, turn > 0 ? -1 : 1, first, end), right(p, n, top, bottom, turn > 0 ? 1 : -1, first, end);
+    Side left(p, n, top, bottom, turn > 0 ? -1 : 1, first, end);
+    Side right(p, n, top, bottom, turn > 0 ? 1 : -1, first, end);
     // Every crossing lies between the vertices' x.
     if (CeilRow(minX) >= clip.left && CeilRow(maxX) <= clip.right)
         rows.template Sides<false>(clip, first, end, left, right);
@@ -986,7 +987,8 @@ bool AffineQuad(const D3DScreenVertex v[4]) {
     int near = 3;
     for (const float D3DScreenVertex::*pair : {&D3DScreenVertex::x, &D3DScreenVertex::u}) {
         const __m128d corner = PairAt(&(v[3].*pair));
-        const __m128d across = _mm_sub_pd(_mm_add_pd(PairAt(&(v[1].*pair)), PairAt(&(v[2].*pair))), PairAt(&(v[0].*pair)));
+        const __m128d sum = _mm_add_pd(PairAt(&(v[1].*pair)), PairAt(&(v[2].*pair)));
+        const __m128d across = _mm_sub_pd(sum, PairAt(&(v[0].*pair)));
         const __m128d gap = Magnitude(_mm_sub_pd(corner, across));
         const __m128d scale = _mm_add_pd(_mm_add_pd(_mm_set1_pd(1), Magnitude(corner)), Magnitude(across));
         near &= _mm_movemask_pd(_mm_cmple_pd(gap, _mm_mul_pd(_mm_set1_pd(1e-6), scale)));

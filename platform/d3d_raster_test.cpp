@@ -614,7 +614,8 @@ TEST(D3DRaster, RowsAreDrawnAsRecorded) {
         } else {
             D3DScreenVertex v[4];
             const double w = k % 5 == 0 ? large(random) : small(random), h = k % 7 == 0 ? large(random) : small(random);
-            Rectangle(k % 2 == 0 ? kWidth / 2.0 : x(random), k % 2 == 0 ? kHeight / 2.0 : y(random), w, h, turn(random), v);
+            const bool centred = k % 2 == 0;
+            Rectangle(centred ? kWidth / 2.0 : x(random), centred ? kHeight / 2.0 : y(random), w, h, turn(random), v);
             for (auto& p : v) p.diffuse = colour;
             rows = platform::d3d::StripQuadRowsOf(targetOf(&expected, clip), state, v);
             platform::d3d::RasterStripQuad(targetOf(&got, clip), state, v);
@@ -622,7 +623,8 @@ TEST(D3DRaster, RowsAreDrawnAsRecorded) {
         for (const RasterRow& r : rows) {
             platform::d3d::TexelRow row;
             row.walks[0] = platform::d3d::TexelRow::Walk{static_cast<std::int32_t>(r.u), static_cast<std::int32_t>(r.v),
-                                                         static_cast<std::int32_t>(r.du), static_cast<std::int32_t>(r.dv)};
+                                                         static_cast<std::int32_t>(r.du),
+                                                         static_cast<std::int32_t>(r.dv)};
             row.split = row.n = r.x1 - r.x0;
             std::uint32_t* dst = expected.data() + static_cast<size_t>(r.y) * kWidth + r.x0;
             const platform::d3d::Texture8888 t{texture.pixels, texture.pitch, texture.width, texture.height};
