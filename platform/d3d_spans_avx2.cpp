@@ -87,6 +87,7 @@ struct Avx2 {
     // Rows whose texels lie close together are read as windows (Pick16).
     static constexpr bool kWindows = true;
     static int FirstLane(V v) { return _mm256_cvtsi256_si32(v); }
+    static int LastLane(V v) { return _mm256_extract_epi32(v, 7); }
     // Texel k of the 16 from row in each lane k (0 <= k < 16).
     static V Pick16(const std::uint32_t* row, V k) {
         const V low = _mm256_permutevar8x32_epi32(Load(row), k);

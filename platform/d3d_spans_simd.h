@@ -302,16 +302,18 @@ void SampleBlendRowPlain(const Texture8888& t, const TexelRow& row, std::uint32_
 // Samples, modulates and blends a row: blend(lo, hi, d) gives the target
 // pixels of the 16-bit source channels lo and hi over the target pixels d.
 // Bilinear samples along a texel row pair, for walks with no vertical step
-// that move at most one texel a pixel, on textures at least 16 texels wide
-// (WindowSampler::Fits): the texels of a vector of pixels then lie within
-// 16 neighbours of each row, read as two vectors and picked by lane
-// instead of gathered.  The same samples as PairSampler.
-template <class O>
+// that move at most one texel a pixel, forwards or (kBackward) backwards,
+// on textures at least 16 texels wide (WindowSampler::Fits): the texels of
+// a vector of pixels then lie within 16 neighbours of each row, read as
+// two vectors and picked by lane instead of gathered.  The same samples as
+// PairSampler.
+template <class O, bool kBackward = false>
 class WindowSampler {
 public:
     using V = Vec<O>;
     static bool Fits(const Texture8888& t, const TexelRow::Walk& w) {
-        return t.width >= 16 && t.height >= 2 && w.dv == 0 && w.du >= 0 && w.du <= 0x10000;
+        const bool steps = kBackward ? w.du < 0 && w.du >= -0x10000 : w.du >= 0 && w.du <= 0x10000;
+        return t.width >= 16 && t.height >= 2 && w.dv == 0 && steps;
     }
     WindowSampler(const Texture8888& t, const TexelRow::Walk& w)
         : texture_(t), lastPairX_(O::Set32(static_cast<std::uint32_t>(t.width - 2))), lastWindow_(t.width - 16) {
@@ -334,10 +336,10 @@ public:
     };
     KR_SPANS_INLINE Fetched Fetch(V u, V) const {
         const V x = Clamp32<O>(O::template Srai32<16>(u), lastPairX_);
-        // Lanes only grow, by at most one texel each, so the pairs of all
-        // lanes lie within the 16 texels from the first lane's (or from the
-        // last 16 of the row).
-        const int first = std::min(O::FirstLane(x), lastWindow_);
+        // Lanes only grow (or only shrink, backwards), by at most one texel
+        // each, so the pairs of all lanes lie within the 16 texels from the
+        // smallest lane's (or from the last 16 of the row).
+        const int first = std::min(kBackward ? O::LastLane(x) : O::FirstLane(x), lastWindow_);
         const V left = O::Sub32(x, O::Set32(static_cast<std::uint32_t>(first)));
         const V right = O::Add32(left, O::Set32(1));
         return Fetched{{O::Pick16(row0_ + first, left), O::Pick16(row0_ + first, right),
@@ -406,6 +408,10 @@ void SampleBlendRow(const Texture8888& t, const TexelRow& row, std::uint32_t mul
     if constexpr (O::kWindows) {
         if (WindowSampler<O>::Fits(t, row.walks[0])) {
             SampleBlendParts<O, false, WindowSampler<O>>(t, row, multipliers, dst, blend);
+            return;
+        }
+        if (WindowSampler<O, true>::Fits(t, row.walks[0])) {
+            SampleBlendParts<O, false, WindowSampler<O, true>>(t, row, multipliers, dst, blend);
             return;
         }
     }
@@ -546,8 +552,13 @@ void SampleBlendShapeWith(const Texture8888& t, const TexelRows& rows, std::uint
 template <class O, typename Blend>
 void SampleBlendShape(const Texture8888& t, const TexelRows& rows, std::uint32_t multipliers, Blend blend) {
     if constexpr (O::kWindows) {
-        if (WindowSampler<O>::Fits(t, TexelRow::Walk{0, 0, rows.du, rows.dv})) {
+        const TexelRow::Walk steps{0, 0, rows.du, rows.dv};
+        if (WindowSampler<O>::Fits(t, steps)) {
             SampleBlendShapeWith<O, WindowSampler<O>>(t, rows, multipliers, blend);
+            return;
+        }
+        if (WindowSampler<O, true>::Fits(t, steps)) {
+            SampleBlendShapeWith<O, WindowSampler<O, true>>(t, rows, multipliers, blend);
             return;
         }
     }

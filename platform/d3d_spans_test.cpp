@@ -158,6 +158,9 @@ TEST(D3DSpans, OnePassRowsMatchSamplingModulatingAndBlending) {
         {20, 6, 24, {12 << 16, -(2 << 16), 0x10000, 0}, {3 << 16, 9 << 16, 0x7FFF, 0}},
         {40, 3, 40, {0x123456, 0x20000, 0xC000, 0}, {37 << 16, 0x9000, 0, 0}},
         {17, 2, 20, {0x8000, 0x8000, 0x4000, 0}, {16 << 16, 0x17FFF, 0x2000, 0}},
+        // The same backwards.
+        {16, 4, 16, {(18 << 16) + 0x1234, 0x18000, -0x9000, 0}, {5 << 16, 0x8000, -0x10000, 0}},
+        {40, 3, 40, {0x123456, -0x20000, -0x10000, 0}, {3 << 16, 0x28000, -0x8001, 0}},
     };
     const SpanKernels& plain = *SpanKernelsAt(SpanLevel::kScalar);
     std::vector<SpanLevel> levels = VectorLevels();
@@ -222,10 +225,14 @@ TEST(D3DSpans, ShapeRowsMatchTheRowKernelRowByRow) {
         std::int32_t rowU, rowV;    // the start's step from row to row
     };
     const Case cases[] = {
-        // Level walks read as row windows, across both ends of the texture.
+        // Level walks read as row windows, forwards and backwards, across both
+        // ends of the texture.
         {16, 16, 16, -(2 << 16), 0x8000, 0x10000, 0, 0x3000, 0x9000},
         {20, 6, 24, 0x1234, -(1 << 16), 0x7FFF, 0, -0x2000, 0x10000},
-        // Slanted and rotated walks, gathered.
+        {16, 16, 16, 19 << 16, 0x8000, -0x10000, 0, -0x3000, 0x9000},
+        {20, 6, 24, 0x51234, -(1 << 16), -0x7FFF, 0, 0x22000, 0x10000},
+        {40, 3, 40, 20 << 16, 0x20000, -0xC000, 0, -0x10000, 0x100},
+        // Slanted and rotated walks, read pair by pair.
         {16, 16, 16, 3 << 16, 5 << 16, 0xB4F2, 0x3A11, -0x3A11, 0xB4F2},
         {7, 5, 8, -(3 << 16), -(2 << 16), 0x9000, 0x6000, 0x5000, -0x7000},
         {32, 32, 36, 0x7FFF, 40 << 16, 0x2F000, -0x12345, 0x100, 0x20000},
