@@ -660,17 +660,60 @@ public:
     }
     std::int64_t Left() const { return _mm_cvtsi128_si64(x_); }
     std::int64_t Right() const { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(x_, x_)); }
-    void Next() {
+    // Steps both edges; returns -1 in the lanes of the edges that took an
+    // extra pixel, else 0.
+    __m128i Next() {
         rest_ = _mm_sub_epi64(rest_, stepRest_);
         // -1 in the lanes whose rest fell below 0: their high halves' signs.
         const __m128i under = _mm_shuffle_epi32(_mm_srai_epi32(rest_, 31), _MM_SHUFFLE(3, 3, 1, 1));
         rest_ = _mm_add_epi64(rest_, _mm_and_si128(d_, under));
         x_ = _mm_sub_epi64(_mm_add_epi64(x_, stepX_), under);
+        return under;
     }
 
 private:
     static __m128i Lanes(std::int64_t left, std::int64_t right) { return _mm_set_epi64x(right, left); }
     __m128i x_, rest_, d_, stepX_, stepRest_;
+};
+
+// The texture coordinates of rows that start on the left edge (no clip at
+// the sides), FixedPlane::At of u and v in the lanes of one register, stepped
+// with the edge: a row down and stepX pixels across, and one pixel more
+// where the edge takes its extra pixel.
+class LeftStarts {
+public:
+    LeftStarts(const FixedPlane& u, const FixedPlane& v)
+        : base_(Lanes(u.base, v.base)), dx_(Lanes(u.dx, v.dx)), dy_(Lanes(u.dy, v.dy)) {}
+    // From the edge's pixel x on row y, the edge stepping stepX a row.
+    void Reset(std::int64_t x, std::int64_t y, std::int64_t stepX) {
+        alignas(16) std::uint64_t base[2], dx[2], dy[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(base), base_);
+        _mm_store_si128(reinterpret_cast<__m128i*>(dx), dx_);
+        _mm_store_si128(reinterpret_cast<__m128i*>(dy), dy_);
+        const auto ux = static_cast<std::uint64_t>(x), uy = static_cast<std::uint64_t>(y);
+        const auto us = static_cast<std::uint64_t>(stepX);
+        at_ = Lanes(base[0] + dx[0] * ux + dy[0] * uy, base[1] + dx[1] * ux + dy[1] * uy);
+        step_ = Lanes(dy[0] + dx[0] * us, dy[1] + dx[1] * us);
+    }
+    // This row's coordinates, to Store.
+    __m128i Now() const { return at_; }
+    // under: what EdgePair::Next returned for this row.
+    void Next(__m128i under) {
+        const __m128i extra = _mm_and_si128(dx_, _mm_shuffle_epi32(under, _MM_SHUFFLE(1, 0, 1, 0)));
+        at_ = _mm_add_epi64(_mm_add_epi64(at_, step_), extra);
+    }
+    // The 16.16 coordinates of a row (the low 32 bits of each lane's sum
+    // shifted down 16) into row->u and row->v.
+    static void Store(__m128i at, TexelRows::Row* row) {
+        const __m128i fixed = _mm_shuffle_epi32(_mm_srli_epi64(at, 16), _MM_SHUFFLE(3, 3, 2, 0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&row->u), fixed);
+    }
+
+private:
+    static __m128i Lanes(std::uint64_t u, std::uint64_t v) {
+        return _mm_set_epi64x(static_cast<std::int64_t>(v), static_cast<std::int64_t>(u));
+    }
+    __m128i base_, dx_, dy_, at_ = _mm_setzero_si128(), step_ = _mm_setzero_si128();
 };
 #else
 class EdgePair {
@@ -680,15 +723,49 @@ public:
     void SetRight(const EdgeStep& e) { right_ = e; }
     std::int64_t Left() const { return left_.x; }
     std::int64_t Right() const { return right_.x; }
-    void Next() {
+    // Steps both edges; returns 1 when the left one took an extra pixel.
+    std::int64_t Next() {
+        const std::int64_t from = left_.x + left_.stepX;
         left_.Next();
         right_.Next();
+        return left_.x - from;
     }
 
 private:
     EdgeStep left_, right_;
 };
+
+class LeftStarts {
+public:
+    LeftStarts(const FixedPlane& u, const FixedPlane& v) : u_(u), v_(v) {}
+    void Reset(std::int64_t x, std::int64_t y, std::int64_t stepX) {
+        const auto ux = static_cast<std::uint64_t>(x), uy = static_cast<std::uint64_t>(y);
+        const auto us = static_cast<std::uint64_t>(stepX);
+        at_[0] = u_.base + u_.dx * ux + u_.dy * uy;
+        at_[1] = v_.base + v_.dx * ux + v_.dy * uy;
+        step_[0] = u_.dy + u_.dx * us;
+        step_[1] = v_.dy + v_.dx * us;
+    }
+    struct Pair {
+        std::uint64_t u, v;
+    };
+    Pair Now() const { return Pair{at_[0], at_[1]}; }
+    void Next(std::int64_t extra) {
+        const auto mask = static_cast<std::uint64_t>(-extra);
+        at_[0] += step_[0] + (u_.dx & mask);
+        at_[1] += step_[1] + (v_.dx & mask);
+    }
+    static void Store(Pair at, TexelRows::Row* row) {
+        row->u = static_cast<std::int32_t>(static_cast<std::int64_t>(at.u) >> 16);
+        row->v = static_cast<std::int32_t>(static_cast<std::int64_t>(at.v) >> 16);
+    }
+
+private:
+    FixedPlane u_, v_;
+    std::uint64_t at_[2] = {}, step_[2] = {};
+};
 #endif
+static_assert(offsetof(TexelRows::Row, v) == offsetof(TexelRows::Row, u) + 4);
 
 // Draws the rows of primitives: everything that stays the same along a
 // primitive is settled once, in Begin, and each row is then shaded and
@@ -773,13 +850,16 @@ private:
         TexelRows::Row* const full = gatheredRows_ + kGathered;
         int li = 0, ri = 0;
         EdgePair edges(leftSide.edge[0], rightSide.edge[0]);
+        LeftStarts starts(planeU, planeV);
+        if constexpr (!kClamp) starts.Reset(edges.Left(), y, leftSide.edge[0].stepX);
         std::int64_t leftEnd = leftSide.endRow[0], rightEnd = rightSide.endRow[0];
         for (;;) {
             // Rows between the same two edges, as many as there is room for.
             const std::int64_t stop = std::min(std::min(end, y + (full - out)), std::min(leftEnd, rightEnd));
             for (; y < stop; ++y, u += duy, v += dvy, line += pitch) {
                 const int x0 = RowEnd<kClamp>(edges.Left(), clip), x1 = RowEnd<kClamp>(edges.Right(), clip);
-                edges.Next();
+                const auto here = starts.Now();
+                starts.Next(edges.Next());
                 const int n = x1 - x0;
                 if (n <= 0) continue;
                 if (n > kSpanPiece) {
@@ -788,10 +868,15 @@ private:
                     out = gatheredRows_;
                     continue;
                 }
-                const auto x = static_cast<std::uint64_t>(x0);
                 out->dst = reinterpret_cast<std::uint32_t*>(line) + x0;
-                out->u = static_cast<std::int32_t>(static_cast<std::int64_t>(u + dux * x) >> 16);
-                out->v = static_cast<std::int32_t>(static_cast<std::int64_t>(v + dvx * x) >> 16);
+                if constexpr (kClamp) {
+                    // Rows may start at the clip instead of the edge.
+                    const auto x = static_cast<std::uint64_t>(x0);
+                    out->u = static_cast<std::int32_t>(static_cast<std::int64_t>(u + dux * x) >> 16);
+                    out->v = static_cast<std::int32_t>(static_cast<std::int64_t>(v + dvx * x) >> 16);
+                } else {
+                    LeftStarts::Store(here, out);
+                }
                 out->n = n;
                 ++out;
             }
@@ -804,6 +889,7 @@ private:
             if (y == leftEnd) {
                 ++li;
                 edges.SetLeft(leftSide.edge[li]);
+                if constexpr (!kClamp) starts.Reset(edges.Left(), y, leftSide.edge[li].stepX);
                 leftEnd = leftSide.endRow[li];
             }
             if (y == rightEnd) {
