@@ -105,7 +105,7 @@ struct Avx2 {
         return _mm256_shuffle_epi8(v, spread);
     }
     // The texels (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1) of each
-    // pixel of a texture, gathered as pairs of neighbours.
+    // pixel of a texture, read as pairs of neighbours.
     class PairTexels {
     public:
         explicit PairTexels(const Texture8888& t)

@@ -305,8 +305,8 @@ void SampleBlendRowPlain(const Texture8888& t, const TexelRow& row, std::uint32_
 // that move at most one texel a pixel, forwards or (kBackward) backwards,
 // on textures at least 16 texels wide (WindowSampler::Fits): the texels of
 // a vector of pixels then lie within 16 neighbours of each row, read as
-// two vectors and picked by lane instead of gathered.  The same samples as
-// PairSampler.
+// two vectors and picked by lane instead of pair by pair.  The same
+// samples as PairSampler.
 template <class O, bool kBackward = false>
 class WindowSampler {
 public:
