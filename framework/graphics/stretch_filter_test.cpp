@@ -156,19 +156,26 @@ TEST(StretchFilter, RowsReadInAnyOrderAreTheSame) {
     for (auto& p : bits) p = static_cast<uint32_t>(random());
     PixelSource source;
     source.bits = bits.data(), source.width = source.height = 32;
-    for (const Shape& s : Shapes()) {
-        if (s.palette) continue;
-        const DRect region{s.region.x, s.region.y, std::min(s.region.width, 32.0), std::min(s.region.height, 32.0)};
-        StretchFilter& filter = ThreadStretchFilter();
-        ASSERT_TRUE(filter.Prepare(source, s.width, s.height, region));
-        std::vector<std::vector<uint32_t>> inOrder(static_cast<size_t>(s.height), std::vector<uint32_t>(static_cast<size_t>(s.width)));
-        for (int i = 0; i < s.height; ++i) filter.Row(i, inOrder[static_cast<size_t>(i)].data());
-        std::vector<uint32_t> row(static_cast<size_t>(s.width));
-        for (int k = 0; k < 3 * s.height; ++k) {
-            const int i = static_cast<int>(random() % static_cast<uint32_t>(s.height));
-            filter.Row(i, row.data());
-            ASSERT_EQ(row, inOrder[static_cast<size_t>(i)]) << s.width << " x " << s.height << " row " << i;
+    for (auto level : {StretchFilterLevel::kScalar, StretchFilterLevel::kSse2, StretchFilterLevel::kAvx2}) {
+        if (StretchFilterKernelsAt(level) == nullptr) continue;
+        const StretchFilterLevel before = UseStretchFilterLevel(level);
+        for (const Shape& s : Shapes()) {
+            if (s.palette) continue;
+            const DRect region{s.region.x, s.region.y, std::min(s.region.width, 32.0), std::min(s.region.height, 32.0)};
+            StretchFilter& filter = ThreadStretchFilter();
+            ASSERT_TRUE(filter.Prepare(source, s.width, s.height, region));
+            std::vector<std::vector<uint32_t>> inOrder(static_cast<size_t>(s.height),
+                                                       std::vector<uint32_t>(static_cast<size_t>(s.width)));
+            for (int i = 0; i < s.height; ++i) filter.Row(i, inOrder[static_cast<size_t>(i)].data());
+            std::vector<uint32_t> row(static_cast<size_t>(s.width));
+            for (int k = 0; k < 3 * s.height; ++k) {
+                const int i = static_cast<int>(random() % static_cast<uint32_t>(s.height));
+                filter.Row(i, row.data());
+                ASSERT_EQ(row, inOrder[static_cast<size_t>(i)])
+                    << "level " << static_cast<int>(level) << " " << s.width << " x " << s.height << " row " << i;
+            }
         }
+        UseStretchFilterLevel(before);
     }
 }
 
