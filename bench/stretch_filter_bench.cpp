@@ -4,8 +4,9 @@
 // screen as the 2D display draws them, the filter's taps already cached as
 // they are after the first frame.
 //
-// BM_SpriteStretches runs the processor's widest kernels; the references
-// run the SSE2 and plain kernels on the same draws.  Times are per frame.
+// BM_SpriteStretches runs the AVX2 kernels (skipped on a processor without
+// them); the references run the SSE2 and plain kernels on the same draws.
+// Times are per frame.
 
 #include <benchmark/benchmark.h>
 
