@@ -377,10 +377,15 @@ bool WalksFit(const Shading& sh) {
     return fits(0) && fits(1);
 }
 
-// v x 2^32, rounded to nearest (|v| well below 2^31).
+// v x 2^32, rounded to nearest (|v| well below 2^31; with SSE2, halves to
+// even, by the processor's rounding).
 inline std::int64_t Fixed32(double v) {
     const double scaled = v * 4294967296.0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return _mm_cvtsd_si64(_mm_set_sd(scaled));
+#else
     return static_cast<std::int64_t>(scaled + std::copysign(0.5, scaled));
+#endif
 }
 
 // The plane p in fixed point, exact at the pixel (ox, oy); elsewhere within
