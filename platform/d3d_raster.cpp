@@ -1103,18 +1103,15 @@ static_assert(offsetof(D3DScreenVertex, y) == offsetof(D3DScreenVertex, x) + 4 &
 
 // The sign of every corner's turn of a strictly convex quad; 0 for any other.
 int ConvexTurn(const SnapPoint ring[4]) {
-    std::int64_t ex[4], ey[4];  // the edges, each from a corner to the next
-    for (int i = 0; i < 4; ++i) {
-        ex[i] = ring[(i + 1) & 3].x - ring[i].x;
-        ey[i] = ring[(i + 1) & 3].y - ring[i].y;
-    }
-    bool positive = true, negative = true;
-    for (int i = 0; i < 4; ++i) {
-        const std::int64_t turn = ex[i] * ey[(i + 1) & 3] - ey[i] * ex[(i + 1) & 3];
-        positive &= turn > 0;
-        negative &= turn < 0;
-    }
-    return positive ? 1 : (negative ? -1 : 0);
+    // The edges, each from a corner to the next, and the turn at each corner.
+    const std::int64_t ax = ring[1].x - ring[0].x, ay = ring[1].y - ring[0].y;
+    const std::int64_t bx = ring[2].x - ring[1].x, by = ring[2].y - ring[1].y;
+    const std::int64_t cx = ring[3].x - ring[2].x, cy = ring[3].y - ring[2].y;
+    const std::int64_t dx = ring[0].x - ring[3].x, dy = ring[0].y - ring[3].y;
+    const std::int64_t t0 = ax * by - ay * bx, t1 = bx * cy - by * cx, t2 = cx * dy - cy * dx, t3 = dx * ay - dy * ax;
+    if ((t0 > 0) & (t1 > 0) & (t2 > 0) & (t3 > 0)) return 1;
+    if ((t0 < 0) & (t1 < 0) & (t2 < 0) & (t3 < 0)) return -1;
+    return 0;
 }
 
 template <typename Rows>
