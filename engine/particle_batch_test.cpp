@@ -95,6 +95,21 @@ struct Variation {
     bool tinting = false;        // the context tints images when the draw starts
     int translate = 0;           // the context is translated
     bool mixture = false;        // particles the batch leaves to their own draws
+    bool throughDisplay = false; // drawn by DrawAll, the system tinted
+    bool animating = false;      // the main strip plays its tiles
+};
+
+// Shown on the display in place of the system, drawing its particles one by one.
+class OneByOne : public KrOverlay {
+public:
+    explicit OneByOne(KrParticleSystem& system) : KrOverlay(kBackLayer), system_(system) {}
+    void Draw(Pyxa::Graphics& g) override {
+        for (const auto& emitter : system_.Emitters())
+            for (const auto& p : emitter->Particles()) p->Draw(g);
+    }
+
+private:
+    KrParticleSystem& system_;
 };
 
 // What a draw leaves behind: the frame, the strips' attributes and the context's state.
@@ -143,6 +158,10 @@ Drawn DrawParticles(bool threeD, bool batched, const Variation& v) {
     }
     mirrored.SetMirrored(true);
     if (v.ownClip) sheet.SetClipRect(KrRect{20, 10, 130, 100});
+    if (v.animating) {
+        sheet.SetSequence(std::vector<std::int32_t>{3, 2, 1, 0});
+        sheet.Play(0, false);
+    }
 
     Spark spark, glow;
     glow.additive = true;
@@ -174,11 +193,17 @@ Drawn DrawParticles(bool threeD, bool batched, const Variation& v) {
     g.SetColor(Pyxa::Rgba(200, 100, 50, 180));
     g.SetTintImages(v.tinting);
     g.Translate(v.translate, v.translate);
-    if (batched) {
+    OneByOne alone(system);
+    if (v.throughDisplay) {
+        KrOverlay& shown = batched ? static_cast<KrOverlay&>(system) : alone;
+        shown.SetTint(0xFFC08040u);
+        shown.Show();
+        KrOverlay::DrawAll(g);
+        shown.Hide();
+    } else if (batched) {
         system.Draw(g);
     } else {
-        for (const auto& emitter : system.Emitters())
-            for (const auto& p : emitter->Particles()) p->Draw(g);
+        alone.Draw(g);
     }
 
     Drawn out;
@@ -200,6 +225,8 @@ TEST(ParticleBatch, DrawsEveryPixelAsTheParticlesDrawnOneByOne) {
         {"shaking, translated, tinting context", false, false, true, true, 5},
         {"mixture", false, false, false, false, 0, true},
         {"mixture with own clip and shake", true, false, true, true, -3, true},
+        {"drawn by the display in its tint", false, false, false, false, 0, true, true},
+        {"animating strip", false, false, false, false, 0, false, false, true},
     };
     for (bool threeD : {true, false}) {
         for (const Variation& v : variations) {
