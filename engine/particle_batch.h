@@ -30,7 +30,8 @@ public:
     // Draws the particle as its Draw would, now or at the next Finish.
     void Add(KrParticle& particle);
     // Draws what is queued and leaves the strip and context as the last
-    // particle's own draw would have.  Call once after the last Add.
+    // particle's own draw would have.  Call after the last Add, and before
+    // anything else draws in between.
     void Finish();
 
 private:

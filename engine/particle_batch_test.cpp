@@ -87,6 +87,21 @@ public:
     Fountain(const Fountain& other) = default;
 };
 
+// A preset with a draw of its own: a mark at the emitter, then its particles.
+class MarkedFountain : public KrEmitterPreset<MarkedFountain> {
+public:
+    explicit MarkedFountain(const Fountain& f) { params = f.params; }
+    MarkedFountain(const MarkedFountain& other) = default;
+    void Draw(Pyxa::Graphics& g) override {
+        Mark(g);
+        for (const auto& p : Particles()) p->Draw(g);
+    }
+    void Mark(Pyxa::Graphics& g) const {
+        g.SetColor(Pyxa::Rgba(20, 240, 90, 160));
+        g.FillRect(x - 12, y - 12, 24, 24);
+    }
+};
+
 struct Variation {
     const char* name;
     bool ownClip = false;        // the main strip clips to its own rectangle
@@ -104,8 +119,10 @@ class OneByOne : public KrOverlay {
 public:
     explicit OneByOne(KrParticleSystem& system) : KrOverlay(kBackLayer), system_(system) {}
     void Draw(Pyxa::Graphics& g) override {
-        for (const auto& emitter : system_.Emitters())
+        for (const auto& emitter : system_.Emitters()) {
+            if (const auto* marked = dynamic_cast<const MarkedFountain*>(emitter.get())) marked->Mark(g);
             for (const auto& p : emitter->Particles()) p->Draw(g);
+        }
     }
 
 private:
@@ -170,7 +187,11 @@ Drawn DrawParticles(bool threeD, bool batched, const Variation& v) {
     KrParticleSystem system;
     KrParticleSystem::AddEmitter(spark, fountain, system, &sheet, 40, 60);
     KrParticleSystem::AddEmitter(glow, fountain, system, &sheet, 110, 50);
-    if (v.mixture) KrParticleSystem::AddEmitter(ember, fountain, system, &sheet, 80, 90);
+    if (v.mixture) {
+        KrParticleSystem::AddEmitter(spark, MarkedFountain(fountain), system, &sheet, 105, 45);
+        KrParticleSystem::AddEmitter(ember, fountain, system, &sheet, 80, 90);
+        KrParticleSystem::AddEmitter(glow, fountain, system, &sheet, 100, 80);
+    }
     for (int i = 0; i < 25; ++i) system.Update();
 
     if (v.mixture) {
@@ -258,7 +279,7 @@ TEST(ParticleBatch, ParticlesDrawn) {
     }
 }
 
-TEST(ParticleBatch, OnlyKindsWithoutADrawOfTheirOwnDrawAsTiles) {
+TEST(ParticleBatch, OnlyKindsAndPresetsWithoutADrawOfTheirOwnAreBatched) {
     EXPECT_TRUE(Spark().DrawsAsTile());
     EXPECT_FALSE(Ember().DrawsAsTile());
     class Plain : public KrParticle {
@@ -266,6 +287,8 @@ TEST(ParticleBatch, OnlyKindsWithoutADrawOfTheirOwnDrawAsTiles) {
         std::unique_ptr<KrParticle> Clone() const override { return std::make_unique<Plain>(); }
     };
     EXPECT_FALSE(Plain().DrawsAsTile());
+    EXPECT_TRUE(Fountain(false).DrawsParticlesOnly());
+    EXPECT_FALSE(MarkedFountain(Fountain(false)).DrawsParticlesOnly());
 }
 
 }  // namespace

@@ -105,8 +105,12 @@ void KrEmitter::Update() {
 
 void KrEmitter::Draw(Pyxa::Graphics& g) {
     KrParticleBatch batch(g);
-    for (auto& particle : particles_) batch.Add(*particle);
+    AddParticlesTo(batch);
     batch.Finish();
+}
+
+void KrEmitter::AddParticlesTo(KrParticleBatch& batch) {
+    for (auto& particle : particles_) batch.Add(*particle);
 }
 
 void KrEmitter::ClearParticles() {
@@ -137,7 +141,16 @@ void KrParticleSystem::Update() {
 }
 
 void KrParticleSystem::Draw(Pyxa::Graphics& g) {
-    for (auto& emitter : emitters_) emitter->Draw(g);
+    KrParticleBatch batch(g);
+    for (auto& emitter : emitters_) {
+        if (emitter->DrawsParticlesOnly()) {
+            emitter->AddParticlesTo(batch);
+            continue;
+        }
+        batch.Finish();
+        emitter->Draw(g);
+    }
+    batch.Finish();
 }
 
 void KrParticleSystem::RemoveAllEmitters() {

@@ -21,6 +21,8 @@
 #include "engine/kr_overlay.h"
 #include "engine/tiled_overlay.h"
 
+class KrParticleBatch;
+
 // A particle's motion and look; also the lower and upper bounds of an
 // emitter's random ranges.
 struct ParticleState {
@@ -129,6 +131,12 @@ public:
     // own Draw draws it; runs of particles drawn as tiles of one strip go to
     // the framework as one sprite batch.
     virtual void Draw(Pyxa::Graphics& g);
+    // Adds every particle to the batch, as Draw draws them.
+    void AddParticlesTo(KrParticleBatch& batch);
+    // True when Draw is the one above, so that a system may batch this
+    // emitter's particles with the others'; presets that draw otherwise (and
+    // emitter classes made without KrEmitterPreset) answer false.
+    virtual bool DrawsParticlesOnly() const { return false; }
     // An emitter of the same preset with the same parameter block.
     virtual std::unique_ptr<KrEmitter> Clone() const = 0;
 
@@ -172,7 +180,8 @@ public:
     // Once per update: finished emitters without particles go, then every
     // emitter updates in the order added.
     virtual void Update();
-    // Every emitter in the order added.
+    // Every emitter in the order added; the particles of emitters that draw
+    // only their particles go to the framework in shared batches.
     void Draw(Pyxa::Graphics& g) override;
     void RemoveAllEmitters();
 
@@ -204,6 +213,10 @@ public:
     KrEmitterPreset() = default;
     std::unique_ptr<KrEmitter> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A preset that declares its own Draw names it as a member of its class.
+    bool DrawsParticlesOnly() const override {
+        return std::is_same_v<decltype(&Derived::Draw), void (KrEmitter::*)(Pyxa::Graphics&)>;
     }
 
 protected:
