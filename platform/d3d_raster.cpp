@@ -551,7 +551,7 @@ inline std::int64_t Cross(const SnapPoint& a, const SnapPoint& b, const SnapPoin
 // it, ceil(m / d) is 0, 1 or 2.  Snapped coordinates lie within 2^29, so dx
 // and dy fit 32 bits, and rows within 2^21, so t s and t e fit 64.
 struct EdgeStep {
-    std::int64_t x = 0, rest = 0, d = 1, stepX = 0, stepRest = 0;
+    std::int64_t x, rest, d, stepX, stepRest;  // set by Start
 
     void Start(const SnapPoint& a, const SnapPoint& b, std::int64_t row) {
         const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
@@ -841,8 +841,9 @@ private:
 
     // The commonest rows: sampled, modulated and blended in one pass, their
     // walks known to fit, gathered and drawn with the other rows of their
-    // shape.  Their starts step down the rows: FixedPlane::At summed a row
-    // at a time.
+    // shape.  Their starts step down the rows, FixedPlane::At summed a row at
+    // a time: along the left edge where no clip cuts the rows (LeftStarts),
+    // else from column 0.
     template <bool kClamp>
     void GatherSides(const RECT& clip, std::int64_t y, std::int64_t end, const Side& leftSide, const Side& rightSide) {
         const FixedPlane &planeU = sh_->fixedU, &planeV = sh_->fixedV;
