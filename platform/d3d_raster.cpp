@@ -786,6 +786,8 @@ public:
         }
     }
 
+    RowPainter(const RowPainter&) = delete;  // gatheredRows_ points into the painter itself
+    RowPainter& operator=(const RowPainter&) = delete;
     ~RowPainter() { End(); }
 
     void Begin(const Shading& sh) {
