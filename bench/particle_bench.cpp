@@ -143,7 +143,9 @@ struct Scene {
     KrParticleSystem system{6};
 };
 
-void ParticleFrame(benchmark::State& state, bool threeD) {
+// Frames of one system update and one draw of every particle by drawParticles.
+template <typename DrawParticles>
+void UpdatedFrames(benchmark::State& state, bool threeD, DrawParticles drawParticles) {
     Scene scene(threeD);
     if (!scene.host.ready) {
         state.SkipWithError("the display could not be set up");
@@ -152,28 +154,23 @@ void ParticleFrame(benchmark::State& state, bool threeD) {
     Pyxa::Graphics g(scene.Screen());
     for (auto _ : state) {
         scene.system.Update();
-        scene.system.Draw(g);
+        drawParticles(scene.system, g);
         scene.EndFrame();
     }
     state.counters["live_particles"] = static_cast<double>(scene.system.LiveParticleCount());
 }
 
+void ParticleFrame(benchmark::State& state, bool threeD) {
+    UpdatedFrames(state, threeD, [](KrParticleSystem& system, Pyxa::Graphics& g) { system.Draw(g); });
+}
+
 // The frame as it was before particles were batched: each particle drawn
 // through its own Draw, one framework call apiece.
 void ParticleFrameOneByOne(benchmark::State& state, bool threeD) {
-    Scene scene(threeD);
-    if (!scene.host.ready) {
-        state.SkipWithError("the display could not be set up");
-        return;
-    }
-    Pyxa::Graphics g(scene.Screen());
-    for (auto _ : state) {
-        scene.system.Update();
-        for (const auto& emitter : scene.system.Emitters())
+    UpdatedFrames(state, threeD, [](KrParticleSystem& system, Pyxa::Graphics& g) {
+        for (const auto& emitter : system.Emitters())
             for (const auto& particle : emitter->Particles()) particle->Draw(g);
-        scene.EndFrame();
-    }
-    state.counters["live_particles"] = static_cast<double>(scene.system.LiveParticleCount());
+    });
 }
 
 // The same particles, already updated, drawn by hand through the framework.

@@ -65,10 +65,14 @@ void KrParticle::SetUpStrip() {
     else
         strip->PrepareImageBits();
     strip->SetTile(state.frame);
+    strip->SetAngle(StripAngle(state.rot));
+    strip->SetAdditive(additive);
+}
+
+int KrParticle::StripAngle(double rot) {
     // Whole degrees, kept within one turn so the thousandths fit (most
     // particles already are, and need no division).
-    const double degrees = std::trunc(state.rot);
+    const double degrees = std::trunc(rot);
     const double withinTurn = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
-    strip->SetAngle(Pyxa::TruncToInt(withinTurn) * 1000);
-    strip->SetAdditive(additive);
+    return Pyxa::TruncToInt(withinTurn) * 1000;
 }

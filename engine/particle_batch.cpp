@@ -35,13 +35,6 @@ std::vector<Pyxa::Sprite>& Waiting() {
     return sprites;
 }
 
-// The angle Draw gives the strip: whole degrees within one turn, in thousandths.
-int StripAngle(double rot) {
-    const double degrees = std::trunc(rot);
-    const double withinTurn = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
-    return Pyxa::TruncToInt(withinTurn) * 1000;
-}
-
 }  // namespace
 
 bool KrParticleBatch::IsBatchable(KrTiledOverlay& strip) {
@@ -109,7 +102,7 @@ bool KrParticleBatch::Queue(KrParticle& particle) {
     const std::uint32_t colour = r.drawTint == KrOverlay::kWhiteRgb ? r.tint : (r.tint & 0xFF000000u) | r.drawTint;
     if ((colour >> 24) == 0) return true;  // drawn fully transparent: nothing at all
     const Pyxa::Rect src = ToPyxaRect(r.source);
-    const int angle = StripAngle(s.rot);
+    const int angle = KrParticle::StripAngle(s.rot);
     const int mode = particle.additive ? Pyxa::kDrawModeAdditive : Pyxa::kDrawModeNormal;
     std::vector<Pyxa::Sprite>& sprites = Waiting();
     if (!sprites.empty() && mode != r.mode) FlushSprites();

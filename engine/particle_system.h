@@ -68,6 +68,9 @@ public:
     // The alpha of the life envelope for a share f of life used: rising as
     // 100 f^2 over the first tenth, 100 until nine tenths, then falling to 0.
     static int EnvelopeAlpha(double f);
+    // The angle the strip is given for a rotation rot in degrees: whole
+    // degrees within one turn, in thousandths.
+    static int StripAngle(double rot);
 
     ParticleState state;
     KrTiledOverlay* strip = nullptr;  // not owned; shared by an emitter's particles

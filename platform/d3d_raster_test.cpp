@@ -18,17 +18,24 @@ using platform::d3d::RasterTexture;
 
 constexpr int kSide = 64;
 
-RasterTarget Target(std::vector<std::uint32_t>* pixels, RECT clip) {
-    pixels->assign(static_cast<size_t>(kSide) * kSide, 0);
+// A 32-bit X8R8G8B8 target over pixels (width x height words).
+RasterTarget TargetOver(std::vector<std::uint32_t>* pixels, int width, int height, RECT clip) {
     RasterTarget target;
     target.pixels = reinterpret_cast<std::uint8_t*>(pixels->data());
-    target.pitch = kSide * 4;
-    target.width = target.height = kSide;
+    target.pitch = width * 4;
+    target.width = width;
+    target.height = height;
     target.format.flags = DDPF_RGB;
     target.format.bitCount = 32;
     target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
     target.clip = clip;
     return target;
+}
+
+// A cleared kSide x kSide target.
+RasterTarget Target(std::vector<std::uint32_t>* pixels, RECT clip) {
+    pixels->assign(static_cast<size_t>(kSide) * kSide, 0);
+    return TargetOver(pixels, kSide, kSide, clip);
 }
 
 // A square A8R8G8B8 texture over texels (side x side words).
@@ -50,6 +57,26 @@ RasterState AddedTexture(const RasterTexture* texture) {
     state.sourceBlend = D3DBLEND_SRCALPHA;
     state.destBlend = D3DBLEND_ONE;
     return state;
+}
+
+// Paints recorded rows of a textured shape onto a 32-bit target of the given
+// width with the plain row kernel: blended over by alpha when the state's
+// destination blend is the inverse source alpha, added otherwise.
+void PaintRowsPlainly(const std::vector<RasterRow>& rows, const RasterTexture& texture, const RasterState& state,
+                      std::uint32_t colour, std::uint32_t* pixels, int width) {
+    const platform::d3d::SpanKernels& plain = *platform::d3d::SpanKernelsAt(platform::d3d::SpanLevel::kScalar);
+    const platform::d3d::Texture8888 t{texture.pixels, texture.pitch, texture.width, texture.height};
+    for (const RasterRow& r : rows) {
+        platform::d3d::TexelRow row;
+        row.walks[0] = platform::d3d::TexelRow::Walk{static_cast<std::int32_t>(r.u), static_cast<std::int32_t>(r.v),
+                                                     static_cast<std::int32_t>(r.du), static_cast<std::int32_t>(r.dv)};
+        row.split = row.n = r.x1 - r.x0;
+        std::uint32_t* dst = pixels + static_cast<size_t>(r.y) * static_cast<size_t>(width) + r.x0;
+        if (state.destBlend == D3DBLEND_INVSRCALPHA)
+            plain.sampleOverRow8888(t, row, colour, dst);
+        else
+            plain.sampleAddRow8888(t, row, colour, state.sourceBlend == D3DBLEND_SRCALPHA, dst);
+    }
 }
 
 // Untextured and added: each draw adds one to every pixel it covers.
@@ -583,21 +610,11 @@ TEST(D3DRaster, RowsAreDrawnAsRecorded) {
     std::vector<std::uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
     for (auto& p : background) p = random();
     const auto targetOf = [&](std::vector<std::uint32_t>* pixels, const RECT& clip) {
-        RasterTarget target;
-        target.pixels = reinterpret_cast<std::uint8_t*>(pixels->data());
-        target.pitch = kWidth * 4;
-        target.width = kWidth;
-        target.height = kHeight;
-        target.format.flags = DDPF_RGB;
-        target.format.bitCount = 32;
-        target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
-        target.clip = clip;
-        return target;
+        return TargetOver(pixels, kWidth, kHeight, clip);
     };
     std::uniform_real_distribution<> x(-30, kWidth + 30), y(-30, kHeight + 30), turn(0, 6.2832), texel(-1, 2);
     std::uniform_real_distribution<> small(0.5, 30), large(30, 420);
     const SpanLevel before = platform::d3d::UseSpanLevel(SpanLevel::kScalar);
-    const platform::d3d::SpanKernels& plain = *platform::d3d::SpanKernelsAt(SpanLevel::kScalar);
     for (int k = 0; k < 240; ++k) {
         const RECT clip = k % 2 == 0 ? RECT{0, 0, kWidth, kHeight} : RECT{5, 3, kWidth - 7, kHeight - 2};
         RasterState state = AddedTexture(&texture);
@@ -620,19 +637,7 @@ TEST(D3DRaster, RowsAreDrawnAsRecorded) {
             rows = platform::d3d::StripQuadRowsOf(targetOf(&expected, clip), state, v);
             platform::d3d::RasterStripQuad(targetOf(&got, clip), state, v);
         }
-        for (const RasterRow& r : rows) {
-            platform::d3d::TexelRow row;
-            row.walks[0] = platform::d3d::TexelRow::Walk{static_cast<std::int32_t>(r.u), static_cast<std::int32_t>(r.v),
-                                                         static_cast<std::int32_t>(r.du),
-                                                         static_cast<std::int32_t>(r.dv)};
-            row.split = row.n = r.x1 - r.x0;
-            std::uint32_t* dst = expected.data() + static_cast<size_t>(r.y) * kWidth + r.x0;
-            const platform::d3d::Texture8888 t{texture.pixels, texture.pitch, texture.width, texture.height};
-            if (state.destBlend == D3DBLEND_INVSRCALPHA)
-                plain.sampleOverRow8888(t, row, colour, dst);
-            else
-                plain.sampleAddRow8888(t, row, colour, true, dst);
-        }
+        PaintRowsPlainly(rows, texture, state, colour, expected.data(), kWidth);
         ASSERT_EQ(expected, got) << "shape " << k;
     }
     platform::d3d::UseSpanLevel(before);
@@ -689,16 +694,7 @@ TEST(D3DRaster, QuadsDrawTheirRowsAsTheRowKernelDoes) {
     std::vector<std::uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
     for (auto& p : background) p = random();
     const auto targetOf = [&](std::vector<std::uint32_t>* pixels) {
-        RasterTarget target;
-        target.pixels = reinterpret_cast<std::uint8_t*>(pixels->data());
-        target.pitch = kWidth * 4;
-        target.width = kWidth;
-        target.height = kHeight;
-        target.format.flags = DDPF_RGB;
-        target.format.bitCount = 32;
-        target.format.redMask = 0xFF0000, target.format.greenMask = 0xFF00, target.format.blueMask = 0xFF;
-        target.clip = RECT{3, 1, kWidth - 2, kHeight - 4};
-        return target;
+        return TargetOver(pixels, kWidth, kHeight, RECT{3, 1, kWidth - 2, kHeight - 4});
     };
     struct Quad {
         double cx, cy, w, h, angle;
@@ -714,7 +710,6 @@ TEST(D3DRaster, QuadsDrawTheirRowsAsTheRowKernelDoes) {
     const struct {
         std::uint32_t source, dest;
     } blends[] = {{D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}};
-    const platform::d3d::SpanKernels& plain = *platform::d3d::SpanKernelsAt(SpanLevel::kScalar);
     const SpanLevel before = platform::d3d::UseSpanLevel(SpanLevel::kScalar);
     for (SpanLevel level : {SpanLevel::kScalar, SpanLevel::kSse2, SpanLevel::kAvx2}) {
         if (platform::d3d::SpanKernelsAt(level) == nullptr) continue;
@@ -734,20 +729,7 @@ TEST(D3DRaster, QuadsDrawTheirRowsAsTheRowKernelDoes) {
                 std::vector<std::uint32_t> expected = background, got = background;
                 const std::vector<RasterRow> rows = platform::d3d::StripQuadRowsOf(targetOf(&expected), state, v);
                 ASSERT_FALSE(rows.empty());
-                for (const RasterRow& r : rows) {
-                    platform::d3d::TexelRow row;
-                    row.walks[0] = platform::d3d::TexelRow::Walk{
-                        static_cast<std::int32_t>(r.u), static_cast<std::int32_t>(r.v), static_cast<std::int32_t>(r.du),
-                        static_cast<std::int32_t>(r.dv)};
-                    row.split = row.n = r.x1 - r.x0;
-                    std::uint32_t* dst = expected.data() + static_cast<size_t>(r.y) * kWidth + r.x0;
-                    if (blend.dest == D3DBLEND_INVSRCALPHA)
-                        plain.sampleOverRow8888(platform::d3d::Texture8888{texture.pixels, 64, 16, 16}, row,
-                                                0xC0FF8040u, dst);
-                    else
-                        plain.sampleAddRow8888(platform::d3d::Texture8888{texture.pixels, 64, 16, 16}, row,
-                                               0xC0FF8040u, blend.source == D3DBLEND_SRCALPHA, dst);
-                }
+                PaintRowsPlainly(rows, texture, state, 0xC0FF8040u, expected.data(), kWidth);
                 platform::d3d::RasterStripQuad(targetOf(&got), state, v);
                 ASSERT_EQ(expected, got) << "level " << static_cast<int>(level) << ", quad at " << q.cx << ", "
                                          << q.cy << ", blend " << blend.source << "/" << blend.dest;

@@ -96,34 +96,56 @@ uint64_t HashOfRows() {
     return hash;
 }
 
-// Pinned from the filter's earlier row forms, so every level's rows are
-// those, bit for bit.
-TEST(StretchFilter, SmallSpriteRowsAreThePinnedOnesAtEveryLevel) {
+// Runs f(level) at every level this processor has, putting the level in
+// use back afterwards.
+template <typename F>
+void AtEveryLevel(F f) {
     for (auto level : {StretchFilterLevel::kScalar, StretchFilterLevel::kSse2, StretchFilterLevel::kAvx2}) {
         if (StretchFilterKernelsAt(level) == nullptr) continue;
         const StretchFilterLevel before = UseStretchFilterLevel(level);
-        EXPECT_EQ(HashOfRows(), 0x88d5f8120438442aull) << "level " << static_cast<int>(level);
+        f(level);
         UseStretchFilterLevel(before);
     }
+}
+
+// A 32 x 32 source of random pixels.
+struct RandomSource {
+    explicit RandomSource(std::mt19937& random) : bits(32 * 32) {
+        for (auto& p : bits) p = static_cast<uint32_t>(random());
+        source.bits = bits.data(), source.width = source.height = 32;
+    }
+    RandomSource(const RandomSource&) = delete;
+    RandomSource& operator=(const RandomSource&) = delete;
+    std::vector<uint32_t> bits;
+    PixelSource source;
+};
+
+// The region of a plain shape cut to a 32 x 32 source.
+DRect RegionWithin32(const Shape& s) {
+    return DRect{s.region.x, s.region.y, std::min(s.region.width, 32.0), std::min(s.region.height, 32.0)};
+}
+
+// Pinned from the filter's earlier row forms, so every level's rows are
+// those, bit for bit.
+TEST(StretchFilter, SmallSpriteRowsAreThePinnedOnesAtEveryLevel) {
+    AtEveryLevel([](StretchFilterLevel level) {
+        EXPECT_EQ(HashOfRows(), 0x88d5f8120438442aull) << "level " << static_cast<int>(level);
+    });
 }
 
 // A box added in one call is the box added row by row, rows pitch words
 // apart and the words between them kept.
 TEST(StretchFilter, AddsABoxAsItsRows) {
     std::mt19937 random(31);
-    std::vector<uint32_t> bits(32 * 32);
-    for (auto& p : bits) p = static_cast<uint32_t>(random());
-    PixelSource source;
-    source.bits = bits.data(), source.width = source.height = 32;
+    const RandomSource bits(random);
+    const PixelSource& source = bits.source;
     StretchTint tinted;
     tinted.white = false;
     tinted.red = 17, tinted.green = 200, tinted.blue = 99;
-    for (auto level : {StretchFilterLevel::kScalar, StretchFilterLevel::kSse2, StretchFilterLevel::kAvx2}) {
-        if (StretchFilterKernelsAt(level) == nullptr) continue;
-        const StretchFilterLevel before = UseStretchFilterLevel(level);
+    AtEveryLevel([&](StretchFilterLevel level) {
         for (const Shape& s : Shapes()) {
             if (s.palette) continue;
-            const DRect region{s.region.x, s.region.y, std::min(s.region.width, 32.0), std::min(s.region.height, 32.0)};
+            const DRect region = RegionWithin32(s);
             const int pitch = s.width + 3;
             std::vector<uint32_t> start(static_cast<size_t>(pitch) * static_cast<size_t>(s.height));
             for (auto& v : start) v = static_cast<uint32_t>(random());
@@ -145,23 +167,18 @@ TEST(StretchFilter, AddsABoxAsItsRows) {
                 }
             }
         }
-        UseStretchFilterLevel(before);
-    }
+    });
 }
 
 // Rows read in any order, again or skipped, are the rows read in order.
 TEST(StretchFilter, RowsReadInAnyOrderAreTheSame) {
     std::mt19937 random(8);
-    std::vector<uint32_t> bits(32 * 32);
-    for (auto& p : bits) p = static_cast<uint32_t>(random());
-    PixelSource source;
-    source.bits = bits.data(), source.width = source.height = 32;
-    for (auto level : {StretchFilterLevel::kScalar, StretchFilterLevel::kSse2, StretchFilterLevel::kAvx2}) {
-        if (StretchFilterKernelsAt(level) == nullptr) continue;
-        const StretchFilterLevel before = UseStretchFilterLevel(level);
+    const RandomSource bits(random);
+    const PixelSource& source = bits.source;
+    AtEveryLevel([&](StretchFilterLevel level) {
         for (const Shape& s : Shapes()) {
             if (s.palette) continue;
-            const DRect region{s.region.x, s.region.y, std::min(s.region.width, 32.0), std::min(s.region.height, 32.0)};
+            const DRect region = RegionWithin32(s);
             StretchFilter& filter = ThreadStretchFilter();
             ASSERT_TRUE(filter.Prepare(source, s.width, s.height, region));
             std::vector<std::vector<uint32_t>> inOrder(static_cast<size_t>(s.height),
@@ -175,18 +192,15 @@ TEST(StretchFilter, RowsReadInAnyOrderAreTheSame) {
                     << "level " << static_cast<int>(level) << " " << s.width << " x " << s.height << " row " << i;
             }
         }
-        UseStretchFilterLevel(before);
-    }
+    });
 }
 
 // One filter kept across many draws, its tap caches filling, evicting and
 // moving entries, draws what a new filter draws each time.
 TEST(StretchFilter, AKeptFilterDrawsWhatANewOneDraws) {
     std::mt19937 random(77);
-    std::vector<uint32_t> bits(32 * 32);
-    for (auto& p : bits) p = static_cast<uint32_t>(random());
-    PixelSource source;
-    source.bits = bits.data(), source.width = 32, source.height = 32;
+    const RandomSource bits(random);
+    const PixelSource& source = bits.source;
     auto kept = std::make_unique<StretchFilter>();
     for (int draw = 0; draw < 1500; ++draw) {
         // A few regions drawn again and again, among many drawn once.
