@@ -297,9 +297,7 @@ private:
         }
         if (direct_) {
             // 32-bit words, rows a whole number of words apart.
-            uint32_t* words = SurfaceWordsOf(s_, C.y) + C.x;
-            const ptrdiff_t wordsPerRow = s_.pitch / 4;
-            for (int i = 0; i < C.height; ++i, words += wordsPerRow) filter.AddRowOntoSurface(i, words, tint);
+            filter.AddRowsOntoSurface(0, C.height, SurfaceWordsOf(s_, C.y) + C.x, s_.pitch / 4, tint);
             return;
         }
         const SurfaceAddRule rule(channels_, colour);
