@@ -289,8 +289,9 @@ void D3DInterface::BltSprites(Image* image, const Sprite* sprites, int count, co
     const float clipBottom = static_cast<float>(clip.y + clip.height);
     const float tileWidth = tile != nullptr ? static_cast<float>(tile->width) : 0;
     const float tileHeight = tile != nullptr ? static_cast<float>(tile->height) : 0;
-    const float origin = 0.0f + 0.0f;  // DrawTransformed's corner for a source inside the image
-    const float x = 0, y = 0, half = 0.5f;
+    // DrawTransformed's corners, for a source inside the image drawn
+    // uncentred at (0, 0): the source's corners, moved by half a pixel.
+    const float half = 0.5f;
     std::atomic<bool>& underWay = Interrupted3DOperationMarker();
     IDirectDrawSurface7* bound = nullptr;
     bool textureBound = false;
@@ -315,16 +316,16 @@ void D3DInterface::BltSprites(Image* image, const Sprite* sprites, int count, co
             const float u0 = static_cast<float>(src.x) / tileWidth, v0 = static_cast<float>(src.y) / tileHeight;
             const float u1 = static_cast<float>(src.x + src.width) / tileWidth;
             const float v1 = static_cast<float>(src.y + src.height) / tileHeight;
-            const float lx = origin + 0.0f, ly = origin + 0.0f;
             D3DScreenVertex quad[4];
             const auto corner = [&](D3DScreenVertex& v, float cx, float cy, float u, float w) {
                 float px, py;
                 TransformPoint(m, cx, cy, &px, &py);
-                v.x = px + x - half, v.y = py + y - half, v.u = u, v.v = w, v.diffuse = packed;
+                v.x = px - half, v.y = py - half, v.u = u, v.v = w, v.diffuse = packed;
                 return !(v.x < clipLeft || v.x >= clipRight || v.y < clipTop || v.y >= clipBottom);
             };
-            const bool inside = corner(quad[0], lx, ly, u0, v0) & corner(quad[1], lx, ly + fh, u0, v1) &
-                                corner(quad[2], lx + fw, ly, u1, v0) & corner(quad[3], lx + fw, ly + fh, u1, v1);
+            // Every corner is worked out, so no short circuit.
+            const bool inside = corner(quad[0], 0, 0, u0, v0) & corner(quad[1], 0, fh, u0, v1) &
+                                corner(quad[2], fw, 0, u1, v0) & corner(quad[3], fw, fh, u1, v1);
             if (inside) {
                 underWay = true;
                 if (!textureBound || bound != tile->texture) {

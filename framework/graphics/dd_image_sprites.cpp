@@ -23,7 +23,7 @@ void DDImage::BltSprites(Image* source, const Sprite* sprites, int count, const 
     // The road each single stretch would take, decided once: the surface
     // road only when every sprite would take it (an image drawn onto itself
     // changes between sprites, so it goes one by one).
-    auto* from = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* from = source->AsMemoryImage();
     if (fast || from == nullptr || source == this || NeedsMemoryRoad(true)) {
         Image::BltSprites(source, sprites, count, clip, mode, fast);
         return;
