@@ -502,12 +502,8 @@ TEST(D3DRaster, StripQuadsDrawTheSamePixelsAtEveryLevel) {
     for (SpanLevel level : {SpanLevel::kSse2, SpanLevel::kAvx2}) {
         if (platform::d3d::SpanKernelsAt(level) == nullptr) continue;
         for (const std::uint32_t dest : {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA}) {
-            RasterState state;
-            state.texture = &texture;
-            state.linear = true;
+            RasterState state = AddedTexture(&texture);
             state.modulateAlpha = true;
-            state.blend = true;
-            state.sourceBlend = D3DBLEND_SRCALPHA;
             state.destBlend = dest;
             std::vector<std::uint32_t> plain, fast;
             RasterTarget plainTarget = Target(&plain, RECT{1, 2, kSide - 3, kSide - 1});

@@ -559,6 +559,12 @@ bool StretchFilter::Prepare(const PixelSource& source, int width, int height, co
     return true;
 }
 
+void StretchFilter::SumDownSource(const StretchFilterKernels& kernels, int i) {
+    const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
+    kernels.downSource(sourceRows_.data(), down_->pairFirst.data() + first, down_->pairSecond.data() + first,
+                       down_->pairPacked.data() + first, pairs, acrossTaps_->colHi - acrossTaps_->colLo, sums_.data());
+}
+
 void StretchFilter::AddRowsOntoSurface(int first, int count, uint32_t* dst, ptrdiff_t pitch, const StretchTint& tint) {
     if (laneRoad_) {
         laneKernels_->laneRowsAdd(lanes_, first, count, dst, pitch, tint);
@@ -575,9 +581,7 @@ void StretchFilter::AddRowOntoSurface(int i, uint32_t* dst, const StretchTint& t
     const StretchFilterKernels& kernels = StretchFilterRows();
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
-        const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
-        kernels.downSource(sourceRows_.data(), down_->pairFirst.data() + first, down_->pairSecond.data() + first,
-                           down_->pairPacked.data() + first, pairs, across.colHi - across.colLo, sums_.data());
+        SumDownSource(kernels, i);
         kernels.acrossSumsAdd(sums_.data(), across.quadFirsts.data(), across.quadPacked.data(), across.bias.data(),
                               across.quads, width_, dst, tint);
         return;
@@ -595,9 +599,7 @@ void StretchFilter::Row(int i, uint32_t* out) {
     const StretchFilterKernels& kernels = StretchFilterRows();
     if (verticalFirst_) {
         const AcrossTaps& across = *acrossTaps_;
-        const int first = down_->pairStart[static_cast<size_t>(i)], pairs = down_->pairStart[static_cast<size_t>(i) + 1] - first;
-        kernels.downSource(sourceRows_.data(), down_->pairFirst.data() + first, down_->pairSecond.data() + first,
-                           down_->pairPacked.data() + first, pairs, across.colHi - across.colLo, sums_.data());
+        SumDownSource(kernels, i);
         kernels.acrossSums(sums_.data(), across.quadFirsts.data(), across.quadPacked.data(), across.bias.data(),
                            across.quads, width_, out);
         return;

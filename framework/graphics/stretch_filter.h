@@ -242,6 +242,8 @@ private:
     void BuildLanes(AcrossTaps& taps, const AxisKey& key, const std::vector<AcrossContribution>& contributions,
                     const std::vector<int>& rawLow, int span);
     const DownTaps& Down(const AxisKey& key);
+    // The vertical-first order's sums down the source for box row i, into sums_.
+    void SumDownSource(const StretchFilterKernels& kernels, int i);
 
     // A recent draw's region and sizes, its source rows' window and taps,
     // good while generation_ (which moves whenever a tap cache entry may

@@ -147,178 +147,28 @@ void AddOntoSurface(const uint32_t* samples, uint32_t* dst, int n, const Stretch
         AddRowOf<false>(samples, dst, n, tint);
 }
 
-void DownSource(const uint32_t* const* rows, const int* firstRows, const int* secondRows, const int32_t* packed, int pairs, int m,
-                int16_t* out) {
-    if (m < 8) {
-        Sse2StretchFilterKernels() != nullptr ? Sse2StretchFilterKernels()->downSource(rows, firstRows, secondRows, packed, pairs, m, out)
-                                              : ScalarStretchFilterKernels().downSource(rows, firstRows, secondRows, packed, pairs, m, out);
-        return;
-    }
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(32768);
-    // Eight columns from c; a row's end is summed again from m - 8.
-    const auto eight = [&](int c) {
-        // Per 128-bit half: s0 pixels (0 | 4), s1 (1 | 5), s2 (2 | 6), s3 (3 | 7).
-        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
-        for (int t = 0; t < pairs; ++t) {
-            const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[firstRows[t]] + c));
-            const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[secondRows[t]] + c));
-            const __m256i w = _mm256_set1_epi32(packed[t]);
-            const __m256i lo = _mm256_unpacklo_epi8(A, B), hi = _mm256_unpackhi_epi8(A, B);
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
-        }
-        // (0, 1 | 4, 5) and (2, 3 | 6, 7), stored in pixel order.
-        const __m256i p01 = _mm256_packs_epi32(_mm256_sub_epi32(s0, half), _mm256_sub_epi32(s1, half));
-        const __m256i p23 = _mm256_packs_epi32(_mm256_sub_epi32(s2, half), _mm256_sub_epi32(s3, half));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c), _mm256_permute2x128_si256(p01, p23, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c + 16), _mm256_permute2x128_si256(p01, p23, 0x31));
-    };
-    // Four columns from c, for row ends of at most four.
-    const auto four = [&](int c) {
-        const __m128i zero4 = _mm_setzero_si128(), half4 = _mm_set1_epi32(32768);
-        __m128i s0 = zero4, s1 = zero4, s2 = zero4, s3 = zero4;
-        for (int t = 0; t < pairs; ++t) {
-            const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[firstRows[t]] + c));
-            const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[secondRows[t]] + c));
-            const __m128i w = _mm_set1_epi32(packed[t]);
-            const __m128i lo = _mm_unpacklo_epi8(A, B), hi = _mm_unpackhi_epi8(A, B);
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero4), w));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero4), w));
-            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero4), w));
-            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero4), w));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c),
-                         _mm_packs_epi32(_mm_sub_epi32(s0, half4), _mm_sub_epi32(s1, half4)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c + 8),
-                         _mm_packs_epi32(_mm_sub_epi32(s2, half4), _mm_sub_epi32(s3, half4)));
-    };
-    int c = 0;
-    for (; c + 8 <= m; c += 8) eight(c);
-    if (c < m) {
-        if (m - c <= 4)
-            four(m - 4);
-        else
-            eight(m - 8);
-    }
+// The four-column order across the down sums: the lane road below takes
+// every filter that order could (its runs are never wider, its weights the
+// same), so at this level it is left only as a fallback, run by the
+// narrower level's kernels.
+const StretchFilterKernels& NarrowerKernels() {
+    const StretchFilterKernels* sse2 = Sse2StretchFilterKernels();
+    return sse2 != nullptr ? *sse2 : ScalarStretchFilterKernels();
 }
 
-// Reads the filtered samples across the down sums; kOneQuad: every column
-// reads a single run of four (any reduction to at least a third, and every
-// enlargement).
-template <bool kOneQuad>
-struct AcrossReader {
-    const int16_t* sums;
-    const int32_t* firsts;
-    const int32_t* packed;
-    const int32_t* bias;
-    int quads, n;
-    // Within each 128-bit half: the 16-bit channels of two neighbouring
-    // columns side by side.
-    __m256i pick = _mm256_set_epi8(15, 14, 7, 6, 13, 12, 5, 4, 11, 10, 3, 2, 9, 8, 1, 0, 15, 14, 7, 6, 13, 12, 5, 4,
-                                   11, 10, 3, 2, 9, 8, 1, 0);
-
-    // One run's sums: columns c, c + 1 in the low half, c + 2, c + 3 in the high half.
-    __m256i Run(size_t i) const {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + 4 * firsts[i]));
-        return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick),
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(packed + 8 * i)));
-    }
-    __m256i Column(int j) const {
-        if (kOneQuad) return Run(static_cast<size_t>(j));
-        __m256i sum = _mm256_setzero_si256();
-        for (int q = 0; q < quads; ++q)
-            sum = _mm256_add_epi32(sum, Run(static_cast<size_t>(q) * static_cast<size_t>(n) + static_cast<size_t>(j)));
-        return sum;
-    }
-    // Columns j and j + 1 folded into one vector (j low, j + 1 high), bias added, shifted.
-    __m256i Two(int j) const {
-        const __m256i a = Column(j), b = Column(j + 1);
-        return _mm256_srli_epi32(
-            _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 4 * j))),
-            16);
-    }
-    // Samples j..j + 3.
-    __m128i Four(int j) const {
-        const __m256i words = _mm256_packs_epi32(Two(j), Two(j + 2));
-        const __m256i bytes = _mm256_packus_epi16(words, words);  // (j, j + 2 | j + 1, j + 3)
-        return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-    }
-    // Samples j and j + 1.
-    __m128i Pair(int j) const {
-        const __m256i sum = Two(j);
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sum, sum), sum);
-        return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-    }
-    // Samples j.. of the next count (0 to 4) columns, in the low lanes.
-    __m128i UpToFour(int j, int count) const {
-        switch (count) {
-            case 4: return Four(j);
-            case 3: return _mm_unpacklo_epi64(Pair(j), _mm_cvtsi32_si128(static_cast<int>(One(j + 2))));
-            case 2: return Pair(j);
-            case 1: return _mm_cvtsi32_si128(static_cast<int>(One(j)));
-            default: return _mm_setzero_si128();
-        }
-    }
-    uint32_t One(int j) const {
-        const __m256i a = Column(j);
-        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias + 4 * j)));
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum, 16), sum);
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-    }
-};
-
-template <bool kOneQuad>
-void AcrossSumsOf(const AcrossReader<kOneQuad>& r, uint32_t* out) {
-    int j = 0;
-    // Four samples to a 128-bit store, which the surface kernels read back whole.
-    for (; j + 4 <= r.n; j += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), r.Four(j));
-    for (; j + 2 <= r.n; j += 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), r.Pair(j));
-    if (j < r.n) out[j] = r.One(j);
+void DownSource(const uint32_t* const* rows, const int* firstRows, const int* secondRows, const int32_t* packed, int pairs,
+                int m, int16_t* out) {
+    NarrowerKernels().downSource(rows, firstRows, secondRows, packed, pairs, m, out);
 }
 
 void AcrossSums(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
                 int n, uint32_t* out) {
-    if (quads == 1)
-        AcrossSumsOf(AcrossReader<true>{sums, firsts, packed, bias, quads, n}, out);
-    else
-        AcrossSumsOf(AcrossReader<false>{sums, firsts, packed, bias, quads, n}, out);
-}
-
-template <bool kOneQuad, bool kWhite>
-void AcrossSumsAddOf(const AcrossReader<kOneQuad>& r, uint32_t* dst, const StretchTint& tint) {
-    const __m256i k = TintVector(tint);
-    int j = 0;
-    for (; j + 8 <= r.n; j += 8) {
-        const __m256i samples = _mm256_inserti128_si256(_mm256_castsi128_si256(r.Four(j)), r.Four(j + 4), 1);
-        const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + j));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j), AddEight<kWhite>(samples, D, k));
-    }
-    if (j < r.n) {
-        // The last one to seven samples, in registers (lanes past the row's
-        // end are not stored).
-        const int rest = r.n - j;
-        const __m256i samples = _mm256_inserti128_si256(_mm256_castsi128_si256(r.UpToFour(j, rest < 4 ? rest : 4)),
-                                                        r.UpToFour(j + 4, rest < 4 ? 0 : rest - 4), 1);
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + j), lanes);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + j), lanes, AddEight<kWhite>(samples, D, k));
-    }
+    NarrowerKernels().acrossSums(sums, firsts, packed, bias, quads, n, out);
 }
 
 void AcrossSumsAdd(const int16_t* sums, const int32_t* firsts, const int32_t* packed, const int32_t* bias, int quads,
                    int n, uint32_t* dst, const StretchTint& tint) {
-    if (quads == 1) {
-        const AcrossReader<true> r{sums, firsts, packed, bias, quads, n};
-        tint.white ? AcrossSumsAddOf<true, true>(r, dst, tint) : AcrossSumsAddOf<true, false>(r, dst, tint);
-    } else {
-        const AcrossReader<false> r{sums, firsts, packed, bias, quads, n};
-        tint.white ? AcrossSumsAddOf<false, true>(r, dst, tint) : AcrossSumsAddOf<false, false>(r, dst, tint);
-    }
+    NarrowerKernels().acrossSumsAdd(sums, firsts, packed, bias, quads, n, dst, tint);
 }
 
 // Row i's sums down the source for a fixed number of taps, their weights
