@@ -38,7 +38,13 @@ HRESULT CStreamingSound::Play(std::uint32_t priority, std::uint32_t flags, std::
     if (FAILED(hr)) return hr;
     looping_ = (flags & DSBPLAY_LOOPING) != 0;
     if (FAILED(hr = FillVoice(voices_[0], this, looping_))) return hr;
-    if (!WorkerRunning() && !Start(kWorkerStartTimeoutMs)) return E_FAIL;
+    // A worker that has decided to leave takes no more notifications: wait
+    // for it to end (it takes the lock no more) and start a new one.
+    if (worker_leaving_ && WorkerRunning()) Wait(platform::INFINITE);
+    if (!WorkerRunning()) {
+        worker_leaving_ = false;
+        if (!Start(kWorkerStartTimeoutMs)) return E_FAIL;
+    }
     return CDirectSound::Play(priority, DSBPLAY_LOOPING, volume, pan);
 }
 
@@ -74,6 +80,11 @@ HRESULT CStreamingSound::Stop() {
     return S_OK;
 }
 
+void CStreamingSound::SetWorkerLeavingHookForTest(std::function<void()> hook) {
+    Hold hold(lock_);
+    leaving_hook_ = std::move(hook);
+}
+
 CStreamingSound::FadeState CStreamingSound::ReadFade() {
     Hold hold(lock_);
     return {fade_direction_, fade_duration_, looping_};
@@ -87,21 +98,43 @@ std::int32_t CStreamingSound::StreamVolume() {
 void CStreamingSound::Run(const RSMRO& stop) {
     SignalStarted();
     for (;;) {
-        if (stop.IsSignaled()) return;
+        if (stop.IsSignaled()) return;  // Stop joins the worker
         const int woke = notify_.WaitEitherOrMessage(stop);
+        std::function<void()> leaving;
+        bool leave = false;
         if (woke == KrSignal::kSignaled) {
-            const HRESULT hr = Refill(stop);
+            leave = Refill(stop, &leaving);
             ++refills_;
-            if (FAILED(hr) || !IsPlaying()) return;
         } else if (woke == KrSignal::kFailed) {
-            return;
+            Hold hold(lock_);
+            leave = Leave(&leaving);
         }
         // The stop event ends the loop at its top; messages are not used here.
+        if (leave) {
+            // From here on the worker takes the lock no more: a Play that
+            // holds it may be waiting for the worker to end.
+            if (leaving) leaving();
+            return;
+        }
     }
 }
 
-HRESULT CStreamingSound::Refill(const RSMRO& stop) {
+bool CStreamingSound::Leave(std::function<void()>* hook) {
+    worker_leaving_ = true;
+    *hook = leaving_hook_;
+    return true;
+}
+
+bool CStreamingSound::Refill(const RSMRO& stop, std::function<void()>* hook) {
     Hold hold(lock_);
+    // Whether the worker goes on is decided here, under the lock: a Play
+    // that comes after this sees a worker on its way out and waits for it.
+    const HRESULT hr = RefillChunks(stop);
+    if (FAILED(hr) || !IsPlaying()) return Leave(hook);
+    return false;
+}
+
+HRESULT CStreamingSound::RefillChunks(const RSMRO& stop) {
     if (StopRequested(stop)) return voices_[0]->Stop();
     if (voices_.empty() || !file_) return CO_E_NOTINITIALIZED;
     IDirectSoundBuffer* voice = voices_[0];

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/threads/kr_thread.h"
@@ -63,15 +64,25 @@ public:
     std::uint64_t RefillCount() const { return refills_.load(); }
     // Whether the worker is running.
     bool WorkerRunning() const { return !IsEmpty() && !IsSignaled(); }
+    // Called on the worker once it has decided to leave, just before it
+    // ends, outside the lock (tests use it to hold a leaving worker back).
+    void SetWorkerLeavingHookForTest(std::function<void()> hook);
 
 protected:
     void Run(const RSMRO& stop) override;
 
 private:
     class Hold;
+    // Under the lock: refills what has played (RefillChunks) and decides
+    // whether the worker leaves (a failure, or the voice no longer plays).
+    // True when it leaves; *hook then receives the leaving hook.
+    bool Refill(const RSMRO& stop, std::function<void()>* hook);
+    // Marks the worker as leaving and gives the leaving hook; the lock is
+    // held.  Always true.
+    bool Leave(std::function<void()>* hook);
     // Refills every chunk the play cursor has left since the last refill,
-    // then moves the fade on.
-    HRESULT Refill(const RSMRO& stop);
+    // then moves the fade on; the lock is held.
+    HRESULT RefillChunks(const RSMRO& stop);
     // Writes the next chunk from the file (or silence after its end) and
     // counts what has played; *stopped when the whole sound has played and
     // the voice was stopped.
@@ -93,6 +104,10 @@ private:
     std::uint32_t next_write_offset_ = 0;
     bool ended_ = false;
     std::atomic<std::uint64_t> refills_{0};
+    std::function<void()> leaving_hook_;
+    // Set by the worker, under the lock, once it has decided to end: it
+    // still runs but handles no more notifications.
+    bool worker_leaving_ = false;
 };
 
 // Makes the stream for the file (chunk_size bytes a chunk) and gives it to the handle.

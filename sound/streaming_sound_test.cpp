@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 
 #include "sound/sound_device.h"
 #include "sound/sound_file_factory.h"
@@ -157,6 +159,34 @@ TEST_F(StreamingSoundTest, StopEndsAFadeAndTheNextFadeInStartsFromSilence) {
     std::uint32_t play = 1;
     stream.Voice(0)->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, 0u);
+}
+
+TEST_F(StreamingSoundTest, PlayingAgainWhileTheWorkerLeavesStartsANewWorker) {
+    // The worker of a non-looping stream leaves once the sound has played;
+    // a restart that comes while it is leaving must not be left without one.
+    CStreamingSound& stream = Load(1.0);
+    std::promise<void> leaving;
+    std::promise<void> go;
+    std::shared_future<void> go_future = go.get_future().share();
+    stream.SetWorkerLeavingHookForTest([&leaving, go_future] {
+        leaving.set_value();
+        // Long enough for the restart below to run meanwhile; a Play that
+        // waits for this worker waits this long.
+        go_future.wait_for(std::chrono::milliseconds(100));
+    });
+    ASSERT_TRUE(handle_.Play(0, 0, false));
+    for (int chunks = 0; stream.IsPlaying() && chunks < 20; ++chunks) bench_.MixChunk(stream);
+    ASSERT_FALSE(stream.IsPlaying());
+    ASSERT_EQ(leaving.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    stream.SetWorkerLeavingHookForTest(nullptr);
+    ASSERT_TRUE(handle_.Play(0, 0, false));  // while the old worker is still on its way out
+    go.set_value();
+    EXPECT_TRUE(stream.IsPlaying());
+    const std::uint64_t before = stream.RefillCount();
+    bench_.MixChunk(stream);
+    EXPECT_GT(stream.RefillCount(), before) << "no worker refills the restarted stream";
+    EXPECT_TRUE(stream.WorkerRunning());
+    ASSERT_TRUE(handle_.Stop());
 }
 
 TEST_F(StreamingSoundTest, DestroyingAPlayingStreamJoinsItsWorker) {
