@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,66 @@ TEST(ImageLibPng, DamagedFilesGiveNothing) {
     for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     dir.WriteBytes("huge.png", huge);
     EXPECT_FALSE(LoadPng(dir.File("huge.png")));
+}
+
+// A PNG chunk: its length (the data's own unless given), type, data and
+// checksum (left out when the data is cut short of the length).
+std::vector<std::uint8_t> PngChunk(const char* type, const std::vector<std::uint8_t>& data,
+                                   std::int64_t declared = -1) {
+    const auto length = static_cast<std::uint32_t>(declared < 0 ? static_cast<std::int64_t>(data.size()) : declared);
+    std::vector<std::uint8_t> chunk;
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    if (length != data.size()) return chunk;
+    const auto crc = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    return chunk;
+}
+
+// A 1 x 1 PNG's signature and header chunk, then a zTXt chunk that declares
+// 2 GB and ends there: 41 bytes.
+std::vector<std::uint8_t> PngDeclaringAHugeTextChunk() {
+    return testing::Cat({{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+                         PngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0}),
+                         PngChunk("zTXt", {}, 0x7FFFFFFF)});
+}
+
+TEST(ImageLibPng, AChunkThatDeclaresGigabytesIsRefusedWithoutTheMemory) {
+    const std::vector<std::uint8_t> bytes = PngDeclaringAHugeTextChunk();
+    ASSERT_EQ(bytes.size(), 41u);
+    // The same bytes are a kept input of the PNG fuzz target.
+    std::ifstream kept(KR_SOURCE_DIR "/fuzz/png/crashes/crash-ztxt-declares-2gb", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(kept), {}), bytes);
+    // Without the limits libpng allocates and clears the chunk's 2 GB
+    // before its read fails.
+    LoadError why = LoadError::kNone;
+    EXPECT_FALSE(DecodePng(bytes.data(), bytes.size(), &why));
+    EXPECT_EQ(why, LoadError::kTooLarge);
+}
+
+TEST(ImageLibPng, LargeOrInflatingTextChunksAreSkippedAndThePictureLoads) {
+    const std::vector<std::uint8_t> good = SolidPng(2, 2, 1, 2, 3);
+    // 4 MB of text, and a compressed text that inflates to 8 MB.
+    std::vector<std::uint8_t> text = {'k', 0};
+    text.resize(text.size() + (4u << 20), 'x');
+    std::vector<std::uint8_t> bomb = {'k', 0, 0};
+    {
+        const std::vector<std::uint8_t> zeros(8u << 20, 0);
+        uLongf packed = compressBound(static_cast<uLong>(zeros.size()));
+        std::vector<std::uint8_t> deflated(packed);
+        ASSERT_EQ(compress2(deflated.data(), &packed, zeros.data(), static_cast<uLong>(zeros.size()), Z_BEST_SPEED), Z_OK);
+        bomb.insert(bomb.end(), deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(packed));
+    }
+    for (const auto& extra : {PngChunk("tEXt", text), PngChunk("zTXt", bomb)}) {
+        std::vector<std::uint8_t> bytes(good.begin(), good.begin() + 33);  // signature and header chunk
+        bytes.insert(bytes.end(), extra.begin(), extra.end());
+        bytes.insert(bytes.end(), good.begin() + 33, good.end());
+        LoadError why = LoadError::kNone;
+        ImagePtr image = DecodePng(bytes.data(), bytes.size(), &why);
+        ASSERT_TRUE(image) << LoadErrorText(why);
+        EXPECT_EQ(image->GetBits()[3], 0xFF010203u);
+    }
 }
 
 TEST(ImageLibPng, SaveThenLoadKeepsEveryPixel) {

@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +16,51 @@
 namespace ImageLib {
 namespace {
 
+// What libpng itself may hold while it reads one file, beside the picture:
+// its structures, row buffers, inflate state and the ancillary chunks it
+// keeps.  A chunk's declared length is not trusted: libpng sizes its chunk
+// buffer from it (and clears it) before the read finds the file shorter,
+// and its own length limit only warns on reading, so its allocations are
+// counted here and refused beyond this budget.
+constexpr std::size_t kPngLibraryBytes = 8u << 20;
+// Largest ancillary chunk libpng keeps or inflates (text, profiles):
+// larger ones are skipped and the picture still loads.
+constexpr png_alloc_size_t kPngChunkBytes = 1u << 20;
+// Most ancillary chunks of the kinds libpng keeps in a list (text, palettes).
+constexpr png_uint_32 kPngCachedChunks = 128;
+
+// libpng's allocations for one read, counted against kPngLibraryBytes.  Each
+// block carries its size in front of it.
+struct PngMemory {
+    std::size_t held = 0;
+    bool refused = false;
+};
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp PngAllocate(png_structp png, png_alloc_size_t size) {
+    auto* memory = static_cast<PngMemory*>(png_get_mem_ptr(png));
+    if (size > kPngLibraryBytes - memory->held) {
+        memory->refused = true;
+        return nullptr;
+    }
+    auto* block = static_cast<std::uint8_t*>(std::malloc(kBlockHeader + size));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    memory->held += size;
+    return block + kBlockHeader;
+}
+
+void PngFree(png_structp png, png_voidp pointer) {
+    if (!pointer) return;
+    auto* block = static_cast<std::uint8_t*>(pointer) - kBlockHeader;
+    png_alloc_size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<PngMemory*>(png_get_mem_ptr(png))->held -= size;
+    std::free(block);
+}
+
 struct PngReader {
+    PngMemory memory;
     png_structp png = nullptr;
     png_infop info = nullptr;
     const std::uint8_t* data = nullptr;
@@ -38,6 +84,8 @@ bool DecodeRows(PngReader& r) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     // Sizes beyond the loaders' limits are refused below, as too large.
     png_set_user_limits(r.png, 1u << 20, 1u << 20);
+    png_set_chunk_malloc_max(r.png, kPngChunkBytes);
+    png_set_chunk_cache_max(r.png, kPngCachedChunks);
     png_set_read_fn(r.png, &r, ReadFromMemory);
     png_read_info(r.png, r.info);
     png_set_expand(r.png);
@@ -96,12 +144,14 @@ ImagePtr DecodePng(const std::uint8_t* data, std::size_t size, LoadError* why) {
     PngReader reader;
     reader.data = data;
     reader.size = data ? size : 0;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, &reader.memory,
+                                          PngAllocate, PngFree);
     if (!reader.png) return Fail(why, LoadError::kDamaged);
     reader.info = png_create_info_struct(reader.png);
     const bool ok = reader.info && DecodeRows(reader);
     png_destroy_read_struct(&reader.png, reader.info ? &reader.info : nullptr, nullptr);
-    if (!ok) return Fail(why, reader.tooLarge ? LoadError::kTooLarge : LoadError::kDamaged);
+    // A file that needed more of libpng than its budget is too large.
+    if (!ok) return Fail(why, reader.tooLarge || reader.memory.refused ? LoadError::kTooLarge : LoadError::kDamaged);
     return std::move(reader.image);
 }
 
