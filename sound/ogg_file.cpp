@@ -27,13 +27,6 @@ std::size_t ReadCallback(void* ptr, std::size_t size, std::size_t count, void* s
     return static_cast<SoundSource*>(source)->Read(ptr, static_cast<std::uint32_t>(want)) / size;
 }
 
-int SeekCallback(void* source, ogg_int64_t offset, int whence) {
-    const int origin = whence == SEEK_SET ? kSeekFromStart : whence == SEEK_CUR ? kSeekFromCurrent : kSeekFromEnd;
-    return static_cast<SoundSource*>(source)->Seek(offset, origin) ? 0 : -1;
-}
-
-long TellCallback(void* source) { return static_cast<long>(static_cast<SoundSource*>(source)->Tell()); }
-
 const char* OpenErrorText(int code) {
     switch (code) {
         case OV_ENOTVORBIS:
@@ -50,6 +43,32 @@ const char* OpenErrorText(int code) {
     }
 }
 
+// Starts decoding the source from its current position, which must be the
+// start of the file; the error text on failure.  The decoder is opened as
+// for a stream that cannot seek: it then reads the file once, in order, from
+// the first sample of the first logical stream on, chained streams after
+// it, whatever their pages look like.  (Opened seekable, the library
+// starts a chained file whose first stream fits in one page at its second
+// stream.)  Rewinding reopens it.
+bool StartDecoder(OggDecoder& d, std::string& error) {
+    const ov_callbacks callbacks{&ReadCallback, nullptr, nullptr, nullptr};
+    const int result = ov_open_callbacks(&d.source, &d.file, nullptr, 0, callbacks);
+    if (result != 0) {
+        error = OpenErrorText(result);
+        return false;
+    }
+    d.open = true;
+    const vorbis_info* info = ov_info(&d.file, -1);
+    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < DSBFREQUENCY_MIN ||
+        info->rate > DSBFREQUENCY_MAX) {
+        error = "Ogg bitstream does not contain Vorbis audio data.";
+        return false;
+    }
+    d.channels = info->channels;
+    d.rate = info->rate;
+    return true;
+}
+
 // Opens the decoder on the file; the error text on failure.
 std::unique_ptr<OggDecoder> OpenDecoder(const char* path, std::string& error) {
     error.clear();
@@ -62,22 +81,21 @@ std::unique_ptr<OggDecoder> OpenDecoder(const char* path, std::string& error) {
         error = "Error reading first page of Ogg bitstream data.";
         return nullptr;
     }
-    const ov_callbacks callbacks{&ReadCallback, &SeekCallback, nullptr, &TellCallback};
-    const int result = ov_open_callbacks(&d->source, &d->file, nullptr, 0, callbacks);
-    if (result != 0) {
-        error = OpenErrorText(result);
-        return nullptr;
-    }
-    d->open = true;
-    const vorbis_info* info = ov_info(&d->file, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < DSBFREQUENCY_MIN ||
-        info->rate > DSBFREQUENCY_MAX) {
-        error = "Ogg bitstream does not contain Vorbis audio data.";
-        return nullptr;
-    }
-    d->channels = info->channels;
-    d->rate = info->rate;
+    if (!StartDecoder(*d, error)) return nullptr;
     return d;
+}
+
+// Back to the first sample: the decoder is opened again on the file's
+// start.  False (the decoder closed) when that fails, or when the file no
+// longer gives the format it gave.
+bool RestartDecoder(OggDecoder& d) {
+    if (d.open) ov_clear(&d.file);
+    d.open = false;
+    const int channels = d.channels;
+    const long rate = d.rate;
+    std::string error;
+    if (!d.source.Seek(0, kSeekFromStart) || !StartDecoder(d, error)) return false;
+    return d.channels == channels && d.rate == rate;
 }
 
 // One decode step: the planar samples of at most kOggBlockSamples / channels
@@ -193,7 +211,11 @@ HRESULT CStreamingOggFile::SeekToStart() {
     pending_start_ = 0;
     decoded_bytes_ = 0;
     end_of_input_ = false;
-    return ov_raw_seek(&decoder_->file, 0) == 0 ? S_OK : E_FAIL;
+    if (!RestartDecoder(*decoder_)) {
+        end_of_input_ = true;  // nothing more can be read
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 std::uint32_t CStreamingOggFile::GetSize() { return decoded_bytes_ == 0 ? 0xFFFFFFFFu : decoded_bytes_; }

@@ -6,8 +6,10 @@
 // Both give 16-bit PCM at the stream's own rate and channel count.  Samples
 // are converted at most kOggBlockSamples / channels per channel at a time:
 // each float is multiplied by 32767, truncated toward zero and clipped.
-// Chained streams follow on as long as their channel count and rate match
-// the first; a stream with another format ends the data there.
+// Both read a file once, in order, from the first sample of its first
+// logical stream.  Chained streams follow on as long as their channel count
+// and rate match the first; a stream with another format ends the data
+// there.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,7 @@ public:
     const std::string& LastError() const { return error_; }
 
 private:
+
     std::unique_ptr<OggDecoder> decoder_;
     std::vector<std::uint8_t> pending_;
     std::size_t pending_start_ = 0;

@@ -170,6 +170,44 @@ TEST_F(SoundFileTest, OggFilesDecodeTheSameWholeOrStreamed) {
     EXPECT_EQ(CreateSoundFile((dir_.Path() + "none.ogg").c_str(), false), nullptr);
 }
 
+TEST_F(SoundFileTest, ChainedOggFilesAreReadFromTheirFirstSample) {
+    using sound_testing::EncodeOgg;
+    using sound_testing::SineFloat;
+    // A short first stream, whose audio fits in one page, then a longer one.
+    const std::string first = EncodeOgg(SineFloat(1000, 1, 22050, 440, 0.5), 1, 22050, 0.4f, 1);
+    const std::string same = EncodeOgg(SineFloat(30000, 1, 22050, 300, 0.5), 1, 22050, 0.4f, 2);
+    const std::string other = EncodeOgg(SineFloat(30000, 2, 44100, 300, 0.5), 2, 44100, 0.4f, 3);
+    COggFile alone;
+    ASSERT_EQ(alone.Open(dir_.Write("first.ogg", first).c_str()), S_OK);
+    const std::string first_pcm = ReadAll(alone);
+    ASSERT_EQ(first_pcm.size(), 1000u * 2);
+    ASSERT_EQ(alone.Open(dir_.Write("same.ogg", same).c_str()), S_OK);
+    const std::string same_pcm = ReadAll(alone);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string pcm;  // what both readers give
+    } cases[] = {
+        {"same format", first + same, first_pcm + same_pcm},
+        {"another format ends the data", first + other, first_pcm},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir_.Write("chained.ogg", c.bytes);
+        COggFile whole;
+        ASSERT_EQ(whole.Open(path.c_str()), S_OK) << c.name;
+        EXPECT_EQ(whole.GetFormat()->nChannels, 1) << c.name;
+        EXPECT_EQ(whole.GetSize(), c.pcm.size()) << c.name;
+        EXPECT_TRUE(ReadAll(whole) == c.pcm) << c.name;
+        CStreamingOggFile streamed;
+        ASSERT_EQ(streamed.Open(path.c_str()), S_OK) << c.name;
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_TRUE(ReadAll(streamed) == c.pcm) << c.name << " pass " << pass;
+            EXPECT_EQ(streamed.GetSize(), c.pcm.size()) << c.name << " pass " << pass;
+            ASSERT_EQ(streamed.SeekToStart(), S_OK) << c.name;
+        }
+    }
+}
+
 TEST_F(SoundFileTest, DamagedOggFilesFailWithAReason) {
     const std::string good =
         sound_testing::EncodeOgg(sound_testing::SineFloat(20000, 1, 22050, 300, 0.5), 1, 22050);

@@ -76,7 +76,7 @@ std::vector<float> SineFloat(std::uint32_t frames, int channels, long rate, doub
     return out;
 }
 
-std::string EncodeOgg(const std::vector<float>& interleaved, int channels, long rate, float quality) {
+std::string EncodeOgg(const std::vector<float>& interleaved, int channels, long rate, float quality, int serial) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) return {};
@@ -87,7 +87,7 @@ std::string EncodeOgg(const std::vector<float>& interleaved, int channels, long 
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 12345);
+    ogg_stream_init(&stream, serial);
 
     std::string out;
     ogg_page page;

@@ -33,8 +33,10 @@ std::string Pcm16(const std::vector<std::int16_t>& samples);
 std::vector<std::int16_t> Sine(std::uint32_t frames, std::uint16_t channels, std::uint32_t rate, double hz,
                                double amplitude);
 
-// An Ogg Vorbis file of interleaved float samples, encoded with libvorbisenc.
-std::string EncodeOgg(const std::vector<float>& interleaved, int channels, long rate, float quality = 0.4f);
+// An Ogg Vorbis file of interleaved float samples, encoded with libvorbisenc
+// as one logical stream of the given serial number.
+std::string EncodeOgg(const std::vector<float>& interleaved, int channels, long rate, float quality = 0.4f,
+                      int serial = 12345);
 std::vector<float> SineFloat(std::uint32_t frames, int channels, long rate, double hz, double amplitude);
 
 // A sound device in manual mode on the desktop window and a manual clock,
