@@ -155,7 +155,22 @@ HRESULT CStreamingOggFile::Open(const char* path) {
     SetPcmFormat(static_cast<std::uint16_t>(decoder_->channels), static_cast<std::uint32_t>(decoder_->rate), 16);
     decoded_bytes_ = 0;
     end_of_input_ = false;
+    DecodeFirstStep();
     return S_OK;
+}
+
+void CStreamingOggFile::DecodeFirstStep() {
+    float** pcm = nullptr;
+    const long samples = DecodePlanar(*decoder_, &pcm);
+    if (samples == 0) {
+        end_of_input_ = true;  // no audio at all: the size is known to be 0
+        return;
+    }
+    const std::uint32_t frame_bytes = 2u * static_cast<std::uint32_t>(decoder_->channels);
+    pending_.resize(static_cast<std::size_t>(samples) * frame_bytes);
+    ConvertOggPcm(pcm, decoder_->channels, 0, static_cast<std::size_t>(samples), pending_.data());
+    pending_start_ = 0;
+    decoded_bytes_ += static_cast<std::uint32_t>(pending_.size());
 }
 
 HRESULT CStreamingOggFile::Close() {
@@ -215,7 +230,10 @@ HRESULT CStreamingOggFile::SeekToStart() {
         end_of_input_ = true;  // nothing more can be read
         return E_FAIL;
     }
+    DecodeFirstStep();
     return S_OK;
 }
 
-std::uint32_t CStreamingOggFile::GetSize() { return decoded_bytes_ == 0 ? 0xFFFFFFFFu : decoded_bytes_; }
+std::uint32_t CStreamingOggFile::GetSize() {
+    return decoded_bytes_ == 0 && !end_of_input_ ? 0xFFFFFFFFu : decoded_bytes_;
+}

@@ -9,7 +9,7 @@
 // Both read a file once, in order, from the first sample of its first
 // logical stream.  Chained streams follow on as long as their channel count
 // and rate match the first; a stream with another format ends the data
-// there.
+// there.  A file with headers and no audio is empty (size 0) in both.
 
 #include <cstdint>
 #include <memory>
@@ -45,11 +45,15 @@ public:
     // Fewer bytes than asked mean the file has ended.
     HRESULT Read(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* bytes_read) override;
     HRESULT SeekToStart() override;
-    // Bytes decoded since the last rewind, or 0xFFFFFFFF while none are.
+    // Bytes decoded since the last rewind, or 0xFFFFFFFF while none are
+    // and the end has not been reached.  Opening and rewinding decode the
+    // first step, so a file without audio reads as 0 at once.
     std::uint32_t GetSize() override;
     const std::string& LastError() const { return error_; }
 
 private:
+    // Decodes one step into pending (or finds the end of the data).
+    void DecodeFirstStep();
 
     std::unique_ptr<OggDecoder> decoder_;
     std::vector<std::uint8_t> pending_;

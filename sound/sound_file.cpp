@@ -34,7 +34,7 @@ HRESULT CMemoryFile::Read(std::uint8_t* buffer, std::uint32_t size, std::uint32_
     if (!has_data_) return E_FAIL;
     if (buffer == nullptr || bytes_read == nullptr) return E_INVALIDARG;
     const std::uint32_t n = std::min<std::uint32_t>(size, GetSize() - read_position_);
-    std::memcpy(buffer, data_.data() + read_position_, n);
+    if (n > 0) std::memcpy(buffer, data_.data() + read_position_, n);  // no data: no pointer to copy from
     read_position_ += n;
     *bytes_read = n;
     return S_OK;

@@ -6,6 +6,7 @@
 
 #include "sound/ogg_file.h"
 #include "sound/sound_file_factory.h"
+#include "sound/sound_handle.h"
 #include "sound/testing/sound_fixtures.h"
 #include "sound/wave_file.h"
 
@@ -151,23 +152,39 @@ TEST_F(SoundFileTest, OggFilesDecodeTheSameWholeOrStreamed) {
 
     CStreamingOggFile streamed;
     ASSERT_EQ(streamed.Open(path.c_str()), S_OK);
-    EXPECT_EQ(streamed.GetSize(), 0xFFFFFFFFu);  // not known yet
+    // Opening decodes one step: at most 2048 frames of stereo.
+    EXPECT_GT(streamed.GetSize(), 0u);
+    EXPECT_LE(streamed.GetSize(), 2048u * 4);
     std::uint8_t one = 0;
     std::uint32_t got = 0;
     ASSERT_EQ(streamed.Read(&one, 1, &got), S_OK);
-    EXPECT_GT(streamed.GetSize(), 0u);
-    EXPECT_LE(streamed.GetSize(), 2048u * 4);  // one step: at most 2048 frames of stereo
+    EXPECT_LE(streamed.GetSize(), 2048u * 4);
     std::string rest = ReadAll(streamed);
     ASSERT_EQ(whole.SeekToStart(), S_OK);
     EXPECT_TRUE(std::string(1, static_cast<char>(one)) + rest == ReadAll(whole));
     EXPECT_EQ(streamed.GetSize(), whole.GetSize());
     ASSERT_EQ(streamed.SeekToStart(), S_OK);
-    EXPECT_EQ(streamed.GetSize(), 0xFFFFFFFFu);
+    EXPECT_LE(streamed.GetSize(), 2048u * 4);  // one step again
 
     // The factory picks the kind by extension in any letter case.
     EXPECT_NE(dynamic_cast<CStreamingOggFile*>(CreateSoundFile(path.c_str(), true).get()), nullptr);
     EXPECT_NE(dynamic_cast<COggFile*>(CreateSoundFile(path.c_str(), false).get()), nullptr);
     EXPECT_EQ(CreateSoundFile((dir_.Path() + "none.ogg").c_str(), false), nullptr);
+}
+
+// The header pages of an Ogg file (those whose granule position is 0).
+std::string OggHeaderPages(const std::string& ogg) {
+    std::size_t at = 0;
+    while (at + 27 <= ogg.size() && ogg.compare(at, 4, "OggS") == 0) {
+        std::uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | static_cast<std::uint8_t>(ogg[at + 6 + i]);
+        if (granule != 0) break;
+        const std::size_t segments = static_cast<std::uint8_t>(ogg[at + 26]);
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i) size += static_cast<std::uint8_t>(ogg[at + 27 + i]);
+        at += size;
+    }
+    return ogg.substr(0, at);
 }
 
 TEST_F(SoundFileTest, ChainedOggFilesAreReadFromTheirFirstSample) {
@@ -205,6 +222,31 @@ TEST_F(SoundFileTest, ChainedOggFilesAreReadFromTheirFirstSample) {
             EXPECT_EQ(streamed.GetSize(), c.pcm.size()) << c.name << " pass " << pass;
             ASSERT_EQ(streamed.SeekToStart(), S_OK) << c.name;
         }
+    }
+}
+
+TEST_F(SoundFileTest, AnOggFileWithoutAudioIsEmptyInBothReaders) {
+    const std::string headers =
+        OggHeaderPages(sound_testing::EncodeOgg(sound_testing::SineFloat(20000, 1, 22050, 300, 0.5), 1, 22050));
+    ASSERT_GT(headers.size(), 0u);
+    const std::string path = dir_.Write("silent.ogg", headers);
+    std::uint8_t buffer[64];
+    for (const bool streaming : {false, true}) {
+        std::unique_ptr<CSoundFile> file = CreateSoundFile(path.c_str(), streaming);
+        ASSERT_NE(file, nullptr) << streaming;
+        EXPECT_EQ(file->GetSize(), 0u) << streaming;
+        std::uint32_t got = 99;
+        EXPECT_EQ(file->Read(buffer, sizeof buffer, &got), S_OK) << streaming;
+        EXPECT_EQ(got, 0u) << streaming;
+        ASSERT_EQ(file->SeekToStart(), S_OK) << streaming;
+        EXPECT_EQ(file->GetSize(), 0u) << streaming;
+    }
+    // So neither makes a sound.
+    sound_testing::SoundBench bench;
+    for (const bool streaming : {false, true}) {
+        SoundHandle handle;
+        EXPECT_FALSE(handle.Load(path.c_str(), streaming, 1)) << streaming;
+        EXPECT_EQ(handle.GetSound(), nullptr) << streaming;
     }
 }
 
