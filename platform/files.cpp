@@ -278,6 +278,31 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) {
+            SetLastErrorFromErrno(errno);
+            return false;
+        }
+        // A file system without the flag: a new link fails when the target
+        // exists; the old name goes only once the new one is in place.
+        if (::link(source.c_str(), target.c_str()) != 0) {
+            SetLastErrorFromErrno(errno);
+            return false;
+        }
+        if (::unlink(source.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(target.c_str());
+            SetLastErrorFromErrno(err);
+            return false;
+        }
+    }
+    SyncFolder(FolderOf(target));
+    return true;
+}
+
 int RemoveStaleTempFilesBeside(const std::string& path) {
     const std::string native = ResolvePath(path);
     const std::string folder = FolderOf(native);

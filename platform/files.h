@@ -97,6 +97,11 @@ bool RenameFile(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 
+// Renames a file only when nothing of the target's name exists: the rename
+// fails (last error ERROR_ALREADY_EXISTS) instead of replacing the target,
+// so no file is ever lost to it.  The target's folder is synced afterwards.
+bool RenameFileNoReplace(const std::string& from, const std::string& to);
+
 // Creates a new empty file, private to the user (0600), failing when any
 // file or link of that name exists already.
 bool CreateNewFile(const std::string& path);

@@ -151,6 +151,26 @@ TEST(FilesTest, NewFilesRenameAndRemove) {
     EXPECT_FALSE(platform::RemoveFile(dir / "target.txt"));
 }
 
+TEST(FilesTest, ARenameThatMustNotReplaceLeavesAnExistingTargetAlone) {
+    TempDir dir;
+    dir.Write("a.txt", "a");
+    dir.Write("b.txt", "b");
+    platform::SetLastError(platform::ERROR_SUCCESS);
+    EXPECT_FALSE(platform::RenameFileNoReplace(dir / "a.txt", dir / "B.TXT"));
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(TempDir::Read(dir / "a.txt"), "a");
+    EXPECT_EQ(TempDir::Read(dir / "b.txt"), "b");
+
+    EXPECT_FALSE(platform::RenameFileNoReplace(dir / "missing.txt", dir / "c.txt"));
+    EXPECT_FALSE(platform::PathExists(dir / "c.txt"));
+
+    kr_testing::FolderSyncRecorder syncs;
+    EXPECT_TRUE(platform::RenameFileNoReplace(dir / "A.txt", dir / "c.txt"));
+    EXPECT_FALSE(platform::PathExists(dir / "a.txt"));
+    EXPECT_EQ(TempDir::Read(dir / "c.txt"), "a");
+    EXPECT_TRUE(syncs.Saw(dir.Path().substr(0, dir.Path().size() - 1)));
+}
+
 TEST(FilesTest, ARenameSyncsItsFolder) {
     TempDir dir;
     dir.Write("sub/a.tmp", "new");
