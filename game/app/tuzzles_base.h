@@ -1,0 +1,193 @@
+#pragma once
+// TuzzlesBase: the members of the application object whose types live in
+// game/app or below, and the operations lower game code reaches it by.  The
+// application class itself, Tuzzles (game/frontend), derives from it, owns
+// the states and the members of higher layers (the glorp wipe, the factory
+// guide, the emitter prototypes, the tube curves) and sets the plain
+// pointers below to them.  Everything in the game reaches the one
+// application object through TheApp().
+//
+// The constructor loads nothing and touches no file, window or device; the
+// loading task list fills the fonts, the bank, the sound bank and the frame
+// sets.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/flasher.h"
+#include "engine/kr_cursor.h"
+#include "engine/kr_font.h"
+#include "engine/particle_system.h"
+#include "engine/screen_fader.h"
+#include "engine/sliced_frame.h"
+#include "engine/tiled_overlay.h"
+#include "foundation/files/file_object.h"
+#include "foundation/ini/ini_file.h"
+#include "game/app/game_session.h"
+#include "game/app/highscores.h"
+#include "game/app/kr_game_app.h"
+#include "game/app/overlays.h"
+#include "sound/wave_group.h"
+
+class SoundHandle;
+class KrSmoothParametricFunction;
+// Owned by Tuzzles (higher layers).
+class GlorpFader;
+class FactoryGuide;
+class OptionsDlg;
+class GameSprite;
+struct ParticlePrototypes;
+
+// Game types (the number the in-game screen keeps).
+enum GameType : int { kArcadeGame = 0, kPuzzleGame = 1, kKarmaGame = 2, kFactoryGame = 3, kSpeedyGame = 4 };
+
+// The state table's indexes.
+enum GameStateIndex : int {
+    kIntroState = 0,
+    kFactoryIntroState = 1,
+    kLoadingState = 2,
+    kPlayingState = 3,
+    kPlayingPausedState = 4,
+    kTimedModalState = 5,
+    kHighscoreState = 6,
+    kTutorialState = 7,
+    kVuzivedorState = 8,
+    kStateCount = 9,
+};
+
+class TuzzlesBase : public KrGameApp {
+public:
+    // A mono font that is white from construction on.
+    class ConstKrMonoFont : public KrMonoFont {
+    public:
+        ConstKrMonoFont() { SetColour(0xFFFFFF); }
+    };
+
+    static constexpr int kSoundBankSize = 106;
+    static constexpr int kParticleSystemCount = 4;
+
+    explicit TuzzlesBase(const char* title);
+    ~TuzzlesBase() override;
+
+    // ---- Operations of higher layers (Tuzzles overrides them).
+    // Starts a game of the type (GameType) from the town.
+    virtual void StartGame(int type) { (void)type; }
+    // A plain message box saying the screen named by what (e.g. "The town")
+    // is not built yet, for menu choices whose screens do not exist yet.
+    void ShowNotBuiltYet(const std::string& what);
+    // True once the loading task list has run.
+    bool IsLoaded() const { return m_Loaded; }
+
+    // ---- Members, in construction order.
+    // Game configuration, "game.ini" (opened by InitKrApp).
+    KrInifile m_GameIni;
+    // The image bank.
+    Overlays m_Overlays;
+
+    // Opaque fonts.
+    KrOpaqueFont m_fntPopupPoints;      // "font\points.png"
+    KrOpaqueFont m_fntPointsGreen;      // "font\points_green.png"
+    KrOpaqueFont m_fntHint;             // "font\hintfont.png"
+    KrOpaqueFont m_fntBigPopupPoints;   // "font\bigpoints.png"
+    KrOpaqueFont m_fntClock;            // "font\clock_numbers.png"
+    KrOpaqueFont m_fntCombo;            // "font\combo.png"
+    KrOpaqueFont m_fntScrubCombo;       // "font\scrubcombo.png"
+    KrOpaqueFont m_fntFrenzyPercent;    // "font\bigfrenzypercent.png"
+    KrOpaqueFont m_fntScore;            // "font\scorefont.png"
+    KrOpaqueFont m_fntBloaty;           // "font\bloatyfont.png"
+    KrOpaqueFont m_fntBigTitle;         // "font\mandingo_36_green_shadow.png"
+    KrOpaqueFont m_fntWelcome;          // "font\mandingo_welcome_shadow.png"
+    KrOpaqueFont m_fntCash;             // "font/cashfont.png"
+    KrOpaqueFont m_fntCashSmall;        // "font/cashfont_small.png"
+    // Mono fonts.
+    ConstKrMonoFont m_fntMono12;        // "font\mandingo_12_mono.png"
+    ConstKrMonoFont m_fntMono14;        // "font\mandingo_14_mono.png"
+    ConstKrMonoFont m_fntMono18;        // "font\mandingo_18_mono.png", the dialog text font
+    ConstKrMonoFont m_fntMono24;        // "font\mandingo_24_mono.png"
+    ConstKrMonoFont m_fntComic14;       // "font\blambot_14_mono.png"
+    ConstKrMonoFont m_fntMono24Dark;    // copy of mono 24, colour 0x191919
+    ConstKrMonoFont m_fntMono18Black;   // copy of mono 18, colour 0
+    KrMonoFont* m_pDialogFont = &m_fntMono18;
+
+    KrScreenFader m_ScreenFader;
+    KrFlasher m_FlashSheet;
+    // The glorp wipe (Tuzzles owns it; null until that layer exists).
+    GlorpFader* m_pGlorpFader = nullptr;
+    KrCursor m_Cursor;
+    // The cursor's picture, "UI/cursor.png", 30 tiles in 3 rows of 10.
+    KrTiledOverlay m_CursorPicture{31};
+    // Layers 6, 15, 1 and 15 (set by InitKrApp).
+    std::array<KrParticleSystem, kParticleSystemCount> m_ParticleSystems;
+    // One prototype of every emitter and particle kind (Tuzzles owns them;
+    // null until the play-screen layer provides the kinds).
+    ParticlePrototypes* m_pParticlePrototypes = nullptr;
+
+    // The running game.
+    GameSession m_Game;
+    // The twelve highscore tables (see highscores.h for the indexes).
+    HighScoreTables m_HighScores{};
+    // Game objects the in-game screen updates: all, and those updated only while enabled.
+    std::vector<GameSprite*> m_ObjectList;
+    std::vector<GameSprite*> m_EnabledObjectList;
+    // The sound bank, filled by the loading task list.
+    std::array<SoundHandle*, kSoundBankSize> m_Sounds{};
+    KrMusicGroup m_MusicGroup;
+    KrSoundGroup m_SoundGroup;
+    // The current player's profile and index (-1: none).
+    KrInifile m_Profile;
+    std::int32_t m_CurrentPlayer = -1;
+    // The game's options dialog (null until that dialog exists).
+    OptionsDlg* m_pOptionsDlg = nullptr;
+    // The factory guide (Tuzzles owns it; null until that layer exists).
+    FactoryGuide* m_pFactoryGuide = nullptr;
+    // Dialog frames: "UI/dialogbox_art/dialog.png", "purple_box.png",
+    // "sunken_box.png", "dialog_display.png"; and "btnholder.png".
+    std::array<SlicedFrame9, 4> m_DialogFrames;
+    SlicedFrame3 m_ButtonHolder;
+    // Caches of built dialog pieces by (kind, width[, height]); ClearDialogCaches empties them.
+    std::map<std::pair<int, int>, std::unique_ptr<KrOverlay>> m_SizedButtonCache;
+    std::map<std::pair<int, std::pair<int, int>>, std::unique_ptr<KrOverlay>> m_Frame9Cache;
+    std::map<int, std::unique_ptr<KrOverlay>> m_Frame3Cache;
+    // The widescreen question was asked ("AskedWidescreen").
+    bool m_AskedWidescreen = false;
+    // The save stream of a game being continued.
+    FileHandle m_PendingSave;
+    // Pointers of saved games by name.
+    std::vector<std::pair<std::string, void*>> m_SavedPointers;
+    // Tube curves (Tuzzles creates them; null until that layer exists).
+    KrSmoothParametricFunction* m_pSmoothLeftTubeBottom = nullptr;
+    KrSmoothParametricFunction* m_pSmoothLeftTubeInside = nullptr;
+    KrSmoothParametricFunction* m_pSmoothLeftTubeShorty = nullptr;
+    KrSmoothParametricFunction* m_pSmoothLeftTubeSwirly = nullptr;
+
+    // The grid's values from "game.ini" [Game_Params] (0 when missing); the
+    // in-game screen's grid takes them.
+    struct GridParams {
+        std::int32_t xBorderSize = 0;
+        std::int32_t yBorderSize = 0;
+        std::int32_t gridXOrigin = 0;
+        std::int32_t gridYOrigin = 0;
+        std::int32_t tuzzleMerges = 0;
+        std::int32_t squareSize = 0;
+        bool allowDiagonalMerges = false;
+    };
+    GridParams m_GridParams;
+    // Reads m_GridParams from the game configuration.
+    void ReadGridParams();
+
+    // Set once the loading task list has run (OnLoadingThreadCompleted).
+    bool m_Loaded = false;
+
+    // Deletes every cached button and frame; the maps stay.
+    void ClearDialogCaches();
+};
+
+// The application object.
+TuzzlesBase& TheApp();
+// The application object, or null when none exists (tests, tools).
+TuzzlesBase* TheAppOrNull();

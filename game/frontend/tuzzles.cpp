@@ -1,0 +1,252 @@
+#include "game/frontend/tuzzles.h"
+
+#include <cstdio>
+
+#include "engine/dx_dialog.h"
+#include "engine/sprite.h"
+#include "foundation/ini/ini_section.h"
+#include "foundation/time/tick_count.h"
+#include "game/frontend/factory_intro_state.h"
+#include "game/frontend/highscore_state.h"
+#include "game/frontend/intro.h"
+#include "game/frontend/loading.h"
+#include "game/frontend/playing_paused.h"
+#include "game/frontend/playing_state.h"
+#include "game/frontend/timed_modal_state.h"
+#include "game/frontend/tutorial_state.h"
+#include "game/frontend/vuzivedor.h"
+#include "foundation/math/kr_math.h"
+
+namespace {
+
+// What a player sees named for a screen that does not exist yet.
+const char* ScreenName(int stateIndex) {
+    switch (stateIndex) {
+        case kFactoryIntroState: return "The factory";
+        case kTutorialState: return "The tutorial";
+        case kPlayingState: return "The game itself";
+        default: return "This screen";
+    }
+}
+
+}  // namespace
+
+Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {}
+
+Tuzzles::~Tuzzles() {
+    // States still here (the initialisation failed after making them, or no
+    // shutdown ran) go now.
+    if (CurrentWidget() != nullptr) SetCurrentWidget(nullptr);
+    for (StateEntry& entry : states_) {
+        delete entry.state;
+        entry.state = nullptr;
+    }
+}
+
+KrGameApp::StateEntry* Tuzzles::GetStates(int& count) {
+    count = kStateCount;
+    return states_.data();
+}
+
+Loading* Tuzzles::GetLoading() { return static_cast<Loading*>(states_[kLoadingState].state); }
+
+// ---- Start-up.
+
+int Tuzzles::InitKrApp() {
+    prefer3D = true;
+    videoMode = 3;
+    updateRate = 125;
+    m_SoundGroup.SetDefaultVolume(70);
+    m_MusicGroup.SetDefaultVolume(50);
+
+    m_GameIni = KrInifile::Open((std::string(GetRootDir().c_str()) + "game.ini").c_str());
+    if (KrGameApp::InitKrApp() == 0) return 0;
+
+    KrSprite::DisableManager();
+
+    // The states, in the order they are made.
+    const auto place = [this](int index, State* state) {
+        state->Resize(0, 0, ScreenWidth(), ScreenHeight());
+        states_[static_cast<std::size_t>(index)] = StateEntry{state, false};
+    };
+    place(kLoadingState, new Loading());
+    place(kIntroState, new Intro());
+    place(kFactoryIntroState, new FactoryIntroState());
+    place(kPlayingState, new Playing());
+    place(kPlayingPausedState, new PlayingPaused());
+    place(kTimedModalState, new TimedModalState());
+    place(kHighscoreState, new HighscoreState());
+    place(kTutorialState, new TutorialState());
+    place(kVuzivedorState, new Vuzivedor());
+
+    ReadGridParams();
+
+    // Particle layers, then each shown.
+    static constexpr int kLayers[kParticleSystemCount] = {6, 15, 1, 15};
+    for (int i = 0; i < kParticleSystemCount; ++i) m_ParticleSystems[static_cast<std::size_t>(i)].SetLayer(kLayers[i]);
+    for (int i : {2, 0, 1, 3}) {
+        KrParticleSystem& system = m_ParticleSystems[static_cast<std::size_t>(i)];
+        system.Enable();
+        if (!system.IsShown()) system.Show();
+    }
+
+    // The cursor: 30 tiles in 3 rows of 10, on layer 0, centred.
+    m_CursorPicture.LoadImage("UI/cursor.png");
+    if (m_CursorPicture.GetImage() != nullptr) m_CursorPicture.SetTiles(30, 3, 10);
+    m_Cursor.CopyAttributes(m_CursorPicture);
+    if (m_Cursor.GetImage() != nullptr) m_Cursor.SetTiles(30, 3, 10);
+    m_Cursor.SetLayer(0);
+    m_Cursor.Reset(GetScreenRect());
+    m_Cursor.CenterIn();
+    KrDxDialog::SetDialogPointer(&m_Cursor);
+    KrDxDialog::SetDialogLayer(2);
+
+    // The glorp wipe loads its images here once it exists.
+
+    m_FlashSheet.MakeWhiteSheet();
+    m_FlashSheet.SetLayer(3);
+    m_FlashSheet.Enable();
+    if (!m_FlashSheet.IsShown()) m_FlashSheet.Show();
+    m_ScreenFader.SetLayer(3);
+
+    // The stored player is selected by the profiles once they exist; the
+    // highscores, the options dialog and the tube curves follow with theirs.
+
+    ReadBoolOrDefault(m_AskedWidescreen, "AskedWidescreen", false);
+
+    SwitchToState(kLoadingState);
+    return 1;
+}
+
+void Tuzzles::RunLoadingTasks() {
+    if (Loading* loading = GetLoading()) loading->RunLoadingTasks();
+}
+
+void Tuzzles::OnLoadingThreadCompleted() {
+    m_Loaded = true;
+    if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();
+}
+
+// ---- While running.
+
+void Tuzzles::OnUpdate() {
+    m_ScreenFader.Update();
+    // The glorp wipe steps here once it exists.
+    for (int i = 0; i < 3; ++i) m_ParticleSystems[static_cast<std::size_t>(i)].Update();
+}
+
+void Tuzzles::OnMouse(int x, int y, bool, bool) { m_Cursor.SetPos(x, y); }
+
+void Tuzzles::OnMinimizedChanged() {
+    if (CurrentStateIndex() != kIntroState) return;
+    if (IsMinimised()) {
+        KrTickCount::PauseAll();
+    } else {
+        KrTickCount::ResumeAll();
+    }
+}
+
+void Tuzzles::OnForegroundChanged(bool foreground) {
+    if (!foreground && CurrentStateIndex() == kPlayingState && !IsModalDialogOpen()) SwitchToState(kPlayingPausedState);
+}
+
+bool Tuzzles::CanClose() {
+    if (!KrGameApp::CanClose()) return false;
+    if (CurrentStateIndex() == kTimedModalState) {
+        static_cast<TimedModalState*>(states_[kTimedModalState].state)->End();
+        Quit();
+        return false;
+    }
+    return true;
+}
+
+void Tuzzles::OnQuit() {
+    if (CurrentStateIndex() == kPlayingPausedState) {
+        // As a click on the pause screen: back to the game.
+        SwitchToState(kPlayingState);
+    }
+    // The running game is saved here once saved games exist (not for
+    // Puzzle, Factory or a game that is over).
+    if (State* state = GetState(CurrentStateIndex())) {
+        state->Leave(CurrentStateIndex() == kPlayingState ? 0 : -1);
+    }
+}
+
+void Tuzzles::AppendDiagnostics(std::string& text) {
+    const KrInifile::SectionHandle top = KrInifile::GetGlobalSection(m_GameIni);
+    text = top.GetString("AbortAction").c_str();
+    if (!text.empty()) text += "\r\n";
+    KrGameApp::AppendDiagnostics(text);
+}
+
+// ---- Shutdown.
+
+void Tuzzles::ShutdownKrApp() {
+    if (!loadingCancelled.load()) {
+        for (int i : {0, 1, 3, 2}) m_ParticleSystems[static_cast<std::size_t>(i)].RemoveAllEmitters();
+        ClearDialogCaches();
+    }
+    KrDxDialog::SetDialogPointer(nullptr);
+    KrGameApp::ShutdownKrApp();
+}
+
+// ---- Starting a game.
+
+bool Tuzzles::IsScreenBuilt(int stateIndex) const {
+    (void)stateIndex;
+    // Only the loading and title screens exist so far.
+    return stateIndex == kLoadingState || stateIndex == kIntroState;
+}
+
+int Tuzzles::StartTarget(int type, bool expert) const {
+    if (type == kFactoryGame) return kFactoryIntroState;
+    if (type == kArcadeGame && !expert && !GetProfileFlag("ShowSelfPlayingDemo")) return kTutorialState;
+    return kPlayingState;
+}
+
+void Tuzzles::StartGame(int type) {
+    if (type < kArcadeGame || type > kSpeedyGame) return;
+    // Without saved games there is nothing to continue, and without the
+    // difficulty question the game is Normal.
+    const bool expert = false;
+    const int target = StartTarget(type, expert);
+    if (!IsScreenBuilt(target)) {
+        ShowNotBuiltYet(ScreenName(target));
+        return;
+    }
+    ResetGameSession(type, expert);
+    if (type == kFactoryGame) {
+        m_ScreenFader.FadeTo(30, 100);
+        return;
+    }
+    SwitchToState(target);
+}
+
+void Tuzzles::ResetGameSession(int type, bool expert) {
+    m_Game.Reset();
+    const std::string played = "HasPlayedBefore" + std::to_string(type);
+    m_Game.tipsAtStart = GetProfileFlag(played) && GetProfileFlag("ShowTipsAtStartup");
+    m_Game.expert = expert;
+    if (type == kPuzzleGame) {
+        m_Game.cycleIndex = RandomInt(0, 3);
+        m_Game.pick = CountPuzzleFiles();
+    }
+}
+
+int Tuzzles::CountPuzzleFiles() {
+    // Puzzles are numbered from 01 without gaps; at most 99.
+    int count = 0;
+    for (int n = 1; n <= 99; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "config\\puzzles\\puzzle%02d.ini", n);
+        FileHandle file = OpenFile(name, false, true);
+        if (!file || !file->IsOpen()) break;
+        count = n;
+    }
+    return count;
+}
+
+bool Tuzzles::GetProfileFlag(const std::string& key) const {
+    const KrInifile::SectionHandle top = KrInifile::GetGlobalSection(m_Profile);
+    return top.GetBool(key, false);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Tuzzles: the game's application object.  It owns the nine states and
+// runs the game's start-up (InitKrApp: settings, the states, "game.ini",
+// particle layers, cursor, fader and flash sheet, the stored player and the
+// widescreen flag, then the loading screen), the per-update hook, focus,
+// minimising, close and quit with the autosave rule, starting a game and the
+// shutdown.  States are reached by their index (GameStateIndex).
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "game/app/tuzzles_base.h"
+
+class Loading;
+
+class Tuzzles : public TuzzlesBase {
+public:
+    static constexpr const char* kTitle = "Tuzzles";
+
+    Tuzzles();
+    ~Tuzzles() override;
+
+    StateEntry* GetStates(int& count) override;
+
+    int InitKrApp() override;
+    void ShutdownKrApp() override;
+    void AppendDiagnostics(std::string& text) override;
+
+    void RunLoadingTasks() override;
+    void OnLoadingThreadCompleted() override;
+    void OnMinimizedChanged() override;
+    bool CanClose() override;
+    void OnQuit() override;
+    void OnForegroundChanged(bool foreground) override;
+    void OnMouse(int x, int y, bool leftHeld, bool rightHeld) override;
+    void OnUpdate() override;
+
+    // Starts a game of the type (GameType).  A game whose screen is not
+    // built yet shows a "not built yet" message and starts nothing.
+    void StartGame(int type) override;
+    // The screen a new game of the type goes to (kPlayingState,
+    // kTutorialState or kFactoryIntroState), given the expert choice.
+    int StartTarget(int type, bool expert) const;
+    // Whether the screen of state index is built (its state does more than
+    // keep the table whole).
+    virtual bool IsScreenBuilt(int stateIndex) const;
+    // The game data of a new game of the type: the session reset (level 1,
+    // pick -1), the tips flag from the profile, the expert flag, and for
+    // Puzzle the cycle index 0..3 and the number of puzzle files.
+    void ResetGameSession(int type, bool expert);
+    // The number of "config\puzzles\puzzle%02d.ini" files, counted from 01.
+    int CountPuzzleFiles();
+    // A boolean of the current profile's top section ("TRUE" or "1"); false without a profile.
+    bool GetProfileFlag(const std::string& key) const;
+
+    // The loading screen.
+    Loading* GetLoading();
+
+private:
+    std::array<StateEntry, kStateCount> states_{};
+};
