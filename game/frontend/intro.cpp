@@ -1,0 +1,444 @@
+#include "game/frontend/intro.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/kr_cursor.h"
+#include "engine/sizeable_button.h"
+#include "foundation/math/rect_text.h"
+#include "game/app/tuzzles_base.h"
+#include "game/frontend/tuzzles.h"
+#include "platform/message_box.h"
+#include "platform/random.h"
+#include "sound/sound_handle.h"
+
+namespace {
+
+bool IsButtonPicture(int index) { return index >= Intro::kPlayButton; }
+
+// RandomInt(lo, hi): lo..hi, both included, from the program's generator.
+int RandomInt(int lo, int hi) {
+    return lo + static_cast<int>(static_cast<long long>(platform::Random()) * (hi - lo + 1) / 32768);
+}
+
+Tuzzles* TheTuzzles() { return dynamic_cast<Tuzzles*>(TheAppOrNull()); }
+
+}  // namespace
+
+Intro::Intro() {
+    for (int i = 0; i < kPictureCount; ++i) {
+        const PictureSpec& spec = kPictures[i];
+        if (IsButtonPicture(i)) {
+            pictures_[i] = std::make_unique<KrButton>();
+        } else {
+            pictures_[i] = std::make_unique<KrOverlay>(spec.layer);
+        }
+        pictures_[i]->SetLayer(spec.layer);
+        pictures_[i]->SetPos(spec.x, spec.y);
+    }
+    logo_.SetLayer(kLogoLayer);
+    logo_.SetPos(kLogoX, kLogoY);
+    welcome_.SetLayer(kWelcomeLayer);
+}
+
+Intro::~Intro() {
+    DeleteFigures(own_);
+    DeleteFigures(passing_);
+    miner_ = nullptr;
+}
+
+KrOverlay& Intro::PictureOverlay(Picture p) { return *pictures_[p]; }
+
+KrButton& Intro::Button(Picture p) { return static_cast<KrButton&>(*pictures_[p]); }
+
+bool Intro::LoadPicture(int index) {
+    if (index < 0 || index >= kPictureCount) return false;
+    const PictureSpec& spec = kPictures[index];
+    if (IsButtonPicture(index)) return Button(static_cast<Picture>(index)).InitFromStrip(kButtonFlags, spec.file);
+    return pictures_[index]->LoadImage(spec.file);
+}
+
+SoundHandle* Intro::SoundFor(Sound which) { return sounds_[which]; }
+
+void Intro::PlaySound(Sound which) {
+    if (SoundHandle* handle = SoundFor(which)) handle->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, false);
+}
+
+// ---- Init.
+
+void Intro::Init() {
+    TuzzlesBase* app = TheAppOrNull();
+    // 1. The pictures (those the loading list has not given yet) and the logo.
+    for (int i = 0; i < kPictureCount; ++i) {
+        if (!pictures_[i]->HasImage()) LoadPicture(i);
+    }
+    logo_.LoadImages();
+    if (app != nullptr) {
+        // Sounds nobody handed over are loaded into the application's groups.
+        for (int i = 0; i < kSoundCount; ++i) {
+            if (sounds_[i] != nullptr) continue;
+            sounds_[i] = i == kTitleSong ? app->m_MusicGroup.AddSound(kSoundFiles[i], true, 1)
+                                         : app->m_SoundGroup.AddSound(kSoundFiles[i], false, 1);
+        }
+        for (int i = 0; i < AnimatedLogo::kSoundCount; ++i) {
+            logo_.SetSound(static_cast<AnimatedLogo::Sound>(i),
+                           app->m_SoundGroup.AddSound(AnimatedLogo::kSoundFiles[i], false, 1));
+        }
+    }
+    // 2. The welcome line: a screen-wide box one line (plus 2 pixels) high.
+    if (app != nullptr) {
+        const KrFont& font = app->m_fntWelcome;
+        welcome_.Create(800, font.GetLineHeight() + 2, font);
+    }
+    welcome_.SetCentreAll(true);
+    welcome_.SetCentreVertically(false);
+    welcome_.SetLayer(kWelcomeLayer);
+    welcome_.SetPos(0, kWelcomeY);
+    // 3. The pop-up menu above MENU.
+    if (!menu_.Panel().HasImage()) menu_.MakePanel();
+    entryLook_ = std::make_unique<KrSizeableButton>();
+    static_cast<KrSizeableButton&>(*entryLook_).Create("UI/dialogbox_art/btn_dialog", IntroMenu::kEntryWidth,
+                                                        EngineButton::kHoverHighlight);
+    static const KrMonoFont kNoFont;
+    menu_.Build(&Button(kMenuButton), *entryLook_, app != nullptr ? static_cast<const KrFont&>(app->m_fntMono14) : kNoFont,
+                app != nullptr ? &app->m_ScreenFader : nullptr);
+    menu_.SetEntryRunner([this](IntroMenu::Entry entry) { RunMenuEntry(entry); });
+    // 4. The awards and profile dialogs come with their screens.
+    // 5. The tube path.
+    BuildTubePath();
+    tubePath_ = std::make_unique<KrSmoothParametricFunction>(tubeSpline_, kTubeSamples);
+    tubeSpeed_ = tubePath_->Length() / kTubeUpdates;
+    // 6. The link area.
+    std::string rect;
+    if (app != nullptr) rect = KrInifile::GetString(app->m_GameIni, "NO_SECTION", "HyperlinkRect").c_str();
+    linkArea_ = rect.empty() ? kNoLinkArea : ParseRect(rect);
+}
+
+void Intro::BuildTubePath() {
+    for (const auto& p : kTubePath) tubeSpline_.AddPoint(p[0], p[1]);
+}
+
+// ---- Enter and Leave.
+
+void Intro::Enter() {
+    pokes_ = 0;
+    musicStarted_ = false;
+    TuzzlesBase* app = TheAppOrNull();
+    if (app != nullptr) app->m_Cursor.SetHotRect(0, app->GetScreenRect());
+    for (int i = 0; i < kPictureCount; ++i) {
+        KrOverlay& o = *pictures_[i];
+        if (o.IsShown()) continue;
+        if (IsButtonPicture(i)) {
+            const char* name = i == kMenuButton ? "MENU" : i == kQuitButton ? "QUIT" : "";
+            Button(static_cast<Picture>(i)).Activate(name);
+        } else {
+            o.Enable();
+            o.Show();
+        }
+    }
+    if (!logo_.IsShown()) {
+        logo_.Enable();
+        logo_.Show();
+    }
+    if (!welcome_.IsShown()) {
+        welcome_.Enable();
+        welcome_.Show();
+    }
+    miner_ = new IntroMiner(kMinerX, kMinerY, kFigureLayer);
+    miner_->Show();
+    own_.push_back(miner_);
+    // The glorp wipe drips here once it exists.
+    logo_.Reset();
+    pokeTimer_.Restart();
+    SetWelcomeLine();
+}
+
+void Intro::DeleteFigures(std::vector<IntroFigure*>& list) {
+    for (IntroFigure* f : list) delete f;
+    list.clear();
+}
+
+void Intro::Leave(int next) {
+    DeleteFigures(own_);
+    miner_ = nullptr;
+    DeleteFigures(passing_);
+    if (SoundHandle* song = SoundFor(kTitleSong)) {
+        if (next != 0) {
+            song->FadeOut(1000);
+        } else {
+            song->Stop();
+        }
+    }
+    for (int i = 0; i < kPictureCount; ++i) {
+        KrOverlay& o = *pictures_[i];
+        if (!o.IsShown()) continue;
+        if (IsButtonPicture(i)) {
+            Button(static_cast<Picture>(i)).Deactivate();
+        } else {
+            o.Disable();
+            o.Hide();
+        }
+    }
+    for (KrOverlay* o : {static_cast<KrOverlay*>(&logo_), static_cast<KrOverlay*>(&welcome_)}) {
+        if (!o->IsShown()) continue;
+        o->Disable();
+        o->Hide();
+    }
+    if (menu_.IsOpen()) menu_.Close();
+}
+
+// ---- Every update.
+
+void Intro::Tick() {
+    // 1. The one-time widescreen question belongs to the application.
+    // 2. Passing figures that are done go.
+    for (auto it = passing_.begin(); it != passing_.end();) {
+        if ((*it)->dead) {
+            delete *it;
+            it = passing_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const std::uint32_t updates = GetElapsed();
+    KrOverlay& pad = *pictures_[kElevatorPad];
+    // 3. The screen's own figures; a tuzzle falls onto the pad and rides it down.
+    for (auto it = own_.begin(); it != own_.end();) {
+        IntroFigure* f = *it;
+        f->Update();
+        if (f->GetType() == IntroFigure::kTuzzle) {
+            if (f->GetY() < kTuzzleLandY) {
+                f->MoveBy(0, 3);
+                elevatorTimer_.Restart();
+            } else if (elevatorTimer_.Elapsed() > kPadDescentMs && updates % 4 == 0) {
+                if (pad.GetY() < kPadBottom) {
+                    pad.MoveBy(0, 1);
+                    f->MoveBy(0, 1);
+                } else {
+                    it = own_.erase(it);
+                    delete f;
+                    elevatorReturning_ = true;
+                    continue;
+                }
+            }
+        }
+        ++it;
+    }
+    // 4. The empty pad comes back up.
+    if (elevatorReturning_ && elevatorTimer_.Elapsed() > kPadReturnMs && updates % 4 == 0) {
+        if (pad.GetY() > kPadTop) {
+            pad.MoveBy(0, -1);
+        } else {
+            elevatorReturning_ = false;
+        }
+    }
+    // 5. The passing figures; a drop at the end of the tube has arrived.
+    for (IntroFigure* f : passing_) {
+        f->Update();
+        if (f->IsTubeDrop() && static_cast<IntroTubeDrop*>(f)->ended) dropArrived_ = true;
+    }
+    // 6.-8. The logo, then the drops and the song once it has finished.
+    logo_.Update();
+    if (dropTimer_.Elapsed() >= kDropPeriodMs && logo_.IsFinished()) {
+        SpawnTubeDrops();
+        dropTimer_.Restart();
+    }
+    if (logo_.IsFinished() && !musicStarted_) {
+        StartTitleSong();
+        musicStarted_ = true;
+    }
+    // 9. The batch vanishes into the funnel and a tuzzle of its colour drops out.
+    if (dropArrived_) {
+        int colour = 9;
+        for (IntroFigure* f : passing_) {
+            if (!f->IsTubeDrop()) continue;
+            f->dead = true;
+            colour = static_cast<IntroTubeDrop*>(f)->colour;
+        }
+        PlaySound(kGlorpGlob);
+        auto* tuzzle = new IntroTuzzle(kFigureLayer);
+        tuzzle->Reset(colour);
+        tuzzle->SetPos(kTuzzleX, kTuzzleY);
+        tuzzle->SetLayer(kFigureLayer);
+        tuzzle->Show();
+        own_.push_back(tuzzle);
+        dropArrived_ = false;
+    }
+}
+
+void Intro::StartTitleSong() {
+    SoundHandle* song = SoundFor(kTitleSong);
+    if (song == nullptr) return;
+    song->Stop();
+    // A song that cannot go back to its start is not played in this visit.
+    if (!song->RestartLoop()) return;
+}
+
+void Intro::SpawnTubeDrops() {
+    const int colour = RandomInt(0, 6);
+    for (int k = kDropsPerBatch - 1; k >= 0; --k) {
+        auto* drop = new IntroTubeDrop(colour, tubePath_.get(), tubeSpeed_, static_cast<float>(k * 6));
+        drop->SetLayer(kFigureLayer);
+        drop->Enable();
+        drop->Show();
+        passing_.push_back(drop);
+    }
+    PlaySound(kTubeSwoosh);
+}
+
+// ---- Welcome line.
+
+std::string Intro::WelcomeText(bool hasPlayer, const std::string& name) {
+    if (!hasPlayer) return "WELCOME";
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return "WELCOME " + upper;
+}
+
+void Intro::SetWelcomeLine() {
+    TuzzlesBase* app = TheAppOrNull();
+    const bool hasPlayer = app != nullptr && app->m_CurrentPlayer >= 0 && app->m_Profile.GetDocument() != nullptr;
+    std::string name;
+    if (hasPlayer) name = KrInifile::GetString(app->m_Profile, "NO_SECTION", "Name").c_str();
+    welcome_.SetText(WelcomeText(hasPlayer, name));
+}
+
+// ---- Input.
+
+bool Intro::InputBlocked() const {
+    TuzzlesBase* app = TheAppOrNull();
+    // The glorp wipe's growing and wobbling phases block input too, once it exists.
+    return app != nullptr && app->m_ScreenFader.HasListeners();
+}
+
+void Intro::OnButtonReleased(EngineButton* button) {
+    if (InputBlocked()) return;
+    dropTimer_.Pause();
+    elevatorTimer_.Pause();
+    if (button == &Button(kQuitButton)) {
+        OnQuit();
+    } else if (button == &Button(kMenuButton)) {
+        menu_.Show(!menu_.IsOpen());
+    } else if (menu_.HandleButton(button)) {
+        menu_.Show(false);
+    } else if (button == &Button(kAwardsButton)) {
+        ShowNotBuilt("The awards");
+    } else if (button == &Button(kPlayButton)) {
+        OnPlay();
+    }
+    dropTimer_.Resume();
+    elevatorTimer_.Resume();
+}
+
+void Intro::OnQuit() {
+    TuzzlesBase* app = TheAppOrNull();
+    if (app != nullptr) app->m_ScreenFader.FadeTo(30, 50);
+    if (AskYesNo(kQuitQuestion)) {
+        Leave(0);
+        if (app != nullptr) app->Quit();
+    }
+    if (app != nullptr) app->m_ScreenFader.FadeOut();
+}
+
+void Intro::OnPlay() {
+    TuzzlesBase* app = TheAppOrNull();
+    Tuzzles* game = TheTuzzles();
+    // The town and the profile dialogs come with their screens.
+    if (game == nullptr || !game->IsScreenBuilt(kVuzivedorState)) {
+        ShowNotBuilt("The town");
+        return;
+    }
+    if (app->m_CurrentPlayer < 0) {
+        ShowNotBuilt("Choosing a player");
+        return;
+    }
+    app->m_ScreenFader.FadeToAndNotify(30, 100, this, kVuzivedorState);
+}
+
+void Intro::RunMenuEntry(IntroMenu::Entry entry) {
+    static constexpr const char* kScreens[IntroMenu::kEntryCount] = {"The options", "The player profiles",
+                                                                     "The highscores", "The credits"};
+    ShowNotBuilt(kScreens[entry]);
+}
+
+void Intro::HandleKey(int keyCode) {
+    if (InputBlocked() || keyCode != 27) return;
+    if (menu_.IsOpen()) {
+        menu_.Show(false);
+    } else if (KrOrvexApp* app = KrOrvexApp::Instance()) {
+        app->PostButtonRelease(&Button(kQuitButton));
+    }
+}
+
+void Intro::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
+    (void)rightHeld;
+    const bool pressedNow = leftHeld && !leftWasDown_;
+    leftWasDown_ = leftHeld;
+    if (leftHeld && menu_.IsOpen()) {
+        const KrPoint p{x, y};
+        KrButton& anchor = Button(kMenuButton);
+        if (!anchor.HitTest(p, anchor.GetHitAlphaThreshold()) &&
+            !menu_.Panel().HitTest(p, menu_.Panel().GetHitAlphaThreshold())) {
+            menu_.Show(false);
+            return;
+        }
+    }
+    if (pressedNow) pressTimer_.Restart();
+}
+
+void Intro::LeftClick(int x, int y) {
+    const KrPoint p{x, y};
+    if (x >= linkArea_.left && x < linkArea_.right && y >= linkArea_.top && y < linkArea_.bottom) {
+        std::string url;
+        if (TuzzlesBase* app = TheAppOrNull()) url = KrInifile::GetString(app->m_GameIni, "URLS", "Homepage").c_str();
+        OpenHomepage(url);
+        return;
+    }
+    if (pressTimer_.Elapsed() >= kPokePressMs || miner_ == nullptr) return;
+    const KrRect r{miner_->GetX(), miner_->GetY(), miner_->GetX() + miner_->ScaledWidth(),
+                   miner_->GetY() + miner_->ScaledHeight()};
+    if (!(p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)) return;
+    if (pokeTimer_.Elapsed() <= kPokeGapMs) return;
+    if (pokes_ == kPokesBeforeKnockout) {
+        PlaySound(kMinerDies);
+        IntroFigure* flying = miner_->Kill();
+        passing_.push_back(flying);
+        own_.erase(std::find(own_.begin(), own_.end(), miner_));
+        delete miner_;
+        miner_ = nullptr;
+        return;
+    }
+    ++pokes_;
+    pokeTimer_.Restart();
+    PlaySound(kMinerPoked);
+    miner_->Poke();
+}
+
+void Intro::OnEvent(KrEvent* sender, int code) {
+    (void)code;
+    TuzzlesBase* app = TheAppOrNull();
+    if (app == nullptr || sender != &app->m_ScreenFader) return;
+    KrScreenFader& fader = app->m_ScreenFader;
+    const int target = fader.GetListenerValue();
+    KrGameApp::SwitchGameState(target);
+    fader.SetListenerValue(0);
+    if (fader.Current() != 0) fader.FadeTo(30, 0);
+}
+
+// ---- Questions.
+
+bool Intro::AskYesNo(const std::string& text) {
+    TuzzlesBase* app = TheAppOrNull();
+    if (app == nullptr) return false;
+    return app->ShowSystemMessageBox(text, std::string(app->GetTitle().c_str()), platform::MB_YESNO) ==
+           platform::IDYES;
+}
+
+void Intro::ShowNotBuilt(const std::string& what) {
+    if (TuzzlesBase* app = TheAppOrNull()) app->ShowNotBuiltYet(what);
+}
+
+void Intro::OpenHomepage(const std::string& url) {
+    if (url.empty()) return;
+    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->ShellOpenUrl(url);
+}
