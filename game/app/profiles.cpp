@@ -1,0 +1,296 @@
+#include "game/app/profiles.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+#include "foundation/app/kr_win_app.h"
+#include "foundation/ini/ini_text.h"
+#include "game/app/kr_game_app.h"
+#include "platform/files.h"
+#include "platform/last_error.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr const char* kNoSection = KrIniText::kGlobalSectionName;
+constexpr int kMaxCoins = 999999999;
+constexpr int kMaxCount = 1000000;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && KrIniText::EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Game types with an Ongoing table and the table's index.
+int OngoingTableOf(int game_type) {
+    switch (game_type) {
+        case 0: return kArcadeOngoingTable;
+        case 2: return kKarmaOngoingTable;
+        case 4: return kSpeedyOngoingTable;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+PlayerProfiles::PlayerProfiles(KrInifile& profile, std::int32_t& current_player, KrReg& app_registry,
+                               std::string data_dir, HighScoreTables& tables, Hooks hooks)
+    : profile_(profile),
+      current_player_(current_player),
+      registry_(app_registry),
+      data_dir_(std::move(data_dir)),
+      tables_(tables),
+      scores_(app_registry.GetWriteKey()),
+      hooks_(std::move(hooks)) {
+    if (!profile_.GetDocument()) profile_ = KrInifile::CreateEmpty();
+}
+
+// ---- Checks -------------------------------------------------------------------
+
+std::string PlayerProfiles::SanitizePlayerName(std::string_view name) {
+    std::string clean;
+    clean.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) continue;
+        clean += c;
+    }
+    // The INI layer trims values as it reads them; a name is stored as it
+    // will read back.  A leading '[' goes with the blanks before it.
+    std::size_t start = clean.find_first_not_of(" [");
+    if (start == std::string::npos) return {};
+    std::size_t end = clean.find_last_not_of(' ');
+    return clean.substr(start, end - start + 1);
+}
+
+int PlayerProfiles::ClampProfileValue(std::string_view section, std::string_view key, int value) {
+    const auto eq = [](std::string_view a, std::string_view b) { return KrIniText::EqualsNoCase(a, b); };
+    if (StartsWithNoCase(section, "PUZZLE")) {
+        if (eq(key, "Stars")) return std::clamp(value, 0, 4);
+        return value;
+    }
+    if (eq(section, "COINS")) return std::clamp(value, 0, kMaxCoins);
+    if (!eq(section, kNoSection)) return value;
+    if (eq(key, "LastMapLocation")) return (value >= 0 && value <= kMaxMapLocation) ? value : -1;
+    if (eq(key, "FactoryLevelsCompleted")) return std::clamp(value, 0, kMaxFactoryLevels);
+    if (eq(key, "LastPuzzlePlayed")) return std::clamp(value, 0, kMaxPuzzle);
+    if (eq(key, "DifficultyToPlay")) return std::clamp(value, 0, 1);
+    if (eq(key, "LongestChain") || eq(key, "LargestCombo") || eq(key, "LastMovieSeen"))
+        return std::clamp(value, 0, kMaxCount);
+    if (eq(key, "ShoppingReminderCount")) return std::clamp(value, 0, kMaxCount);
+    return value;
+}
+
+// ---- Files and selection ----------------------------------------------------------
+
+std::string PlayerProfiles::ProfilePath(int n) const { return data_dir_ + "player" + std::to_string(n) + ".plr"; }
+
+std::string PlayerProfiles::SavePath(int player, int game_type) const {
+    char name[48];
+    std::snprintf(name, sizeof name, "save%d-%d.dat", player, game_type);
+    return data_dir_ + name;
+}
+
+bool PlayerProfiles::PlayerExists(int n) const { return n >= 0 && platform::PathExists(ProfilePath(n)); }
+
+std::string PlayerProfiles::GetPlayerNameAt(int n) const {
+    if (!PlayerExists(n)) return {};
+    const KrInifile file = KrInifile::OpenEx(ProfilePath(n).c_str(), false, false);
+    return KrInifile::GetString(file, kNoSection, "Name");
+}
+
+bool PlayerProfiles::PlayerNameExists(const std::string& name) const {
+    for (int n = 0; PlayerExists(n); ++n)
+        if (GetPlayerNameAt(n) == name) return true;
+    return false;
+}
+
+void PlayerProfiles::SelectPlayer(int n) {
+    if (n < 0) {
+        current_player_ = -1;
+        profile_ = KrInifile::CreateEmpty();
+    } else if (n != current_player_) {
+        profile_ = KrInifile::OpenEx(ProfilePath(n).c_str(), false, true);
+        current_player_ = n;
+    }
+    registry_.WriteDword(static_cast<std::uint32_t>(current_player_), "CurrentPlayer");
+}
+
+bool PlayerProfiles::HasPlayer() const {
+    const KrInifile::INIFILE* document = profile_.GetDocument();
+    return document && !document->GetPath().empty();
+}
+
+std::string PlayerProfiles::GetPlayerName() const {
+    if (!HasPlayer()) return {};
+    return KrInifile::GetString(profile_, kNoSection, "Name");
+}
+
+int PlayerProfiles::CreatePlayer(const std::string& name) {
+    int n = 0;
+    while (PlayerExists(n)) ++n;
+    SelectPlayer(n);
+    const std::string clean = SanitizePlayerName(name);
+    SetProfileString(kNoSection, "Name", clean);
+    std::uint32_t id = 0;
+    for (int bit = 0; bit < 31; ++bit)
+        if (platform::Random() & 1) id |= 1u << bit;
+    SetProfileString(kNoSection, "ID", std::to_string(id));
+    RemoveOngoingScores(clean, 0);
+    RemoveOngoingScores(clean, 4);
+    RemoveOngoingScores(clean, 2);
+    return n;
+}
+
+bool PlayerProfiles::DeletePlayer(int n) {
+    if (n < 0) return false;
+    const std::string name = GetPlayerNameAt(n);
+    RemoveOngoingScores(name, 0);
+    RemoveOngoingScores(name, 4);
+    RemoveOngoingScores(name, 2);
+    if (n == current_player_) {
+        profile_ = KrInifile::CreateEmpty();
+        current_player_ = -1;
+    }
+    const auto fail = [this](const std::string& what, const std::string& path) {
+        Log("Deleting a player stopped: cannot " + what + " \"" + path + "\" (error " +
+            std::to_string(platform::GetLastError()) + "); every file is kept as it is.");
+        return false;
+    };
+    if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
+        return fail("delete", ProfilePath(n));
+    for (const int type : {0, 2, 3, 4}) {
+        const std::string save = SavePath(n, type);
+        if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
+    }
+    for (int k = n + 1; PlayerExists(k); ++k) {
+        if (!platform::RenameFileNoReplace(ProfilePath(k), ProfilePath(k - 1)))
+            return fail("rename", ProfilePath(k) + "\" to \"" + ProfilePath(k - 1));
+        for (int type = 0; type <= 4; ++type) {
+            const std::string save = SavePath(k, type);
+            if (platform::PathExists(save) && !platform::RenameFileNoReplace(save, SavePath(k - 1, type)))
+                return fail("rename", save + "\" to \"" + SavePath(k - 1, type));
+        }
+        if (k == current_player_) SelectPlayer(k - 1);
+    }
+    return true;
+}
+
+void PlayerProfiles::RemoveOngoingScores(const std::string& name, int game_type) {
+    const int index = OngoingTableOf(game_type);
+    if (index < 0) return;
+    const char* table = HighScoreTableName(index);
+    scores_.RemoveName(table, name);
+    scores_.Load(table, tables_[index].data(), kHighScoreRows);
+}
+
+bool PlayerProfiles::SaveExists(FileHandle& slot, int game_type) const {
+    if (!HasPlayer() || game_type == 1) return false;
+    if (game_type == 3 && CurrentState() != 1) return false;
+    const std::string path = SavePath(current_player_, game_type);
+    if (!platform::PathExists(path)) return false;
+    slot = OpenFileObject(kOpenReadOnly, path);
+    if (!slot || !slot->IsOpen()) return false;
+    return hooks_.check_save_version && hooks_.check_save_version(slot);
+}
+
+// ---- Typed access --------------------------------------------------------------
+
+KrInifile::SectionHandle PlayerProfiles::Section(const char* section) const {
+    return KrInifile::SectionHandle::Open(profile_, section ? section : kNoSection);
+}
+
+int PlayerProfiles::GetProfileInt(const char* section, const char* key) const {
+    if (!HasPlayer() || !key) return 0;
+    const char* name = section ? section : kNoSection;
+    return ClampProfileValue(name, key, Section(name).GetInt(key, 0));
+}
+
+void PlayerProfiles::SetProfileInt(const char* section, const char* key, int value) const {
+    if (!HasPlayer() || !key) return;
+    Section(section).SetInt(key, value);
+}
+
+bool PlayerProfiles::GetProfileFlag(const char* section, const char* key) const {
+    if (!HasPlayer() || !key) return false;
+    return Section(section).GetBool(key, false);
+}
+
+void PlayerProfiles::SetProfileFlag(const char* section, const char* key) const {
+    if (!HasPlayer() || !key) return;
+    Section(section).SetBool(key, true);
+}
+
+void PlayerProfiles::SetProfileString(const char* section, const char* key, const std::string& value) const {
+    if (!HasPlayer() || !key) return;
+    Section(section).SetString(key, value);
+}
+
+int PlayerProfiles::GetTotalCoins() const { return GetProfileInt("COINS", "TotalCoins"); }
+
+// ---- Puzzle records ---------------------------------------------------------------
+
+std::string PlayerProfiles::PuzzleSection(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PUZZLE%02d", n);
+    return name;
+}
+
+bool PlayerProfiles::IsPuzzleSolved(int n) const { return GetProfileFlag(PuzzleSection(n).c_str(), "Solved"); }
+void PlayerProfiles::SetPuzzleSolved(int n) const { SetProfileFlag(PuzzleSection(n).c_str(), "Solved"); }
+bool PlayerProfiles::IsPuzzleHinted(int n) const { return GetProfileFlag(PuzzleSection(n).c_str(), "Hinted"); }
+void PlayerProfiles::SetPuzzleHinted(int n) const { SetProfileFlag(PuzzleSection(n).c_str(), "Hinted"); }
+int PlayerProfiles::GetPuzzleStars(int n) const { return GetProfileInt(PuzzleSection(n).c_str(), "Stars"); }
+
+int PlayerProfiles::StarPayout(int n, int from, int to) {
+    const int row = n <= 20 ? 0 : (n <= 40 ? 1 : 2);
+    from = std::clamp(from, 0, 4);
+    to = std::clamp(to, 0, 4);
+    int coins = 0;
+    for (int k = from; k < to; ++k) coins += kStarPayouts[row][k];
+    return coins;
+}
+
+void PlayerProfiles::SetPuzzleStars(int stars, int n) const {
+    if (stars < 1 || stars > 4) return;
+    const int old = GetPuzzleStars(n);
+    if (old < stars && !IsPuzzleHinted(n)) {
+        const int coins = StarPayout(n, old, stars);
+        if (hooks_.add_coins) hooks_.add_coins(coins);
+    }
+    SetProfileInt(PuzzleSection(n).c_str(), "Stars", stars);
+}
+
+bool PlayerProfiles::AllPuzzlesSolved() const {
+    const int count = hooks_.count_puzzles ? std::clamp(hooks_.count_puzzles(), 0, kMaxPuzzle) : 0;
+    for (int n = count; n >= 1; --n)
+        if (!IsPuzzleSolved(n)) return false;
+    return true;
+}
+
+int PlayerProfiles::GetLastPuzzlePlayed() const {
+    if (!HasPlayer()) return 1;
+    return std::max(1, GetProfileInt(kNoSection, "LastPuzzlePlayed"));
+}
+
+void PlayerProfiles::SetLastPuzzlePlayed(int n) const {
+    const int type = hooks_.playing_game_type ? hooks_.playing_game_type() : -1;
+    if (type != 1) return;
+    // Without a player this goes to the pathless document and is lost.
+    Section(kNoSection).SetInt("LastPuzzlePlayed", n);
+}
+
+// ---- Helpers ---------------------------------------------------------------------
+
+void PlayerProfiles::Log(const std::string& line) const {
+    if (hooks_.log) {
+        hooks_.log(line);
+    } else if (KrWinApp* app = KrWinApp::Instance()) {
+        app->DebugTrace("%s\n", line.c_str());
+    }
+}
+
+int PlayerProfiles::CurrentState() const {
+    return hooks_.current_state ? hooks_.current_state() : KrGameApp::GetGameStateIndex();
+}
