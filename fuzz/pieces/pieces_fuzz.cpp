@@ -1,0 +1,81 @@
+// The play pieces' saved blocks: the input is a saved cauldra grid (its
+// header, then each item's class name and record), loaded into an empty
+// grid whose items are stand-ins of the grid's classes.  What loads must be
+// whole (one item a cell, cells inside the board) and must save again and
+// run a few updates without harm.
+
+#include <string>
+#include <vector>
+
+#include "engine/serial_sprite.h"
+#include "foundation/files/memory_file.h"
+#include "foundation/files/save_stream.h"
+#include "fuzz/fuzz_target.h"
+#include "game/pieces/cauldra_grid.h"
+#include "game/pieces/pieces_context.h"
+#include "game/pieces/testing/test_items.h"
+
+namespace {
+
+std::vector<std::uint8_t> Save(CauldraGrid& grid) {
+    KrSprite::BeginSaveIdentities();
+    FileHandle file = KrMemoryFile::Open();
+    grid.Serialize(SaveStream(file, false));
+    return static_cast<KrMemoryFile*>(file.Get())->Bytes();
+}
+
+bool Load(CauldraGrid& grid, const std::uint8_t* data, std::size_t size) {
+    KrSprite::BeginLoadRelinks();
+    const bool ok = grid.Serialize(SaveStream(KrMemoryFile::Open(data, size), true), &MakeTestItem);
+    KrSprite::EndLoadRelinks();
+    return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CauldraGrid grid;
+    const bool loaded = Load(grid, data, size);
+    fuzz::Check(loaded || !Pieces::LoadFailure().empty(), "a failed load says why");
+    for (const auto& item : grid.items) {
+        fuzz::Check(item->column >= -1 && item->column < CauldraGrid::kColumns, "columns stay on the board");
+        fuzz::Check((item->row >= -1 && item->row < CauldraGrid::kRows) || item->row == GridSprite::kLeavingRow,
+                    "rows stay on the board");
+    }
+    if (!loaded) return 0;
+    fuzz::Check(grid.RebuildCells(), "a loaded grid has one item a cell");
+    const std::vector<std::uint8_t> again = Save(grid);
+    CauldraGrid copy;
+    fuzz::Check(Load(copy, again.data(), again.size()), "a loaded grid saves a record that loads");
+    fuzz::Check(Save(copy) == again, "and saves the same bytes again");
+    for (int tick = 0; tick < 4; ++tick) {
+        grid.Update();
+        grid.ApplyGravity();
+        grid.AnyMergePossible();
+        for (const auto& item : grid.items) {
+            CellStep step;
+            item->UpdateDrag(item->GetX() + 60, item->GetY() + 7, step);
+        }
+    }
+    return 0;
+}
+
+// A small board saved by the grid itself: a resting item, a coin, an item
+// that was pulled and one that is leaving.
+std::vector<std::string> FuzzSeeds() {
+    CauldraGrid grid;
+    grid.grid_x_origin = 217;
+    grid.grid_y_origin = 68;
+    grid.square_size = 80;
+    grid.tuzzle_merges = 15;
+    grid.allow_diagonal_merges = true;
+    grid.ApplyGeometry();
+    grid.PlaceItem(NewItem(PieceType::Tuzzle), GridCell{0, 5});
+    grid.PlaceItem(NewItem(PieceType::Coin), GridCell{1, 5});
+    GameItem* pulled = grid.PlaceItem(NewItem(PieceType::Tuzzle), GridCell{1, 4});
+    pulled->StartShove(1, 0, 6);
+    pulled->Update();
+    grid.PlaceItem(NewItem(PieceType::Miner), GridCell{5, 5})->LeaveGrid(grid);
+    const std::vector<std::uint8_t> bytes = Save(grid);
+    return {fuzz::AsString(bytes)};
+}

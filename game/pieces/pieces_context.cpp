@@ -1,0 +1,70 @@
+#include "game/pieces/pieces_context.h"
+
+#include "engine/orvex_app.h"
+#include "game/app/kr_game_app.h"
+#include "game/pieces/cauldra_grid.h"
+#include "game/pieces/playing_base.h"
+
+namespace Pieces {
+namespace {
+
+struct Context {
+    PlayingBase* playing = nullptr;
+    CauldraGrid* tutorialGrid = nullptr;
+    std::function<int()> stateIndex;
+    std::function<void(int, int)> warper;
+    std::string loadFailure;
+};
+
+Context& TheContext() {
+    static Context context;
+    return context;
+}
+
+CauldraGrid& NoGrid() {
+    static CauldraGrid grid;
+    return grid;
+}
+
+int CurrentStateIndex() {
+    Context& c = TheContext();
+    if (c.stateIndex) return c.stateIndex();
+    return KrGameApp::GetGameStateIndex();
+}
+
+}  // namespace
+
+PlayingBase* Playing() { return TheContext().playing; }
+void SetPlaying(PlayingBase* playing) { TheContext().playing = playing; }
+void SetTutorialGrid(CauldraGrid* grid) { TheContext().tutorialGrid = grid; }
+
+CauldraGrid& CurrentGrid() {
+    Context& c = TheContext();
+    if (c.tutorialGrid != nullptr && CurrentStateIndex() == kTutorialStateIndex) return *c.tutorialGrid;
+    if (c.playing != nullptr) return c.playing->grid;
+    return NoGrid();
+}
+
+void SetStateIndexSource(std::function<int()> source) { TheContext().stateIndex = std::move(source); }
+
+void WarpPointer(int x, int y) {
+    Context& c = TheContext();
+    if (c.warper) {
+        c.warper(x, y);
+        return;
+    }
+    if (KrOrvexApp* app = KrGameApp::Instance()) app->SetMousePos(x, y);
+}
+
+void SetPointerWarper(std::function<void(int, int)> warper) { TheContext().warper = std::move(warper); }
+
+bool NoteLoadFailure(const std::string& reason) {
+    std::string& failure = TheContext().loadFailure;
+    if (failure.empty()) failure = reason;
+    return false;
+}
+
+const std::string& LoadFailure() { return TheContext().loadFailure; }
+void ClearLoadFailure() { TheContext().loadFailure.clear(); }
+
+}  // namespace Pieces
