@@ -86,6 +86,16 @@ void Intro::Init() {
         }
     }
     // 2. The welcome line: a screen-wide box one line (plus 2 pixels) high.
+    // The loading list sets up the fonts; a font it has not given is loaded here.
+    if (app != nullptr && !app->m_fntWelcome.HasImage()) {
+        app->m_fntWelcome.LoadFont("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ", kWelcomeFont);
+        app->m_fntWelcome.SetSpacing(-4);
+    }
+    if (app != nullptr && !app->m_fntMono14.HasImage()) {
+        app->m_fntMono14.LoadMonoFont(
+            "0123456789ABCDEFGHIJKLMNO\nPQRSTUVWXYZabcdefghijklmnop\nqrstuvwxyz.,()*!?- ':$", "font\\mandingo_14_mono.png");
+        app->m_fntMono14.SetSpacing(2);
+    }
     if (app != nullptr) {
         const KrFont& font = app->m_fntWelcome;
         welcome_.Create(800, font.GetLineHeight() + 2, font);
