@@ -29,9 +29,11 @@
 #include "foundation/files/file_object.h"
 #include "foundation/ini/ini_file.h"
 #include "game/app/game_session.h"
+#include "game/app/awards.h"
 #include "game/app/highscores.h"
 #include "game/app/kr_game_app.h"
 #include "game/app/overlays.h"
+#include "game/app/profiles.h"
 #include "sound/wave_group.h"
 
 class SoundHandle;
@@ -185,6 +187,55 @@ public:
 
     // Deletes every cached button and frame; the maps stay.
     void ClearDialogCaches();
+
+    // ---- Player data: every read and write of a player's data goes through
+    // these (tuzzles_base_profiles.cpp; the rules are in profiles.h,
+    // highscores.h and awards.h).
+    // What only higher layers know (coins of the running game, its game type,
+    // the puzzle count, the saved game's version check); Tuzzles fills them.
+    PlayerProfiles::Hooks m_ProfileHooks;
+    // Shows the award popup (message, award index); Tuzzles sets it.
+    Awards::PopupHook m_AwardPopup;
+
+    // The stores over this application's members, data folder and registry key.
+    PlayerProfiles Profiles();
+    HighScores GetHighScores();
+    Awards GetAwards();
+
+    bool PlayerExists(int n);
+    std::string GetPlayerNameAt(int n);
+    bool PlayerNameExists(const std::string& name);
+    void SelectPlayer(int n);
+    bool HasPlayer();
+    std::string GetPlayerName();
+    // The number given; the name is stored sanitised (PlayerProfiles::SanitizePlayerName).
+    int CreatePlayer(const std::string& name);
+    bool DeletePlayer(int n);
+    void RemoveOngoingScores(const std::string& name, int gameType);
+    void RemoveOngoingScores(int gameType);
+    // Opens the save into m_PendingSave when it can be continued.
+    bool SaveExists(int gameType);
+    bool SaveExists(FileHandle& slot, int gameType);
+    // A null section is the top section ("NO_SECTION").
+    int GetProfileInt(const char* section, const char* key);
+    void SetProfileInt(const char* section, const char* key, int value);
+    bool GetProfileFlag(const char* section, const char* key);
+    void SetProfileFlag(const char* section, const char* key);
+    int GetTotalCoins();
+    bool IsPuzzleSolved(int n);
+    void SetPuzzleSolved(int n);
+    bool IsPuzzleHinted(int n);
+    void SetPuzzleHinted(int n);
+    int GetPuzzleStars(int n);
+    void SetPuzzleStars(int stars, int n);
+    bool AllPuzzlesSolved();
+    int GetLastPuzzlePlayed();
+    void SetLastPuzzlePlayed(int n);
+    // Start-up: selects the player the registry's "CurrentPlayer" names when
+    // that profile exists; otherwise the game starts without a player.
+    void SelectRegisteredPlayer();
+    // Start-up: the highscore tables into m_HighScores, defaults where empty.
+    void LoadHighScores();
 };
 
 // The application object.
