@@ -1,0 +1,172 @@
+// The loading screen and the loading thread's run of the loading task list.
+
+#include "game/frontend/loading.h"
+
+#include <algorithm>
+
+#include "engine/engine_button.h"
+#include "foundation/files/archive_open.h"
+#include "foundation/files/file_object.h"
+#include "foundation/ini/ini_section.h"
+#include "framework/base/debug_output.h"
+#include "game/app/tuzzles_base.h"
+#include "platform/clock.h"
+
+namespace {
+
+const char* const kBackgroundFile = "states/loading/loading_bg_888.jp2";
+const char* const kBrightFile = "states/loading/bright_888.png";
+const char* const kDarkFile = "states/loading/dark_888.png";
+const char* const kColouredFile = "states/loading/colored_888.jp2";
+const char* const kSplashFile = "states/loading/splash_888.jp2";
+
+// Whether a picture opens under the picture root, archive first.
+bool PictureOpens(const std::string& name) {
+    KrOrvexApp* app = dynamic_cast<KrOrvexApp*>(KrGameApp::Instance());
+    const std::string path = GetEngineHost().GetPicturePath(name);
+    FileHandle file = app != nullptr ? app->OpenFile(path.c_str(), false, true)
+                                     : Kr::OpenProgramFile(KrString(path), false, true);
+    return file && file->IsOpen();
+}
+
+}  // namespace
+
+Loading::Loading() : timer_(false, false) {}
+
+Loading::~Loading() = default;
+
+std::atomic<int>& Loading::TasksDone() {
+    TuzzlesBase* app = TheAppOrNull();
+    return app != nullptr ? app->loadingDone : ownDone_;
+}
+
+std::atomic<int>& Loading::TasksTotal() {
+    TuzzlesBase* app = TheAppOrNull();
+    return app != nullptr ? app->loadingTotal : ownTotal_;
+}
+
+void Loading::Init() {
+    timer_.Restart();
+    background_.LoadImage(kBackgroundFile);
+    bright_.LoadImage(kBrightFile);
+    dark_.LoadImage(kDarkFile);
+    coloured_.LoadImage(kColouredFile);
+    background_.SetLayer(21);
+    barY_ = kBarCentreY - bright_.GetImageHeight() / 2;
+    bright_.SetPos(0, barY_);
+    dark_.SetPos(0, barY_);
+    coloured_.SetPos(0, barY_);
+    if (PictureOpens(kSplashFile)) {
+        splash_.LoadImage(kSplashFile);
+        timer_.Restart();
+    } else {
+        // No splash: the bar shows from the first frame.
+        timer_.Restart(kSplashMs);
+    }
+}
+
+Loading::BarWidths Loading::BarGeometry(int done, int range) {
+    BarWidths out;
+    if (range < 1) range = 1;
+    if (done < 0) done = 0;
+    const double fraction = std::min(1.0, static_cast<double>(done) / range);
+    const int w = static_cast<int>(fraction * kBarWidth);
+    out.bright = std::min(w + kBrightEdge, kBarWidth);
+    out.dark = std::min(w + kDarkEdge, kBarWidth);
+    out.coloured = w;
+    return out;
+}
+
+void Loading::Render(Pyxa::Graphics& g) {
+    lastBar_ = BarWidths{};
+    if (splash_.GetImage() != nullptr) {
+        splash_.Draw(g);
+        if (!timer_.IsPaused() && timer_.Elapsed() >= kSplashMs) {
+            timer_.Restart();
+            progressBase_ = TasksDone().load(std::memory_order_relaxed);
+            splash_.AttachNewImage();
+        }
+        return;
+    }
+    background_.Draw(g);
+    const int total = TasksTotal().load(std::memory_order_relaxed);
+    if (total <= 0) return;
+    if (progressRange_ == 0) progressRange_ = BarRange(total, progressBase_);
+    lastBar_ = BarGeometry(TasksDone().load(std::memory_order_relaxed) - progressBase_, progressRange_);
+    const auto draw = [&g, this](KrOverlay& bar, int width) {
+        if (width <= 0 || bar.GetImage() == nullptr) return;
+        const int w = std::min(width, bar.GetImageWidth());
+        bar.DrawPartAt(g, KrRect{0, 0, w, bar.GetImageHeight()}, 0, barY_);
+    };
+    draw(bright_, lastBar_.bright);
+    draw(dark_, lastBar_.dark);
+    draw(coloured_, lastBar_.coloured);
+}
+
+void Loading::Update() {
+    KrGameApp::State::Update();
+    // The loading thread only counts its steps; the redraw is asked for here.
+    const int done = TasksDone().load(std::memory_order_relaxed);
+    if (done != lastSeenDone_ || splash_.GetImage() != nullptr) {
+        lastSeenDone_ = done;
+        DirtySelf();
+    }
+}
+
+void Loading::Leave(int next) {
+    (void)next;
+    for (KrOverlay* bar : {&background_, &bright_, &dark_, &coloured_}) bar->AttachNewImage();
+    background_.SetLayer(KrOverlay::kBackLayer);
+}
+
+bool Loading::RunLoadingList(LoadingTargets& targets, const std::function<bool()>& stopRequested,
+                             std::atomic<int>& tasksDone) {
+    LoadingRunner runner(targets, stopRequested, [&tasksDone] {
+        tasksDone.fetch_add(1, std::memory_order_relaxed);
+        platform::Sleep(0);
+    });
+    return runner.RunAll();
+}
+
+void Loading::RunLoadingTasks() {
+    TuzzlesBase* app = TheAppOrNull();
+    if (app == nullptr) return;
+    app->loadingTotal = KrInifile::GetGlobalSection(app->m_GameIni).GetInt("LoadingTasks", 0);
+
+    LoadingTargets targets;
+    targets.bank = &app->m_Overlays;
+    targets.fonts = {&app->m_fntBigTitle,     &app->m_fntWelcome,     &app->m_fntBigPopupPoints,
+                     &app->m_fntBloaty,       &app->m_fntPopupPoints, &app->m_fntPointsGreen,
+                     &app->m_fntScore,        &app->m_fntCombo,       &app->m_fntScrubCombo,
+                     &app->m_fntClock,        &app->m_fntFrenzyPercent, &app->m_fntHint,
+                     &app->m_fntComic14,      &app->m_fntMono18,      &app->m_fntMono12,
+                     &app->m_fntMono14,       &app->m_fntMono24,      &app->m_fntCash,
+                     &app->m_fntCashSmall};
+    targets.dialogFontBlack = &app->m_fntMono18Black;
+    targets.mono24Dark = &app->m_fntMono24Dark;
+    targets.soundGroup = &app->m_SoundGroup;
+    targets.musicGroup = &app->m_MusicGroup;
+    targets.sounds = app->m_Sounds.data();
+    targets.soundSlots = static_cast<int>(app->m_Sounds.size());
+    for (std::size_t i = 0; i < targets.dialogFrames.size(); ++i) targets.dialogFrames[i] = &app->m_DialogFrames[i];
+    targets.buttonHolder = &app->m_ButtonHolder;
+    targets.art = &art_;
+
+    const auto stop = [app] { return app->closedByUser.load() || app->shutdownRequested.load(); };
+    if (!RunLoadingList(targets, stop, app->loadingDone)) {
+        app->loadingCancelled = true;
+        Pyxa::OutputDebugText("Loading stopped: the program is closing.\r\n");
+    }
+}
+
+void Loading::OnLoadingThreadCompleted() {
+    TuzzlesBase* app = TheAppOrNull();
+    if (app == nullptr) return;
+    if (app->loadingCancelled.load()) return;
+    app->SetMousePos(app->m_Cursor.GetX(), app->m_Cursor.GetY());
+    // The last two sounds of the list are the buttons' click and hover.
+    const int lastSound = kLoadingSounds - 1;
+    SetEngineClickSound(app->m_Sounds[static_cast<std::size_t>(lastSound - 1)]);
+    SetEngineHoverSound(app->m_Sounds[static_cast<std::size_t>(lastSound)]);
+    KrGameApp::SwitchGameState(0);
+}
