@@ -1,0 +1,313 @@
+#include "game/testing/game_harness.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "engine/dx_dialog.h"
+#include "foundation/files/archive_open.h"
+#include "foundation/files/special_folders.h"
+#include "foundation/time/engine_update_counter.h"
+#include "framework/app/testing/fake_app_display.h"
+#include "framework/app/widget_manager.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
+#include "platform/clock.h"
+#include "platform/dsound_config.h"
+#include "platform/files.h"
+#include "platform/foreground.h"
+#include "platform/testing/fake_window_system.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/temp_registry.h"
+#include "platform/window.h"
+
+namespace game_testing {
+
+namespace {
+
+// One engine update at 125 updates a second.
+constexpr std::uint32_t kUpdateMs = 8;
+// Longer than the engine's click guard, so every click counts.
+constexpr std::uint32_t kClickGap = KrOrvexWidget::kClickGuardMs + 10;
+
+std::unique_ptr<GameHarness>& Current() {
+    static std::unique_ptr<GameHarness> harness;
+    return harness;
+}
+
+// Tears the application down after the last test, before static objects go.
+class HarnessEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { GameHarness::TearDown(); }
+};
+
+void RegisterEnvironmentOnce() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    ::testing::AddGlobalTestEnvironment(new HarnessEnvironment());
+}
+
+}  // namespace
+
+// ---- The application.
+
+HarnessApp::HarnessApp() { commandLineParsed = true; }
+
+std::unique_ptr<Pyxa::DDInterface> HarnessApp::CreateDisplay() {
+    return std::make_unique<Pyxa::testing::FakeAppDisplay>(this);
+}
+
+void HarnessApp::ExitNow(int code) { throw ExitCalled(code); }
+
+void HarnessApp::OnUpdate() {
+    Tuzzles::OnUpdate();
+    ++updates;
+    if (afterUpdate) afterUpdate();
+}
+
+std::size_t Frame::DistinctColours() const {
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t p : pixels) colours.insert(p & 0xFFFFFFu);
+    return colours.size();
+}
+
+// ---- The faked platform.
+
+struct GameHarness::Environment {
+    Environment()
+        : data("XDG_DATA_HOME", (scratch / "data").c_str()), runtime("XDG_RUNTIME_DIR", (scratch / "run").c_str()) {
+        std::filesystem::create_directories(scratch / "data");
+        std::filesystem::create_directories(scratch / "run");
+        std::filesystem::permissions(scratch / "run", std::filesystem::perms::owner_all);
+        platform::SetExecutablePathOverride(std::string(KR_GAME_DIR) + "/tuzzles");
+        SpecialFolders::ResetCache();
+    }
+    ~Environment() {
+        Kr::CloseProcessArchive();
+        platform::SetExecutablePathOverride("");
+        SpecialFolders::ResetCache();
+    }
+
+    kr_testing::TempDir scratch;
+    kr_testing::ScopedEnv data;
+    kr_testing::ScopedEnv runtime;
+    platform::ScopedManualClock clock{1000};
+    platform::testing::TempRegistry registry;
+    platform::testing::ScopedFakeWindowSystem windows;
+    platform::ScopedMessageBoxScript boxes;
+    platform::ScopedManualAudio audio;
+    platform::ScopedForegroundWindow foreground{platform::GetDesktopWindow()};
+};
+
+// ---- Building and tearing down.
+
+GameHarness::GameHarness() = default;
+
+GameHarness::~GameHarness() {
+    if (app_) {
+        app_->afterUpdate = nullptr;
+        if (app_->initDone) app_->ShutdownKrApp();
+        app_.reset();
+    }
+    env_.reset();
+}
+
+GameHarness& GameHarness::Shared() {
+    RegisterEnvironmentOnce();
+    std::unique_ptr<GameHarness>& current = Current();
+    if (!current || !current->loaded_) {
+        TearDown();
+        current.reset(new GameHarness());
+        current->Build(true, {});
+    }
+    return *current;
+}
+
+GameHarness& GameHarness::Fresh(const std::function<void(GameHarness&)>& prepare) {
+    RegisterEnvironmentOnce();
+    TearDown();
+    std::unique_ptr<GameHarness>& current = Current();
+    current.reset(new GameHarness());
+    current->Build(false, prepare);
+    return *current;
+}
+
+void GameHarness::TearDown() { Current().reset(); }
+
+void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
+    env_ = std::make_unique<Environment>();
+    EngineUpdateCounter = 0;
+    Pyxa::PyxaAppBase::idleSuspended = false;
+    Pyxa::PyxaAppBase::redrawFailing = false;
+    app_ = std::make_unique<HarnessApp>();
+    app_->instanceFolder = env_->scratch / "run";
+    app_->afterUpdate = [this] { AfterUpdate(); };
+    if (prepare) prepare(*this);
+    if (!app_->Initialize()) {
+        ADD_FAILURE() << "the application did not initialise";
+        return;
+    }
+    app_->mainLoopRunning = true;
+    env_->windows->activeWindow = app_->mainWindow;
+    if (!load) return;
+    app_->LaunchLoader();
+    app_->JoinLoader();
+    loaded_ = WaitForState(kIntroState);
+    if (!loaded_) ADD_FAILURE() << "the title did not come after loading (state " << State() << ")";
+}
+
+int GameHarness::State() const { return app_ ? app_->CurrentStateIndex() : -1; }
+
+void GameHarness::StartAtTitle() {
+    dialogAnswers_.clear();
+    dialogWaited_ = 0;
+    boxesMark_ = env_->boxes.Shown().size();
+    if (app_->widgetManager) app_->widgetManager->ReleaseMouseCapture();
+    env_->windows->activeWindow = app_->mainWindow;
+    if (State() != kIntroState) app_->SwitchToState(kIntroState);
+    Step(1);
+}
+
+// ---- Time.
+
+void GameHarness::Step(int n) {
+    for (int i = 0; i < n && !app_->shutDown; ++i) {
+        env_->clock->Advance(kUpdateMs);
+        app_->PumpMessages();
+        app_->RunUpdateStep();
+    }
+}
+
+bool GameHarness::StepUntil(const std::function<bool()>& done, int maxUpdates) {
+    for (int i = 0; i < maxUpdates; ++i) {
+        if (done()) return true;
+        if (app_->shutDown) return false;
+        Step(1);
+    }
+    return done();
+}
+
+bool GameHarness::WaitForState(int index, int maxUpdates) {
+    return StepUntil([this, index] { return State() == index; }, maxUpdates);
+}
+
+std::uint32_t GameHarness::Now() const { return env_->clock->Now(); }
+
+void GameHarness::AdvanceClock(std::uint32_t ms) { env_->clock->Advance(ms); }
+
+// ---- Drawing.
+
+Frame GameHarness::DrawFrame() {
+    Frame frame;
+    frame.width = app_->ScreenWidth();
+    frame.height = app_->ScreenHeight();
+    Pyxa::MemoryImage image(nullptr);
+    image.Create(frame.width, frame.height);
+    {
+        Pyxa::Graphics g(&image);
+        if (Pyxa::Widget* widget = app_->CurrentWidget()) widget->Draw(g);
+    }
+    const std::uint32_t* bits = image.GetBits();
+    frame.pixels.assign(bits, bits + static_cast<std::size_t>(frame.width) * frame.height);
+    return frame;
+}
+
+// ---- Input.
+
+void GameHarness::Input(const std::function<void()>& action) {
+    action();
+    Step(1);
+}
+
+void GameHarness::MouseMove(int x, int y) {
+    Input([&] { app_->widgetManager->MouseMove(x, y); });
+}
+
+void GameHarness::Click(int x, int y) {
+    AdvanceClock(kClickGap);
+    MouseMove(x, y);
+    Input([&] { app_->widgetManager->MouseDown(x, y, 1); });
+    Input([&] { app_->widgetManager->MouseUp(x, y, 1); });
+}
+
+void GameHarness::RightClick(int x, int y) {
+    AdvanceClock(kClickGap);
+    MouseMove(x, y);
+    Input([&] { app_->widgetManager->MouseDown(x, y, -1); });
+    Input([&] { app_->widgetManager->MouseUp(x, y, -1); });
+}
+
+void GameHarness::Drag(int fromX, int fromY, int toX, int toY, int steps) {
+    AdvanceClock(kClickGap);
+    MouseMove(fromX, fromY);
+    Input([&] { app_->widgetManager->MouseDown(fromX, fromY, 1); });
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        const int x = fromX + (toX - fromX) * i / steps;
+        const int y = fromY + (toY - fromY) * i / steps;
+        Input([&] { app_->widgetManager->MouseMove(x, y); });
+    }
+    Input([&] { app_->widgetManager->MouseUp(toX, toY, 1); });
+}
+
+void GameHarness::PressKey(int virtualKey) {
+    Input([&] {
+        app_->widgetManager->KeyDown(virtualKey);
+        app_->widgetManager->KeyUp(virtualKey);
+    });
+}
+
+void GameHarness::TypeChar(wchar_t c) {
+    Input([&] { app_->widgetManager->KeyChar(c); });
+}
+
+void GameHarness::SetForeground(bool foreground) {
+    env_->windows->activeWindow = foreground ? app_->mainWindow : 0;
+    app_->OnForegroundChanged(foreground);
+    Step(1);
+}
+
+void GameHarness::RequestClose() {
+    env_->windows->PostMessage(app_->mainWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+    Step(1);
+}
+
+// ---- Dialogs.
+
+void GameHarness::AnswerDialogs(std::vector<int> ids, int afterUpdates) {
+    dialogAnswers_.assign(ids.begin(), ids.end());
+    dialogDelay_ = afterUpdates;
+    dialogWaited_ = 0;
+}
+
+void GameHarness::AfterUpdate() {
+    if (dialogAnswers_.empty() || !app_->IsModalDialogOpen()) return;
+    if (++dialogWaited_ < dialogDelay_) return;
+    dialogWaited_ = 0;
+    auto* dialog = dynamic_cast<KrDxDialog*>(app_->widgetManager->focusWidget);
+    if (dialog == nullptr) return;
+    const int id = dialogAnswers_.front();
+    dialogAnswers_.pop_front();
+    ++dialogsAnswered_;
+    dialog->EndDialog(id);
+}
+
+void GameHarness::AnswerBoxes(const std::vector<int>& ids) {
+    for (int id : ids) env_->boxes.AddAnswer(id);
+}
+
+std::vector<platform::MessageBoxRequest> GameHarness::Boxes() const {
+    std::vector<platform::MessageBoxRequest> all = env_->boxes.Shown();
+    if (boxesMark_ >= all.size()) return {};
+    return {all.begin() + static_cast<std::ptrdiff_t>(boxesMark_), all.end()};
+}
+
+// ---- Files.
+
+std::string GameHarness::DataDir() const { return std::string(app_->GetDataDir().c_str()); }
+
+std::string GameHarness::RegistryFile() const { return env_->registry.File(); }
+
+}  // namespace game_testing

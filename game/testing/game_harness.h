@@ -1,0 +1,201 @@
+#pragma once
+// The game test harness: the whole application (Tuzzles) headless over the
+// real generated content, on a manual clock, driven by the test.
+//
+// How to use it
+// -------------
+//   #include "game/testing/game_harness.h"
+//
+//   class TitleTest : public game_testing::GameTest {};   // starts at the title
+//
+//   TEST_F(TitleTest, ...) {
+//       Game().Step(125);                          // one second of updates
+//       Game().Click(400, 300);                    // at a logical position
+//       ASSERT_TRUE(Game().WaitForState(kVuzivedorState));
+//       const game_testing::Frame frame = Game().DrawFrame();
+//       EXPECT_EQ(frame.At(10, 10), 0xFF000000u);
+//   }
+//
+// GameTest shares one application per test binary: the first test that
+// uses it builds the application, runs the loading task list over the
+// content in KR_GAME_DIR (the packed archive KR_GAME_ARCHIVE) and waits for
+// the title; later tests only switch back to the title (milliseconds).
+// State that a test leaves behind in the shared application (the profile,
+// the registry, open screens) is seen by the next test: leave it as found,
+// or use FreshGameTest.
+//
+// FreshGameTest builds a new application for each test, initialised (the
+// loading screen is current) but without running the loading task list,
+// over an empty registry and data folder: for start-up, first-run and
+// shutdown tests.  It tears down the shared application; the next
+// GameTest builds it again.
+//
+// Everything runs on the test's thread.  The platform is faked: the fake
+// window system (the app is in the foreground), a display that draws into
+// memory, manual sound mixing, a throw-away registry, data folder and
+// single-instance folder.  Message boxes (platform::MessageBox and the
+// framework's system message box) are answered from a script, by default
+// with their default button; modal engine dialogs (KrDxDialog) are answered
+// by AnswerDialogs.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/frontend/tuzzles.h"
+#include "platform/message_box.h"
+
+namespace Pyxa {
+class DDInterface;
+}
+
+namespace game_testing {
+
+// The application under test: Tuzzles with a memory display, and a hook
+// that runs after every update (also inside modal loops).
+class HarnessApp : public Tuzzles {
+public:
+    HarnessApp();
+    std::unique_ptr<Pyxa::DDInterface> CreateDisplay() override;
+    [[noreturn]] void ExitNow(int code) override;
+    void OnUpdate() override;
+
+    std::function<void()> afterUpdate;
+    int updates = 0;
+};
+
+// Thrown when the application asks to end the process.
+struct ExitCalled : std::runtime_error {
+    explicit ExitCalled(int c) : std::runtime_error("ExitNow"), code(c) {}
+    int code;
+};
+
+// A drawn frame: 0xAARRGGBB pixels, row by row.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The number of different colours (alpha ignored).
+    std::size_t DistinctColours() const;
+};
+
+class GameHarness {
+public:
+    // The application loaded and at the title (built on first use).
+    static GameHarness& Shared();
+    // A new application, initialised, loading not run, over an empty
+    // registry and data folder (any previous one is torn down).
+    // prepare runs before the initialisation (write registry values,
+    // files in DataDir()).
+    static GameHarness& Fresh(const std::function<void(GameHarness&)>& prepare = {});
+    // Tears down the current application, if any.
+    static void TearDown();
+
+    ~GameHarness();
+
+    HarnessApp& App() { return *app_; }
+    // The current state index.
+    int State() const;
+    // The shared application: back to the title, mouse buttons up, dialog
+    // answers and the message-box record cleared.
+    void StartAtTitle();
+
+    // ---- Time.
+    // n engine updates, 8 ms of the clock each.
+    void Step(int n = 1);
+    // Updates until the state is current; false after maxUpdates.
+    bool WaitForState(int index, int maxUpdates = 5000);
+    // Updates until done() answers true; false after maxUpdates.
+    bool StepUntil(const std::function<bool()>& done, int maxUpdates = 5000);
+    // The manual clock's milliseconds.
+    std::uint32_t Now() const;
+    void AdvanceClock(std::uint32_t ms);
+
+    // ---- Drawing.
+    // The current screen drawn into a memory image of the screen's size.
+    Frame DrawFrame();
+
+    // ---- Input, at logical (screen) positions; each ends with one update.
+    void MouseMove(int x, int y);
+    void Click(int x, int y);
+    void RightClick(int x, int y);
+    // Left button down at from, moved in steps, up at to.
+    void Drag(int fromX, int fromY, int toX, int toY, int steps = 8);
+    // A virtual key (platform/window.h VK_*) pressed and released.
+    void PressKey(int virtualKey);
+    // A typed character.
+    void TypeChar(wchar_t c);
+    // The window leaving or coming back to the foreground.
+    void SetForeground(bool foreground);
+    // A close request, as the window's close button.
+    void RequestClose();
+
+    // ---- Dialogs.
+    // Every modal engine dialog that opens from now on is ended with the
+    // next id of the list (after afterUpdates updates); with the list used
+    // up dialogs are left running (a test then hangs at most until its
+    // WaitForState bound, which it can see).
+    void AnswerDialogs(std::vector<int> ids, int afterUpdates = 2);
+    // Message boxes: the answers of the next boxes (platform::IDOK, IDYES...).
+    void AnswerBoxes(const std::vector<int>& ids);
+    // Boxes shown since the last StartAtTitle (or Fresh).
+    std::vector<platform::MessageBoxRequest> Boxes() const;
+    // Modal engine dialogs answered so far.
+    int DialogsAnswered() const { return dialogsAnswered_; }
+
+    // ---- Files.
+    std::string DataDir() const;
+    std::string RegistryFile() const;
+
+private:
+    struct Environment;
+    GameHarness();
+    void Build(bool load, const std::function<void(GameHarness&)>& prepare);
+    void AfterUpdate();
+    void Input(const std::function<void()>& action);
+
+    std::unique_ptr<Environment> env_;
+    std::unique_ptr<HarnessApp> app_;
+    bool loaded_ = false;
+    std::deque<int> dialogAnswers_;
+    int dialogDelay_ = 2;
+    int dialogWaited_ = 0;
+    int dialogsAnswered_ = 0;
+    std::size_t boxesMark_ = 0;
+};
+
+// A test on the shared application, started at the title.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game_ = &GameHarness::Shared();
+        game_->StartAtTitle();
+    }
+    GameHarness& Game() { return *game_; }
+    HarnessApp& App() { return game_->App(); }
+
+    GameHarness* game_ = nullptr;
+};
+
+// A test with its own application, initialised, loading not run.
+class FreshGameTest : public ::testing::Test {
+protected:
+    // Override to write registry values or data files before the start-up.
+    virtual void Prepare(GameHarness&) {}
+    void SetUp() override {
+        game_ = &GameHarness::Fresh([this](GameHarness& h) { Prepare(h); });
+    }
+    void TearDown() override { GameHarness::TearDown(); }
+    GameHarness& Game() { return *game_; }
+    HarnessApp& App() { return game_->App(); }
+
+    GameHarness* game_ = nullptr;
+};
+
+}  // namespace game_testing
