@@ -70,7 +70,8 @@ public:
     // The holder of the off-screen overlay that transformed pixels are drawn into.
     using ScratchHolder = AUTO_PTR<KrOverlay>;
 
-    // Not shown, enabled, plane 0, position (0, 0), opaque white tint.
+    // Not shown, enabled, plane 0, position (0, 0), opaque white tint.  A
+    // layer outside 0..31 becomes the nearest of 0 and 31.
     explicit KrOverlay(int layer);
     // A new overlay with the source's attributes (CopyAttributes) and hit
     // alpha threshold.  The layer is not copied: the copy is on layer 31,

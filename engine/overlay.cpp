@@ -1,6 +1,7 @@
 // Overlay construction, copying, the registry of live overlays, attributes,
 // sizes and alignment.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine_host.h"
@@ -37,7 +38,16 @@ public:
     }
 };
 
-KrOverlay::KrOverlay(int layer) : image_(new DDImage), scratch_(new ScratchHolder), layer_(layer) {
+namespace {
+
+// A layer outside 0..31 would shift past the layer mask's width and index
+// past the display table: it is taken to the nearest layer there is.
+int ValidLayer(int layer) { return std::clamp(layer, 0, KrOverlay::kLayers - 1); }
+
+}  // namespace
+
+KrOverlay::KrOverlay(int layer)
+    : image_(new DDImage), scratch_(new ScratchHolder), layer_(ValidLayer(layer)) {
     EnsurePlaneTables();
     OverlayRegistry::Add(this);
 }

@@ -130,6 +130,22 @@ TEST_F(OverlayDisplayTest, SetLayerMovesAShownOverlayAndIgnoresBadLayers) {
     EXPECT_EQ(a.GetLayer(), 20);
 }
 
+TEST_F(OverlayDisplayTest, ConstructedLayerOutsideTheRangeTakesTheNearestLayer) {
+    NamedOverlay below("below", -1), above("above", 40), far("far", 1 << 20), edge("edge", 31);
+    EXPECT_EQ(below.GetLayer(), 0);
+    EXPECT_EQ(above.GetLayer(), 31);
+    EXPECT_EQ(far.GetLayer(), 31);
+    EXPECT_EQ(edge.GetLayer(), 31);
+    below.Show();
+    above.Show();
+    far.Show();
+    EXPECT_THAT(DrawFrame(), ElementsAre("above", "far", "below"));
+    above.Hide();
+    far.Hide();
+    below.Hide();
+    EXPECT_THAT(DrawFrame(), ElementsAre());
+}
+
 TEST_F(OverlayDisplayTest, TintArithmetic) {
     struct Case {
         const char* what;
