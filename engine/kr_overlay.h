@@ -110,10 +110,13 @@ public:
     virtual void SetTransparency(int percent);
 
     // --- Display
-    // 0..31 and different: re-shown in the new layer, dimmed for it.
+    // 0..31 and different: re-shown in the new layer, dimmed for it.  Called
+    // while DrawAll runs (from a Draw), the overlay answers the new layer at
+    // once and moves to its new place in the drawing order when the draw ends.
     void SetLayer(int layer);
     int GetLayer() const { return layer_; }
     // 0..479 and different: re-shown in the new plane; OnPlaneChanged is told.
+    // During DrawAll the move in the drawing order waits as for SetLayer.
     void SetPlane(int plane);
     int GetPlane() const { return plane_; }
     bool IsShown() const { return shown_; }
@@ -283,6 +286,12 @@ private:
     // Display and registry links (intrusive, constant-time removal).
     KrOverlay* displayPrev_ = nullptr;
     KrOverlay* displayNext_ = nullptr;
+    // The (plane, layer) list the overlay is linked in while shown.  A plane
+    // or layer changed while DrawAll runs differs from it until the draw
+    // ends and relinks the overlay (relinkPending_ until then).
+    int listedPlane_ = 0;
+    int listedLayer_ = 0;
+    bool relinkPending_ = false;
     KrOverlay* registryPrev_ = nullptr;
     KrOverlay* registryNext_ = nullptr;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "engine/engine_startup_objects.h"
 #include "engine/kr_overlay.h"
@@ -37,6 +38,9 @@ bool g_drawing = false;  // the show lock is off
 std::uint32_t g_drawTint = KrOverlay::kWhiteRgb;
 // The overlay DrawAll visits next; an overlay destroyed meanwhile moves it on.
 KrOverlay* g_walkNext = nullptr;
+// Shown overlays whose plane or layer changed during DrawAll, relinked in
+// their new lists when the draw ends.
+std::vector<KrOverlay*> g_pendingRelinks;
 
 void EnterPlane(int plane) {
     int* end = g_activePlanes + g_activePlaneCount;
@@ -52,13 +56,17 @@ void LeavePlaneAt(int index) {
     --g_activePlaneCount;
 }
 
-// Scope guard of DrawAll: the show lock comes back on however the draw ends.
+void RelinkPending();
+
+// Scope guard of DrawAll: the show lock comes back on however the draw ends,
+// and overlays moved during the draw take their new places.
 struct DrawingScope {
     DrawingScope() { g_drawing = true; }
     ~DrawingScope() {
         g_drawing = false;
         g_drawTint = KrOverlay::kWhiteRgb;
         g_walkNext = nullptr;
+        RelinkPending();
     }
 };
 
@@ -95,6 +103,10 @@ public:
     }
 
     static void Append(KrOverlay* o) {
+        o->listedPlane_ = o->plane_;
+        o->listedLayer_ = o->layer_;
+        EnterPlane(o->plane_);
+        g_activeLayers[o->plane_] |= 1u << o->layer_;
         DisplayList& list = g_lists[o->plane_][o->layer_];
         o->displayPrev_ = list.last;
         o->displayNext_ = nullptr;
@@ -109,11 +121,39 @@ public:
     // plane's active layers (the plane stays until the next draw).
     static void Remove(KrOverlay* o) {
         if (g_walkNext == o) g_walkNext = o->displayNext_;
-        DisplayList& list = g_lists[o->plane_][o->layer_];
+        DropPendingRelink(o);
+        const int plane = o->listedPlane_;
+        const int layer = o->listedLayer_;
+        DisplayList& list = g_lists[plane][layer];
         (o->displayPrev_ != nullptr ? o->displayPrev_->displayNext_ : list.first) = o->displayNext_;
         (o->displayNext_ != nullptr ? o->displayNext_->displayPrev_ : list.last) = o->displayPrev_;
         o->displayPrev_ = o->displayNext_ = nullptr;
-        if (list.first == nullptr) g_activeLayers[o->plane_] &= ~(1u << o->layer_);
+        if (list.first == nullptr) g_activeLayers[plane] &= ~(1u << layer);
+    }
+
+    // A shown overlay whose plane or layer changed while DrawAll runs stays
+    // in the list the walk is going through until the draw ends.
+    static void QueueRelink(KrOverlay* o) {
+        if (o->relinkPending_) return;
+        o->relinkPending_ = true;
+        g_pendingRelinks.push_back(o);
+    }
+
+    static void DropPendingRelink(KrOverlay* o) {
+        if (!o->relinkPending_) return;
+        o->relinkPending_ = false;
+        g_pendingRelinks.erase(std::find(g_pendingRelinks.begin(), g_pendingRelinks.end(), o));
+    }
+
+    static void RelinkPending() {
+        std::vector<KrOverlay*> pending;
+        pending.swap(g_pendingRelinks);
+        for (KrOverlay* o : pending) {
+            o->relinkPending_ = false;
+            if (!o->shown_ || (o->listedPlane_ == o->plane_ && o->listedLayer_ == o->layer_)) continue;
+            Remove(o);
+            Append(o);
+        }
     }
 
     static void Draw(Pyxa::Graphics& g) {
@@ -140,10 +180,12 @@ public:
 void EnsurePlaneTables() { OverlayDisplay::EnsurePlanes(); }
 void ForceHide(KrOverlay* o);
 
+namespace {
+void RelinkPending() { OverlayDisplay::RelinkPending(); }
+}  // namespace
+
 void KrOverlay::Show() {
     if (g_drawing || shown_) return;
-    EnterPlane(plane_);
-    g_activeLayers[plane_] |= 1u << layer_;
     OverlayDisplay::Append(this);
     shown_ = true;
     if (layer_ > g_dimLayer && g_dimPercent != 0) SetDarkness(g_dimPercent);
@@ -173,6 +215,17 @@ void KrOverlay::RestoreShown(bool wasShown) {
 // Hidden while field takes value; shown again afterwards (also when told
 // raises), once told has been called.
 void KrOverlay::MoveInTable(int KrOverlay::*field, int value, void (KrOverlay::*told)()) {
+    if (g_drawing && shown_) {
+        // The lists are being walked: the overlay stays linked where it is
+        // until the draw ends, then moves; its tint is what a hide and a
+        // show in the new place would leave.
+        this->*field = value;
+        tint_ |= kWhiteRgb;
+        if (layer_ > g_dimLayer && g_dimPercent != 0) SetDarkness(g_dimPercent);
+        OverlayDisplay::QueueRelink(this);
+        (this->*told)();
+        return;
+    }
     const bool wasShown = shown_;
     if (wasShown) Hide();
     this->*field = value;

@@ -130,6 +130,56 @@ TEST_F(OverlayDisplayTest, SetLayerMovesAShownOverlayAndIgnoresBadLayers) {
     EXPECT_EQ(a.GetLayer(), 20);
 }
 
+TEST_F(OverlayDisplayTest, LayerOrPlaneChangedDuringDrawTakesEffectAfterTheDraw) {
+    struct Case {
+        const char* what;
+        std::function<void(KrOverlay&)> move;
+        int layer, plane;
+        std::vector<std::string> movedOrder;
+    };
+    const Case cases[] = {
+        {"layer", [](KrOverlay& o) { o.SetLayer(10); }, 10, 0, {"back", "mover", "front"}},
+        {"plane", [](KrOverlay& o) { o.SetPlane(2); }, 3, 2, {"mover", "back", "front"}},
+        {"both", [](KrOverlay& o) { o.SetLayer(30); o.SetPlane(1); }, 30, 1, {"mover", "back", "front"}},
+        {"there and back", [](KrOverlay& o) { o.SetLayer(10); o.SetLayer(3); }, 3, 0, {"back", "front", "mover"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NamedOverlay back("back", 20), front("front", 5);
+        auto* mover = new NamedOverlay("mover", 3);
+        back.Show();
+        front.Show();
+        mover->Show();
+        mover->onDraw = [&] { c.move(*mover); };
+        EXPECT_THAT(DrawFrame(), ElementsAre("back", "front", "mover"));
+        mover->onDraw = nullptr;
+        EXPECT_EQ(mover->GetLayer(), c.layer);
+        EXPECT_EQ(mover->GetPlane(), c.plane);
+        EXPECT_TRUE(mover->IsShown());
+        EXPECT_EQ(DrawFrame(), c.movedOrder);
+        mover->Hide();
+        EXPECT_THAT(DrawFrame(), ElementsAre("back", "front"));
+        mover->Show();
+        delete mover;  // shown: it leaves the list it is in
+        EXPECT_THAT(DrawFrame(), ElementsAre("back", "front"));
+    }
+}
+
+TEST_F(OverlayDisplayTest, OverlayMovedAndDestroyedDuringTheSameDrawLeavesNoTrace) {
+    NamedOverlay first("first", 3), last("last", 3);
+    auto* doomed = new NamedOverlay("doomed", 3);
+    first.Show();
+    doomed->Show();
+    last.Show();
+    first.onDraw = [&] {
+        doomed->SetLayer(12);
+        delete doomed;
+    };
+    EXPECT_THAT(DrawFrame(), ElementsAre("first", "last"));
+    first.onDraw = nullptr;
+    EXPECT_THAT(DrawFrame(), ElementsAre("first", "last"));
+}
+
 TEST_F(OverlayDisplayTest, ConstructedLayerOutsideTheRangeTakesTheNearestLayer) {
     NamedOverlay below("below", -1), above("above", 40), far("far", 1 << 20), edge("edge", 31);
     EXPECT_EQ(below.GetLayer(), 0);
