@@ -50,9 +50,15 @@ bool KrBufferedTransform::GetColumn(int x, int top, int bottom, const KrPoint** 
     return buffered_.GetColumn(x, top, bottom, column, origin);
 }
 
+void KrBufferedTransform::SetLock(bool on) {
+    KrTransform::SetLock(on);
+    buffered_.SetLock(on);
+}
+
 void KrBufferedTransform::MoveBy(int dx, int dy, bool silent) {
-    KrTransform::MoveBy(dx, dy, silent);
+    if (!MoveRegion(dx, dy)) return;
     buffered_.MoveBy(dx, dy, true);
+    if (!silent) NotifyParents();
 }
 
 KrFunnelTransform::KrFunnelTransform(const KrRect& region, const FunnelParams& params)

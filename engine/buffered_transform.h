@@ -48,7 +48,10 @@ public:
     // point must be inside the buffer's size; else there is no source pixel.
     bool MapPoint(int x, int y, KrPoint* out) override;
     bool GetColumn(int x, int top, int bottom, const KrPoint** column, KrPoint* origin) override;
-    // Moves both the transform and its buffered part.
+    // The lock reaches the buffered part too.
+    void SetLock(bool on) override;
+    // Moves both the transform and its buffered part, together: when a lock
+    // keeps the transform from moving again, the buffered part stays too.
     void MoveBy(int dx, int dy, bool silent) override;
 
 protected:

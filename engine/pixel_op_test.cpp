@@ -237,4 +237,29 @@ TEST_F(TransformDrawTest, SharedOperationMovesOncePerPlaneScroll) {
     EXPECT_EQ(shared.left, 6);
 }
 
+TEST_F(TransformDrawTest, SharedFunnelAndItsBufferMoveOncePerPlaneScroll) {
+    KrFunnelTransform shared(KrRect{100, 50, 110, 53}, FunnelParams{KrRect{0, 0, 800, 600}, 600, 2, 1, 1});
+    KrOverlay a(31), b(31), c(20);
+    for (KrOverlay* o : {&a, &b, &c}) {
+        o->CreateImage(2, 2);
+        o->Transforms().Add(&shared);
+        o->Show();
+    }
+    const KrPoint* column = nullptr;
+    KrPoint origin;
+    KrOverlay::ScrollPlanes(5, -2);
+    EXPECT_EQ(shared.Region(), (KrRect{105, 48, 115, 51}));
+    ASSERT_TRUE(shared.GetColumn(108, 48, 51, &column, &origin));
+    EXPECT_EQ(origin, (KrPoint{105, 48}));
+    EXPECT_EQ(column[0], (KrPoint{0, 0}));  // the middle column of row 0
+    KrPoint p;
+    ASSERT_TRUE(shared.MapPoint(110, 49, &p));
+    EXPECT_EQ(p, (KrPoint{108, 49}));
+
+    // Unlocked, a move reaches both parts once.
+    shared.MoveBy(-5, 2, true);
+    ASSERT_TRUE(shared.GetColumn(103, 50, 53, &column, &origin));
+    EXPECT_EQ(origin, (KrPoint{100, 50}));
+}
+
 }  // namespace
