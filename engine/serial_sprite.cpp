@@ -12,10 +12,11 @@ namespace {
 
 SpriteLists& Lists() { return TheSpriteLists(); }
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
+constexpr std::int32_t kMaxPosition = KrSprite::kMaxPosition;
 constexpr double kMaxScale = 10000.0;
 
-bool Finite(float v) { return std::isfinite(v); }
+// Finite and no farther from 0 than a sprite's motion goes.
+bool Bounded(float v) { return std::isfinite(v) && std::fabs(v) <= static_cast<float>(kMaxPosition); }
 
 }  // namespace
 
@@ -47,8 +48,8 @@ struct KrSerialSprite::Record {
 
     bool IsSound() const {
         const auto scaleOk = [](double s) { return std::isfinite(s) && std::fabs(s) <= kMaxScale; };
-        return layer >= 0 && layer < kLayers && scaleOk(scaleX) && scaleOk(scaleY) && Finite(velocityX) &&
-               Finite(velocityY) && Finite(accelerationX) && Finite(accelerationY) && x >= -kMaxPosition &&
+        return layer >= 0 && layer < kLayers && scaleOk(scaleX) && scaleOk(scaleY) && Bounded(velocityX) &&
+               Bounded(velocityY) && Bounded(accelerationX) && Bounded(accelerationY) && x >= -kMaxPosition &&
                x <= kMaxPosition && y >= -kMaxPosition && y <= kMaxPosition &&
                block.size() >= 4 && block[0] == (block.size() & 0xFF) && block[1] == ((block.size() >> 8) & 0xFF) &&
                block[2] == 0 && block[3] == 0 && KrTiledOverlay::IsValidTileState(block.data(), block.size());
@@ -148,6 +149,11 @@ bool KrSerialSprite::Load(SaveStream stream) {
         return false;
     r.block.resize(static_cast<std::size_t>(size));
     if (!Kr::SerializeBytes(r.block.data(), r.block.size(), stream) || !r.IsSound()) return false;
+    // A line its own load would refuse fails the record before anything changes.
+    for (const std::vector<std::uint8_t>* line : {&r.positionLine, &r.rotationLine}) {
+        KrStraightLine probe(/*engine_clock=*/false, /*registered=*/false);
+        if (!line->empty() && !probe.Serialize(SaveStream(KrMemoryFile::Open(*line), true))) return false;
+    }
 
     // Everything is read and checked: apply.
     savedIdentity_ = r.identity;
@@ -173,7 +179,9 @@ bool KrSerialSprite::Load(SaveStream stream) {
     spin = r.spin;
     spinAcceleration = r.spinAcceleration;
     reserved = r.reserved;
-    deleteAfterTick = r.deleteAfterTick;
+    // Never taken from a save: the manager would delete a sprite that its
+    // owner, the saved-game loader's object, still holds.
+    deleteAfterTick = false;
     SetMirrored(r.mirrored);
     if (r.enabled)
         Enable();

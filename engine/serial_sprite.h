@@ -15,6 +15,11 @@
 //
 // Identities are the per-save ids of KrSprite::SaveIdentity; a trajectory
 // reference is the id plus the offset of the sprite's own line within it.
+//
+// A tile sequence longer than the block's 1024 entries is saved cut to its
+// first 1024 (length and position cut with it), so the record always loads;
+// a block that claims more is refused.  The delete-after-tick flag is
+// written as it is but never loaded: a loaded sprite has it cleared.
 
 #include <cstdint>
 
@@ -39,10 +44,11 @@ public:
     // while the loading flag is set; the whole record is read and checked
     // before anything changes, so a short or damaged record answers false
     // and leaves the sprite as it was.  Refused: a trajectory reference that
-    // is not the sprite's own line, a layer outside 0..31, a scale, velocity
-    // or acceleration that is not a finite number (or a scale beyond
-    // +-10000), a position beyond +-16777216, a tile-state block size outside
-    // 28..4127 or a damaged block.  A loaded sprite joins the loaded list.
+    // is not the sprite's own line or a line its own load refuses, a layer
+    // outside 0..31, a scale, velocity or acceleration that is not a finite
+    // number, a scale beyond +-10000, a position, velocity or acceleration
+    // beyond +-16777216, a tile-state block size outside 28..4127 or a
+    // damaged block.  A loaded sprite joins the loaded list.
     virtual bool Serialize(SaveStream stream);
 
     // The identity the sprite had in the saved game it was loaded from.

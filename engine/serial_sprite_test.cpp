@@ -241,6 +241,13 @@ TEST_F(SerialSpriteTest, DamagedRecordsAreRefusedAndChangeNothing) {
         {"scale not a number", [](auto& b) { PutDouble(b, 124, std::nan("")); }},
         {"scale beyond reason", [](auto& b) { PutDouble(b, 132, 1e300); }},
         {"velocity infinite", [](auto& b) { PutFloat(b, 141, INFINITY); }},
+        {"velocity beyond reason", [](auto& b) { PutFloat(b, 145, 3e38f); }},
+        {"acceleration beyond reason", [](auto& b) { PutFloat(b, 149, -1e20f); }},
+        {"acceleration past the limit", [](auto& b) { PutFloat(b, 153, 16777218.0f); }},
+        {"position line starts at the int end", [](auto& b) { Put32(b, 12 + 22, 0x80000000); }},
+        {"position line ends at the int end", [](auto& b) { Put32(b, 12 + 30, 0x7FFFFFFF); }},
+        {"position line duration far", [](auto& b) { Put32(b, 12 + 46, 0x80000000); }},
+        {"rotation line ends far", [](auto& b) { Put32(b, 62 + 30, 0x7FFFFFFF); }},
         {"name longer than the record", [](auto& b) { Put32(b, 176, 100000); }},
         {"name length negative", [](auto& b) { Put32(b, 176, 0x80000000); }},
         {"block size 0", [](auto& b) { Put32(b, 189, 0); }},
@@ -276,6 +283,44 @@ TEST_F(SerialSpriteTest, DamagedRecordsAreRefusedAndChangeNothing) {
     Piece fresh;
     EXPECT_TRUE(fresh.Serialize(SaveStream(KrMemoryFile::Open(good), true)));
     KrSerialSprite::EndLoadRelinks();
+}
+
+TEST_F(SerialSpriteTest, ASavedDeleteAfterTickFlagIsNotLoaded) {
+    Piece saved;
+    saved.SetStoredPos(7, 8);
+    std::vector<std::uint8_t> bytes = Save({&saved});
+    // No lines: the delete-after-tick flag follows the 12 header bytes and
+    // 57 bytes of parent, position, scales, motion and spins.
+    ASSERT_EQ(bytes[12 + 57], 0);
+    bytes[12 + 57] = 1;
+
+    KrSerialSprite::BeginLoadRelinks();
+    Piece held;  // its owner keeps it
+    ASSERT_TRUE(held.Serialize(SaveStream(KrMemoryFile::Open(bytes), true)));
+    KrSerialSprite::EndLoadRelinks();
+    ASSERT_FALSE(held.deleteAfterTick);
+    held.Show();
+    KrSprite::TickAll();
+    EXPECT_EQ(KrSprite::ManagerOrder(), std::vector<KrSprite*>{&held});
+    EXPECT_EQ(held.GetStoredPos(), (KrPoint{7, 8}));
+}
+
+TEST_F(SerialSpriteTest, ASequenceLongerThanTheBlockIsSavedCutAndLoads) {
+    Piece saved;
+    std::vector<std::int32_t> tiles(1500);
+    for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<std::int32_t>(i % 8);
+    saved.SetSequence(tiles);
+    saved.Play(1400, false);
+    const std::vector<std::uint8_t> bytes = Save({&saved});
+
+    KrSerialSprite::BeginLoadRelinks();
+    Piece loaded;
+    ASSERT_TRUE(loaded.Serialize(SaveStream(KrMemoryFile::Open(bytes), true)));
+    KrSerialSprite::EndLoadRelinks();
+    ASSERT_EQ(loaded.Sequence().size(), 1024u);
+    EXPECT_TRUE(std::equal(loaded.Sequence().begin(), loaded.Sequence().end(), tiles.begin()));
+    EXPECT_EQ(loaded.GetLength(), 1024);
+    EXPECT_EQ(loaded.GetPosition(), 0);
 }
 
 }  // namespace

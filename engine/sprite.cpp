@@ -85,20 +85,30 @@ void KrSprite::OnMove(int, int) {
     floatY_ = static_cast<float>(stored.y);
 }
 
+namespace {
+
+// Kept within +-KrSprite::kMaxPosition; not a number becomes 0.
+float Bounded(float v) {
+    constexpr float kLimit = static_cast<float>(KrSprite::kMaxPosition);
+    return std::isnan(v) ? 0.0f : std::clamp(v, -kLimit, kLimit);
+}
+
+}  // namespace
+
 void KrSprite::Integrate(float step) {
     if (velocityX != 0.0f || velocityY != 0.0f) {
-        const float x = floatX_ + velocityX * step;
-        const float y = floatY_ + velocityY * step;
+        const float x = Bounded(floatX_ + velocityX * step);
+        const float y = Bounded(floatY_ + velocityY * step);
         SetStoredPos(RoundHalfAway(x), RoundHalfAway(y));
         floatX_ = x;  // SetStoredPos dropped the fractions
         floatY_ = y;
         if (parent_ != nullptr) {
-            attachX_ += velocityX;
-            attachY_ += velocityY;
+            attachX_ = Bounded(attachX_ + velocityX);
+            attachY_ = Bounded(attachY_ + velocityY);
         }
     }
-    velocityX += accelerationX * step;
-    velocityY += accelerationY * step;
+    velocityX = Bounded(velocityX + accelerationX * step);
+    velocityY = Bounded(velocityY + accelerationY * step);
 }
 
 // --- Update

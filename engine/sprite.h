@@ -21,6 +21,10 @@ class KrSprite : public KrTiledOverlay {
 public:
     // Engine updates per second.
     static constexpr float kUpdateRate = 125.0f;
+    // The farthest a sprite's motion takes its stored position on either
+    // axis, and the largest velocity and acceleration it keeps (pixels per
+    // update): far beyond any screen, far inside the int range.
+    static constexpr std::int32_t kMaxPosition = 1 << 24;
 
     // A sprite on layer; shown (and with the manager on, entered in it) when
     // show is set.  Its position line counts engine updates from now.
@@ -69,7 +73,8 @@ public:
     KrPoint GetStoredPos() const;
 
     // Moves by velocity x step (the float position keeps the fractions), then
-    // the velocity grows by acceleration x step.
+    // the velocity grows by acceleration x step.  Position and velocity stop
+    // at +-kMaxPosition.
     void Integrate(float step);
 
     // The sprite's own lines and the trajectories that move it (normally

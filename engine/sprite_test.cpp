@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +172,41 @@ TEST_F(SpriteTest, VelocityAndFractions) {
     s->SetFractionalMotion(false);
     s->Update();
     EXPECT_FLOAT_EQ(s->GetXf(), 11.0f);
+}
+
+TEST_F(SpriteTest, HugeVelocitiesStopAtTheFarthestPosition) {
+    constexpr int kFar = KrSprite::kMaxPosition;
+    struct Case {
+        const char* what;
+        float vx, vy, ax, ay;
+        KrPoint at;
+    };
+    const Case cases[] = {
+        {"velocity", 3e38f, -3e38f, 0.0f, 0.0f, {kFar, -kFar}},
+        {"acceleration", 0.5f, 0.0f, 1e30f, -1e38f, {kFar, -kFar}},
+        {"infinite velocity", INFINITY, -INFINITY, 0.0f, 0.0f, {kFar, -kFar}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = Make("s", 0, 5);
+        s->CreateImage(64, 32);
+        s->SetStoredPos(10, 10);
+        s->velocityX = c.vx;
+        s->velocityY = c.vy;
+        s->accelerationX = c.ax;
+        s->accelerationY = c.ay;
+        for (int i = 0; i < 4; ++i) {
+            s->Update();
+            KrSprite::StepFractional(0.0f);
+        }
+        EXPECT_EQ(s->GetStoredPos(), c.at);
+        EXPECT_LE(std::fabs(s->velocityX), static_cast<float>(kFar));
+        EXPECT_LE(std::fabs(s->velocityY), static_cast<float>(kFar));
+        const KrRect r = s->GetRect();
+        EXPECT_EQ(r.right - r.left, 64);
+        s->SetStoredCenter(s->GetCenterX(), s->GetCenterY());
+        EXPECT_EQ(s->GetStoredPos(), c.at);
+    }
 }
 
 TEST_F(SpriteTest, TrajectoriesMoveAndTurn) {

@@ -83,6 +83,10 @@ bool KrStraightLine::Serialize(SaveStream stream) {
     ok = ok && Kr::SerializeValue(last.x, stream) && Kr::SerializeValue(last.y, stream);
     ok = ok && Kr::SerializeValue(duration, stream);
     if (!ok || !stream.loading) return ok;
+    const auto bounded = [](std::int32_t v) { return v >= -kMaxSavedValue && v <= kMaxSavedValue; };
+    for (const KrPoint& p : {start, end, last})
+        if (!bounded(p.x) || !bounded(p.y)) return false;
+    if (!bounded(duration)) return false;
 
     active_ = active;
     centred_ = centred;

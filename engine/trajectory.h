@@ -59,8 +59,12 @@ public:
     // values, start, end, last point and duration.  Loading restarts the
     // timer from the saved elapsed time.  A short or failed load leaves the
     // line unchanged; the result is false when any value failed to move.
+    // Loading also refuses a point coordinate beyond +-kMaxSavedValue or a
+    // duration beyond +-kMaxSavedValue (a damaged save), so that what a line
+    // answers stays far inside the int range.
     bool Serialize(SaveStream stream) override;
     static constexpr std::uint32_t kSavedSize = 50;
+    static constexpr std::int32_t kMaxSavedValue = 1 << 24;
 
 private:
     // Time since the timer's start (negative before a delayed start).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/time/engine_update_counter.h"
@@ -184,6 +186,46 @@ TEST_F(StraightLineSaveTest, ShortBlocksAreRefusedAndChangeNothing) {
         line.Init({10, 20}, {30, 40});
         line.SetDuration(7);
         EXPECT_FALSE(Load(line, bytes.substr(0, size)));
+        EXPECT_FALSE(line.IsActive());
+        EXPECT_EQ(line.StartPoint(), (KrPoint{10, 20}));
+        EXPECT_EQ(line.EndPoint(), (KrPoint{30, 40}));
+        EXPECT_EQ(line.Duration(), 7);
+    }
+}
+
+TEST_F(StraightLineSaveTest, ValuesBeyondTheSavedRangeAreRefusedAndChangeNothing) {
+    KrStraightLine source = MakeLine();
+    source.Init({1, 2}, {3, 4});
+    source.SetLastPoint({5, 6});
+    source.SetDuration(9);
+    source.Start(0);
+    const std::string good = Save(source);
+    const auto put = [](std::string bytes, std::size_t at, std::int32_t v) {
+        std::memcpy(bytes.data() + at, &v, 4);
+        return bytes;
+    };
+    constexpr std::int32_t kMax = KrStraightLine::kMaxSavedValue;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+        bool loads;
+    };
+    // Start at 22, end at 30, last point at 38, duration at 46.
+    const Case cases[] = {
+        {"start x at the limit", 22, kMax, true},        {"start x past it", 22, kMax + 1, false},
+        {"start y at the int end", 26, INT32_MIN, false}, {"end x at the int end", 30, INT32_MAX, false},
+        {"end y below the limit", 34, -kMax - 1, false},  {"last x far", 38, INT32_MAX, false},
+        {"last y far", 42, INT32_MIN, false},             {"duration at the limit", 46, kMax, true},
+        {"duration far", 46, INT32_MAX, false},           {"duration far below", 46, INT32_MIN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KrStraightLine line = MakeLine();
+        line.Init({10, 20}, {30, 40});
+        line.SetDuration(7);
+        EXPECT_EQ(Load(line, put(good, c.at, c.value)), c.loads);
+        if (c.loads) continue;
         EXPECT_FALSE(line.IsActive());
         EXPECT_EQ(line.StartPoint(), (KrPoint{10, 20}));
         EXPECT_EQ(line.EndPoint(), (KrPoint{30, 40}));
