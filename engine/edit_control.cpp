@@ -74,10 +74,18 @@ void KrEditControl::SetText(const std::string& text) {
     Measure(nullptr);
 }
 
-void KrEditControl::SetCaretPos(int pos) { caretPos_ = std::clamp(pos, 0, Length()); }
+// The view never starts after the caret: every edit at the caret then
+// leaves the first visible character inside the text.
+
+void KrEditControl::SetCaretPos(int pos) {
+    caretPos_ = std::clamp(pos, 0, Length());
+    if (firstVisible_ > caretPos_) firstVisible_ = caretPos_;
+    KeepCaretVisible();
+}
 
 void KrEditControl::SetFirstVisible(int first) {
     firstVisible_ = std::clamp(first, 0, Length());
+    if (caretPos_ < firstVisible_) caretPos_ = firstVisible_;
     Measure(nullptr);
 }
 

@@ -44,8 +44,11 @@ public:
     void SetMaxLength(int length) { maxLength_ = length; }
     int GetMaxLength() const { return maxLength_; }
     int GetCaretPos() const { return caretPos_; }
+    // Within the text; a caret before the view takes the view's start with
+    // it, and the view scrolls right to show a caret past its end.
     void SetCaretPos(int pos);
     int GetFirstVisible() const { return firstVisible_; }
+    // Within the text; a caret before the new view start moves to it.
     void SetFirstVisible(int first);
     int GetEndOfVisibleText() const { return endVisible_; }
     bool IsOverwriteMode() const { return overwrite_; }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,54 @@ TEST_F(EditControlTest, BackspaceAndDelete) {
     edit.OnKey(kEnd);
     edit.OnKey(kDelete);
     EXPECT_EQ(edit.GetText(), "ab");
+}
+
+TEST_F(EditControlTest, SettersKeepTheViewFromStartingAfterTheCaret) {
+    struct Case {
+        const char* what;
+        std::function<void(KrEditControl&)> set;
+        int first, caret;
+    };
+    const Case cases[] = {
+        {"view after the caret", [](KrEditControl& e) { e.SetFirstVisible(6); }, 6, 6},
+        {"view past the text", [](KrEditControl& e) { e.SetFirstVisible(40); }, 9, 9},
+        {"caret before the view",
+         [](KrEditControl& e) {
+             e.SetCaretPos(8);
+             e.SetFirstVisible(7);
+             e.SetCaretPos(2);
+         },
+         2, 2},
+        {"caret past the text", [](KrEditControl& e) { e.SetCaretPos(99); }, 0, 9},
+        {"caret before the start", [](KrEditControl& e) { e.SetCaretPos(-3); }, 0, 0},
+    };
+    const int keys[] = {kDelete, 8, 0x208, kLeft, kRight, kEnd, 'a'};
+    for (const Case& c : cases) {
+        for (bool ctrl : {false, true}) {
+            for (int key : keys) {
+                SCOPED_TRACE(std::string(c.what) + " then key " + std::to_string(key) + (ctrl ? " with ctrl" : ""));
+                Hold(ctrl ? std::set<int>{kCtrl} : std::set<int>{});
+                edit.SetText("abcdabcda");
+                c.set(edit);
+                EXPECT_EQ(edit.GetFirstVisible(), c.first);
+                EXPECT_EQ(edit.GetCaretPos(), c.caret);
+                EXPECT_NO_THROW(edit.OnKey(key));
+                const int length = static_cast<int>(edit.GetText().size());
+                EXPECT_LE(edit.GetFirstVisible(), edit.GetCaretPos());
+                EXPECT_LE(edit.GetCaretPos(), length);
+                EXPECT_LE(edit.GetEndOfVisibleText(), length);
+            }
+        }
+    }
+}
+
+TEST_F(EditControlTest, ACaretSetPastTheViewScrollsIntoIt) {
+    KrEditControl narrow;
+    narrow.Setup(font, 10, 5);  // "ab" is 5 wide: two pairs fit
+    narrow.SetText("abababab");
+    narrow.SetCaretPos(8);
+    EXPECT_GT(narrow.GetFirstVisible(), 0);
+    EXPECT_EQ(narrow.GetEndOfVisibleText(), 8);
 }
 
 TEST_F(EditControlTest, LongTextScrollsToShowTheCaret) {
