@@ -84,6 +84,17 @@ bool KrFont::LoadMonoFont(const std::string& characters, const std::string& imag
     return ok;
 }
 
+KrMonoFont::KrMonoFont(const KrMonoFont& other) : KrTransparentFont(other), colour_(other.colour_) {
+    // Tinting works on the pixels, so a copy that shared the picture would
+    // recolour the original too: the copy takes a picture of its own.
+    Pyxa::DDImage* picture = other.GetImage();
+    if (picture == nullptr || picture->GetBits() == nullptr) return;
+    const bool enabled = IsEnabled();
+    AttachNewImage();
+    CopyImageFrom(other);
+    if (!enabled) Disable();
+}
+
 void KrMonoFont::SetColour(std::uint32_t rgb) {
     colour_ = rgb & 0xFFFFFF;
     // Fill takes red in the low byte.

@@ -183,7 +183,9 @@ class KrTransparentFont : public KrFont {};
 class KrMonoFont : public KrTransparentFont {
 public:
     KrMonoFont() = default;
-    KrMonoFont(const KrMonoFont& other) : KrTransparentFont(other), colour_(other.colour_) {}
+    // Shares the metrics but not the picture: each copy tints its own, so
+    // recolouring a copy leaves the original (and other copies) as they are.
+    KrMonoFont(const KrMonoFont& other);
 
     void DefineGlyphs(const std::string& characters) override;
     // 0xRRGGBB; tints the image when there is one.

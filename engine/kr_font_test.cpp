@@ -396,4 +396,36 @@ TEST_F(FontTest, MonoFontIsTintedToItsColour) {
     EXPECT_EQ(font.GetImage()->GetBits()[2], 0xFFFF0000u);
 }
 
+TEST_F(FontTest, EachCopyOfAMonoFontOwnsItsColour) {
+    KrMonoFont font;
+    LoadMono(font, {"#.#"}, "ab");
+    KrMonoFont black(font), dark(font);
+    black.SetColour(0x000000);
+    dark.SetColour(0x404040);
+    EXPECT_EQ(font.GetImage()->GetBits()[0], 0xFFFFFFFFu);
+    EXPECT_EQ(black.GetImage()->GetBits()[0], 0xFF000000u);
+    EXPECT_EQ(dark.GetImage()->GetBits()[0], 0xFF404040u);
+    EXPECT_EQ(dark.GetImage()->GetBits()[1] >> 24, 0u);  // the mask goes with the copy
+    EXPECT_EQ(font.GetColour(), 0xFFFFFFu);
+    // The original recoloured later leaves its copies alone too.
+    font.SetColour(0x00FF00);
+    EXPECT_EQ(font.GetImage()->GetBits()[2], 0xFF00FF00u);
+    EXPECT_EQ(black.GetImage()->GetBits()[2], 0xFF000000u);
+    // Copies measure and keep the glyphs they were made with.
+    EXPECT_EQ(black.TextWidth("ab"), font.TextWidth("ab"));
+    EXPECT_EQ(black.GetSourceRect(), font.GetSourceRect());
+    EXPECT_TRUE(black.IsEnabled());
+}
+
+TEST_F(FontTest, ACopyThatLoadsAgainLeavesTheOriginalsPicture) {
+    KrMonoFont font;
+    LoadMono(font, {"#.#"}, "ab");
+    KrMonoFont copy(font);
+    LoadMono(copy, {"##"}, "z");
+    EXPECT_EQ(font.GetImageWidth(), 3);
+    EXPECT_EQ(font.GetImage()->GetWidth(), 3);
+    EXPECT_EQ(copy.GetImage()->GetWidth(), 2);
+    EXPECT_TRUE(font.HasGlyph('a'));
+}
+
 }  // namespace
