@@ -58,7 +58,7 @@ DecodedSound DecodeSound(const Content::ManifestEntry& e, const std::string& roo
 TEST(ContentLoad, SoundsDecodeThroughTheSoundLayer) {
     std::size_t sounds = 0;
     for (const auto& e : BuiltManifest().Entries()) {
-        if (e.IsPicture()) continue;
+        if (!e.IsSound()) continue;
         ++sounds;
         SCOPED_TRACE(e.path);
         const DecodedSound s = DecodeSound(e, KR_GAME_DIR);
@@ -204,7 +204,7 @@ TEST_F(ContentArchive, HoldsEveryFileByteForByte) {
 
 TEST_F(ContentArchive, EverySoundDecodesFromIt) {
     for (const auto& e : BuiltManifest().Entries()) {
-        if (e.IsPicture()) continue;
+        if (!e.IsSound()) continue;
         SCOPED_TRACE(e.path);
         const DecodedSound packed = DecodeSound(e, Root());
         const DecodedSound loose = DecodeSound(e, KR_GAME_DIR);

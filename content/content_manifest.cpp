@@ -29,6 +29,7 @@ std::optional<Kind> KindOf(const std::string& word) {
     if (word == "font") return Kind::Font;
     if (word == "sound") return Kind::Sound;
     if (word == "music") return Kind::Music;
+    if (word == "data") return Kind::Data;
     return std::nullopt;
 }
 

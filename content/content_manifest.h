@@ -12,7 +12,7 @@
 
 namespace Content {
 
-enum class Kind { Image, Font, Sound, Music };
+enum class Kind { Image, Font, Sound, Music, Data };
 
 struct ManifestEntry {
     Kind kind = Kind::Image;
@@ -33,6 +33,7 @@ struct ManifestEntry {
     // The font's character list with its escapes (\n, \s, \\) undone.
     std::string Chars() const;
     bool IsPicture() const { return kind == Kind::Image || kind == Kind::Font; }
+    bool IsSound() const { return kind == Kind::Sound || kind == Kind::Music; }
     // Whether the file sits in the program's root folder itself (folder=root),
     // loose beside the packed archive, rather than in its kind's folder.
     bool InRootFolder() const { return Param("folder") == "root"; }

@@ -99,6 +99,8 @@ def render_one(job):
                 aext = os.path.splitext(entry.alpha_disk)[1].lower()
                 mask = atomic.alpha_mask(img)
                 atomic.write_bytes(os.path.join(out, entry.alpha_disk), atomic.encode_image(mask, aext))
+        elif entry.kind == "data":
+            atomic.write_bytes(target, result)
         else:
             samples, rate = result
             atomic.write_ogg(target, samples, rate, seed_of(entry.path) & 0x7FFFFFFF)

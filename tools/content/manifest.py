@@ -2,7 +2,7 @@
 
 import re
 
-KINDS = ("image", "font", "sound", "music")
+KINDS = ("image", "font", "sound", "music", "data")
 
 
 class Entry:
@@ -59,7 +59,7 @@ class ManifestError(Exception):
 def root_of(kind, params=None):
     """The folder under the program's root that holds a file; "" for the
     few files that sit in the root itself (folder=root)."""
-    if params is not None and params.get("folder") == "root":
+    if kind == "data" or (params is not None and params.get("folder") == "root"):
         return ""
     return "Sounds" if kind in ("sound", "music") else "Pictures"
 

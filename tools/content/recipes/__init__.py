@@ -2,11 +2,11 @@
 
 Each module has RECIPES = {name: function}; a function takes (entry, rng)
 and returns an RGBA PIL image (pictures and fonts) or (samples, rate)
-(sounds and music)."""
+(sounds and music) or the bytes of a data file."""
 
 import importlib
 
-MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "panels", "screens", "sfx", "music", "title"]
+MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "panels", "screens", "sfx", "music", "title", "config"]
 
 RECIPE_MODULES = {}
 for _m in MODULES:

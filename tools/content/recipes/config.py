@@ -1,0 +1,42 @@
+"""Configuration files the program reads from its root folder: "game.ini"
+(the loading screen's step count, the play field's grid, the save version)
+and "version.dat" (the build number shown in the crash report)."""
+
+# The loading task list counts 866 steps (698 of the first list, 168 of the
+# screens' art); the progress bar runs against this number.
+LOADING_TASKS = 866
+
+# The play field: six columns and rows of 80-pixel squares whose top-left
+# corner sits at (217, 68), so the floor line is at 68 + 6 x 80 = 548 and
+# the first column's centre at 257.  A tuzzle is full at 15 glorp units;
+# diagonal neighbours merge.  The border sizes are kept for saved games only.
+GAME_PARAMS = [
+    ("x_border_size", 0),
+    ("y_border_size", 0),
+    ("grid_x_origin", 217),
+    ("grid_y_origin", 68),
+    ("tuzzle_merges", 15),
+    ("square_size", 80),
+    ("allow_diagonal_merges", 1),
+]
+
+BUILD_NUMBER = "1.0.0.1"
+
+
+def game_ini(entry, rng):
+    lines = [
+        "; Tuzzles configuration",
+        "LoadingTasks=%d" % LOADING_TASKS,
+        "SaveGameVersion=1",
+        "",
+        "[Game_Params]",
+    ]
+    lines += ["%s=%d" % kv for kv in GAME_PARAMS]
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def version_dat(entry, rng):
+    return (BUILD_NUMBER + "\r\n").encode("ascii")
+
+
+RECIPES = {"game_ini": game_ini, "version_dat": version_dat}
