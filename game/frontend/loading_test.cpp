@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "engine/testing/fake_engine_host.h"
+#include "foundation/ini/ini_file.h"
+#include "foundation/ini/ini_section.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/recording_image.h"
 #include "game/app/tuzzles_base.h"
@@ -90,6 +92,17 @@ TEST(LoadingList, CountsEightHundredSixtySixSteps) {
     EXPECT_EQ(Count(ui, K::kCountOnly), 1);
     // The sound bank holds every sound and song.
     EXPECT_EQ(kLoadingSounds + kLoadingSongs, TuzzlesBase::kSoundBankSize);
+}
+
+TEST(LoadingList, TheGameConfigurationCountsTheSameStepsAndGivesTheGrid) {
+    const KrInifile ini = KrInifile::Open((std::string(KR_GAME_DIR) + "/game.ini").c_str());
+    EXPECT_EQ(KrInifile::GetGlobalSection(ini).GetInt("LoadingTasks", 0), kLoadingSteps);
+    const struct {
+        const char* key;
+        const char* value;
+    } grid[] = {{"grid_x_origin", "217"}, {"grid_y_origin", "68"},         {"square_size", "80"},
+                {"tuzzle_merges", "15"},  {"allow_diagonal_merges", "1"}};
+    for (const auto& g : grid) EXPECT_STREQ(KrInifile::GetString(ini, "Game_Params", g.key).c_str(), g.value) << g.key;
 }
 
 TEST(LoadingList, EveryBankEntryFillsItsOwnMemberAsTheBankDescribesIt) {
