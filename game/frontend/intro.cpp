@@ -194,7 +194,9 @@ void Intro::Leave(int next) {
         o->Disable();
         o->Hide();
     }
-    if (menu_.IsOpen()) menu_.Close();
+    // A menu left open gives the buttons it suspended back and lightens the
+    // screen again, as closing it by hand does.
+    if (menu_.IsOpen()) menu_.Show(false);
 }
 
 // ---- Every update.

@@ -1,0 +1,193 @@
+#include "game/frontend/intro.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/frontend/tuzzles.h"
+#include "game/testing/game_harness.h"
+#include "platform/message_box.h"
+
+namespace {
+
+using game_testing::GameTest;
+
+class IntroTest : public GameTest {
+protected:
+    // Every test starts with a fresh visit to the title: its logo from the start.
+    void SetUp() override {
+        GameTest::SetUp();
+        Revisit();
+    }
+    void Revisit() {
+        App().SwitchToState(kTutorialState);
+        App().SwitchToState(kIntroState);
+        Game().Step(1);
+    }
+    Intro& Title() { return *static_cast<Intro*>(App().GetState(kIntroState)); }
+    static KrPoint CentreOf(KrOverlay& o) { return o.GetCenter(); }
+    void ClickOn(KrOverlay& o) { Game().Click(o.GetCenterX(), o.GetCenterY()); }
+    int BoxesWith(const std::string& text) {
+        int n = 0;
+        for (const auto& box : Game().Boxes()) {
+            if (box.text.find(text) != std::string::npos) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(IntroTest, PicturesButtonsAndTextStandWhereTheTitleSays) {
+    Intro& t = Title();
+    for (int i = 0; i < Intro::kPictureCount; ++i) {
+        const Intro::PictureSpec& spec = Intro::kPictures[i];
+        KrOverlay& o = t.PictureOverlay(static_cast<Intro::Picture>(i));
+        EXPECT_TRUE(o.IsShown()) << spec.file;
+        EXPECT_TRUE(o.HasImage() && !o.IsImageMissing()) << spec.file;
+        EXPECT_EQ(o.GetLayer(), spec.layer) << spec.file;
+        if (i != Intro::kElevatorPad) {
+            EXPECT_EQ(o.GetPos(), (KrPoint{spec.x, spec.y})) << spec.file;
+        }
+    }
+    EXPECT_EQ(t.Button(Intro::kMenuButton).name, "MENU");
+    EXPECT_EQ(t.Button(Intro::kQuitButton).name, "QUIT");
+    EXPECT_EQ(t.Button(Intro::kPlayButton).GetTileCount(), 4);
+    EXPECT_EQ(t.Logo().GetPos(), (KrPoint{198, 57}));
+    EXPECT_EQ(t.Logo().GetLayer(), 20);
+    EXPECT_EQ(t.WelcomeLine().GetPos(), (KrPoint{0, 540}));
+    EXPECT_EQ(t.WelcomeLine().ScaledWidth(), 800);
+    EXPECT_EQ(t.WelcomeLine().GetText().rfind("WELCOME", 0), 0u);
+    ASSERT_NE(t.Miner(), nullptr);
+    EXPECT_EQ(t.Miner()->GetPos(), (KrPoint{34, 360}));
+    EXPECT_EQ(t.Miner()->GetLayer(), 23);
+    ASSERT_NE(t.TubePath(), nullptr);
+    EXPECT_FLOAT_EQ(t.TubeSpeed(), t.TubePath()->Length() / 232.0f);
+    // The path runs from the left edge to straight above the funnel.
+    KrFloatPoint end;
+    t.TubePath()->Evaluate(end, t.TubePath()->Length());
+    EXPECT_NEAR(end.x, 730.0f, 1.0f);
+    EXPECT_NEAR(end.y, 383.0f, 8.0f);
+}
+
+TEST_F(IntroTest, WelcomeLineNamesThePlayerInCapitals) {
+    EXPECT_EQ(Intro::WelcomeText(false, "ann"), "WELCOME");
+    EXPECT_EQ(Intro::WelcomeText(true, "Ann b"), "WELCOME ANN B");
+}
+
+TEST_F(IntroTest, TheSongWaitsForTheLogoAndDropsForFifteenSeconds) {
+    Intro& t = Title();
+    ASSERT_FALSE(App().shutDown);
+    ASSERT_EQ(Game().State(), kIntroState);
+    // The drop timer runs from the screen's construction on, through loading
+    // and earlier visits; here it starts with the visit.
+    t.DropTimer().Restart();
+    Game().Step(190);
+    EXPECT_FALSE(t.Logo().IsFinished()) << t.Logo().Stage();
+    EXPECT_FALSE(t.MusicStarted());
+    Game().Step(10);
+    EXPECT_TRUE(t.Logo().IsFinished());
+    EXPECT_TRUE(t.MusicStarted());
+    EXPECT_TRUE(t.PassingFigures().empty());
+
+    // A batch of six drops once the drop timer has run 15 s.
+    ASSERT_TRUE(Game().StepUntil([&] { return !t.PassingFigures().empty(); }, 2000));
+    ASSERT_EQ(t.PassingFigures().size(), 6u);
+    const int colour = static_cast<IntroTubeDrop*>(t.PassingFigures().front())->colour;
+    EXPECT_GE(colour, 0);
+    EXPECT_LE(colour, 6);
+    // The leading drop reaches the funnel: the batch goes, a tuzzle of its colour drops out.
+    ASSERT_TRUE(Game().StepUntil([&] { return t.OwnFigures().size() == 2; }, 400));
+    const auto* tuzzle = static_cast<const IntroTuzzle*>(t.OwnFigures().back());
+    EXPECT_EQ(tuzzle->colour, colour);
+    Game().Step(2);
+    EXPECT_TRUE(t.PassingFigures().empty());
+    // It falls onto the pad, waits 5 s, rides down to 463 and is gone.
+    Game().Step(20);
+    EXPECT_EQ(tuzzle->GetY(), 372);
+    KrOverlay& pad = t.PictureOverlay(Intro::kElevatorPad);
+    EXPECT_EQ(pad.GetY(), 421);
+    ASSERT_TRUE(Game().StepUntil([&] { return t.ElevatorReturning(); }, 1500));
+    EXPECT_EQ(pad.GetY(), 463);
+    EXPECT_EQ(t.OwnFigures().size(), 1u);
+    // From 10 s after the landing the empty pad comes back up.
+    ASSERT_TRUE(Game().StepUntil([&] { return !t.ElevatorReturning(); }, 1500));
+    EXPECT_EQ(pad.GetY(), 421);
+}
+
+TEST_F(IntroTest, MenuOpensAndEscapeClosesItBeforeAskingToQuit) {
+    Intro& t = Title();
+    KrButton& menu = t.Button(Intro::kMenuButton);
+    ClickOn(menu);
+    ASSERT_TRUE(t.Menu().IsOpen());
+    EXPECT_FALSE(t.Button(Intro::kPlayButton).acceptsInput);
+    // The entries stand above MENU, CREDITS at the top.
+    EXPECT_LT(t.Menu().EntryButton(IntroMenu::kCredits).GetY(), t.Menu().EntryButton(IntroMenu::kOptions).GetY());
+    EXPECT_LT(t.Menu().EntryButton(IntroMenu::kOptions).GetRect().bottom, menu.GetY());
+    Game().TypeChar(27);
+    Game().Step(2);
+    EXPECT_FALSE(t.Menu().IsOpen());
+    EXPECT_TRUE(t.Button(Intro::kPlayButton).acceptsInput);
+    EXPECT_EQ(BoxesWith("QUIT GLORP CAULDRA"), 0);
+    Game().AnswerBoxes({platform::IDNO});
+    Game().TypeChar(27);
+    Game().Step(2);
+    EXPECT_EQ(BoxesWith("ARE YOU SURE YOU WANT\nTO QUIT GLORP CAULDRA?"), 1);
+    EXPECT_EQ(Game().State(), kIntroState) << "answered no";
+}
+
+TEST_F(IntroTest, MenuEntriesWhoseDialogsAreNotBuiltSaySoAndCloseTheMenu) {
+    Intro& t = Title();
+    const struct {
+        IntroMenu::Entry entry;
+        const char* what;
+    } cases[] = {{IntroMenu::kOptions, "options"},
+                 {IntroMenu::kPlayers, "player profiles"},
+                 {IntroMenu::kScores, "highscores"},
+                 {IntroMenu::kCredits, "credits"}};
+    for (const auto& c : cases) {
+        ClickOn(t.Button(Intro::kMenuButton));
+        ASSERT_TRUE(t.Menu().IsOpen());
+        ClickOn(t.Menu().EntryButton(c.entry));
+        EXPECT_EQ(BoxesWith(c.what), 1) << c.what;
+        EXPECT_FALSE(t.Menu().IsOpen()) << c.what;
+        EXPECT_TRUE(t.Button(Intro::kAwardsButton).acceptsInput) << c.what;
+    }
+    // A press outside the menu closes it; one inside its panel keeps it open.
+    ClickOn(t.Button(Intro::kMenuButton));
+    KrOverlay& panel = t.Menu().Panel();
+    Game().Click(panel.GetX() + panel.ScaledWidth() / 2, panel.GetY() + 20);
+    EXPECT_TRUE(t.Menu().IsOpen());
+    Game().Click(300, 200);
+    EXPECT_FALSE(t.Menu().IsOpen());
+}
+
+TEST_F(IntroTest, PlayAndAwardsSayWhatIsNotBuiltYet) {
+    Intro& t = Title();
+    ClickOn(t.Button(Intro::kAwardsButton));
+    EXPECT_EQ(BoxesWith("awards"), 1);
+    ClickOn(t.Button(Intro::kPlayButton));
+    EXPECT_EQ(BoxesWith("town"), 1);
+    EXPECT_EQ(Game().State(), kIntroState);
+}
+
+TEST_F(IntroTest, TheFourthPokeKnocksTheMinerOutUntilTheNextVisit) {
+    Intro& t = Title();
+    const int x = 34 + 40, y = 360 + 40;
+    Game().AdvanceClock(600);
+    Game().Click(x, y);
+    EXPECT_EQ(t.Pokes(), 1);
+    Game().Click(x, y);  // within 500 ms of the last poke
+    EXPECT_EQ(t.Pokes(), 1);
+    for (int n = 2; n <= 3; ++n) {
+        Game().AdvanceClock(600);
+        Game().Click(x, y);
+        EXPECT_EQ(t.Pokes(), n);
+    }
+    Game().AdvanceClock(600);
+    Game().Click(x, y);
+    EXPECT_EQ(t.Miner(), nullptr);
+    Revisit();
+    ASSERT_NE(Title().Miner(), nullptr);
+    EXPECT_EQ(Title().Pokes(), 0);
+}
+
+}  // namespace
