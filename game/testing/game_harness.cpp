@@ -152,8 +152,11 @@ void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prep
     app_->mainLoopRunning = true;
     env_->windows->activeWindow = app_->mainWindow;
     if (!load) return;
-    app_->LaunchLoader();
-    app_->JoinLoader();
+    // The loading task list runs here, on the test's thread, as the loading
+    // thread would run it; the next update hands over to the title.
+    app_->loaderStarted = true;
+    app_->RunLoadingTasks();
+    app_->loaderFinished = true;
     loaded_ = WaitForState(kIntroState);
     if (!loaded_) ADD_FAILURE() << "the title did not come after loading (state " << State() << ")";
 }
@@ -176,6 +179,8 @@ void GameHarness::Step(int n) {
     for (int i = 0; i < n && !app_->shutDown; ++i) {
         env_->clock->Advance(kUpdateMs);
         app_->PumpMessages();
+        app_->ReplayQueuedMessages();
+        if (app_->shutDown) break;
         app_->RunUpdateStep();
     }
 }
@@ -271,7 +276,7 @@ void GameHarness::SetForeground(bool foreground) {
 
 void GameHarness::RequestClose() {
     env_->windows->PostMessage(app_->mainWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
-    Step(1);
+    Step(2);
 }
 
 // ---- Dialogs.

@@ -1,0 +1,289 @@
+#include "game/frontend/tuzzles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/dx_dialog.h"
+#include "foundation/ini/ini_section.h"
+#include "foundation/time/tick_count.h"
+#include "framework/app/testing/fake_app_display.h"
+#include "game/frontend/timed_modal_state.h"
+#include "game/testing/game_harness.h"
+#include "platform/dsound_config.h"
+#include "platform/testing/fake_window_system.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/temp_registry.h"
+
+namespace {
+
+using game_testing::FreshGameTest;
+using game_testing::GameHarness;
+using game_testing::GameTest;
+
+// ---- Construction.
+
+TEST(TuzzlesConstruction, EverythingStartsEmpty) {
+    GameHarness::TearDown();
+    platform::testing::TempRegistry registry;
+    Tuzzles app;
+    int count = 0;
+    KrGameApp::StateEntry* table = app.GetStates(count);
+    ASSERT_EQ(count, 9);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(table[i].state, nullptr);
+        EXPECT_FALSE(table[i].initialised);
+    }
+    EXPECT_EQ(app.CurrentStateIndex(), -1);
+    EXPECT_EQ(app.NextStateIndex(), -1);
+    EXPECT_EQ(app.m_CurrentPlayer, -1);
+    EXPECT_EQ(app.m_Game, GameSession{});
+    EXPECT_EQ(app.m_Game.level, 1);
+    EXPECT_EQ(app.m_Game.pick, -1);
+    EXPECT_EQ(app.m_MusicGroup.DefaultVolume(), 70);
+    EXPECT_EQ(app.m_SoundGroup.DefaultVolume(), 100);
+    EXPECT_EQ(app.m_MusicGroup.Name(), "Music");
+    EXPECT_EQ(app.m_SoundGroup.Name(), "Sound");
+    EXPECT_EQ(app.m_pDialogFont, &app.m_fntMono18);
+    EXPECT_EQ(app.m_fntMono24Dark.GetColour(), 0xFFFFFFu);
+    EXPECT_FALSE(app.m_AskedWidescreen);
+    EXPECT_FALSE(app.m_PendingSave);
+    for (SoundHandle* sound : app.m_Sounds) EXPECT_EQ(sound, nullptr);
+    EXPECT_EQ(&TheApp(), &app);
+}
+
+// An application whose start fails.
+class FailingApp : public Tuzzles {
+public:
+    std::unique_ptr<Pyxa::DDInterface> CreateDisplay() override {
+        return std::make_unique<Pyxa::testing::FakeAppDisplay>(this);
+    }
+    [[noreturn]] void ExitNow(int code) override { throw game_testing::ExitCalled(code); }
+    int InitKrApp() override {
+        Tuzzles::InitKrApp();
+        return 0;
+    }
+};
+
+TEST(TuzzlesConstruction, AFailedStartEndsWithMinusOneAndDeletesTheApplication) {
+    GameHarness::TearDown();
+    platform::testing::TempRegistry registry;
+    platform::ScopedMessageBoxScript boxes;
+    platform::ScopedManualAudio audio;
+    platform::testing::ScopedFakeWindowSystem windows;
+    kr_testing::TempDir dir;
+    const int result = Kr::RunKrWinApp([&] {
+        auto* app = new FailingApp();
+        app->commandLineParsed = true;
+        app->instanceFolder = dir.Path();
+        return app;
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(TheAppOrNull(), nullptr);  // the object is gone, its states with it
+}
+
+// ---- Start-up.
+
+class TuzzlesStartTest : public FreshGameTest {};
+
+TEST_F(TuzzlesStartTest, AFirstRunStartsAtTheLoadingScreenWithTheDefaults) {
+    EXPECT_EQ(Game().State(), kLoadingState);
+    int count = 0;
+    KrGameApp::StateEntry* table = App().GetStates(count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_NE(table[i].state, nullptr) << i;
+        EXPECT_EQ(table[i].state->width, 800) << i;
+    }
+    EXPECT_TRUE(table[kPlayingPausedState].state->IsSubstate());
+    EXPECT_TRUE(table[kTimedModalState].state->IsSubstate());
+    EXPECT_FALSE(table[kPlayingState].state->IsSubstate());
+    EXPECT_EQ(App().m_CurrentPlayer, -1);
+    EXPECT_EQ(App().m_MusicGroup.DefaultVolume(), 50);
+    EXPECT_EQ(App().m_SoundGroup.DefaultVolume(), 70);
+    std::uint32_t asked = 7;
+    EXPECT_TRUE(App().ReadDword("AskedWidescreen", asked));
+    EXPECT_EQ(asked, 0u);
+    EXPECT_FALSE(App().m_AskedWidescreen);
+    EXPECT_FALSE(KrSprite::IsManagerOn());
+}
+
+TEST_F(TuzzlesStartTest, LayersOfTheSharedDisplays) {
+    const int expected[4] = {6, 15, 1, 15};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(App().m_ParticleSystems[static_cast<std::size_t>(i)].GetLayer(), expected[i]) << i;
+        EXPECT_TRUE(App().m_ParticleSystems[static_cast<std::size_t>(i)].IsShown()) << i;
+    }
+    EXPECT_EQ(App().m_Cursor.GetLayer(), 0);
+    EXPECT_EQ(App().m_FlashSheet.GetLayer(), 3);
+    EXPECT_TRUE(App().m_FlashSheet.IsShown());
+    EXPECT_EQ(App().m_ScreenFader.Layer(), 3);
+    EXPECT_EQ(KrDxDialog::DialogLayer(), 2);
+}
+
+class TuzzlesAskedBeforeTest : public FreshGameTest {
+protected:
+    void Prepare(GameHarness& game) override { ASSERT_TRUE(game.App().WriteDword(1, "AskedWidescreen")); }
+};
+
+TEST_F(TuzzlesAskedBeforeTest, TheWidescreenAnswerIsRemembered) { EXPECT_TRUE(App().m_AskedWidescreen); }
+
+// ---- Close and quit.
+
+TEST_F(TuzzlesStartTest, ClosingAtTheTitleEndsTheProgramCleanly) {
+    App().SwitchToState(kIntroState);
+    EXPECT_TRUE(App().CanClose());
+    Game().RequestClose();
+    EXPECT_TRUE(App().shutDown);
+    EXPECT_EQ(App().ExitCode(), 0);
+    EXPECT_TRUE(Game().Boxes().empty());
+}
+
+TEST_F(TuzzlesStartTest, ATimedOverlayEndsBeforeTheCloseGoesOn) {
+    App().SwitchToState(kIntroState);
+    App().SwitchToState(kTimedModalState);
+    EXPECT_FALSE(App().CanClose());
+    EXPECT_EQ(Game().State(), kIntroState);
+    EXPECT_TRUE(App().CanClose());
+}
+
+TEST_F(TuzzlesStartTest, QuittingWhilePausedGoesBackToTheGameFirst) {
+    App().SwitchToState(kPlayingState);
+    App().SwitchToState(kPlayingPausedState);
+    App().OnQuit();
+    EXPECT_EQ(Game().State(), kPlayingState);
+}
+
+// ---- Focus and minimising.
+
+TEST_F(TuzzlesStartTest, LosingTheForegroundPausesOnlyARunningGame) {
+    App().SwitchToState(kIntroState);
+    Game().SetForeground(false);
+    EXPECT_EQ(Game().State(), kIntroState);
+    Game().SetForeground(true);
+    App().SwitchToState(kPlayingState);
+    Game().SetForeground(false);
+    EXPECT_EQ(Game().State(), kPlayingPausedState);
+}
+
+TEST_F(TuzzlesStartTest, MinimisingFreezesTheCountersOnlyAtTheTitle) {
+    KrTickCount counter(true);
+    for (int state : {kIntroState, kHighscoreState}) {
+        App().SwitchToState(state);
+        App().minimised = true;
+        App().OnMinimizedChanged();
+        EXPECT_EQ(counter.IsPaused(), state == kIntroState) << state;
+        App().minimised = false;
+        App().OnMinimizedChanged();
+        EXPECT_FALSE(counter.IsPaused()) << state;
+    }
+}
+
+// ---- Starting a game.
+
+TEST_F(TuzzlesStartTest, ModesWithoutTheirScreenSayNotBuiltYetAndStartNothing) {
+    struct Case {
+        int type;
+        const char* screen;
+    };
+    for (const Case& c : {Case{kArcadeGame, "The tutorial"}, Case{kPuzzleGame, "The game itself"},
+                          Case{kKarmaGame, "The game itself"}, Case{kFactoryGame, "The factory"}}) {
+        App().SwitchToState(kVuzivedorState);
+        App().m_Game.score = 77;
+        const std::size_t before = Game().Boxes().size();
+        App().StartGame(c.type);
+        const auto boxes = Game().Boxes();
+        ASSERT_EQ(boxes.size(), before + 1) << c.type;
+        EXPECT_EQ(boxes.back().text, std::string(c.screen) + " is not built yet.");
+        EXPECT_EQ(Game().State(), kVuzivedorState);
+        EXPECT_EQ(App().m_Game.score, 77);
+        EXPECT_TRUE(App().m_ScreenFader.IsIdle());
+    }
+    App().StartGame(9);  // no such mode
+    App().StartGame(-1);
+    EXPECT_EQ(Game().State(), kVuzivedorState);
+}
+
+TEST_F(TuzzlesStartTest, WhereANewGameGoes) {
+    EXPECT_EQ(App().StartTarget(kArcadeGame, false), kTutorialState);  // no profile: the tutorial first
+    EXPECT_EQ(App().StartTarget(kArcadeGame, true), kPlayingState);
+    EXPECT_EQ(App().StartTarget(kKarmaGame, false), kPlayingState);
+    EXPECT_EQ(App().StartTarget(kPuzzleGame, false), kPlayingState);
+    EXPECT_EQ(App().StartTarget(kFactoryGame, false), kFactoryIntroState);
+    App().m_Profile = KrInifile::CreateEmpty();
+    KrInifile::GetGlobalSection(App().m_Profile).SetString("ShowSelfPlayingDemo", "1");
+    EXPECT_EQ(App().StartTarget(kArcadeGame, false), kPlayingState);
+}
+
+TEST_F(TuzzlesStartTest, ANewGameResetsTheSession) {
+    App().m_Game.score = 500;
+    App().m_Game.level = 7;
+    App().m_Game.gameOver = true;
+    App().m_Game.reserved[3] = 9;
+    App().ResetGameSession(kArcadeGame, true);
+    GameSession expected;
+    expected.expert = true;
+    EXPECT_EQ(App().m_Game, expected);
+
+    for (int i = 0; i < 20; ++i) {
+        App().ResetGameSession(kPuzzleGame, false);
+        EXPECT_GE(App().m_Game.cycleIndex, 0);
+        EXPECT_LE(App().m_Game.cycleIndex, 3);
+        EXPECT_EQ(App().m_Game.pick, App().CountPuzzleFiles());
+    }
+}
+
+TEST_F(TuzzlesStartTest, TipsAtTheStartNeedThePlayedBeforeFlagOfTheMode) {
+    struct Case {
+        const char* played;
+        const char* tips;
+        int type;
+        bool expected;
+    };
+    for (const Case& c : {Case{"1", "1", kKarmaGame, true}, Case{"", "TRUE", kKarmaGame, false},
+                          Case{"1", "0", kKarmaGame, false}, Case{"true", "1", kArcadeGame, true}}) {
+        App().m_Profile = KrInifile::CreateEmpty();
+        const KrInifile::SectionHandle top = KrInifile::GetGlobalSection(App().m_Profile);
+        top.SetString("HasPlayedBefore" + std::to_string(c.type), c.played);
+        top.SetString("ShowTipsAtStartup", c.tips);
+        App().ResetGameSession(c.type, false);
+        EXPECT_EQ(App().m_Game.tipsAtStart, c.expected) << c.played << " " << c.tips;
+    }
+    App().m_Profile = KrInifile();
+    App().ResetGameSession(kArcadeGame, false);
+    EXPECT_FALSE(App().m_Game.tipsAtStart);
+}
+
+// ---- Diagnostics.
+
+TEST_F(TuzzlesStartTest, TheCrashReportStartsWithTheAbortAction) {
+    App().m_GameIni = KrInifile::CreateEmpty();
+    std::string text = "old";
+    App().AppendDiagnostics(text);
+    EXPECT_EQ(text.rfind("Game Version: ", 0), 0u);
+    KrInifile::GetGlobalSection(App().m_GameIni).SetString("AbortAction", "Restart the game");
+    App().AppendDiagnostics(text);
+    EXPECT_EQ(text.rfind("Restart the game\r\nGame Version: ", 0), 0u);
+}
+
+// ---- The shared application.
+
+class TuzzlesTitleTest : public GameTest {};
+
+TEST_F(TuzzlesTitleTest, LoadingEndsAtTheTitle) {
+    EXPECT_EQ(Game().State(), kIntroState);
+    EXPECT_TRUE(App().IsLoaded());
+    const game_testing::Frame frame = Game().DrawFrame();
+    EXPECT_EQ(frame.width, 800);
+    EXPECT_EQ(frame.height, 600);
+    EXPECT_GT(frame.DistinctColours(), 16u);  // a picture, not a blank screen
+}
+
+TEST_F(TuzzlesTitleTest, TheCursorFollowsTheMouse) {
+    Game().MouseMove(123, 234);
+    EXPECT_EQ(App().m_Cursor.GetX(), 123);
+    EXPECT_EQ(App().m_Cursor.GetY(), 234);
+}
+
+}  // namespace
