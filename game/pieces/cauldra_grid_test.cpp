@@ -170,12 +170,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeAdjacency,
                                            AdjacencyCase{{0, 0}, {1, 1}, true, true}));
 
 TEST_F(CauldraGridTest, CellHasMergeAsksTheNeighbourAboutTheCellsItem) {
-    Put(2, 2, PieceType::Tuzzle, TuzzleColour::Red);
-    Put(3, 2, PieceType::Tuzzle, TuzzleColour::Blue);
-    Put(2, 4, PieceType::Tuzzle, TuzzleColour::Red);
+    Put(2, 2, PieceType::Tuzzle, kRed);
+    Put(3, 2, PieceType::Tuzzle, kBlue);
+    Put(2, 4, PieceType::Tuzzle, kRed);
     EXPECT_FALSE(Grid().CellHasMerge({2, 2}));
     EXPECT_FALSE(Grid().AnyMergePossible());
-    Put(1, 1, PieceType::Tuzzle, TuzzleColour::Red);
+    Put(1, 1, PieceType::Tuzzle, kRed);
     EXPECT_TRUE(Grid().CellHasMerge({2, 2}));
     EXPECT_TRUE(Grid().AnyMergePossible());
     EXPECT_FALSE(Grid().CellHasMerge({0, 0})) << "an empty cell has no merge";
@@ -357,11 +357,11 @@ TEST_F(CauldraGridTest, CurrentGridIsTheTutorialsOnlyInTheTutorialState) {
 }
 
 TEST(PieceCodes, LettersAndOctants) {
-    EXPECT_EQ(PuzzleCode::ColourFromLetter("R"), TuzzleColour::Rainbow);
-    EXPECT_EQ(PuzzleCode::ColourFromLetter("r"), TuzzleColour::Red);
-    EXPECT_EQ(PuzzleCode::ColourFromLetter("p"), TuzzleColour::Pink);
-    EXPECT_EQ(PuzzleCode::ColourFromLetter("x"), TuzzleColour::None);
-    EXPECT_EQ(PuzzleCode::ColourFromLetter(""), TuzzleColour::None);
+    EXPECT_EQ(PuzzleCode::ColourFromLetter("R"), kRainbow);
+    EXPECT_EQ(PuzzleCode::ColourFromLetter("r"), kRed);
+    EXPECT_EQ(PuzzleCode::ColourFromLetter("p"), kPink);
+    EXPECT_EQ(PuzzleCode::ColourFromLetter("x"), kNoColour);
+    EXPECT_EQ(PuzzleCode::ColourFromLetter(""), kNoColour);
     EXPECT_EQ(PuzzleCode::ItemFromLetter("G"), DropKind::RockonGlutton);
     EXPECT_EQ(PuzzleCode::ItemFromLetter("g"), DropKind::RockonGrunt);
     EXPECT_EQ(PuzzleCode::ItemFromLetter("e"), DropKind::ExplodingTuzzle);

@@ -125,10 +125,10 @@ TEST_F(DragTest, WithoutDiagonalMergesNoDiagonalFlagIsSet) {
 }
 
 TEST_F(DragTest, MergeDirectionsSkipOffBoardDeadAndUnwillingNeighbours) {
-    TestItem& corner = Put(0, 0, PieceType::Tuzzle, TuzzleColour::Red);
-    Put(1, 0, PieceType::Tuzzle, TuzzleColour::Red).dead = true;
-    Put(0, 1, PieceType::Tuzzle, TuzzleColour::Blue);
-    Put(1, 1, PieceType::Tuzzle, TuzzleColour::Red);
+    TestItem& corner = Put(0, 0, PieceType::Tuzzle, kRed);
+    Put(1, 0, PieceType::Tuzzle, kRed).dead = true;
+    Put(0, 1, PieceType::Tuzzle, kBlue);
+    Put(1, 1, PieceType::Tuzzle, kRed);
     corner.StartDrag(false);
     for (int o = 0; o < 8; ++o) EXPECT_EQ(corner.MergeDirection(o), o == 1) << o;
 }

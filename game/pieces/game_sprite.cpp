@@ -10,22 +10,12 @@
 #include "foundation/math/kr_math.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/saved_bytes.h"
 
 namespace {
 
-void PutInt(std::uint8_t* at, std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    at[0] = static_cast<std::uint8_t>(u);
-    at[1] = static_cast<std::uint8_t>(u >> 8);
-    at[2] = static_cast<std::uint8_t>(u >> 16);
-    at[3] = static_cast<std::uint8_t>(u >> 24);
-}
-
-std::int32_t GetInt(const std::uint8_t* at) {
-    const std::uint32_t u = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-                            (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-    return static_cast<std::int32_t>(u);
-}
+using Pieces::GetInt32;
+using Pieces::PutInt32;
 
 std::string NameOf(const GameSprite& sprite) { return sprite.SavedClassName(); }
 
@@ -128,53 +118,53 @@ void GridSprite::LeaveGrid(CauldraGrid& grid) {
 
 void GameItemBlock::Write(std::uint8_t (&b)[kSize]) const {
     std::memset(b, 0, kSize);
-    PutInt(b + 0, shoveX);
-    PutInt(b + 4, shoveY);
-    PutInt(b + 8, shoveTargetX);
-    PutInt(b + 12, shoveTargetY);
-    PutInt(b + 16, shoveTicks);
-    PutInt(b + 20, reserved20);
-    PutInt(b + 24, shoveDelay);
-    PutInt(b + 28, shoveDuration);
-    PutInt(b + 32, shoveWord);
+    PutInt32(b + 0, shoveX);
+    PutInt32(b + 4, shoveY);
+    PutInt32(b + 8, shoveTargetX);
+    PutInt32(b + 12, shoveTargetY);
+    PutInt32(b + 16, shoveTicks);
+    PutInt32(b + 20, reserved20);
+    PutInt32(b + 24, shoveDelay);
+    PutInt32(b + 28, shoveDuration);
+    PutInt32(b + 32, shoveWord);
     for (int i = 0; i < kOctants; ++i) b[36 + i] = mergeDirections[static_cast<std::size_t>(i)] ? 1 : 0;
-    PutInt(b + 44, dragX);
-    PutInt(b + 48, dragY);
-    PutInt(b + 52, dragTargetX);
-    PutInt(b + 56, dragTargetY);
-    PutInt(b + 60, warpX);
-    PutInt(b + 64, warpY);
-    PutInt(b + 68, warpCountdown);
+    PutInt32(b + 44, dragX);
+    PutInt32(b + 48, dragY);
+    PutInt32(b + 52, dragTargetX);
+    PutInt32(b + 56, dragTargetY);
+    PutInt32(b + 60, warpX);
+    PutInt32(b + 64, warpY);
+    PutInt32(b + 68, warpCountdown);
     b[72] = warpPending ? 1 : 0;
-    PutInt(b + 76, springDuration);
-    PutInt(b + 80, springTicks);
-    PutInt(b + 84, springStartX);
-    PutInt(b + 88, springStartY);
+    PutInt32(b + 76, springDuration);
+    PutInt32(b + 80, springTicks);
+    PutInt32(b + 84, springStartX);
+    PutInt32(b + 88, springStartY);
 }
 
 void GameItemBlock::Read(const std::uint8_t (&b)[kSize]) {
-    shoveX = GetInt(b + 0);
-    shoveY = GetInt(b + 4);
-    shoveTargetX = GetInt(b + 8);
-    shoveTargetY = GetInt(b + 12);
-    shoveTicks = GetInt(b + 16);
-    reserved20 = GetInt(b + 20);
-    shoveDelay = GetInt(b + 24);
-    shoveDuration = GetInt(b + 28);
-    shoveWord = GetInt(b + 32);
+    shoveX = GetInt32(b + 0);
+    shoveY = GetInt32(b + 4);
+    shoveTargetX = GetInt32(b + 8);
+    shoveTargetY = GetInt32(b + 12);
+    shoveTicks = GetInt32(b + 16);
+    reserved20 = GetInt32(b + 20);
+    shoveDelay = GetInt32(b + 24);
+    shoveDuration = GetInt32(b + 28);
+    shoveWord = GetInt32(b + 32);
     for (int i = 0; i < kOctants; ++i) mergeDirections[static_cast<std::size_t>(i)] = b[36 + i] != 0;
-    dragX = GetInt(b + 44);
-    dragY = GetInt(b + 48);
-    dragTargetX = GetInt(b + 52);
-    dragTargetY = GetInt(b + 56);
-    warpX = GetInt(b + 60);
-    warpY = GetInt(b + 64);
-    warpCountdown = GetInt(b + 68);
+    dragX = GetInt32(b + 44);
+    dragY = GetInt32(b + 48);
+    dragTargetX = GetInt32(b + 52);
+    dragTargetY = GetInt32(b + 56);
+    warpX = GetInt32(b + 60);
+    warpY = GetInt32(b + 64);
+    warpCountdown = GetInt32(b + 68);
     warpPending = b[72] != 0;
-    springDuration = GetInt(b + 76);
-    springTicks = GetInt(b + 80);
-    springStartX = GetInt(b + 84);
-    springStartY = GetInt(b + 88);
+    springDuration = GetInt32(b + 76);
+    springTicks = GetInt32(b + 80);
+    springStartX = GetInt32(b + 84);
+    springStartY = GetInt32(b + 88);
 }
 
 const char* GameItemBlock::Problem() const {

@@ -3,17 +3,17 @@
 namespace PuzzleCode {
 
 int ColourFromLetter(std::string_view letter) {
-    if (letter.empty()) return TuzzleColour::None;
+    if (letter.empty()) return kNoColour;
     switch (letter.front()) {
-        case 'r': return TuzzleColour::Red;
-        case 'g': return TuzzleColour::Green;
-        case 'b': return TuzzleColour::Blue;
-        case 'y': return TuzzleColour::Yellow;
-        case 'o': return TuzzleColour::Orange;
-        case 'w': return TuzzleColour::White;
-        case 'p': return TuzzleColour::Pink;
-        case 'R': return TuzzleColour::Rainbow;
-        default: return TuzzleColour::None;
+        case 'r': return kRed;
+        case 'g': return kGreen;
+        case 'b': return kBlue;
+        case 'y': return kYellow;
+        case 'o': return kOrange;
+        case 'w': return kWhite;
+        case 'p': return kPink;
+        case 'R': return kRainbow;
+        default: return kNoColour;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "game/app/overlays.h"
+
 namespace PieceType {
 // GameSprite::GetType.  2 and 16 name no class (they are drop kinds), 28 is unused.
 enum : int {
@@ -71,12 +73,10 @@ enum : int {
 };
 }  // namespace DropKind
 
-namespace TuzzleColour {
-enum : int { Red = 0, Green = 1, Blue = 2, Yellow = 3, Orange = 4, White = 5, Pink = 6, Rainbow = 7, None = 9 };
-// The colours a tuzzle can have (0..7).
-inline constexpr int kCount = 8;
-inline constexpr bool IsValid(int colour) { return colour >= 0 && colour < kCount; }
-}  // namespace TuzzleColour
+// Tuzzle colours are the image bank's (TuzzleColour: kRed .. kRainbow, 0..7);
+// 9 means no colour.
+inline constexpr int kNoColour = 9;
+inline constexpr bool IsTuzzleColour(int colour) { return colour >= 0 && colour < kTuzzleColours; }
 
 namespace PuzzleCode {
 // Letter codes of puzzle files; case-sensitive ("R" rainbow, "r" red).  Only

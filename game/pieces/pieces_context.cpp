@@ -2,6 +2,7 @@
 
 #include "engine/orvex_app.h"
 #include "game/app/kr_game_app.h"
+#include "game/app/tuzzles_base.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/playing_base.h"
 
@@ -14,6 +15,7 @@ struct Context {
     std::function<int()> stateIndex;
     std::function<void(int, int)> warper;
     std::string loadFailure;
+    Overlays* bank = nullptr;
 };
 
 Context& TheContext() {
@@ -57,6 +59,14 @@ void WarpPointer(int x, int y) {
 }
 
 void SetPointerWarper(std::function<void(int, int)> warper) { TheContext().warper = std::move(warper); }
+
+Overlays* Bank() {
+    if (Overlays* bank = TheContext().bank) return bank;
+    TuzzlesBase* app = TheAppOrNull();
+    return app != nullptr ? &app->m_Overlays : nullptr;
+}
+
+void SetBank(Overlays* bank) { TheContext().bank = bank; }
 
 bool NoteLoadFailure(const std::string& reason) {
     std::string& failure = TheContext().loadFailure;

@@ -12,6 +12,7 @@
 
 class CauldraGrid;
 class PlayingBase;
+struct Overlays;
 
 namespace Pieces {
 
@@ -32,6 +33,11 @@ void SetStateIndexSource(std::function<int()> source);
 // pointer operation by default; tests record it).
 void WarpPointer(int x, int y);
 void SetPointerWarper(std::function<void(int, int)> warper);
+
+// The image bank the pieces draw from: the application's, or the one a
+// test set (null: none; pieces then show no picture).
+Overlays* Bank();
+void SetBank(Overlays* bank);
 
 // A load of a piece records why it failed; the grid's load reports it.
 // NoteLoadFailure keeps the first reason since the last ClearLoadFailure and

@@ -30,7 +30,7 @@ TEST_F(PlayingBaseTest, StartsWithNoGameAndAnEmptyLevelBlock) {
 TEST_F(PlayingBaseTest, ResetLevelCountersEmptiesTheLevelBlock) {
     playing.levelColours = {0, 1, 2};
     playing.levelKinds = {1, 7};
-    playing.dropQueue.push_back({DropKind::Tuzzle, TuzzleColour::Red, 0, 0});
+    playing.dropQueue.push_back({DropKind::Tuzzle, kRed, 0, 0});
     playing.countdowns[2] = {40, true};
     playing.ResetLevelCounters();
     EXPECT_TRUE(playing.levelColours.empty());
@@ -60,7 +60,7 @@ TEST_F(PlayingBaseTest, PiecesReachTheGameOnlyThroughItsOperations) {
     TestItem& item = Put(1, 2);
     game.AddPoints(25, 1, true, 300, 200);
     game.AddCoins(5, 1);
-    game.ShowCombo(0, 3, TuzzleColour::Blue);
+    game.ShowCombo(0, 3, kBlue);
     game.ShakeCauldra(2.5f, nullptr);
     game.SmashCell(GridCell{4, 5});
     game.ShowPopupImage(item);
