@@ -93,6 +93,35 @@ const HighScoreTable& ExpertDefaultHighScores() {
     return rows;
 }
 
+int HighScorePageTable(int page) {
+    static constexpr int kTables[] = {kArcadeTable, kKarmaTable, kExpertArcadeTable, kExpertKarmaTable};
+    return page >= 0 && page < 4 ? kTables[page] : -1;
+}
+
+std::vector<HighScoreListLine> MergeHighScoreLines(const HighScoreTable& table, const HighScoreTable& ongoing,
+                                                   int rank) {
+    std::vector<HighScoreListLine> lines;
+    std::size_t t = 0;
+    std::size_t o = 0;
+    while (lines.size() < static_cast<std::size_t>(kHighScoreRows)) {
+        const HighScoreEntry* finished = t < table.size() && !IsEmptyRow(table[t]) ? &table[t] : nullptr;
+        const HighScoreEntry* active = o < ongoing.size() && !IsEmptyRow(ongoing[o]) ? &ongoing[o] : nullptr;
+        if (!finished && !active) break;
+        const int number = static_cast<int>(lines.size()) + 1;
+        HighScoreListLine line;
+        if (active && (!finished || finished->score < active->score)) {
+            line.text = std::to_string(number) + "\t" + active->name + "\t*Active\t" + std::to_string(active->score);
+            ++o;
+        } else {
+            line.text = std::to_string(number) + "\t" + finished->name + "\t\t" + std::to_string(finished->score);
+            line.alternate = number - 1 == rank;
+            ++t;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 HighScores::HighScores(platform::HKEY app_key) : app_key_(app_key), clock_(&HighScores::CurrentUtcTime) {}
 
 void HighScores::SetClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(&HighScores::CurrentUtcTime); }

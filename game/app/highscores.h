@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -76,6 +77,24 @@ constexpr int HighScoreTableIndexOf(int mode, bool expert, bool ongoing) {
 // The default rows put into an empty main table at start-up.
 const HighScoreTable& NormalDefaultHighScores();
 const HighScoreTable& ExpertDefaultHighScores();
+
+// One line of the highscore dialog's list: "%d\t%s\t\t%d" for a finished
+// game, "%d\t%s\t*Active\t%d" for an Ongoing one; alternate lines are drawn
+// in the list's alternate font (the entry just made).
+struct HighScoreListLine {
+    std::string text;
+    bool alternate = false;
+    bool operator==(const HighScoreListLine&) const = default;
+};
+// The table index a dialog page shows (0 Arcade, 1 Karma, 2 Expert Arcade,
+// 3 Expert Karma); its Ongoing table is that index + 6.  -1 for other pages.
+int HighScorePageTable(int page);
+// The list of a page: the table merged with its Ongoing table, at most ten
+// lines numbered from 1.  An Ongoing row comes first only when its score is
+// higher; the finished row's line whose 0-based number equals rank is
+// alternate.  Empty when both tables are.
+std::vector<HighScoreListLine> MergeHighScoreLines(const HighScoreTable& table, const HighScoreTable& ongoing,
+                                                   int rank);
 
 class HighScores {
 public:

@@ -177,6 +177,24 @@ TEST_F(HighScoresTest, RemoveNameTakesOutEveryRowOfExactlyThatNameAndDeletesAnEm
     EXPECT_EQ(Stored("Arcade Ongoing"), "<none>");
 }
 
+TEST(HighScoreList, PagesMergeTheirOngoingRowsByScore) {
+    const HighScoreTable table = Rows({{"Ann", 500}, {"Bob", 300}, {"Cid", 100}});
+    const HighScoreTable ongoing = Rows({{"Dan", 600}, {"Eve", 300}});
+    const std::vector<HighScoreListLine> lines = MergeHighScoreLines(table, ongoing, -1);
+    const std::vector<HighScoreListLine> expected = {
+        {"1\tDan\t*Active\t600", false}, {"2\tAnn\t\t500", false}, {"3\tBob\t\t300", false},
+        {"4\tEve\t*Active\t300", false}, {"5\tCid\t\t100", false}};
+    EXPECT_EQ(lines, expected);
+    // The rank marks the finished game's line by its place in the list.
+    EXPECT_TRUE(MergeHighScoreLines(table, ongoing, 2)[2].alternate);
+    EXPECT_FALSE(MergeHighScoreLines(table, ongoing, 0)[0].alternate);  // an Ongoing line never is
+    EXPECT_TRUE(MergeHighScoreLines(table, {}, -1).size() == 3);
+    EXPECT_TRUE(MergeHighScoreLines({}, {}, 0).empty());
+    EXPECT_EQ(MergeHighScoreLines(NormalDefaultHighScores(), ExpertDefaultHighScores(), -1).size(), 10u);
+    EXPECT_EQ(HighScorePageTable(3), kExpertKarmaTable);
+    EXPECT_EQ(HighScorePageTable(4), -1);
+}
+
 TEST(HighScoreNames, IndexesNameTheTables) {
     EXPECT_STREQ(HighScoreTableName(HighScoreTableIndexOf(1, true, true)), "Expert Karma Ongoing");
     EXPECT_STREQ(HighScoreTableName(HighScoreTableIndexOf(2, false, true)), "Speedy Ongoing");
