@@ -2,10 +2,12 @@
 //
 //   tuzzles [--updates N] [--screenshot FILE]
 //
-// Without switches it runs as a player starts it.  For tests, --updates N
-// ends the program after N engine updates of the title screen and
-// --screenshot FILE then saves the last drawn frame as a PNG.
+// Without switches it runs as a player starts it.  For tests: --updates N
+// ends the program once the title has shown for N updates; --screenshot
+// FILE then saves the last frame presented to the window as a PNG (or, when
+// nothing was presented, the title drawn into memory).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,23 +15,90 @@
 #include <string>
 
 #include "framework/app/crash_catcher.h"
+#include "framework/assets/image_lib.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
 #include "game/frontend/tuzzles.h"
+#include "platform/ddraw_present.h"
+
+namespace {
+
+struct Options {
+    int updates = 0;  // 0: run until closed
+    std::string screenshot;
+};
+
+class Program : public Tuzzles {
+public:
+    // The program reads its own switches.
+    explicit Program(const Options& options) : options_(options) { commandLineParsed = true; }
+
+    void OnUpdate() override {
+        Tuzzles::OnUpdate();
+        if (options_.updates <= 0 || done_ || CurrentStateIndex() != kIntroState) return;
+        if (++titleUpdates_ < options_.updates) return;
+        done_ = true;
+        if (!options_.screenshot.empty()) saved_ = SaveScreen(options_.screenshot);
+        Pyxa::PyxaAppBase::Shutdown();
+    }
+
+    int Run() override {
+        const int code = Tuzzles::Run();
+        if (code != 0 || options_.updates <= 0) return code;
+        if (!done_) {
+            std::fprintf(stderr, "tuzzles: the title did not show\n");
+            return 1;
+        }
+        if (!options_.screenshot.empty() && !saved_) {
+            std::fprintf(stderr, "tuzzles: the screenshot could not be saved\n");
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    bool SaveScreen(const std::string& path) {
+        platform::ddraw::PresentedFrame frame = platform::ddraw::LastPresentedFrame();
+        if (frame.width <= 0 || frame.height <= 0) {
+            Pyxa::MemoryImage drawn;
+            drawn.Create(ScreenWidth(), ScreenHeight());
+            {
+                Pyxa::Graphics g(&drawn);
+                if (Pyxa::Widget* widget = CurrentWidget()) widget->Draw(g);
+            }
+            frame.width = ScreenWidth();
+            frame.height = ScreenHeight();
+            const std::uint32_t* bits = drawn.GetBits();
+            frame.pixels.assign(bits, bits + static_cast<std::size_t>(frame.width) * frame.height);
+        }
+        ImageLib::ImagePtr image = ImageLib::CreateImage(frame.width, frame.height);
+        if (!image) return false;
+        std::copy(frame.pixels.begin(), frame.pixels.end(), image->GetBits());
+        return ImageLib::SavePngFile(path, *image);
+    }
+
+    Options options_;
+    int titleUpdates_ = 0;
+    bool done_ = false;
+    bool saved_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Pyxa::EnsureCrashCatcher();
-    int updates = 0;
-    std::string screenshot;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--updates") == 0 && hasValue) {
-            updates = std::atoi(argv[++i]);
+            options.updates = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && hasValue) {
-            screenshot = argv[++i];
+            options.screenshot = argv[++i];
         } else {
             std::fprintf(stderr, "usage: %s [--updates N] [--screenshot FILE]\n", argv[0]);
             return 2;
         }
     }
-    (void)updates;
-    return Kr::RunKrWinApp([] { return std::make_unique<Tuzzles>(); });
+    if (!options.screenshot.empty() && options.updates <= 0) options.updates = 125;
+    return Kr::RunKrWinApp([&] { return std::make_unique<Program>(options); });
 }
