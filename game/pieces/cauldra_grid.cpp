@@ -310,6 +310,26 @@ void CauldraGrid::ReleaseAllItems() {
         if (!item->dead && !item->leaving) item->LeaveGrid(*this);
 }
 
+void CauldraGrid::ReleaseHeldItems() {
+    for (const auto& item : items)
+        if (item->IsRockon()) item->ReleaseHeldItem();
+}
+
+void CauldraGrid::DismissRockonBalloons() {
+    for (const auto& item : items)
+        if (item->IsRockon()) item->DismissBalloon();
+}
+
+void CauldraGrid::ClearTuzzleFlagsAfterMove() {
+    for (const auto& item : items)
+        if (item->IsTuzzle()) item->ClearFlagAfterMove();
+}
+
+void CauldraGrid::ClearTuzzleFlagsAfterSettle() {
+    for (const auto& item : items)
+        if (item->IsTuzzle()) item->ClearFlagAfterSettle();
+}
+
 bool CauldraGrid::AnyMergePossible() const {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)

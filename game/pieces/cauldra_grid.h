@@ -119,6 +119,13 @@ public:
     void RunItemActions();
     // Every item neither dead nor leaving leaves the grid.
     void ReleaseAllItems();
+    // Every rockon that holds an item lets go of it (the held item is marked dead).
+    void ReleaseHeldItems();
+    // Every rockon that shows a speech balloon closes it (a drag starts).
+    void DismissRockonBalloons();
+    // Every tuzzle clears its after-move flag, or its after-settle flag.
+    void ClearTuzzleFlagsAfterMove();
+    void ClearTuzzleFlagsAfterSettle();
     bool AnyMergePossible() const;
     bool CellHasMerge(GridCell cell) const;
 

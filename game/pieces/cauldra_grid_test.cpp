@@ -337,6 +337,21 @@ TEST_F(CauldraGridTest, ReleaseAllItemsSendsEveryLiveItemOut) {
     EXPECT_EQ(Grid().CountEmptyCells(), 36);
 }
 
+TEST_F(CauldraGridTest, KindWideCallsReachOnlyTheirKind) {
+    TestItem& tuzzle = Put(0, 5);
+    TestItem& rockon = Put(1, 5, PieceType::RockonGlutton);
+    Grid().ClearTuzzleFlagsAfterMove();
+    Grid().ClearTuzzleFlagsAfterSettle();
+    Grid().ReleaseHeldItems();
+    Grid().DismissRockonBalloons();
+    EXPECT_EQ(tuzzle.moveFlagClears, 1);
+    EXPECT_EQ(tuzzle.settleFlagClears, 1);
+    EXPECT_EQ(tuzzle.releases + tuzzle.dismissals, 0);
+    EXPECT_EQ(rockon.releases, 1);
+    EXPECT_EQ(rockon.dismissals, 1);
+    EXPECT_EQ(rockon.moveFlagClears + rockon.settleFlagClears, 0);
+}
+
 TEST_F(CauldraGridTest, ClearDeletesEverything) {
     Put(0, 5), Put(1, 5);
     Grid().Clear();

@@ -175,6 +175,15 @@ public:
     virtual bool CanMergeWith(GameItem* other);
     // A tuzzle's glorp amount (0 for every other item).
     virtual int GlorpAmount() { return 0; }
+    // A tuzzle clears one of its two transient flags, after a move or after
+    // the board settled (CauldraGrid::ClearTuzzleFlagsAfterMove / AfterSettle).
+    virtual void ClearFlagAfterMove() {}
+    virtual void ClearFlagAfterSettle() {}
+    // A rockon that holds (is eating) an item lets go of it; the held item is
+    // marked dead.
+    virtual void ReleaseHeldItem() {}
+    // A rockon closes the speech balloon it shows.
+    virtual void DismissBalloon() {}
 
     // --- Dragging
     // Starts holding the item; with warpPointer the pointer is pulled onto

@@ -38,6 +38,10 @@ public:
         GameItem::Landed();
     }
     bool WantsToAct() override { return wantsToAct; }
+    void ClearFlagAfterMove() override { ++moveFlagClears; }
+    void ClearFlagAfterSettle() override { ++settleFlagClears; }
+    void ReleaseHeldItem() override { ++releases; }
+    void DismissBalloon() override { ++dismissals; }
     void Act() override { ++acts; }
     // "Tuzzle" for type 1, "Coin" for type 3, else "Miner".
     const char* SavedClassName() const override;
@@ -49,6 +53,7 @@ public:
     bool smooth = false;
     bool wantsToAct = false;
     int updates = 0, resets = 0, fallsStarted = 0, landings = 0, acts = 0;
+    int moveFlagClears = 0, settleFlagClears = 0, releases = 0, dismissals = 0;
 
 private:
     int type_;
