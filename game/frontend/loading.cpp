@@ -115,7 +115,7 @@ void Loading::Update() {
 
 void Loading::Leave(int next) {
     (void)next;
-    for (KrOverlay* bar : {&background_, &bright_, &dark_, &coloured_}) bar->AttachNewImage();
+    for (KrOverlay* picture : {&splash_, &background_, &bright_, &dark_, &coloured_}) picture->AttachNewImage();
     background_.SetLayer(KrOverlay::kBackLayer);
 }
 

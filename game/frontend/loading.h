@@ -36,7 +36,7 @@ public:
     void Init() override;
     // The splash, or the background and the bar.
     void Render(Pyxa::Graphics& g) override;
-    // Lets go of the background's and the bars' pictures.
+    // Lets go of the pictures (the splash too, when loading ended before it did).
     void Leave(int next) override;
     // Redraws the screen when the loading thread finished steps.
     void Update() override;

@@ -199,6 +199,7 @@ protected:
         KrOverlay::ResetDisplayState();
     }
 
+    platform::ScopedManualClock clock;  // the steps' yields return at once
     engine_testing::FakeEngineHost host;
     std::unique_ptr<Overlays> bank = std::make_unique<Overlays>();
 
@@ -208,7 +209,7 @@ private:
 
 TEST_F(LoadingRun, ACloseRequestStopsTheListAtTheNextStep) {
     LoadingTargets targets;  // nothing to fill: only the counting matters here
-    for (int stopAfter : {0, 1, 500, kMainLoadingSteps, kMainLoadingSteps + 3}) {
+    for (int stopAfter : {0, 1, 500, kMainLoadingSteps, kMainLoadingSteps + 3, kLoadingSteps - 1}) {
         std::atomic<int> done{0};
         int asked = 0;
         const auto stop = [&] {

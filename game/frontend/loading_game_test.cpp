@@ -1,0 +1,129 @@
+// The loading task list in the whole application over the generated
+// content: what it fills, what it counts, and a close request while it runs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "game/frontend/loading.h"
+#include "game/frontend/tuzzles.h"
+#include "game/testing/game_harness.h"
+
+namespace {
+
+class LoadedGame : public game_testing::GameTest {};
+
+TEST_F(LoadedGame, CountedEveryStepAgainstTheConfiguredTotal) {
+    EXPECT_EQ(App().loadingDone.load(), kLoadingSteps);
+    EXPECT_EQ(App().loadingTotal.load(), kLoadingSteps);
+    EXPECT_FALSE(App().loadingCancelled.load());
+    EXPECT_TRUE(App().IsLoaded());
+}
+
+TEST_F(LoadedGame, EveryBankMemberTheListFillsHasItsPictureAndTiles) {
+    Overlays& bank = App().m_Overlays;
+    int checked = 0;
+    for (const BankMember& m : BankMembers()) {
+        if (m.source != BankSource::kLoadingList && m.source != BankSource::kCopy) continue;
+        ++checked;
+        KrOverlay* o = m.In(bank);
+        if (m.kind == BankKind::kToggleFrame) {
+            auto* frame = static_cast<KrToggleFrameOverlay*>(o);
+            for (int part = 1; part <= KrToggleFrameOverlay::kParts; ++part) {
+                EXPECT_FALSE(frame->GetPart(part).IsImageMissing()) << m.path << " part " << part;
+                EXPECT_EQ(frame->GetPart(part).GetTileCount(), 2) << m.path << " part " << part;
+            }
+            continue;
+        }
+        EXPECT_NE(o->GetImage(), nullptr) << m.path;
+        EXPECT_FALSE(o->IsImageMissing()) << m.path << " (" << m.file << ")";
+        if (m.kind != BankKind::kPicture) {
+            auto* tiles = static_cast<KrTiledOverlay*>(o);
+            EXPECT_EQ(tiles->GetTileCount(), m.tiles) << m.path;
+            EXPECT_EQ(tiles->GetRows(), m.rows) << m.path;
+            EXPECT_EQ(tiles->GetColumns(), m.columns) << m.path;
+        }
+    }
+    EXPECT_EQ(checked, 568 + 11);  // loaded, and the copies of shared pictures
+    EXPECT_EQ(bank.Cauldra.Normal.TubeBottom.GetX(), 149);
+    EXPECT_EQ(bank.Cauldra.Normal.TubeBottom.GetY(), 560);
+}
+
+TEST_F(LoadedGame, FontsSoundsFramesAndScreenArtAreLoaded) {
+    for (KrFont* font : std::initializer_list<KrFont*>{&App().m_fntBigTitle, &App().m_fntHint, &App().m_fntCashSmall,
+                                                       &App().m_fntMono12, &App().m_fntMono24, &App().m_fntComic14,
+                                                       &App().m_fntMono18Black, &App().m_fntMono24Dark}) {
+        EXPECT_NE(font->GetImage(), nullptr);
+        EXPECT_FALSE(font->IsImageMissing());
+        EXPECT_GT(font->TextWidth("0"), 0);
+    }
+    EXPECT_EQ(App().m_fntMono12.GetColour(), 0xC8FFC8u);
+    EXPECT_EQ(App().m_fntMono18.GetColour(), 0xFFFFFFu);
+    EXPECT_EQ(App().m_fntMono18Black.GetColour(), 0x000000u);
+    EXPECT_EQ(App().m_fntMono24Dark.GetColour(), 0x191919u);
+    EXPECT_EQ(App().m_fntComic14.GetColour(), 0x000000u);
+    EXPECT_EQ(App().m_fntWelcome.GetSpacing(), -4);
+
+    for (std::size_t i = 0; i < App().m_Sounds.size(); ++i) EXPECT_NE(App().m_Sounds[i], nullptr) << i;
+    // Both "rowcolbonus" members are handles of their own.
+    EXPECT_NE(App().m_Sounds[54], App().m_Sounds[55]);
+
+    for (SlicedFrame9& frame : App().m_DialogFrames) {
+        EXPECT_FALSE(frame.PieceAt(SlicedFrame9::kCenter).IsImageMissing());
+        EXPECT_NE(frame.PieceAt(SlicedFrame9::kTopLeft).GetImage(), nullptr);
+    }
+    EXPECT_FALSE(App().m_ButtonHolder.PieceAt(SlicedFrame3::kMiddle).IsImageMissing());
+
+    LoadedArt& art = App().GetLoading()->Art();
+    std::set<std::string> distinct;
+    for (const LoadingEntry& e : UiArtLoadingList()) {
+        if (e.kind == LoadingKind::kArt || e.kind == LoadingKind::kPopupPanel) distinct.insert(LoadingPathKey(e.file));
+    }
+    EXPECT_EQ(art.Size(), distinct.size());
+    for (const char* file : {"states/intro/intro_888.jp2", "States/HIGHSCORE/highscore_888.jpg",
+                             "states/vuzivedor/locations/MT_GLORPMORE.png", "States/INTRO/popup"}) {
+        KrTiledOverlay* picture = art.Find(file);
+        ASSERT_NE(picture, nullptr) << file;
+        EXPECT_NE(picture->GetImage(), nullptr) << file;
+        EXPECT_FALSE(picture->IsImageMissing()) << file;
+    }
+    EXPECT_GE(art.Find("States/INTRO/popup")->GetImageHeight(), kPopupPanelHeight);
+    EXPECT_EQ(art.Find("states/vuzivedor/little_glorps.png")->GetTileCount(), 28);
+}
+
+// Loading ends before the splash's three seconds here: the title follows at
+// once, and the splash goes with the other pictures.
+TEST_F(LoadedGame, TheLoadingScreenLetGoOfItsPictures) {
+    Loading* loading = App().GetLoading();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->Background().GetImage(), nullptr);
+    EXPECT_FALSE(loading->ShowsSplash());
+}
+
+class LoadingClosed : public game_testing::FreshGameTest {};
+
+// The window is closed while the loading thread runs: the list stops at the
+// step after the request, says so, and the title never comes.
+TEST_F(LoadingClosed, ACloseRequestStopsTheListAtTheNextStep) {
+    game_testing::HarnessApp& app = App();
+    ASSERT_EQ(Game().State(), kLoadingState);
+    app.loaderStarted = true;
+    std::atomic<int> stoppedAt{-1};
+    std::thread loader([&app] { app.RunLoadingTasks(); });
+    while (app.loadingDone.load() < 20) std::this_thread::yield();
+    app.closedByUser = true;
+    stoppedAt = app.loadingDone.load();
+    loader.join();
+    app.loaderFinished = true;
+
+    EXPECT_TRUE(app.loadingCancelled.load());
+    EXPECT_LE(app.loadingDone.load(), stoppedAt.load() + 1);
+    EXPECT_LT(app.loadingDone.load(), kLoadingSteps);
+    Game().Step(3);
+    EXPECT_NE(Game().State(), kIntroState);
+}
+
+}  // namespace
