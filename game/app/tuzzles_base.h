@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     // ---- Operations of higher layers (Tuzzles overrides them).
     // Starts a game of the type (GameType) from the town.
     virtual void StartGame(int type) { (void)type; }
+    // A picture of the screens and dialogs that the loading list keeps by
+    // path ("UI/dialogbox_art/attachement.png" ...), or null.
+    virtual KrOverlay* FindLoadedArt(std::string_view path) { (void)path; return nullptr; }
     // A plain message box saying the screen named by what (e.g. "The town")
     // is not built yet, for menu choices whose screens do not exist yet.
     void ShowNotBuiltYet(const std::string& what);

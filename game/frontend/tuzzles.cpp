@@ -50,6 +50,11 @@ KrGameApp::StateEntry* Tuzzles::GetStates(int& count) {
 
 Loading* Tuzzles::GetLoading() { return static_cast<Loading*>(states_[kLoadingState].state); }
 
+KrOverlay* Tuzzles::FindLoadedArt(std::string_view path) {
+    Loading* loading = GetLoading();
+    return loading != nullptr ? loading->Art().Find(path) : nullptr;
+}
+
 // ---- Start-up.
 
 int Tuzzles::InitKrApp() {

@@ -39,6 +39,8 @@ public:
     // Starts a game of the type (GameType).  A game whose screen is not
     // built yet shows a "not built yet" message and starts nothing.
     void StartGame(int type) override;
+    // The loading screen's pictures by path.
+    KrOverlay* FindLoadedArt(std::string_view path) override;
     // The screen a new game of the type goes to (kPlayingState,
     // kTutorialState or kFactoryIntroState), given the expert choice.
     int StartTarget(int type, bool expert) const;
