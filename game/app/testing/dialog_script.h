@@ -1,0 +1,118 @@
+#pragma once
+// Scripted answers for the game's modal dialogs in harness tests.
+//
+// A DialogScript hooks the harness application's after-update call (which
+// also runs inside the nested loops of modal dialogs).  While a modal
+// engine dialog has the focus, the front step is called once per update
+// with that dialog; a step that answers true is done and the next one
+// follows.  A dialog left open for kStuckUpdates updates is ended with
+// kStuck, so a failing test ends instead of hanging.
+//
+//   DialogScript script(App());
+//   script.Then([](KrDxDialog& d) { d.HandleKey('y'); return true; });
+//   EXPECT_TRUE(ShowYesNoMessage("Quit?"));
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "engine/dx_dialog.h"
+#include "framework/app/widget_manager.h"
+#include "game/app/tuzzles_base.h"
+#include "game/testing/game_harness.h"
+
+class DialogScript {
+public:
+    static constexpr int kStuck = -99;
+    static constexpr int kStuckUpdates = 3000;
+    using Step = std::function<bool(KrDxDialog&)>;
+
+    explicit DialogScript(game_testing::HarnessApp& app) : app_(app), previous_(app.afterUpdate) {
+        app_.afterUpdate = [this] {
+            if (previous_) previous_();
+            Run();
+        };
+    }
+    ~DialogScript() { app_.afterUpdate = previous_; }
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    DialogScript& Then(Step step) {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+    // Waits n updates of the open dialog.
+    DialogScript& Wait(int n) {
+        auto left = std::make_shared<int>(n);
+        return Then([left](KrDxDialog&) { return --*left <= 0; });
+    }
+    // A left click at (x, y): move and press in one update, release in the next.
+    DialogScript& Click(int x, int y) {
+        Then([this, x, y](KrDxDialog&) {
+            app_.widgetManager->MouseMove(x, y);
+            app_.widgetManager->MouseDown(x, y, 1);
+            return true;
+        });
+        return Then([this, x, y](KrDxDialog&) {
+            app_.widgetManager->MouseUp(x, y, 1);
+            return true;
+        });
+    }
+    DialogScript& Key(int key) {
+        return Then([key](KrDxDialog& d) {
+            d.HandleKey(key);
+            return true;
+        });
+    }
+    bool Done() const { return steps_.empty(); }
+    bool Stuck() const { return stuck_; }
+    // Dialogs seen open (counted when first met).
+    int DialogsSeen() const { return seen_; }
+
+private:
+    void Run() {
+        if (app_.widgetManager == nullptr) return;
+        auto* dialog = dynamic_cast<KrDxDialog*>(app_.widgetManager->focusWidget);
+        if (dialog == nullptr) {
+            last_ = nullptr;
+            return;
+        }
+        if (dialog != last_) {
+            last_ = dialog;
+            ++seen_;
+            openUpdates_ = 0;
+        }
+        if (++openUpdates_ > kStuckUpdates) {
+            stuck_ = true;
+            openUpdates_ = 0;
+            dialog->EndDialog(kStuck);
+            return;
+        }
+        if (steps_.empty()) return;
+        Step step = steps_.front();
+        if (step(*dialog)) {
+            if (!steps_.empty()) steps_.pop_front();
+        }
+    }
+
+    game_testing::HarnessApp& app_;
+    std::function<void()> previous_;
+    std::deque<Step> steps_;
+    KrDxDialog* last_ = nullptr;
+    int openUpdates_ = 0;
+    int seen_ = 0;
+    bool stuck_ = false;
+};
+
+// A test on the shared application that first makes sure the process's
+// application object is still the shared one: a test that made an
+// application of its own leaves the slot empty (or to its own), and the
+// shared application is then built again.
+class SharedGameDialogTest : public game_testing::GameTest {
+protected:
+    void SetUp() override {
+        if (dynamic_cast<game_testing::HarnessApp*>(TheAppOrNull()) == nullptr) game_testing::GameHarness::TearDown();
+        GameTest::SetUp();
+    }
+};
