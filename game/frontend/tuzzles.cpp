@@ -6,6 +6,8 @@
 #include "engine/sprite.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
+#include "game/app/highscores.h"
+#include "game/app/profiles.h"
 #include "game/frontend/factory_intro_state.h"
 #include "game/frontend/highscore_state.h"
 #include "game/frontend/intro.h"
@@ -37,6 +39,8 @@ Tuzzles::~Tuzzles() {
     // States still here (the initialisation failed after making them, or no
     // shutdown ran) go now.
     if (CurrentWidget() != nullptr) SetCurrentWidget(nullptr);
+    // Dialogs must not move a cursor that is gone.
+    KrDxDialog::SetDialogPointer(nullptr);
     for (StateEntry& entry : states_) {
         delete entry.state;
         entry.state = nullptr;
@@ -114,8 +118,14 @@ int Tuzzles::InitKrApp() {
     if (!m_FlashSheet.IsShown()) m_FlashSheet.Show();
     m_ScreenFader.SetLayer(3);
 
-    // The stored player is selected by the profiles once they exist; the
-    // highscores, the options dialog and the tube curves follow with theirs.
+    // The player of the last run, when that profile still exists.
+    std::uint32_t stored = 0;
+    if (ReadDword("CurrentPlayer", stored) && static_cast<std::int32_t>(stored) >= 0) {
+        PlayerProfiles profiles(m_Profile, m_CurrentPlayer, *this, GetDataDir().c_str(), m_HighScores);
+        if (profiles.PlayerExists(static_cast<int>(stored))) profiles.SelectPlayer(static_cast<int>(stored));
+    }
+    HighScores(GetWriteKey()).LoadAll(m_HighScores);
+    // The options dialog and the tube curves are made here once they exist.
 
     ReadBoolOrDefault(m_AskedWidescreen, "AskedWidescreen", false);
 

@@ -61,10 +61,8 @@ public:
         return std::make_unique<Pyxa::testing::FakeAppDisplay>(this);
     }
     [[noreturn]] void ExitNow(int code) override { throw game_testing::ExitCalled(code); }
-    int InitKrApp() override {
-        Tuzzles::InitKrApp();
-        return 0;
-    }
+    // As when the engine finds no display or sound device.
+    int InitKrApp() override { return 0; }
 };
 
 TEST(TuzzlesConstruction, AFailedStartEndsWithMinusOneAndDeletesTheApplication) {
@@ -128,6 +126,24 @@ protected:
 };
 
 TEST_F(TuzzlesAskedBeforeTest, TheWidescreenAnswerIsRemembered) { EXPECT_TRUE(App().m_AskedWidescreen); }
+
+class TuzzlesGonePlayerTest : public FreshGameTest {
+protected:
+    void Prepare(GameHarness& game) override { ASSERT_TRUE(game.App().WriteDword(3, "CurrentPlayer")); }
+};
+
+TEST_F(TuzzlesGonePlayerTest, AStoredPlayerWhoseProfileIsGoneSelectsNoOne) {
+    EXPECT_EQ(App().m_CurrentPlayer, -1);
+    std::uint32_t stored = 0;
+    EXPECT_TRUE(App().ReadDword("CurrentPlayer", stored));
+    EXPECT_EQ(stored, 3u);
+}
+
+TEST_F(TuzzlesStartTest, TheHighscoreTablesAreLoadedWithTheirDefaults) {
+    EXPECT_GT(App().m_HighScores[kArcadeTable][0].score, 0);
+    EXPECT_GT(App().m_HighScores[kExpertKarmaTable][0].score, 0);
+    EXPECT_EQ(App().m_HighScores[kArcadeOngoingTable][0].score, 0);
+}
 
 // ---- Close and quit.
 
