@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "engine/kr_cursor.h"
 #include "engine/sizeable_button.h"
 #include "foundation/math/rect_text.h"
 #include "game/app/tuzzles_base.h"
+#include "game/frontend/loading_list.h"
 #include "game/frontend/tuzzles.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
@@ -22,6 +24,28 @@ int RandomInt(int lo, int hi) {
 }
 
 Tuzzles* TheTuzzles() { return dynamic_cast<Tuzzles*>(TheAppOrNull()); }
+
+// Paths compare without regard to letter case or separator.
+bool SamePath(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
+        char y = b[i] == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The application's handle of a sound or song the loading list loaded, or null.
+SoundHandle* LoadedSound(TuzzlesBase& app, const char* file) {
+    std::size_t slot = 0;
+    for (const LoadingEntry& e : MainLoadingList()) {
+        if (e.kind != LoadingKind::kSound && e.kind != LoadingKind::kMusic) continue;
+        if (SamePath(e.file, file)) return slot < app.m_Sounds.size() ? app.m_Sounds[slot] : nullptr;
+        ++slot;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -58,6 +82,22 @@ bool Intro::LoadPicture(int index) {
     return pictures_[index]->LoadImage(spec.file);
 }
 
+bool Intro::TakeLoadedPicture(int index, KrOverlay& art) {
+    if (index < 0 || index >= kPictureCount || !art.HasImage() || art.IsImageMissing()) return false;
+    if (!IsButtonPicture(index)) {
+        pictures_[index]->CopyAttributes(art);
+        return true;
+    }
+    // A button's strip is loaded as one picture; its looks are cut here.
+    auto* strip = dynamic_cast<KrTiledOverlay*>(&art);
+    KrButton& button = Button(static_cast<Picture>(index));
+    if (strip == nullptr || !button.InitFromStripOverlay(*strip, kButtonFlags)) return false;
+    const int looks = KrButton::TileCount(kButtonFlags);
+    button.SetTiles(looks, looks, 1);
+    button.RefreshState();
+    return true;
+}
+
 SoundHandle* Intro::SoundFor(Sound which) { return sounds_[which]; }
 
 void Intro::PlaySound(Sound which) {
@@ -68,21 +108,27 @@ void Intro::PlaySound(Sound which) {
 
 void Intro::Init() {
     TuzzlesBase* app = TheAppOrNull();
-    // 1. The pictures (those the loading list has not given yet) and the logo.
+    // 1. The pictures: those the loading list loaded are shared, the rest
+    // loaded here; then the logo's.
     for (int i = 0; i < kPictureCount; ++i) {
-        if (!pictures_[i]->HasImage()) LoadPicture(i);
+        if (pictures_[i]->HasImage()) continue;
+        KrOverlay* art = app != nullptr ? app->FindLoadedArt(kPictures[i].file) : nullptr;
+        if (art == nullptr || !TakeLoadedPicture(i, *art)) LoadPicture(i);
     }
     logo_.LoadImages();
     if (app != nullptr) {
-        // Sounds nobody handed over are loaded into the application's groups.
+        // The sounds the loading list loaded; any it has not are loaded into
+        // the application's groups.
         for (int i = 0; i < kSoundCount; ++i) {
+            if (sounds_[i] == nullptr) sounds_[i] = LoadedSound(*app, kSoundFiles[i]);
             if (sounds_[i] != nullptr) continue;
             sounds_[i] = i == kTitleSong ? app->m_MusicGroup.AddSound(kSoundFiles[i], true, 1)
                                          : app->m_SoundGroup.AddSound(kSoundFiles[i], false, 1);
         }
         for (int i = 0; i < AnimatedLogo::kSoundCount; ++i) {
-            logo_.SetSound(static_cast<AnimatedLogo::Sound>(i),
-                           app->m_SoundGroup.AddSound(AnimatedLogo::kSoundFiles[i], false, 1));
+            SoundHandle* handle = LoadedSound(*app, AnimatedLogo::kSoundFiles[i]);
+            if (handle == nullptr) handle = app->m_SoundGroup.AddSound(AnimatedLogo::kSoundFiles[i], false, 1);
+            logo_.SetSound(static_cast<AnimatedLogo::Sound>(i), handle);
         }
     }
     // 2. The welcome line: a screen-wide box one line (plus 2 pixels) high.
@@ -105,7 +151,14 @@ void Intro::Init() {
     welcome_.SetLayer(kWelcomeLayer);
     welcome_.SetPos(0, kWelcomeY);
     // 3. The pop-up menu above MENU.
-    if (!menu_.Panel().HasImage()) menu_.MakePanel();
+    if (!menu_.Panel().HasImage()) {
+        KrOverlay* panel = app != nullptr ? app->FindLoadedArt(IntroMenu::kPanelPicture) : nullptr;
+        if (panel != nullptr && panel->HasImage() && !panel->IsImageMissing()) {
+            menu_.Panel().CopyAttributes(*panel);
+        } else {
+            menu_.MakePanel();
+        }
+    }
     entryLook_ = std::make_unique<KrSizeableButton>();
     static_cast<KrSizeableButton&>(*entryLook_).Create("UI/dialogbox_art/btn_dialog", IntroMenu::kEntryWidth,
                                                         EngineButton::kHoverHighlight);
@@ -121,7 +174,16 @@ void Intro::Init() {
     // 6. The link area.
     std::string rect;
     if (app != nullptr) rect = KrInifile::GetString(app->m_GameIni, "NO_SECTION", "HyperlinkRect").c_str();
-    linkArea_ = rect.empty() ? kNoLinkArea : ParseRect(rect);
+    linkArea_ = LinkAreaFrom(rect);
+}
+
+KrRect Intro::LinkAreaFrom(const std::string& text) {
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    return blank ? kNoLinkArea : ParseRect(text);
+}
+
+bool Intro::InLinkArea(const KrRect& area, int x, int y) {
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
 }
 
 void Intro::BuildTubePath() {
@@ -309,10 +371,8 @@ std::string Intro::WelcomeText(bool hasPlayer, const std::string& name) {
 
 void Intro::SetWelcomeLine() {
     TuzzlesBase* app = TheAppOrNull();
-    const bool hasPlayer = app != nullptr && app->m_CurrentPlayer >= 0 && app->m_Profile.GetDocument() != nullptr;
-    std::string name;
-    if (hasPlayer) name = KrInifile::GetString(app->m_Profile, "NO_SECTION", "Name").c_str();
-    welcome_.SetText(WelcomeText(hasPlayer, name));
+    const bool hasPlayer = app != nullptr && app->HasPlayer();
+    welcome_.SetText(WelcomeText(hasPlayer, hasPlayer ? app->GetPlayerName() : std::string()));
 }
 
 // ---- Input.
@@ -360,11 +420,15 @@ void Intro::OnPlay() {
         ShowNotBuilt("The town");
         return;
     }
-    if (app->m_CurrentPlayer < 0) {
+    // A player must be chosen first (the profile dialogs come with their screens).
+    if (!app->PlayerExists(0)) {
+        ShowNotBuilt("Creating a player");
+    } else if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) {
         ShowNotBuilt("Choosing a player");
-        return;
     }
-    app->m_ScreenFader.FadeToAndNotify(30, 100, this, kVuzivedorState);
+    if (app->m_CurrentPlayer >= 0 && app->PlayerExists(app->m_CurrentPlayer)) {
+        app->m_ScreenFader.FadeToAndNotify(30, 100, this, kVuzivedorState);
+    }
 }
 
 void Intro::RunMenuEntry(IntroMenu::Entry entry) {
@@ -400,7 +464,7 @@ void Intro::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
 
 void Intro::LeftClick(int x, int y) {
     const KrPoint p{x, y};
-    if (x >= linkArea_.left && x < linkArea_.right && y >= linkArea_.top && y < linkArea_.bottom) {
+    if (InLinkArea(linkArea_, x, y)) {
         std::string url;
         if (TuzzlesBase* app = TheAppOrNull()) url = KrInifile::GetString(app->m_GameIni, "URLS", "Homepage").c_str();
         OpenHomepage(url);

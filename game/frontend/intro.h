@@ -100,10 +100,14 @@ public:
     // ---- Loading (the loading list calls these; Init does what is left).
     // Loads one picture of the screen into its overlay or button.
     bool LoadPicture(int index);
+    // Shares a picture the loading list loaded (a button's strip is cut into
+    // its looks); false when it has no usable image.
+    bool TakeLoadedPicture(int index, KrOverlay& art);
     // Builds the pop-up menu's panel.
     void MakeMenuPanel() { menu_.MakePanel(); }
     // Hands the screen a sound (the logo's sounds go to Logo()).
     void SetSound(Sound which, SoundHandle* handle) { sounds_[which] = handle; }
+    SoundHandle* GetSound(Sound which) const { return sounds_[which]; }
 
     // ---- The state.
     void Init() override;
@@ -115,6 +119,11 @@ public:
     void LeftClick(int x, int y) override;
     void MouseInput(int x, int y, bool leftHeld, bool rightHeld) override;
     void OnEvent(KrEvent* sender, int code) override;
+
+    // The link area a "HyperlinkRect" text gives (empty: out of reach), and
+    // whether a point lies in it (left and top inside, right and bottom not).
+    static KrRect LinkAreaFrom(const std::string& text);
+    static bool InLinkArea(const KrRect& area, int x, int y);
 
     // "WELCOME", followed by the player's name in capitals when a profile is loaded.
     void SetWelcomeLine();
@@ -181,8 +190,6 @@ private:
     // The application's list of passing sprites, for the title's own.
     std::vector<IntroFigure*> passing_;
     std::array<SoundHandle*, kSoundCount> sounds_{};
-    // Sounds the screen had to load itself (no one handed them over).
-    std::vector<std::unique_ptr<SoundHandle>> ownSounds_;
     // The look of the menu's entries when the application has no sized button.
     std::unique_ptr<KrButton> entryLook_;
     bool leftWasDown_ = false;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "game/frontend/tuzzles.h"
@@ -66,6 +70,30 @@ TEST_F(IntroTest, PicturesButtonsAndTextStandWhereTheTitleSays) {
     t.TubePath()->Evaluate(end, t.TubePath()->Length());
     EXPECT_NEAR(end.x, 730.0f, 1.0f);
     EXPECT_NEAR(end.y, 383.0f, 8.0f);
+}
+
+TEST_F(IntroTest, SoundsAreTheOnesTheLoadingListLoaded) {
+    for (int i = 0; i < Intro::kSoundCount; ++i) {
+        SoundHandle* handle = Title().GetSound(static_cast<Intro::Sound>(i));
+        ASSERT_NE(handle, nullptr) << Intro::kSoundFiles[i];
+        EXPECT_NE(std::find(App().m_Sounds.begin(), App().m_Sounds.end(), handle), App().m_Sounds.end())
+            << Intro::kSoundFiles[i];
+    }
+}
+
+TEST(IntroLinkArea, ParsedFromTheConfigurationAndHitWithoutItsRightAndBottomEdges) {
+    EXPECT_EQ(Intro::LinkAreaFrom(""), Intro::kNoLinkArea);
+    EXPECT_EQ(Intro::LinkAreaFrom("  "), Intro::kNoLinkArea);
+    const KrRect area = Intro::LinkAreaFrom(" (10, 20, 5*20, 40+10) ");
+    EXPECT_EQ(area, (KrRect{10, 20, 100, 50}));
+    const struct {
+        int x, y;
+        bool in;
+    } cases[] = {{10, 20, true}, {99, 49, true}, {100, 30, false}, {50, 50, false}, {9, 30, false}, {50, 19, false}};
+    for (const auto& c : cases) EXPECT_EQ(Intro::InLinkArea(area, c.x, c.y), c.in) << c.x << "," << c.y;
+    // Out of reach of every click on the screen.
+    for (const auto& p : {std::pair{0, 0}, std::pair{799, 599}, std::pair{400, 300}})
+        EXPECT_FALSE(Intro::InLinkArea(Intro::kNoLinkArea, p.first, p.second));
 }
 
 TEST_F(IntroTest, WelcomeLineNamesThePlayerInCapitals) {
@@ -157,6 +185,41 @@ TEST_F(IntroTest, MenuEntriesWhoseDialogsAreNotBuiltSaySoAndCloseTheMenu) {
     Game().Click(panel.GetX() + panel.ScaledWidth() / 2, panel.GetY() + 20);
     EXPECT_TRUE(t.Menu().IsOpen());
     Game().Click(300, 200);
+    EXPECT_FALSE(t.Menu().IsOpen());
+}
+
+// Saves a frame as raw 0xAARRGGBB words when KR_FRAME_DUMP_DIR names a
+// folder, for looking at the screen by eye.
+void DumpFrame(const game_testing::Frame& frame, const char* name) {
+    const char* dir = std::getenv("KR_FRAME_DUMP_DIR");
+    if (dir == nullptr) return;
+    std::ofstream out(std::string(dir) + "/" + name + ".argb", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(frame.pixels.data()),
+              static_cast<std::streamsize>(frame.pixels.size() * sizeof(std::uint32_t)));
+}
+
+TEST_F(IntroTest, TheOpenMenuIsDrawnOverTheDarkenedScreen) {
+    Intro& t = Title();
+    Game().Step(300);
+    const game_testing::Frame closed = Game().DrawFrame();
+    DumpFrame(closed, "title");
+    ClickOn(t.Button(Intro::kMenuButton));
+    Game().Step(60);
+    const game_testing::Frame open = Game().DrawFrame();
+    DumpFrame(open, "title_menu");
+    // The entries show over the panel, undimmed; the rest of the screen is darker.
+    KrFontButton& options = t.Menu().EntryButton(IntroMenu::kOptions);
+    EXPECT_EQ(options.GetTint() & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(t.Button(Intro::kMenuButton).GetTint() & 0xFFFFFF, 0xFFFFFFu);
+    KrOverlay& panel = t.Menu().Panel();
+    panel.Hide();
+    const game_testing::Frame withoutPanel = Game().DrawFrame();
+    panel.Show();
+    const int bx = options.GetX() + 30, by = options.GetCenterY();
+    EXPECT_EQ(open.At(bx, by), withoutPanel.At(bx, by)) << "the panel is behind its entries";
+    const auto brightness = [](std::uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+    EXPECT_LT(brightness(open.At(100, 100)), brightness(closed.At(100, 100)));
+    ClickOn(t.Button(Intro::kMenuButton));
     EXPECT_FALSE(t.Menu().IsOpen());
 }
 

@@ -77,10 +77,27 @@ void IntroMenu::Close() {
     }
 }
 
+namespace {
+
+// Moves a shown overlay to the end of the new layer's drawing order.  A
+// button's own Show and Hide do nothing, so its display entry is moved
+// through the overlay's.
+void MoveToLayer(KrOverlay& overlay, int layer) {
+    if (!overlay.IsShown() || overlay.GetLayer() == layer) {
+        overlay.SetLayer(layer);
+        return;
+    }
+    overlay.KrOverlay::Hide();
+    overlay.SetLayer(layer);
+    overlay.KrOverlay::Show();
+}
+
+}  // namespace
+
 void IntroMenu::SetLayer(int layer) {
-    panel_.SetLayer(layer);
-    if (anchor_ != nullptr) anchor_->SetLayer(layer);
-    for (KrFontButton& button : buttons_) button.SetLayer(layer);
+    MoveToLayer(panel_, layer);
+    if (anchor_ != nullptr) MoveToLayer(*anchor_, layer);
+    for (KrFontButton& button : buttons_) MoveToLayer(button, layer);
 }
 
 bool IntroMenu::HandleButton(EngineButton* button) {
