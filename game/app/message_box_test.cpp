@@ -222,3 +222,32 @@ TEST_F(MessageBoxTest, ASecondBoxWhileOneIsOpenAnswersFalseAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, TheOpenBoxIsDrawnOverTheTitle) {
+    const game_testing::Frame before = Game().DrawFrame();
+    game_testing::Frame during;
+    KrRect bg{};
+    DialogScript script(App());
+    script.Wait(3).Then([&](KrDxDialog& d) {
+        during = Game().DrawFrame();
+        bg = d.Background()->GetRect();
+        d.HandleKey('n');
+        return true;
+    });
+    EXPECT_FALSE(ShowYesNoMessage("Is the box drawn?[CHECK=A check box|H9Drawn|false]"));
+    App().DeleteValue("H9Drawn");
+    ASSERT_EQ(during.width, before.width);
+    int changed = 0;
+    int inside = 0;
+    for (int y = bg.top; y < bg.bottom; y += 4) {
+        for (int x = bg.left; x < bg.right; x += 4) {
+            ++inside;
+            if ((during.At(x, y) & 0xFFFFFF) != (before.At(x, y) & 0xFFFFFF)) ++changed;
+        }
+    }
+    EXPECT_GT(changed, inside / 2);
+}
+
+}  // namespace
