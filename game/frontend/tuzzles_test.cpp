@@ -302,4 +302,16 @@ TEST_F(TuzzlesTitleTest, TheCursorFollowsTheMouse) {
     EXPECT_EQ(App().m_Cursor.GetY(), 234);
 }
 
+TEST_F(TuzzlesTitleTest, ModalDialogsAreAnsweredInTheirOwnLoop) {
+    KrDxDialog dialog;
+    KrOverlay background(31);
+    background.CreateImage(200, 100, true, true);
+    dialog.SetBackground(background);
+    Game().AnswerDialogs({5});
+    const int answered = Game().DialogsAnswered();
+    EXPECT_EQ(dialog.DoModal(0), 5);
+    EXPECT_EQ(Game().DialogsAnswered(), answered + 1);
+    EXPECT_EQ(Game().State(), kIntroState);
+}
+
 }  // namespace
