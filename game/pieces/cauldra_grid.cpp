@@ -306,8 +306,11 @@ void CauldraGrid::RunItemActions() {
 }
 
 void CauldraGrid::ReleaseAllItems() {
-    for (const auto& item : items)
-        if (!item->dead && !item->leaving) item->LeaveGrid(*this);
+    // An item that leaves may hand itself over (a rockon becomes a stacker).
+    std::vector<GameItem*> pass;
+    for (const auto& item : items) pass.push_back(item.get());
+    for (GameItem* item : pass)
+        if (Contains(*item) && !item->dead && !item->leaving) item->LeaveGrid(*this);
 }
 
 void CauldraGrid::ReleaseHeldItems() {

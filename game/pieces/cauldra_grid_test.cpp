@@ -337,6 +337,26 @@ TEST_F(CauldraGridTest, ReleaseAllItemsSendsEveryLiveItemOut) {
     EXPECT_EQ(Grid().CountEmptyCells(), 36);
 }
 
+// An item that hands itself over when it leaves (as a rockon that becomes a stacker).
+struct HandsOver : TestItem {
+    explicit HandsOver(std::vector<std::unique_ptr<GameItem>>* taken) : taken_(taken) {}
+    void LeaveGrid(CauldraGrid& grid) override { taken_->push_back(grid.RemoveItem(*this)); }
+    std::vector<std::unique_ptr<GameItem>>* taken_;
+};
+
+TEST_F(CauldraGridTest, ItemsMayHandThemselvesOverWhileTheBoardIsReleased) {
+    std::vector<std::unique_ptr<GameItem>> taken;
+    for (int c = 0; c < 6; ++c) {
+        if (c % 2 == 0) Grid().PlaceItem(std::make_unique<HandsOver>(&taken), GridCell{c, 5});
+        else Put(c, 5);
+    }
+    Grid().ReleaseAllItems();
+    EXPECT_EQ(taken.size(), 3u);
+    EXPECT_EQ(Grid().items.size(), 3u);
+    for (const auto& item : Grid().items) EXPECT_TRUE(item->leaving);
+    EXPECT_EQ(Grid().CountEmptyCells(), 36);
+}
+
 TEST_F(CauldraGridTest, KindWideCallsReachOnlyTheirKind) {
     TestItem& tuzzle = Put(0, 5);
     TestItem& rockon = Put(1, 5, PieceType::RockonGlutton);
