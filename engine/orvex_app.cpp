@@ -73,7 +73,13 @@ int KrOrvexApp::InitKrApp() {
 
 int KrOrvexApp::Run() {
     PyxaAppBase::Start();
-    return ExitCodeAfterRun(platform::GetLastError(), crashed, closedByUser.load());
+    return ExitCode();
+}
+
+int KrOrvexApp::ExitCode() const {
+    // Only a close during loading cancels; an ordinary close also sets
+    // closedByUser, and ends the run normally.
+    return ExitCodeAfterRun(platform::GetLastError(), crashed, loadingCancelled.load());
 }
 
 void KrOrvexApp::ShutdownKrApp() {
@@ -222,6 +228,7 @@ bool KrOrvexApp::OnCloseRequested() {
     if (loaderStarted && !loaderFinished) {
         // Loading ends early; the run then reports the cancellation.
         closedByUser = true;
+        loadingCancelled = true;
         return false;
     }
     if (!CanClose()) return false;

@@ -98,6 +98,8 @@ public:
     void ShutdownKrApp() override;
     // The framework's main loop; then the exit code (ExitCodeAfterRun).
     int Run() override;
+    // The exit code of the run that ended (ExitCodeAfterRun).
+    int ExitCode() const;
     void AppendDiagnostics(std::string& text) override;
     // The video and audio drivers and the system, for a crash report.
     std::string GetCrashDiagnostics() override;

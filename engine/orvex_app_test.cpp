@@ -178,6 +178,32 @@ TEST_F(EngineAppTest, CloseRequests) {
     EXPECT_EQ(app->quits, 1);
 }
 
+TEST_F(EngineAppTest, OnlyACloseDuringLoadingEndsTheRunAsCancelled) {
+    kr_testing::TempDir folders[2];  // a single-instance folder for each run
+    for (const bool loadingOver : {true, false}) {
+        SCOPED_TRACE(loadingOver);
+        app.reset();
+        app = std::make_unique<TestEngineApp>();
+        app->instanceFolder = folders[loadingOver ? 0 : 1].Path();
+        StartApp(loadingOver);
+        app->loaderStarted = true;
+        platform::SetLastError(0);
+        // The close as the desktop sends it: the system command, then the
+        // close message once the policy accepts.
+        app->Quit();
+        app->PumpMessages();
+        app->ReplayQueuedMessages();
+        if (loadingOver) {
+            EXPECT_EQ(app->quits, 1);
+            EXPECT_TRUE(app->shutDown);
+            EXPECT_EQ(app->ExitCode(), 0);
+        } else {
+            EXPECT_EQ(app->quits, 0);
+            EXPECT_EQ(app->ExitCode(), 1223);
+        }
+    }
+}
+
 TEST_F(EngineAppTest, QuitGoesThroughTheClosePolicy) {
     StartApp();
     EXPECT_EQ(app->GetScreenRect(), (KrRect{0, 0, 800, 600}));

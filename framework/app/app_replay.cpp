@@ -84,6 +84,7 @@ void PyxaAppBase::ReplayQueuedMessages() {
                 Windows().MessageBeep(MB_BEEP_OK);
             } else {
                 closedByUser = true;
+                if (loaderStarted && !loaderFinished) loadingCancelled = true;
                 Shutdown();
             }
         }

@@ -501,6 +501,7 @@ public:
     bool shutDown = false;
     bool crashed = false;
     std::atomic<bool> closedByUser{false};       // read by the loading procedure
+    std::atomic<bool> loadingCancelled{false};   // a close request ended the loading early
     std::atomic<bool> shutdownRequested{false};  // set from another thread
     bool forcedFullScreen = false;
     bool forcedWindowed = false;

@@ -1,10 +1,11 @@
 // The engine's smoke program, run by scripts/play until the game exists.
 //
-//   engine_smoke [--updates N] [--script] [--full-screen] [--video-driver NAME]
+//   engine_smoke [--updates N] [--script] [--close] [--full-screen] [--video-driver NAME]
 //
 // It runs N engine updates (250 by default) and ends with 0.  --script acts
 // as a user would through the desktop's event queue and presses the button;
-// the exit status then also says whether exactly one press arrived.
+// the exit status then also says whether exactly one press arrived.  --close
+// ends by closing the window through the desktop's event queue instead.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +24,14 @@ int main(int argc, char** argv) {
             options.updates = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--script") == 0) {
             options.script = true;
+        } else if (std::strcmp(argv[i], "--close") == 0) {
+            options.close = true;
         } else if (std::strcmp(argv[i], "--full-screen") == 0) {
             options.windowed = false;
         } else if (std::strcmp(argv[i], "--video-driver") == 0 && hasValue) {
             setenv("SDL_VIDEODRIVER", argv[++i], 1);
         } else {
-            std::fprintf(stderr, "usage: %s [--updates N] [--script] [--full-screen] [--video-driver NAME]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--updates N] [--script] [--close] [--full-screen] [--video-driver NAME]\n", argv[0]);
             return 2;
         }
     }

@@ -85,7 +85,13 @@ void SmokeScreen::Tick() {
     if (options_.script) RunScript();
 
     KrOrvexApp* app = KrOrvexApp::Instance();
-    if (ticks >= options_.updates && app != nullptr) app->Pyxa::PyxaAppBase::Shutdown();
+    if (ticks < options_.updates || app == nullptr) return;
+    if (!options_.close) {
+        app->Pyxa::PyxaAppBase::Shutdown();
+    } else if (!closeSent) {
+        closeSent = true;
+        platform::inject::CloseRequest(app->mainWindow);
+    }
 }
 
 void SmokeScreen::RunScript() {

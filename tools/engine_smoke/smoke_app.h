@@ -6,7 +6,8 @@
 // number of engine updates and ends; with the script on, it acts as a user
 // would through the desktop's event queue (focus, the pointer onto the
 // button, a press and a release) and checks that the button was clicked
-// exactly once.
+// exactly once.  With close on, it ends the way a user ends it: by closing
+// the window through the desktop's event queue.
 
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@ struct Options {
     int updates = 250;     // engine updates before the program ends
     bool script = false;   // press the button as a user would
     bool windowed = true;  // start in a window (stored as the screen mode)
+    bool close = false;    // end by closing the window, as a user would
 };
 
 // A button drawn from a strip of three tiles: normal, pressed, hover.
@@ -46,6 +48,7 @@ public:
 
     int ticks = 0;
     int presses = 0;
+    bool closeSent = false;
 
 private:
     void RunScript();
