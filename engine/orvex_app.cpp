@@ -66,7 +66,7 @@ int KrOrvexApp::InitKrApp() {
     privateMessage = kPrivateMessageBase + g_engine_apps_initialised++;
     if (!VideoSetup()) return 0;
     EnumerateAudioDrivers();
-    if (!CreateSoundDeviceOnMainWindow()) return 0;
+    CreateSoundDeviceOnMainWindow();  // without a device the game runs silent
     gameArea_ = KrRect{0, 0, ScreenWidth(), ScreenHeight()};
     return 1;
 }

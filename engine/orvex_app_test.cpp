@@ -7,6 +7,7 @@
 #include "platform/last_error.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "sound/sound_device.h"
 #include "sound/sound_state.h"
 
 namespace engine_testing {
@@ -176,6 +177,13 @@ TEST_F(EngineAppTest, CloseRequests) {
     app->allowClose = true;
     EXPECT_TRUE(app->OnCloseRequested());
     EXPECT_EQ(app->quits, 1);
+}
+
+TEST_F(EngineAppTest, WithoutASoundDeviceTheEngineStartsSilent) {
+    platform::SetAudioDeviceCreateFails(true);
+    StartApp();
+    EXPECT_EQ(GetSoundDevice(), nullptr);
+    EXPECT_EQ(app->ScreenWidth(), 800);
 }
 
 TEST_F(EngineAppTest, OnlyACloseDuringLoadingEndsTheRunAsCancelled) {

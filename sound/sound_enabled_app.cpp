@@ -36,13 +36,21 @@ void KrSoundEnabledApp::EnumerateAudioDrivers() {
 }
 
 bool KrSoundEnabledApp::CreateSoundDeviceOnMainWindow() {
-    CreateSoundDevice(GetMainWindow());
-    return GetSoundDevice() != nullptr;
+    const HRESULT result = CreateSoundDevice(GetMainWindow());
+    if (GetSoundDevice() != nullptr) return true;
+    // A player without a sound card still plays: every sound handle stays
+    // silent without a device.  Said once, not at every retry.
+    if (!silenceReported_) {
+        silenceReported_ = true;
+        DebugTrace("No sound device (error 0x%08X): the game runs silent.\n", static_cast<unsigned>(result));
+    }
+    return false;
 }
 
 int KrSoundEnabledApp::InitKrApp() {
     EnumerateAudioDrivers();
-    return CreateSoundDeviceOnMainWindow() ? 1 : 0;
+    CreateSoundDeviceOnMainWindow();  // without a device the game runs silent
+    return 1;
 }
 
 void KrSoundEnabledApp::Shutdown() {

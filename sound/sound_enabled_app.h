@@ -26,7 +26,8 @@ public:
     // The sound part of the application, or null.
     static KrSoundEnabledApp* Instance();
 
-    // Lists the drivers and opens the sound device; non-zero when a device exists.
+    // Lists the drivers and opens the sound device; 1 also without a device
+    // (the game then runs silent).
     int InitKrApp() override;
     // Deletes every group's sounds, turns the MIDI player off and releases the
     // device once no sound handle remains.
@@ -39,7 +40,9 @@ public:
     // False: the group settings are the ones in use.
     virtual bool UseSimpleSoundSettings() { return false; }
 
-    // The two steps of InitKrApp, for applications that replace it.
+    // The two steps of InitKrApp, for applications that replace it.  The
+    // second answers whether a device exists; without one it says once in
+    // the debug log that the game runs silent.
     void EnumerateAudioDrivers();
     bool CreateSoundDeviceOnMainWindow();
 
@@ -63,6 +66,7 @@ protected:
 
 private:
     KrWaveGroup* FirstGroup(const char* name) const;
+    bool silenceReported_ = false;
     void LoadSimpleSettings();
     void SaveSimpleSettings();
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <string>
+#include <vector>
+
 #include "platform/foreground.h"
 #include "platform/testing/temp_registry.h"
 #include "sound/midi_music.h"
@@ -15,6 +19,23 @@ namespace {
 using sound_testing::MakeWav;
 using sound_testing::Pcm16;
 using sound_testing::WavLayout;
+
+// A sound application that keeps its debug-log lines.
+class TracingSoundApp : public sound_testing::TestSoundApp {
+public:
+    using TestSoundApp::TestSoundApp;
+    void DebugTrace(const char* format, ...) override KR_PRINTF_FORMAT(2, 3);
+    std::vector<std::string> lines;
+};
+
+void TracingSoundApp::DebugTrace(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text;
+    KrString::FormatV(text, format, args);
+    va_end(args);
+    lines.push_back(text);
+}
 
 class SoundAppTest : public ::testing::Test {
 protected:
@@ -36,7 +57,7 @@ protected:
 
     platform::testing::TempRegistry registry_;
     sound_testing::SoundBench bench_;
-    sound_testing::TestSoundApp app_;
+    TracingSoundApp app_;
     KrMusicGroup music_;
     KrSoundGroup sound_;
 };
@@ -125,14 +146,22 @@ TEST_F(SoundAppTest, DiagnosticsNameTheDrivers) {
 }
 
 TEST_F(SoundAppTest, WithoutADeviceTheGameRunsSilent) {
+    TracingSoundApp& app = app_;
     platform::SetAudioDeviceCreateFails(true);
-    EXPECT_EQ(app_.InitKrApp(), 0);
+    // The start goes on without a device, and says so once.
+    EXPECT_EQ(app.InitKrApp(), 1);
+    EXPECT_EQ(GetSoundDevice(), nullptr);
+    EXPECT_FALSE(app.CreateSoundDeviceOnMainWindow());
+    ASSERT_EQ(app.lines.size(), 1u);
+    EXPECT_NE(app.lines[0].find("runs silent"), std::string::npos) << app.lines[0];
     SoundHandle* ping = sound_.AddSound("ping", false, 1);
     ASSERT_NE(ping, nullptr);
     EXPECT_EQ(ping->GetSound(), nullptr);
     EXPECT_FALSE(ping->Play(1, 0, false));
     platform::SetAudioDeviceCreateFails(false);
-    EXPECT_EQ(app_.InitKrApp(), 1);
+    EXPECT_EQ(app.InitKrApp(), 1);
+    EXPECT_NE(GetSoundDevice(), nullptr);
+    EXPECT_EQ(app.lines.size(), 1u);
 }
 
 TEST_F(SoundAppTest, SoundNamesResolveUnderTheSoundFolder) {
