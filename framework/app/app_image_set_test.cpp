@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "framework/app/testing/test_app.h"
 #include "framework/assets/image_lib.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/base/format_string.h"
 #include "framework/graphics/dd_image.h"
+#include "platform/ddraw_config.h"
 
 namespace Pyxa::testing {
 namespace {
@@ -186,6 +188,41 @@ TEST_F(ImageSetTest, F8ShowsTheStatisticsInABox) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Video Stats");
     EXPECT_EQ(shown[0].text.rfind("3D-Mode is", 0), 0u);
+}
+
+TEST(AppTexturesTest, In3DTheTexturesKeepTheOnlyCopyOfAnImagesPixels) {
+    platform::ScopedManualClock clock{1000};
+    platform::testing::ScopedFakeWindowSystem windows;
+    platform::ddraw::ScopedDDrawConfig config;
+    config->desktopWidth = 640;
+    config->desktopHeight = 480;
+    TestApp app;
+    app.display = std::make_unique<DDInterface>(&app);
+    app.display->Set3D(true);
+    ASSERT_EQ(app.display->Init(nullptr, true), DDInterface::RESULT_OK);
+    ASSERT_TRUE(app.IsHardware3DOn());
+    {
+        std::vector<std::uint32_t> pixels(6 * 4);
+        // Channels with only their high four bits set survive every texture format.
+        for (std::uint32_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xFF000000u | (i & 15) << 20 | (i >> 4) << 12 | (i * 3 & 15) << 4;
+        DDImage image(app.display.get());
+        image.SetBits(pixels.data(), 6, 4, true);
+        // Before the textures exist the pixels stay.
+        image.DropBits();
+        ASSERT_NE(image.bits, nullptr);
+        ASSERT_TRUE(app.display->GetD3D()->PrepareImage(&image));
+        EXPECT_TRUE(app.TextureHoldsPixels(&image));
+        image.DropBits();
+        EXPECT_EQ(image.bits, nullptr);
+        // Read back from the textures when asked for again.
+        const std::uint32_t* back = image.GetBits();
+        EXPECT_EQ(std::vector<std::uint32_t>(back, back + pixels.size()), pixels);
+        // Changed pixels are no longer in the textures.
+        image.MarkBitsChanged();
+        EXPECT_FALSE(app.TextureHoldsPixels(&image));
+    }
+    app.display->Cleanup();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/app/widget.h"
 #include "framework/app/widget_manager.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -161,6 +162,15 @@ void PyxaAppBase::ReleaseTextures(MemoryImage* image) {
 }
 
 const NativeDisplay* PyxaAppBase::GetDisplay() const { return display.get(); }
+
+bool PyxaAppBase::ReadBitsFromTextures(MemoryImage* image) {
+    D3DInterface* d3d = display ? display->GetD3D() : nullptr;
+    return d3d != nullptr && d3d->ReadBitsFromTextures(image);
+}
+
+bool PyxaAppBase::TextureHoldsPixels(const MemoryImage* image) const {
+    return D3DInterface::TexturesHoldPixels(image);
+}
 
 void PyxaAppBase::Beep() { platform::Windows().MessageBeep(platform::MB_BEEP_SIMPLE); }
 

@@ -433,8 +433,8 @@ public:
     void ReleaseTextures(MemoryImage* image) override;
     const NativeDisplay* GetDisplay() const override;
     bool IsHardware3DOn() const override { return IsHardware3D(); }
-    bool ReadBitsFromTextures(MemoryImage*) override { return false; }
-    bool TextureHoldsPixels(const MemoryImage*) const override { return false; }
+    bool ReadBitsFromTextures(MemoryImage* image) override;
+    bool TextureHoldsPixels(const MemoryImage* image) const override;
     void Beep() override;
     void ClearHeldKeys() override;
 
