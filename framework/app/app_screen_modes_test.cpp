@@ -84,6 +84,43 @@ TEST_F(ScreenModeTest, A3DModeThatFailsFallsBackToA2DDisplay) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// A window whose 3D display fails is set up in full on the 2D display:
+// without its step timer the loop's messages would stop.
+class ModeNoticeApp : public TestApp {
+public:
+    void ScreenModeChanged() override { ++notices; }
+    int notices = 0;
+};
+
+TEST(ScreenModeWindowTest, A3DFailureWhileMakingTheWindowStillStartsTheStepTimer) {
+    platform::ScopedManualClock clock{1000};
+    platform::testing::ScopedFakeWindowSystem windows;
+    platform::ScopedMessageBoxScript boxes;
+    for (const int result : {DDInterface::RESULT_3D_FAIL, DDInterface::RESULT_SURFACE_FAIL}) {
+        SCOPED_TRACE(result);
+        kr_testing::TempDir dir;  // a single-instance folder of its own
+        ModeNoticeApp app;
+        app.instanceFolder = dir.Path();
+        app.Init();
+        app.hasFocus = false;  // so that the activation shows
+        app.UpdateActiveState();
+        ASSERT_FALSE(app.active);
+        app.display->Set3D(true);
+        app.Display().initResults = {result};
+        windows->timers.clear();
+        const int notices = app.notices;
+        app.ChangeScreenMode(!app.windowed);
+        EXPECT_FALSE(app.IsHardware3DOn());
+        EXPECT_TRUE(app.display->IsInitialised());
+        ASSERT_EQ(windows->timers.size(), 1u);
+        EXPECT_EQ(windows->timers[0].window, app.mainWindow);
+        EXPECT_EQ(windows->timers[0].id, PyxaAppBase::kStepTimerId);
+        EXPECT_TRUE(app.active);
+        EXPECT_GT(app.notices, notices);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+}
+
 TEST_F(ScreenModeTest, A2DDisplayThatFailsAfterASwitchEndsTheProgram) {
     app.Set3DMode(true, true);
     app.Display().initResults = {DDInterface::RESULT_SURFACE_FAIL};

@@ -113,15 +113,13 @@ bool PyxaAppBase::HandleDisplayResult(int result) {
         ChangeScreenMode(true);  // sets up the framed window in full
         return false;
     }
-    if (result == DDInterface::RESULT_3D_FAIL) {
+    if (result == DDInterface::RESULT_3D_FAIL || (result != DDInterface::RESULT_OK && IsHardware3D())) {
+        // Back to 2D (a 2D failure there ends the program); the window's
+        // set-up then goes on as for a display that worked at once.
         Set3DMode(false, true);
-        return false;
+        return display->IsInitialised();
     }
     if (result != DDInterface::RESULT_OK) {
-        if (IsHardware3D()) {
-            Set3DMode(false, true);
-            return false;
-        }
         ShowErrorPopup(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
                        NarrowToWide(DDInterface::ResultToString(result) + " " + display->GetErrorText()));
         ExitNow(1);
