@@ -58,6 +58,8 @@ void PyxaAppBase::ApplyCommandLineSwitch(const std::string& name, const std::str
     } else if (name == "-screensaver") {
         screenSaverMode = true;
     } else if (name == "-changedir") {
+        // Init makes the working directory current; the switch replaces it.
+        workingDirectory = value;
         platform::SetCurrentFolder(value);
     } else {
         ShowErrorPopup(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") + NarrowToWide(name));

@@ -87,6 +87,22 @@ TEST_F(SwitchTest, TheFrameworksSwitches) {
     platform::SetCurrentFolder(before);
 }
 
+TEST(ChangeDirTest, TheFolderTheSwitchNamesStaysCurrentAfterInit) {
+    platform::ScopedManualClock clock{1000};
+    platform::testing::ScopedFakeWindowSystem windows;
+    platform::ScopedMessageBoxScript boxes;
+    kr_testing::TempDir dir;
+    const std::string before = platform::CurrentDirectory();
+    {
+        TestApp app;
+        app.instanceFolder = dir.Path();
+        app.ApplyCommandLineSwitch("-changedir", dir.Path());
+        app.Init();
+        EXPECT_EQ(platform::ResolvePath(platform::CurrentDirectory() + "/"), platform::ResolvePath(dir.Path()));
+    }
+    platform::SetCurrentFolder(before);
+}
+
 TEST_F(SwitchTest, AnUnknownSwitchEndsTheProgramWithAFailure) {
     app.screenSaverMode = false;
     try {
