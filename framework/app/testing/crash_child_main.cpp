@@ -43,9 +43,18 @@ __attribute__((noinline)) void CrashWithDivision() {
 
 __attribute__((noinline)) void CrashWithThrow() { throw std::runtime_error("thrown on purpose"); }
 
+// Keeps the frame of the function it ends in the stack at every
+// optimisation level: with code after the call, the call cannot become a
+// jump (a sibling call) that replaces the caller's frame.
+#define KEEP_FRAME() asm volatile("" ::: "memory")
+
 class LoadingApp : public Pyxa::PyxaAppBase {
 public:
-    void RunLoadingTasks() override { CrashWithBadAccess(); }
+    // The test looks for this frame in the report's stack.
+    __attribute__((noinline)) void RunLoadingTasks() override {
+        CrashWithBadAccess();
+        KEEP_FRAME();
+    }
 };
 
 template <typename Body>
