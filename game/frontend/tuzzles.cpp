@@ -6,7 +6,9 @@
 #include "engine/sprite.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
+#include "game/app/difficulty.h"
 #include "game/app/highscores.h"
+#include "game/app/message_box.h"
 #include "game/app/profiles.h"
 #include "game/frontend/factory_intro_state.h"
 #include "game/frontend/highscore_state.h"
@@ -192,6 +194,21 @@ void Tuzzles::AppendDiagnostics(std::string& text) {
     text = top.GetString("AbortAction").c_str();
     if (!text.empty()) text += "\r\n";
     KrGameApp::AppendDiagnostics(text);
+}
+
+// ---- The widescreen question.
+
+void Tuzzles::AskWidescreen() {
+    if (m_AskedWidescreen || windowed || !IsDisplayWider()) return;
+    // Stored before the question, so it never comes twice.
+    m_AskedWidescreen = true;
+    WriteDword(1, "AskedWidescreen");
+    m_ScreenFader.FadeTo(30, 50);
+    if (ShowYesNoMessage("IT APPEARS YOU HAVE A WIDESCREEN MONITOR. DO YOU WANT TO ADJUST FOR THIS?")) {
+        SetFullscreenOptions(AppBitDepth() == 16 ? 16 : 32, true);
+    }
+    DisplayMessage("TO CHANGE THIS SETTING PLEASE SEE ADVANCED DISPLAY OPTIONS UNDER 'OPTIONS'", kMessageInfo);
+    m_ScreenFader.FadeOut();
 }
 
 // ---- Shutdown.

@@ -56,6 +56,11 @@ public:
     // A boolean of the current profile's top section ("TRUE" or "1"); false without a profile.
     bool GetProfileFlag(const std::string& key) const;
 
+    // Once per installation, in full screen on a display wider than the
+    // game's screen: asks whether to correct the aspect ratio (the title
+    // screen calls it on every update).
+    void AskWidescreen();
+
     // The loading screen.
     Loading* GetLoading();
 

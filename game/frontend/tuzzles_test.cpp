@@ -271,6 +271,18 @@ TEST_F(TuzzlesStartTest, TipsAtTheStartNeedThePlayedBeforeFlagOfTheMode) {
     EXPECT_FALSE(App().m_Game.tipsAtStart);
 }
 
+// ---- The widescreen question.
+
+TEST_F(TuzzlesStartTest, TheWidescreenQuestionWaitsForAWideFullScreen) {
+    App().windowed = true;
+    App().AskWidescreen();
+    EXPECT_FALSE(App().m_AskedWidescreen);
+    App().windowed = false;
+    App().m_AskedWidescreen = true;
+    App().AskWidescreen();
+    EXPECT_EQ(Game().DialogsAnswered(), 0);
+}
+
 // ---- Diagnostics.
 
 TEST_F(TuzzlesStartTest, TheCrashReportStartsWithTheAbortAction) {
