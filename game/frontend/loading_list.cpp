@@ -2,6 +2,7 @@
 
 #include "game/frontend/loading_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -417,9 +418,11 @@ const LoadingEntry kMainList[] = {
     {K::kFont, "font\\mandingo_24_mono.png", "", 1, 1, 1, "0123456789ABCDEFGHIJKLMNO\nPQRSTUVWXYZabcdefghijklmnop\nqrstuvwxyz.,()*!?- ':/", true},
     {K::kFont, "font/cashfont.png", "", 1, 1, 1, "0123456789x", false},
     {K::kFont, "font/cashfont_small.png", "", 1, 1, 1, "0123456789x", false},
+    {K::kHook, "thought balloons"},
     {K::kBank, "sprites/lightning_ball.png"},
     {K::kBank, "sprites/tractor_beam_bit.png"},
     {K::kBank, "particles/sparkles.png", "", 4, 2, 2},
+    {K::kHook, "scaly letters"},
     {K::kBank, "particles/rock_sm.png", "", 20, 1, 20},
     {K::kBank, "particles/rock.png", "", 20, 1, 20},
     {K::kBank, "particles/flare.png"},
@@ -716,6 +719,7 @@ const LoadingEntry kMainList[] = {
     {K::kFrame9, "UI/dialogbox_art/sunken_box.png"},
     {K::kFrame9, "UI/dialogbox_art/dialog_display.png"},
     {K::kFrame3, "UI/dialogbox_art/btnholder.png"},
+    {K::kHook, "factory guide background"},
 };
 
 const LoadingEntry kUiArtList[] = {
@@ -897,6 +901,11 @@ const TubePlacement kTubePlacements[6] = {
     {"Cauldra.Normal.TubeSwirlyTop", 2, 0},     {"Cauldra.Normal.TubeSwirlyBottom", 3, 138},
 };
 
+int CountedSteps(const std::vector<LoadingEntry>& list) {
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const LoadingEntry& e) { return e.kind != LoadingKind::kHook; }));
+}
+
 const std::vector<LoadingEntry>& MainLoadingList() {
     static const std::vector<LoadingEntry> list(std::begin(kMainList), std::end(kMainList));
     return list;
@@ -936,6 +945,11 @@ LoadingRunner::LoadingRunner(LoadingTargets& targets, std::function<bool()> stop
 
 bool LoadingRunner::Run(const std::vector<LoadingEntry>& list) {
     for (const LoadingEntry& entry : list) {
+        if (entry.kind == K::kHook) {
+            // Loaders of other pieces, not counted on their own.
+            Load(entry);
+            continue;
+        }
         if (stopRequested_ && stopRequested_()) return false;
         Load(entry);
         if (stepDone_) stepDone_();
@@ -1032,6 +1046,14 @@ void LoadingRunner::Load(const LoadingEntry& entry) {
             return;
         case K::kCountOnly:
             return;
+        case K::kHook: {
+            const std::string name = entry.file;
+            const std::function<void()>* hook = name == "thought balloons" ? &targets_.thoughtBalloons
+                                                : name == "scaly letters"  ? &targets_.scalyLetters
+                                                                           : &targets_.factoryGuideBackground;
+            if (*hook) (*hook)();
+            return;
+        }
     }
 }
 

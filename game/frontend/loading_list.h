@@ -39,6 +39,7 @@ enum class LoadingKind : std::uint8_t {
     kArt,         // a picture of a screen or dialog, kept by path
     kPopupPanel,  // the title's pop-up menu panel, a vertical three-piece frame
     kCountOnly,   // work of a dialog that counts as a step
+    kHook,        // a loader of another piece, run in its place, not counted
 };
 
 struct LoadingEntry {
@@ -66,6 +67,8 @@ constexpr int kLoadingSongs = 12;
 
 const std::vector<LoadingEntry>& MainLoadingList();
 const std::vector<LoadingEntry>& UiArtLoadingList();
+// The steps of a list that count (all but the hooks).
+int CountedSteps(const std::vector<LoadingEntry>& list);
 
 // Pictures of screens and dialogs, by path (letter case and separators do
 // not matter), each a tiled overlay on layer 31.
@@ -99,6 +102,13 @@ struct LoadingTargets {
     std::array<SlicedFrame9*, 4> dialogFrames{};
     SlicedFrame3* buttonHolder = nullptr;
     LoadedArt* art = nullptr;
+    // Loaders of other pieces the first list runs in their places, without
+    // counting them: the thought balloons' pictures and the scaly letters
+    // (among the effects), and the factory guide's background (after the
+    // dialog frames).  Empty ones are skipped.
+    std::function<void()> thoughtBalloons;
+    std::function<void()> scalyLetters;
+    std::function<void()> factoryGuideBackground;
 };
 
 // Where the loaded tubes of the play vessel are placed.

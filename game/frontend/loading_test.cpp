@@ -78,7 +78,9 @@ int Count(const std::vector<LoadingEntry>& list, K kind) {
 TEST(LoadingList, CountsEightHundredSixtySixSteps) {
     const auto& main = MainLoadingList();
     const auto& ui = UiArtLoadingList();
-    EXPECT_EQ(static_cast<int>(main.size()), kMainLoadingSteps);
+    EXPECT_EQ(CountedSteps(main), kMainLoadingSteps);
+    EXPECT_EQ(Count(main, K::kHook), 3);
+    EXPECT_EQ(CountedSteps(ui), kUiArtLoadingSteps);
     EXPECT_EQ(static_cast<int>(ui.size()), kUiArtLoadingSteps);
     EXPECT_EQ(kLoadingSteps, 866);
     EXPECT_EQ(Count(main, K::kBank), 568);
@@ -186,6 +188,7 @@ TEST(LoadingList, EveryFileIsInTheManifestWithItsTilesAlphaAndCharacters) {
                 for (const char* p : {"_top", "_middle", "_bottom"}) expect(file + p + ".png", "image", 1, 1, "");
                 break;
             case K::kCountOnly:
+            case K::kHook:
                 break;
         }
     }
@@ -223,6 +226,34 @@ TEST_F(LoadingRun, ACloseRequestStopsTheListAtTheNextStep) {
     std::atomic<int> done{0};
     EXPECT_TRUE(Loading::RunLoadingList(targets, [] { return false; }, done));
     EXPECT_EQ(done.load(), kLoadingSteps);
+}
+
+TEST_F(LoadingRun, OtherLoadersRunInTheirPlacesUncounted) {
+    LoadingTargets targets;
+    std::atomic<int> done{0};
+    std::vector<std::pair<std::string, int>> calls;
+    targets.thoughtBalloons = [&] { calls.emplace_back("balloons", done.load()); };
+    targets.scalyLetters = [&] { calls.emplace_back("scaly", done.load()); };
+    targets.factoryGuideBackground = [&] { calls.emplace_back("guide", done.load()); };
+    EXPECT_TRUE(Loading::RunLoadingList(targets, [] { return false; }, done));
+    EXPECT_EQ(done.load(), kLoadingSteps);
+    // Among the effects: before the lightning ball, after the sparkles; the
+    // guide's background after the last step of the first list.
+    const auto& main = MainLoadingList();
+    const auto stepsBefore = [&](const char* file) {
+        int n = 0;
+        for (const LoadingEntry& e : main) {
+            if (std::string(e.file) == file) return n;
+            if (e.kind != K::kHook) ++n;
+        }
+        return -1;
+    };
+    const std::vector<std::pair<std::string, int>> want = {
+        {"balloons", stepsBefore("sprites/lightning_ball.png")},
+        {"scaly", stepsBefore("particles/sparkles.png") + 1},
+        {"guide", kMainLoadingSteps},
+    };
+    EXPECT_EQ(calls, want);
 }
 
 TEST_F(LoadingRun, MissingPicturesGiveThePlaceholderAndTheListGoesOn) {
