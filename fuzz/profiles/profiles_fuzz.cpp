@@ -22,7 +22,7 @@ void ReadProfile(const std::uint8_t* data, std::size_t size) {
     KrInifile profile = KrInifile::OpenEx(path.c_str(), false, false);
     std::int32_t current = 0;
     KrReg registry;
-    HighScoreTables tables{};
+    static HighScoreTables tables;
     PlayerProfiles::Hooks hooks;
     int paid = 0;
     hooks.add_coins = [&paid](int coins) { paid += coins; };

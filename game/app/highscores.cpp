@@ -74,6 +74,19 @@ bool ParseTime(std::string_view field, HighScoreTime& time) {
 
 }  // namespace
 
+bool operator==(const HighScoreTime& a, const HighScoreTime& b) {
+    return a.year == b.year && a.month == b.month && a.day_of_week == b.day_of_week && a.day == b.day &&
+           a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.milliseconds == b.milliseconds;
+}
+
+bool operator==(const HighScoreEntry& a, const HighScoreEntry& b) {
+    return a.name == b.name && a.score == b.score && a.time == b.time;
+}
+
+bool operator==(const HighScoreListLine& a, const HighScoreListLine& b) {
+    return a.text == b.text && a.alternate == b.alternate;
+}
+
 const char* HighScoreTableName(int index) {
     if (index < 0 || index >= kHighScoreTableCount) return "";
     return kTableNames[index];

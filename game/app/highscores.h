@@ -31,8 +31,8 @@ struct HighScoreTime {
     std::uint16_t minute = 0;
     std::uint16_t second = 0;
     std::uint16_t milliseconds = 0;
-    bool operator==(const HighScoreTime&) const = default;
 };
+bool operator==(const HighScoreTime& a, const HighScoreTime& b);
 
 // One row.  A score of 0 marks an empty row and ends the table: rows after
 // the first empty one are ignored everywhere.
@@ -40,8 +40,8 @@ struct HighScoreEntry {
     std::string name;
     std::int32_t score = 0;
     HighScoreTime time;
-    bool operator==(const HighScoreEntry&) const = default;
 };
+bool operator==(const HighScoreEntry& a, const HighScoreEntry& b);
 
 inline constexpr int kHighScoreRows = 10;
 inline constexpr int kHighScoreTableCount = 12;
@@ -84,8 +84,8 @@ const HighScoreTable& ExpertDefaultHighScores();
 struct HighScoreListLine {
     std::string text;
     bool alternate = false;
-    bool operator==(const HighScoreListLine&) const = default;
 };
+bool operator==(const HighScoreListLine& a, const HighScoreListLine& b);
 // The table index a dialog page shows (0 Arcade, 1 Karma, 2 Expert Arcade,
 // 3 Expert Karma); its Ongoing table is that index + 6.  -1 for other pages.
 int HighScorePageTable(int page);
