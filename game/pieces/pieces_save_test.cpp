@@ -5,6 +5,7 @@
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/testing/pieces_fixture.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -166,6 +167,28 @@ TEST_F(PiecesSaveTest, EverySingleByteChangeLoadsOrFailsCleanly) {
             for (int t = 0; t < 3; ++t) loaded.Update();
         }
     EXPECT_GT(failed, 0);
+}
+
+TEST_F(PiecesSaveTest, RandomDamageLoadsOrFailsCleanly) {
+    Dress();
+    const std::vector<std::uint8_t> saved = SaveGrid(Grid());
+    platform::RandomGenerator random(34);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bad = saved;
+        const int changes = 1 + random.Next() % 6;
+        for (int i = 0; i < changes; ++i)
+            bad[static_cast<std::size_t>(random.Next()) % bad.size()] = static_cast<std::uint8_t>(random.Next());
+        if (random.Next() % 4 == 0) bad.resize(static_cast<std::size_t>(random.Next()) % bad.size());
+        CauldraGrid loaded;
+        if (LoadGrid(loaded, bad)) {
+            EXPECT_TRUE(loaded.RebuildCells()) << round;
+            for (int t = 0; t < 3; ++t) loaded.Update();
+            loaded.ApplyGravity();
+            loaded.AnyMergePossible();
+        } else {
+            EXPECT_FALSE(Pieces::LoadFailure().empty()) << round;
+        }
+    }
 }
 
 struct BadValue {
