@@ -31,8 +31,12 @@ void KrGameApp::SwitchToState(int index) {
         entry.initialised = true;
         entry.state->Init();
     }
+    const std::uint32_t serial = ++switchSerial_;
     nextState_ = index;
     ActivateState(entry.state);
+    // A switch made from inside Leave or Enter took over: its screen and
+    // its index stand, so the recorded index always names the screen.
+    if (switchSerial_ != serial) return;
     currentState_ = index;
     nextState_ = -1;
 }

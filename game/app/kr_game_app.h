@@ -104,6 +104,7 @@ protected:
 private:
     int currentState_ = -1;
     int nextState_ = -1;
+    std::uint32_t switchSerial_ = 0;
     std::optional<std::string> buildNumber_;
 };
 

@@ -131,6 +131,8 @@ TEST_F(KrGameAppTest, ASwitchFromInsideEnterKeepsTheInnerScreen) {
     static_cast<RecordingState*>(app->table[6].state)->onEnter = [this] { app->SwitchToState(7); };
     app->SwitchToState(6);
     EXPECT_EQ(app->CurrentWidget(), app->table[7].state);
+    EXPECT_EQ(app->CurrentStateIndex(), 7);  // the index follows the screen
+    EXPECT_EQ(app->NextStateIndex(), -1);
 }
 
 TEST_F(KrGameAppTest, WhileShuttingDownASwitchOnlyInitsAndRecords) {
