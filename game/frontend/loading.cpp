@@ -94,7 +94,8 @@ void Loading::Render(Pyxa::Graphics& g) {
     if (progressRange_ == 0) progressRange_ = BarRange(total, progressBase_);
     lastBar_ = BarGeometry(TasksDone().load(std::memory_order_relaxed) - progressBase_, progressRange_);
     const auto draw = [&g, this](KrOverlay& bar, int width) {
-        if (width <= 0 || bar.GetImage() == nullptr) return;
+        // A bar whose picture is missing stays invisible (no placeholder).
+        if (width <= 0 || bar.GetImage() == nullptr || bar.IsImageMissing()) return;
         const int w = std::min(width, bar.GetImageWidth());
         bar.DrawPartAt(g, KrRect{0, 0, w, bar.GetImageHeight()}, 0, barY_);
     };

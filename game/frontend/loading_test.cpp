@@ -393,6 +393,17 @@ TEST_F(LoadingScreen, WithoutASplashTheFirstFrameShowsTheEmptyBar) {
     EXPECT_EQ(loading->LastBar().coloured, 800);
 }
 
+TEST_F(LoadingScreen, AMissingBarPictureLeavesThatBarInvisible) {
+    for (const char* f : {"loading_bg_888.jp2", "dark_888.png", "colored_888.jp2"})
+        CopyPicture(std::string("states/loading/") + f);
+    loading->Init();
+    loading->TasksTotal() = 866;
+    loading->TasksDone() = 866;
+    const auto calls = Frame();
+    EXPECT_EQ(calls.size(), 3u) << "background, dark and coloured bars";
+    EXPECT_EQ(loading->LastBar().coloured, 800);
+}
+
 TEST_F(LoadingScreen, NoTotalDrawsOnlyTheBackground) {
     CopyLoadingArt(false);
     loading->Init();
