@@ -1,8 +1,10 @@
-// The play pieces' saved blocks: the input is a saved cauldra grid (its
-// header, then each item's class name and record), loaded into an empty
-// grid whose items are stand-ins of the grid's classes.  What loads must be
-// whole (one item a cell, cells inside the board) and must save again and
-// run a few updates without harm.
+// The play pieces' saved blocks.  The first byte picks the reader, the rest
+// is its input: even, a saved cauldra grid (its header, then each item's
+// class name and record), loaded into an empty grid whose items are
+// stand-ins of the grid's classes; odd, a merge sprite's record.  What
+// loads must be whole (one item a cell, cells inside the board, a merge's
+// size and colour inside the image bank's table) and must save the same
+// bytes again and run a few updates without harm.
 
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "foundation/files/save_stream.h"
 #include "fuzz/fuzz_target.h"
 #include "game/pieces/cauldra_grid.h"
+#include "game/pieces/glorp_merge.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/testing/test_items.h"
 
@@ -31,9 +34,37 @@ bool Load(CauldraGrid& grid, const std::uint8_t* data, std::size_t size) {
     return ok;
 }
 
-}  // namespace
+std::vector<std::uint8_t> SaveMerge(GlorpMerge& merge) {
+    KrSprite::BeginSaveIdentities();
+    FileHandle file = KrMemoryFile::Open();
+    merge.Serialize(SaveStream(file, false));
+    return static_cast<KrMemoryFile*>(file.Get())->Bytes();
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+bool LoadMerge(GlorpMerge& merge, const std::uint8_t* data, std::size_t size) {
+    KrSprite::BeginLoadRelinks();
+    const bool ok = merge.Serialize(SaveStream(KrMemoryFile::Open(data, size), true));
+    KrSprite::EndLoadRelinks();
+    return ok;
+}
+
+void Merge(const std::uint8_t* data, std::size_t size) {
+    Pieces::ClearLoadFailure();
+    GlorpMerge merge;
+    if (!LoadMerge(merge, data, size)) {
+        fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        return;
+    }
+    fuzz::Check(merge.State().size >= 0 && merge.State().size < GlorpMerge::kSizes, "sizes stay in the table");
+    fuzz::Check(merge.State().colour >= 0 && merge.State().colour < kTuzzleColours, "colours stay in the table");
+    const std::vector<std::uint8_t> again = SaveMerge(merge);
+    GlorpMerge copy;
+    fuzz::Check(LoadMerge(copy, again.data(), again.size()), "a loaded merge saves a record that loads");
+    fuzz::Check(SaveMerge(copy) == again, "and saves the same bytes again");
+    for (int tick = 0; tick < 25; ++tick) merge.Update();
+}
+
+void Grid(const std::uint8_t* data, std::size_t size) {
     CauldraGrid grid;
     const bool loaded = Load(grid, data, size);
     fuzz::Check(loaded || !Pieces::LoadFailure().empty(), "a failed load says why");
@@ -42,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check((item->row >= -1 && item->row < CauldraGrid::kRows) || item->row == GridSprite::kLeavingRow,
                     "rows stay on the board");
     }
-    if (!loaded) return 0;
+    if (!loaded) return;
     fuzz::Check(grid.RebuildCells(), "a loaded grid has one item a cell");
     const std::vector<std::uint8_t> again = Save(grid);
     CauldraGrid copy;
@@ -57,11 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             item->UpdateDrag(item->GetX() + 60, item->GetY() + 7, step);
         }
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    if (data[0] % 2 == 0)
+        Grid(data + 1, size - 1);
+    else
+        Merge(data + 1, size - 1);
     return 0;
 }
 
-// A small board saved by the grid itself: a resting item, a coin, an item
-// that was pulled and one that is leaving.
+// A small board saved by the grid itself (a resting item, a coin, a shoved
+// item and one that is leaving) and a merge halfway through.
 std::vector<std::string> FuzzSeeds() {
     CauldraGrid grid;
     grid.grid_x_origin = 217;
@@ -76,6 +117,13 @@ std::vector<std::string> FuzzSeeds() {
     pulled->StartShove(1, 0, 6);
     pulled->Update();
     grid.PlaceItem(NewItem(PieceType::Miner), GridCell{5, 5})->LeaveGrid(grid);
-    const std::vector<std::uint8_t> bytes = Save(grid);
-    return {fuzz::AsString(bytes)};
+    std::vector<std::uint8_t> gridSeed = Save(grid);
+    gridSeed.insert(gridSeed.begin(), 0);
+
+    GlorpMerge merge;
+    merge.Start(GridCell{2, 2}, KrPoint{217, 68}, KrPoint{297, 68}, GridCell{1, 2}, kBlue, 2);
+    for (int tick = 0; tick < 8; ++tick) merge.Update();
+    std::vector<std::uint8_t> mergeSeed = SaveMerge(merge);
+    mergeSeed.insert(mergeSeed.begin(), 1);
+    return {fuzz::AsString(gridSeed), fuzz::AsString(mergeSeed)};
 }
