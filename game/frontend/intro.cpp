@@ -6,22 +6,17 @@
 
 #include "engine/kr_cursor.h"
 #include "engine/sizeable_button.h"
+#include "foundation/math/kr_math.h"
 #include "foundation/math/rect_text.h"
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/loading_list.h"
 #include "game/frontend/tuzzles.h"
 #include "platform/message_box.h"
-#include "platform/random.h"
 #include "sound/sound_handle.h"
 
 namespace {
 
 bool IsButtonPicture(int index) { return index >= Intro::kPlayButton; }
-
-// RandomInt(lo, hi): lo..hi, both included, from the program's generator.
-int RandomInt(int lo, int hi) {
-    return lo + static_cast<int>(static_cast<long long>(platform::Random()) * (hi - lo + 1) / 32768);
-}
 
 Tuzzles* TheTuzzles() { return dynamic_cast<Tuzzles*>(TheAppOrNull()); }
 
@@ -264,7 +259,8 @@ void Intro::Leave(int next) {
 // ---- Every update.
 
 void Intro::Tick() {
-    // 1. The one-time widescreen question belongs to the application.
+    // 1. The application's one-time question about a wide monitor.
+    if (Tuzzles* game = TheTuzzles()) game->AskWidescreen();
     // 2. Passing figures that are done go.
     for (auto it = passing_.begin(); it != passing_.end();) {
         if ((*it)->dead) {

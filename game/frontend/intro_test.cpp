@@ -223,6 +223,26 @@ TEST_F(IntroTest, TheOpenMenuIsDrawnOverTheDarkenedScreen) {
     EXPECT_FALSE(t.Menu().IsOpen());
 }
 
+TEST_F(IntroTest, ButtonsWaitWhileAFadeWaitsToSwitchAndTheFadeSwitchesAndBrightens) {
+    Intro& t = Title();
+    KrScreenFader& fader = App().m_ScreenFader;
+    ASSERT_TRUE(Game().StepUntil([&] { return fader.IsIdle() && fader.Current() == 0; }, 200));
+    // What PLAY starts: a fade to black that tells the title to switch.
+    fader.FadeToAndNotify(30, 100, &t, kIntroState);
+    ClickOn(t.Button(Intro::kMenuButton));
+    EXPECT_FALSE(t.Menu().IsOpen()) << "a second click during the fade is ignored";
+    Game().TypeChar(27);
+    EXPECT_TRUE(Game().Boxes().empty());
+    ASSERT_TRUE(Game().StepUntil([&] { return !fader.HasListeners(); }, 200));
+    EXPECT_EQ(fader.GetListenerValue(), 0);
+    EXPECT_EQ(Game().State(), kIntroState);
+    ASSERT_TRUE(Game().StepUntil([&] { return fader.Current() == 0 && fader.IsIdle(); }, 200));
+    ClickOn(t.Button(Intro::kMenuButton));
+    EXPECT_TRUE(t.Menu().IsOpen());
+    ClickOn(t.Button(Intro::kMenuButton));
+    EXPECT_FALSE(t.Menu().IsOpen());
+}
+
 TEST_F(IntroTest, PlayAndAwardsSayWhatIsNotBuiltYet) {
     Intro& t = Title();
     ClickOn(t.Button(Intro::kAwardsButton));
