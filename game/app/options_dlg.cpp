@@ -1,0 +1,286 @@
+#include "game/app/options_dlg.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/app/tuzzles_base.h"
+
+namespace {
+
+constexpr std::uint32_t kCaptionBlue = 0x0485E8;
+constexpr std::uint32_t kCaptionHighlight = 0xDCDCDC;
+constexpr const char* kPlayWindowed = "PLAY WINDOWED";
+constexpr const char* kPlayFullScreen = "PLAY FULL SCREEN";
+
+}  // namespace
+
+int SliderRange(int trackWidth, int thumbWidth) { return std::max(0, trackWidth - thumbWidth / 2); }
+
+int SliderValueAt(int x, int trackX, int trackWidth, int thumbWidth) {
+    const int range = SliderRange(trackWidth, thumbWidth);
+    if (range <= 0) return 0;
+    x = std::clamp(x, trackX, trackX + range);
+    return (x - trackX) * 100 / range;
+}
+
+int SliderOffset(int v, int trackWidth, int thumbWidth) {
+    return std::clamp(v, 0, 100) * SliderRange(trackWidth, thumbWidth) / 100;
+}
+
+OptionsDlg::OptionsDlg() : FancyDlg(0) {}
+
+OptionsDlg::~OptionsDlg() = default;
+
+void OptionsDlg::Build() {
+    TuzzlesBase& app = TheApp();
+    // Fonts: three-layer captions over the dialog text font.
+    const KrMonoFont& text = *app.m_pDialogFont;
+    shadowText_ = std::make_unique<KrMonoFont>(text);
+    shadowText_->SetTransparency(60);
+    mainText_ = std::make_unique<KrMonoFont>(text);
+    mainText_->SetColour(kCaptionBlue);
+    highlightText_ = std::make_unique<KrMonoFont>(text);
+    highlightText_->SetColour(kCaptionHighlight);
+    highlightText_->SetTransparency(60);
+
+    DeleteTexts();
+    Setup(&text, app.m_fntMono14, 512, 350, kLabelsApplyCancel);
+    shadowFont = shadowText_.get();
+    mainFont = mainText_.get();
+    highlightFont = highlightText_.get();
+    const KrRect bg = Background()->GetRect();
+    const int bgW = bg.right - bg.left;
+    const int bgH = bg.bottom - bg.top;
+
+    if (!built_) {
+        TakeDialogArt(title_, "UI/dialogbox_art/options/title_options.png");
+        TakeDialogArt(decor1_, "UI/dialogbox_art/options/decor_01.png");
+        TakeDialogArt(decor2_, "UI/dialogbox_art/options/decor_02.png");
+        TakeDialogArt(musicTrack_, "UI/dialogbox_art/options/volume.png");
+        soundTrack_.CopyAttributes(musicTrack_);
+        TakeDialogArt(musicThumb_, "UI/dialogbox_art/options/volume_thumb_small.png");
+        soundThumb_.CopyAttributes(musicThumb_);
+        TakeDialogArt(musicBig_, "UI/dialogbox_art/options/volume_thumb_big.png");
+        soundBig_.CopyAttributes(musicBig_);
+    }
+    for (KrOverlay* piece : {&title_, &decor1_, &decor2_, &musicTrack_, &soundTrack_, &musicThumb_, &soundThumb_,
+                             &musicBig_, &soundBig_}) {
+        RemoveChild(piece);
+    }
+
+    title_.AlignTopCenter(bg);
+    title_.MoveBy(0, -title_.ScaledHeight() / 2);
+    AddChild(&title_, kKeepOffset, kKeepOffset, true);
+    decor1_.AlignBottomLeft(bg);
+    decor1_.MoveBy(20 - decor1_.GetImageWidth(), 50 - bgH / 2);
+    decor2_.AlignBottomRight(bg);
+    decor2_.MoveBy(decor2_.GetImageWidth() - 10, decor2_.GetImageHeight() / 2 - bgH / 2 - 10);
+    AddChild(&decor1_, kKeepOffset, kKeepOffset, true, true);
+    AddChild(&decor2_, kKeepOffset, kKeepOffset, true, true);
+
+    // The full-screen toggle and its caption.
+    if (!built_) {
+        KrTiledOverlay* check = static_cast<KrTiledOverlay*>(app.FindLoadedArt("UI/dialogbox_art/btn_checkmark.png"));
+        if (check != nullptr) {
+            fullScreen_.InitFromStripOverlay(*check, EngineButton::kToggle);
+            lessMemory_.InitFromStripOverlay(*check, EngineButton::kToggle);
+            widescreen_.InitFromStripOverlay(*check, EngineButton::kToggle);
+        } else {
+            fullScreen_.InitFromStrip(EngineButton::kToggle, "UI/dialogbox_art/btn_checkmark.png");
+            lessMemory_.InitFromStrip(EngineButton::kToggle, "UI/dialogbox_art/btn_checkmark.png");
+            widescreen_.InitFromStrip(EngineButton::kToggle, "UI/dialogbox_art/btn_checkmark.png");
+        }
+        fullScreen_.id = kFullScreenId;
+    }
+    RemoveButton(&fullScreen_);
+    fullScreen_.SetPos(bg.left + 50, bg.top + 45);
+    AddButton(&fullScreen_);
+    DrawText3(kPlayWindowed, 50 + fullScreen_.ScaledWidth() + 10,
+              45 + (fullScreen_.ScaledHeight() - text.GetLineHeight()) / 2, KrFont::kLeft);
+
+    // "Advanced Display Options".
+    RemoveButton(&advancedButton_);
+    const char* advancedCaption = "Advanced Display Options";
+    advancedButton_.CopyFrom(GetSizedButton(kSizedButtonDialogOrange, labelFont.TextWidth(advancedCaption) + 60));
+    advancedButton_.SetFont(labelFont);
+    advancedButton_.captionOffsetY = 2;
+    advancedButton_.captionOffsetX = 0;
+    advancedButton_.SetCaption(advancedCaption);
+    advancedButton_.id = kAdvancedId;
+    advancedButton_.SetPos(bg.left + 50, bg.top + 105);
+    AddButton(&advancedButton_);
+
+    // The sliders.
+    musicTrack_.AlignBottomRight(bg);
+    musicTrack_.MoveBy(-50, -130);
+    soundTrack_.AlignBottomLeft(bg);
+    soundTrack_.MoveBy(50, -130);
+    for (KrOverlay* track : {&musicTrack_, &soundTrack_}) AddChild(track, kKeepOffset, kKeepOffset, true);
+    for (KrOverlay* thumb : {&musicThumb_, &musicBig_, &soundThumb_, &soundBig_}) {
+        AddChild(thumb, kKeepOffset, kKeepOffset, false);
+    }
+    const auto caption = [&](const char* words, const KrOverlay& track) {
+        const KrRect r = track.GetRect();
+        DrawText3(words, (r.left + r.right) / 2 - bg.left, r.bottom + 3 - bg.top, KrFont::kCentre);
+    };
+    caption("SOUND VOLUME", soundTrack_);
+    caption("MUSIC VOLUME", musicTrack_);
+    LoadVolumes();
+
+    // "Player options".
+    RemoveButton(&playerOptions_);
+    playerFont_ = std::make_unique<KrMonoFont>(app.m_fntMono12);
+    playerFont_->SetColour(0xC8C8C8);
+    playerFontDisabled_ = std::make_unique<KrMonoFont>(app.m_fntMono12);
+    playerFontDisabled_->SetColour(0x808080);
+    const char* playerCaption = "Player options";
+    playerOptions_.CopyFrom(GetSizedButton(kSizedButtonSmall, playerFont_->TextWidth(playerCaption) + 60));
+    playerOptions_.SetFont(*playerFont_);
+    playerOptions_.SetDisabledFont(*playerFontDisabled_);
+    playerOptions_.captionOffsetY = 1;
+    playerOptions_.captionOffsetX = 0;
+    playerOptions_.SetCaption(playerCaption);
+    playerOptions_.id = kPlayerOptionsId;
+    playerOptions_.AlignBottomCenter(bg);
+    playerOptions_.MoveBy(0, -45);
+    AddButton(&playerOptions_);
+
+    // The close button.
+    RemoveButton(&close_);
+    close_.InitFromStripOverlay(app.m_Overlays.BtnClose, EngineButton::kHoverHighlight);
+    close_.id = kCloseId;
+    close_.AlignTopRight(bg);
+    close_.MoveBy(-35, 25);
+    AddButton(&close_);
+
+    // The advanced dialog.
+    advanced_.DeleteTexts();
+    advanced_.Setup(&text, app.m_fntMono14, 500, 250, kLabelsApplyCancel);
+    advanced_.shadowFont = shadowText_.get();
+    advanced_.mainFont = mainText_.get();
+    advanced_.highlightFont = highlightText_.get();
+    const int advancedWidth = advanced_.Background()->ScaledWidth();
+    advanced_.DrawText3("Advanced Display Options", advancedWidth / 2, 30, KrFont::kCentre);
+    const KrRect abg = advanced_.Background()->GetRect();
+    const struct {
+        KrButton* box;
+        const char* caption;
+        int y;
+    } boxes[] = {{&lessMemory_, "USE LESS VIDEO MEMORY", 80}, {&widescreen_, "CORRECT FOR WIDESCREEN", 145}};
+    for (const auto& b : boxes) {
+        advanced_.RemoveButton(b.box);
+        b.box->SetPos(abg.left + 50, abg.top + b.y);
+        advanced_.AddButton(b.box);
+        advanced_.DrawText3(b.caption, 50 + b.box->ScaledWidth() + 10, b.y, KrFont::kLeft);
+    }
+    (void)bgW;
+    built_ = true;
+}
+
+void OptionsDlg::LoadVolumes() {
+    TuzzlesBase& app = TheApp();
+    std::uint32_t music = 70;
+    std::uint32_t sound = 100;
+    if (!app.ReadDword("MusicVolume", music)) music = 70;
+    if (!app.ReadDword("SoundVolume", sound)) sound = 100;
+    SetSlider(musicThumb_, musicBig_, musicTrack_, static_cast<int>(std::min<std::uint32_t>(music, 100)));
+    SetSlider(soundThumb_, soundBig_, soundTrack_, static_cast<int>(std::min<std::uint32_t>(sound, 100)));
+}
+
+void OptionsDlg::SetSlider(KrOverlay& thumb, KrOverlay& big, KrOverlay& track, int v) {
+    v = std::clamp(v, 0, 100);
+    thumb.SetUniformScale(v / 100.0 + 1.0);
+    big.SetUniformScale(0.7 + 0.3 * v / 100.0);
+    thumb.AlignBottomLeft(track.GetRect());
+    thumb.MoveBy(SliderOffset(v, track.ScaledWidth(), thumb.ScaledWidth()), 0);
+    big.AlignBottomCenter(thumb.GetRect());
+    if (v < 51) {
+        thumb.Enable();
+        big.Disable();
+    } else {
+        big.Enable();
+        thumb.Disable();
+    }
+    if (&thumb == &musicThumb_) musicValue_ = v;
+    if (&thumb == &soundThumb_) soundValue_ = v;
+    RecomputeOffsets();
+}
+
+void OptionsDlg::SetPlayerOptionsEnabled(bool on) { playerOptions_.SetEnabled(on); }
+
+int OptionsDlg::Run() {
+    if (TheApp().windowed) {
+        ReplaceText(kPlayWindowed, kPlayFullScreen);
+    } else {
+        ReplaceText(kPlayFullScreen, kPlayWindowed);
+    }
+    return DoModal(20);
+}
+
+void OptionsDlg::HandleKey(int key) {
+    if (key == kDlgKeyEscape) {
+        EndDialog(kCloseId);
+        return;
+    }
+    FancyDlg::HandleKey(key);
+}
+
+void OptionsDlg::OnButtonReleased(EngineButton* engineButton) {
+    auto* button = dynamic_cast<KrButton*>(engineButton);
+    if (button == nullptr) return;
+    TuzzlesBase& app = TheApp();
+    if (button == &advancedButton_) {
+        advanced_.Center(Background()->GetRect().left, Background()->GetRect().top, Background()->GetRect().right,
+                         Background()->GetRect().bottom);
+        const auto tick = [](KrButton& box, bool on) {
+            box.SetState(on ? EngineButton::kPressed : EngineButton::kNormal);
+            box.checked = on ? 1 : 0;
+        };
+        tick(lessMemory_, app.AppBitDepth() == 16);
+        tick(widescreen_, app.WindowedAspectCorrection());
+        advanced_.SetLayer(4);
+        advanced_.DoModal(10);
+        return;
+    }
+    if (button == &playerOptions_) return;
+    if (button->id == 5) app.m_MusicGroup.ApplyVolume();
+    if (!button->IsToggle()) EndDialog(button->id);
+}
+
+void OptionsDlg::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
+    FancyDlg::MouseInput(x, y, leftHeld, rightHeld);
+    if (!leftHeld) {
+        drag_ = kNone;
+        return;
+    }
+    const auto inside = [x, y](const KrOverlay& o) {
+        const KrRect r = o.GetRect();
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    if (drag_ == kNone && !IsDragging()) {
+        KrOverlay& music = musicValue_ < 51 ? musicThumb_ : musicBig_;
+        KrOverlay& sound = soundValue_ < 51 ? soundThumb_ : soundBig_;
+        if (inside(music)) {
+            drag_ = kMusic;
+            grab_ = x - musicThumb_.GetX();
+        } else if (inside(sound)) {
+            drag_ = kSound;
+            grab_ = x - soundThumb_.GetX();
+        } else {
+            return;
+        }
+    }
+    if (drag_ == kNone) return;
+    KrOverlay& track = drag_ == kMusic ? musicTrack_ : soundTrack_;
+    KrOverlay& thumb = drag_ == kMusic ? musicThumb_ : soundThumb_;
+    KrOverlay& big = drag_ == kMusic ? musicBig_ : soundBig_;
+    const int v = SliderValueAt(x - grab_, track.GetX(), track.ScaledWidth(), thumb.ScaledWidth());
+    SetSlider(thumb, big, track, v);
+    TuzzlesBase& app = TheApp();
+    if (drag_ == kMusic) {
+        app.m_MusicGroup.SetVolume(v);
+        app.m_MusicGroup.ApplyVolume();
+    } else {
+        app.m_SoundGroup.SetVolume(v);
+    }
+}

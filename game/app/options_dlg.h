@@ -1,0 +1,97 @@
+#pragma once
+// The options dialog: music and sound volume sliders, the full-screen
+// toggle, the "Advanced Display Options" and "Player options" buttons and a
+// close button.  One long-lived member of the application, laid out once
+// after loading (Build) and run modally from the title and in-game menus.
+//
+// A slider is a track with a thumb that grows from scale 1.0 at volume 0 to
+// 2.0 at 100; from 51 on a big thumb replaces the small one.  Dragging
+// sets the volume live.  Main thread only.
+
+#include <memory>
+
+#include "engine/kr_button.h"
+#include "engine/kr_font.h"
+#include "engine/kr_font_button.h"
+#include "game/app/dialog_kit.h"
+
+// The distance a thumb of thumbWidth (as drawn) travels along a track of
+// trackWidth: trackWidth - thumbWidth / 2.  Never below 0.
+int SliderRange(int trackWidth, int thumbWidth);
+// The volume 0..100 for a thumb dragged to x on a track starting at trackX
+// (x limited to the track's range); 0 when the range is empty, so no art
+// size can divide by zero.
+int SliderValueAt(int x, int trackX, int trackWidth, int thumbWidth);
+// How far right of the track's left edge the thumb sits at volume v.
+int SliderOffset(int v, int trackWidth, int thumbWidth);
+
+class OptionsDlg : public FancyDlg {
+public:
+    // Ids of the dialog's own buttons.
+    static constexpr int kPlayerOptionsId = 20;
+    static constexpr int kAdvancedId = 21;
+    static constexpr int kFullScreenId = 22;
+    static constexpr int kCloseId = 2;
+
+    OptionsDlg();
+    ~OptionsDlg() override;
+
+    // Lays the dialog out once the pictures are loaded.
+    void Build();
+    // "MusicVolume" (70 when absent or not a DWORD) and "SoundVolume" (100)
+    // onto the sliders.
+    void LoadVolumes();
+    // Scales and places thumb (with its big thumb inside) on track for
+    // volume v (0..100).
+    void SetSlider(KrOverlay& thumb, KrOverlay& big, KrOverlay& track, int v);
+    void SetPlayerOptionsEnabled(bool on);
+    // The toggle's caption names the mode it switches to; modal, fading in
+    // over 20 updates; the id of the button that ended it.
+    int Run();
+
+    void HandleKey(int key) override;
+    void OnButtonReleased(EngineButton* button) override;
+    void MouseInput(int x, int y, bool leftHeld, bool rightHeld) override;
+
+    // The pieces (tests read them).
+    KrOverlay& MusicTrack() { return musicTrack_; }
+    KrOverlay& SoundTrack() { return soundTrack_; }
+    KrOverlay& MusicThumb() { return musicThumb_; }
+    KrOverlay& SoundThumb() { return soundThumb_; }
+    KrOverlay& MusicBigThumb() { return musicBig_; }
+    KrOverlay& SoundBigThumb() { return soundBig_; }
+    KrFontButton& PlayerOptionsButton() { return playerOptions_; }
+    // The volume the slider shows (the last SetSlider of it).
+    int MusicValue() const { return musicValue_; }
+    int SoundValue() const { return soundValue_; }
+
+private:
+    enum Drag { kNone, kMusic, kSound };
+
+    FancyDlg advanced_{0};
+    KrOverlay title_{31};
+    KrOverlay decor1_{31};
+    KrOverlay decor2_{31};
+    std::unique_ptr<KrMonoFont> shadowText_;
+    std::unique_ptr<KrMonoFont> mainText_;
+    std::unique_ptr<KrMonoFont> highlightText_;
+    KrOverlay musicTrack_{31};
+    KrOverlay soundTrack_{31};
+    KrOverlay musicThumb_{31};
+    KrOverlay soundThumb_{31};
+    KrOverlay musicBig_{31};
+    KrOverlay soundBig_{31};
+    Drag drag_ = kNone;
+    int grab_ = 0;
+    int musicValue_ = 0;
+    int soundValue_ = 0;
+    std::unique_ptr<KrMonoFont> playerFont_;
+    std::unique_ptr<KrMonoFont> playerFontDisabled_;
+    KrFontButton playerOptions_;
+    KrButton close_;
+    KrFontButton advancedButton_;
+    KrButton fullScreen_;
+    KrButton lessMemory_;
+    KrButton widescreen_;
+    bool built_ = false;
+};

@@ -1,0 +1,171 @@
+#include "game/app/options_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/app/testing/dialog_script.h"
+#include "game/app/tuzzles_base.h"
+
+namespace {
+
+TEST(VolumeSlider, ValuesFollowTheThumbAndNeverDivideByZero) {
+    struct Case {
+        int x;
+        int trackX;
+        int trackWidth;
+        int thumbWidth;
+        int value;
+    };
+    const Case cases[] = {
+        {100, 100, 240, 20, 0},  {50, 100, 240, 20, 0},    {330, 100, 240, 20, 100}, {900, 100, 240, 20, 100},
+        {215, 100, 240, 20, 50}, {101, 100, 240, 40, 0},   // one pixel of 220 rounds down
+        {150, 100, 10, 40, 0},   {150, 100, 20, 40, 0},    // no range at all: 0, no division
+        {150, 100, 0, 0, 0},     {150, 100, -5, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " track " << c.trackWidth << " thumb " << c.thumbWidth);
+        EXPECT_EQ(SliderValueAt(c.x, c.trackX, c.trackWidth, c.thumbWidth), c.value);
+    }
+    EXPECT_EQ(SliderRange(240, 20), 230);
+    EXPECT_EQ(SliderRange(10, 40), 0);
+    EXPECT_EQ(SliderOffset(50, 240, 30), 112);  // 50 x 225 / 100
+    EXPECT_EQ(SliderOffset(100, 10, 40), 0);
+    EXPECT_EQ(SliderOffset(250, 240, 20), 230);
+}
+
+class OptionsDlgTest : public SharedGameDialogTest {
+protected:
+    void SetUp() override {
+        SharedGameDialogTest::SetUp();
+        music_ = App().m_MusicGroup.Volume();
+        sound_ = App().m_SoundGroup.Volume();
+        dialog_ = std::make_unique<OptionsDlg>();
+        dialog_->Build();
+    }
+    void TearDown() override {
+        dialog_.reset();
+        App().m_MusicGroup.SetVolume(music_);
+        App().m_SoundGroup.SetVolume(sound_);
+    }
+    std::unique_ptr<OptionsDlg> dialog_;
+    int music_ = 0;
+    int sound_ = 0;
+};
+
+TEST_F(OptionsDlgTest, SlidersScaleAndPlaceTheirThumbsAndSwapThemAfter50) {
+    OptionsDlg& d = *dialog_;
+    struct Case {
+        int v;
+        double scale;
+        double bigScale;
+        bool big;
+    };
+    const Case cases[] = {{0, 1.0, 0.7, false}, {50, 1.5, 0.85, false}, {51, 1.51, 0.853, true}, {100, 2.0, 1.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        d.SetSlider(d.MusicThumb(), d.MusicBigThumb(), d.MusicTrack(), c.v);
+        EXPECT_NEAR(d.MusicThumb().GetScaleX(), c.scale, 1e-9);
+        EXPECT_NEAR(d.MusicBigThumb().GetScaleX(), c.bigScale, 1e-9);
+        EXPECT_EQ(d.MusicBigThumb().IsEnabled(), c.big);
+        EXPECT_EQ(d.MusicThumb().IsEnabled(), !c.big);
+        const KrRect track = d.MusicTrack().GetRect();
+        EXPECT_EQ(d.MusicThumb().GetRect().bottom, track.bottom);
+        EXPECT_EQ(d.MusicThumb().GetX(),
+                  track.left + c.v * (d.MusicTrack().ScaledWidth() - d.MusicThumb().ScaledWidth() / 2) / 100);
+        EXPECT_EQ(d.MusicValue(), c.v);
+    }
+    // The generated art leaves the thumb room to travel at full size.
+    EXPECT_GT(SliderRange(d.MusicTrack().ScaledWidth(), d.MusicThumb().ScaledWidth()), 0);
+}
+
+TEST_F(OptionsDlgTest, DraggingTheMusicThumbSetsTheVolumeLiveWithinZeroTo100AndEscapeCloses) {
+    OptionsDlg& d = *dialog_;
+    d.CenterHorizontally(70);
+    d.LoadVolumes();
+    std::vector<int> seen;
+    DialogScript script(App());
+    KrPoint start{};
+    script.Wait(2).Then([&](KrDxDialog&) {
+        const KrOverlay& thumb = d.MusicValue() < 51 ? d.MusicThumb() : d.MusicBigThumb();
+        start = thumb.GetCenter();
+        App().widgetManager->MouseMove(start.x, start.y);
+        App().widgetManager->MouseDown(start.x, start.y, 1);
+        return true;
+    });
+    for (const int dx : {-600, 600}) {
+        script.Then([&, dx](KrDxDialog&) {
+            App().widgetManager->MouseMove(start.x + dx, start.y);
+            return true;
+        });
+        script.Then([&](KrDxDialog&) {
+            seen.push_back(App().m_MusicGroup.Volume());
+            seen.push_back(d.MusicValue());
+            return true;
+        });
+    }
+    script.Then([&](KrDxDialog&) {
+        App().widgetManager->MouseUp(start.x + 600, start.y, 1);
+        return true;
+    });
+    script.Wait(2).Key(0x1B);
+    const bool windowed = App().windowed;
+    EXPECT_EQ(d.Run(), OptionsDlg::kCloseId);
+    EXPECT_FALSE(script.Stuck());
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 100, 100}));
+    // The toggle's caption names the mode it switches to.
+    bool full = false;
+    bool win = false;
+    for (const auto& line : d.Texts()) {
+        full = full || line->text == "PLAY FULL SCREEN";
+        win = win || line->text == "PLAY WINDOWED";
+    }
+    EXPECT_EQ(full, windowed);
+    EXPECT_EQ(win, !windowed);
+}
+
+TEST_F(OptionsDlgTest, ThePlayerOptionsButtonFollowsTheEnabledFlag) {
+    OptionsDlg& d = *dialog_;
+    d.SetPlayerOptionsEnabled(false);
+    EXPECT_FALSE(d.PlayerOptionsButton().inputEnabled);
+    d.SetPlayerOptionsEnabled(true);
+    EXPECT_TRUE(d.PlayerOptionsButton().inputEnabled);
+    EXPECT_EQ(d.PlayerOptionsButton().Caption(), "Player options");
+    ASSERT_EQ(d.OwnedButtons().size(), 2u);
+    EXPECT_EQ(d.OwnedButtons()[0]->Caption(), "APPLY");
+    EXPECT_EQ(d.OwnedButtons()[1]->id, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionsDlgTest, TheOpenDialogIsDrawnOverTheTitle) {
+    OptionsDlg& d = *dialog_;
+    d.CenterHorizontally(70);
+    const game_testing::Frame before = Game().DrawFrame();
+    game_testing::Frame during;
+    KrRect bg{};
+    DialogScript script(App());
+    script.Wait(30).Then([&](KrDxDialog& dialog) {
+        during = Game().DrawFrame();
+        bg = dialog.Background()->GetRect();
+        dialog.HandleKey(0x1B);
+        return true;
+    });
+    EXPECT_EQ(d.Run(), OptionsDlg::kCloseId);
+    ASSERT_EQ(during.width, before.width);
+    //DUMP
+    int changed = 0;
+    int inside = 0;
+    for (int y = bg.top; y < bg.bottom; y += 4) {
+        for (int x = bg.left; x < bg.right; x += 4) {
+            ++inside;
+            if ((during.At(x, y) & 0xFFFFFF) != (before.At(x, y) & 0xFFFFFF)) ++changed;
+        }
+    }
+    EXPECT_GT(changed, inside / 2);
+}
+
+}  // namespace
