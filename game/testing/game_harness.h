@@ -27,8 +27,13 @@
 // FreshGameTest builds a new application for each test, initialised (the
 // loading screen is current) but without running the loading task list,
 // over an empty registry and data folder: for start-up, first-run and
-// shutdown tests.  It tears down the shared application; the next
-// GameTest builds it again.
+// shutdown tests (a few hundred milliseconds each).  It tears down the
+// shared application; the next GameTest loads it again, so keep a binary's
+// FreshGameTest suites together rather than between GameTest suites.
+//
+// Costs: the first GameTest of a binary runs the whole loading list (about
+// ten seconds in a Debug build, mostly picture decoding); every later one
+// only switches to the title.
 //
 // Everything runs on the test's thread.  The platform is faked: the fake
 // window system (the app is in the foreground), a display that draws into
