@@ -8,10 +8,11 @@
 #include "engine/sizeable_button.h"
 #include "foundation/math/kr_math.h"
 #include "foundation/math/rect_text.h"
+#include "game/app/dialog_kit.h"
+#include "game/app/message_box.h"
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/loading_list.h"
 #include "game/frontend/tuzzles.h"
-#include "platform/message_box.h"
 #include "sound/sound_handle.h"
 
 namespace {
@@ -154,11 +155,18 @@ void Intro::Init() {
             menu_.MakePanel();
         }
     }
-    entryLook_ = std::make_unique<KrSizeableButton>();
-    static_cast<KrSizeableButton&>(*entryLook_).Create("UI/dialogbox_art/btn_dialog", IntroMenu::kEntryWidth,
-                                                        EngineButton::kHoverHighlight);
+    // The entries are the application's sized dialog button of their width.
+    KrButton* entryLook = nullptr;
+    if (app != nullptr) {
+        entryLook = &GetSizedButton(1, IntroMenu::kEntryWidth);
+    } else {
+        entryLook_ = std::make_unique<KrSizeableButton>();
+        static_cast<KrSizeableButton&>(*entryLook_).Create("UI/dialogbox_art/btn_dialog", IntroMenu::kEntryWidth,
+                                                            EngineButton::kHoverHighlight);
+        entryLook = entryLook_.get();
+    }
     static const KrMonoFont kNoFont;
-    menu_.Build(&Button(kMenuButton), *entryLook_, app != nullptr ? static_cast<const KrFont&>(app->m_fntMono14) : kNoFont,
+    menu_.Build(&Button(kMenuButton), *entryLook, app != nullptr ? static_cast<const KrFont&>(app->m_fntMono14) : kNoFont,
                 app != nullptr ? &app->m_ScreenFader : nullptr);
     menu_.SetEntryRunner([this](IntroMenu::Entry entry) { RunMenuEntry(entry); });
     // 4. The awards and profile dialogs come with their screens.
@@ -502,8 +510,10 @@ void Intro::OnEvent(KrEvent* sender, int code) {
 bool Intro::AskYesNo(const std::string& text) {
     TuzzlesBase* app = TheAppOrNull();
     if (app == nullptr) return false;
-    return app->ShowSystemMessageBox(text, std::string(app->GetTitle().c_str()), platform::MB_YESNO) ==
-           platform::IDYES;
+    MessageBoxArgs args;
+    args.text = text;
+    args.icon = app->FindLoadedArt(kQuitTitle);
+    return ShowMessageBox(args);
 }
 
 void Intro::ShowNotBuilt(const std::string& what) {

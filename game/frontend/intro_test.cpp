@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/app/message_box.h"
 #include "game/frontend/tuzzles.h"
 #include "game/testing/game_harness.h"
 #include "platform/message_box.h"
@@ -144,6 +145,7 @@ TEST_F(IntroTest, TheSongWaitsForTheLogoAndDropsForFifteenSeconds) {
 TEST_F(IntroTest, MenuOpensAndEscapeClosesItBeforeAskingToQuit) {
     Intro& t = Title();
     KrButton& menu = t.Button(Intro::kMenuButton);
+    const int answered = Game().DialogsAnswered();
     ClickOn(menu);
     ASSERT_TRUE(t.Menu().IsOpen());
     EXPECT_FALSE(t.Button(Intro::kPlayButton).acceptsInput);
@@ -154,12 +156,14 @@ TEST_F(IntroTest, MenuOpensAndEscapeClosesItBeforeAskingToQuit) {
     Game().Step(2);
     EXPECT_FALSE(t.Menu().IsOpen());
     EXPECT_TRUE(t.Button(Intro::kPlayButton).acceptsInput);
-    EXPECT_EQ(BoxesWith("QUIT GLORP CAULDRA"), 0);
-    Game().AnswerBoxes({platform::IDNO});
+    EXPECT_EQ(Game().DialogsAnswered(), answered) << "no question yet";
+    // The quit question, answered NO.
+    Game().AnswerDialogs({kMessageBoxNo});
     Game().TypeChar(27);
     Game().Step(2);
-    EXPECT_EQ(BoxesWith("ARE YOU SURE YOU WANT\nTO QUIT GLORP CAULDRA?"), 1);
+    EXPECT_EQ(Game().DialogsAnswered(), answered + 1);
     EXPECT_EQ(Game().State(), kIntroState) << "answered no";
+    EXPECT_FALSE(App().shutDown);
 }
 
 TEST_F(IntroTest, MenuEntriesWhoseDialogsAreNotBuiltSaySoAndCloseTheMenu) {
