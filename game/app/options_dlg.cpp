@@ -238,11 +238,23 @@ void OptionsDlg::OnButtonReleased(EngineButton* engineButton) {
         };
         tick(lessMemory_, app.AppBitDepth() == 16);
         tick(widescreen_, app.WindowedAspectCorrection());
-        advanced_.SetLayer(4);
-        advanced_.DoModal(10);
+        SetLayer(4);
+        const int answer = advanced_.DoModal(10);
+        SetLayer(KrDxDialog::DialogLayer());
+        if (answer == 5) app.SetFullscreenOptions(lessMemory_.checked == 1 ? 16 : 32, widescreen_.checked == 1);
         return;
     }
-    if (button == &playerOptions_) return;
+    if (button == &playerOptions_) {
+        PlayerOptionsDlg player;
+        player.Build();
+        const KrRect bg = Background()->GetRect();
+        player.Center(bg.left, bg.top, bg.right, bg.bottom);
+        player.MoveBy(20, 0);
+        SetLayer(4);
+        player.DoModal(0);
+        SetLayer(KrDxDialog::DialogLayer());
+        return;
+    }
     if (button->id == 5) app.m_MusicGroup.ApplyVolume();
     if (!button->IsToggle()) EndDialog(button->id);
 }
@@ -283,4 +295,141 @@ void OptionsDlg::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
     } else {
         app.m_SoundGroup.SetVolume(v);
     }
+}
+
+void OptionsDlg::AdvancedDlg::HandleKey(int key) {
+    if (key == kDlgKeyEscape) {
+        EndDialog(kCloseId);
+        return;
+    }
+    FancyDlg::HandleKey(key);
+}
+
+// ---- Player options.
+
+const PlayerOptionsDlg::Box PlayerOptionsDlg::kBoxes[6] = {
+    {"Show tutorial on every new game", "AlwaysPlayTutorial"},
+    {"Always show tips at startup", "ShowTipsAtStartup"},
+    {"Don't show movies I've already seen", "OnlyPlayNewMovies"},
+    {"Enable Arcade Frenzy mode", "EnableArcadeFrenzyMode"},
+    {"Don't show Auto Playing Instructions", "ShowSelfPlayingDemo"},
+    {"Always play", "AlwaysPlayDifficulty"},
+};
+
+PlayerOptionsDlg::PlayerOptionsDlg() : FancyDlg(1) {}
+
+PlayerOptionsDlg::~PlayerOptionsDlg() = default;
+
+namespace {
+
+void Latch(KrButton& button, bool on) {
+    button.SetState(on ? EngineButton::kPressed : EngineButton::kNormal);
+    button.checked = on ? 1 : 0;
+}
+
+}  // namespace
+
+void PlayerOptionsDlg::Build() {
+    TuzzlesBase& app = TheApp();
+    Overlays& bank = app.m_Overlays;
+    const KrMonoFont& text = *app.m_pDialogFont;
+    KrMonoFont label(app.m_fntMono14);
+
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        boxes_[i].InitFromStripOverlay(bank.SmallCheckbox, EngineButton::kToggle);
+        boxes_[i].id = kFirstBoxId + static_cast<int>(i);
+    }
+    const int checkWidth = boxes_[0].ScaledWidth();
+    const int minimum = bank.SunkenGroupBox.ScaledWidth() - checkWidth + 158;
+    int widest = minimum;
+    for (const Box& box : kBoxes) widest = std::max(widest, label.TextWidth(box.label));
+    const int boxWidth = std::max(400, checkWidth + widest + 70);
+    const int boxHeight = 290;
+    Setup(&text, label, std::max(510, boxWidth + 100), 420, kLabelsOkClose);
+
+    shadowText_ = std::make_unique<KrMonoFont>(text);
+    shadowText_->SetTransparency(60);
+    mainText_ = std::make_unique<KrMonoFont>(text);
+    mainText_->SetColour(0x0485E8);
+    highlightText_ = std::make_unique<KrMonoFont>(text);
+    highlightText_->SetColour(0xDCDCDC);
+    highlightText_->SetTransparency(60);
+    shadowFont = shadowText_.get();
+    mainFont = mainText_.get();
+    highlightFont = highlightText_.get();
+
+    const KrRect bg = Background()->GetRect();
+    frame_.CopyAttributes(GetFrame9(kFrameSunkenBox, boxWidth, boxHeight));
+    frame_.AlignTopCenter(bg);
+    frame_.MoveBy(0, 40);
+    AddChild(&frame_, kKeepOffset, kKeepOffset, true);
+
+    int x = frame_.GetX() + 30;
+    int y = frame_.GetY() + 25;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        KrButton& box = boxes_[i];
+        box.SetPos(x, y);
+        AddButton(&box);
+        DrawText3(kBoxes[i].label, box.GetRect().right + 10 - bg.left, box.GetY() - bg.top, KrFont::kLeft);
+        Latch(box, app.GetProfileFlag(nullptr, kBoxes[i].key));
+        y += box.ScaledHeight() + 25;
+    }
+    const KrButton& always = boxes_[5];
+    const struct {
+        KrButton* radio;
+        const char* caption;
+        int dx;
+        int id;
+    } radios[] = {{&normal_, "Normal", 162, kNormalId}, {&expert_, "Expert", 285, kExpertId}};
+    for (const auto& r : radios) {
+        r.radio->InitFromStripOverlay(bank.RadioButton, EngineButton::kToggle | EngineButton::kHoverHighlight);
+        r.radio->id = r.id;
+        r.radio->SetPos(always.GetX() + r.dx, always.GetY());
+        AddButton(r.radio);
+        DrawText3(r.caption, r.radio->GetRect().right + 10 - bg.left, r.radio->GetY() - bg.top, KrFont::kLeft);
+    }
+    groupBox_.CopyAttributes(bank.SunkenGroupBox);
+    groupBox_.SetPos(normal_.GetX() - 4, normal_.GetY() - 5);
+    AddChild(&groupBox_, kKeepOffset, kKeepOffset, true);
+    UpdateDifficultyButtons();
+
+    TakeDialogArt(title_, "UI/dialogbox_art/options/title_player_options.png");
+    title_.AlignTopCenter(bg);
+    title_.MoveBy(0, -45);
+    AddChild(&title_, kKeepOffset, kKeepOffset, true);
+}
+
+void PlayerOptionsDlg::UpdateDifficultyButtons() {
+    TuzzlesBase& app = TheApp();
+    const bool always = boxes_[5].checked == 1;
+    for (KrButton* radio : {&normal_, &expert_}) radio->SetEnabled(always);
+    if (always) {
+        const bool expert = app.GetProfileInt(nullptr, "DifficultyToPlay") == 1;
+        Latch(expert_, expert);
+        Latch(normal_, !expert);
+    } else {
+        Latch(expert_, false);
+        Latch(normal_, false);
+    }
+}
+
+void PlayerOptionsDlg::OnButtonReleased(EngineButton* engineButton) {
+    auto* button = dynamic_cast<KrButton*>(engineButton);
+    if (button == nullptr) return;
+    TuzzlesBase& app = TheApp();
+    if (button == &expert_ || button == &normal_) {
+        const bool expert = button == &expert_;
+        Latch(expert_, expert);
+        Latch(normal_, !expert);
+        app.SetProfileInt(nullptr, "DifficultyToPlay", expert ? 1 : 0);
+        return;
+    }
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (button == &boxes_[i]) {
+            app.SetProfileInt(nullptr, kBoxes[i].key, boxes_[i].checked == 1 ? 1 : 0);
+            UpdateDifficultyButtons();
+            return;
+        }
+    }
+    if (!button->IsToggle()) EndDialog(button->id);
 }

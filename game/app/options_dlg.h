@@ -8,6 +8,7 @@
 // 2.0 at 100; from 51 on a big thumb replaces the small one.  Dragging
 // sets the volume live.  Main thread only.
 
+#include <array>
 #include <memory>
 
 #include "engine/kr_button.h"
@@ -24,6 +25,46 @@ int SliderRange(int trackWidth, int thumbWidth);
 int SliderValueAt(int x, int trackX, int trackWidth, int thumbWidth);
 // How far right of the track's left edge the thumb sits at volume v.
 int SliderOffset(int v, int trackWidth, int thumbWidth);
+
+// The player's own options, kept in the profile: six check boxes and the
+// Normal / Expert pair that "Always play" enables.
+class PlayerOptionsDlg : public FancyDlg {
+public:
+    struct Box {
+        const char* label;
+        const char* key;
+    };
+    // In layout order, top to bottom; the last is "Always play".
+    static const Box kBoxes[6];
+    static constexpr int kFirstBoxId = 30;
+    static constexpr int kNormalId = 40;
+    static constexpr int kExpertId = 41;
+
+    PlayerOptionsDlg();
+    ~PlayerOptionsDlg() override;
+
+    // Lays the dialog out and sets every box from the current profile.
+    void Build();
+    // With "Always play" ticked both radio buttons take input and the one of
+    // "DifficultyToPlay" is latched; otherwise both are off.
+    void UpdateDifficultyButtons();
+    void OnButtonReleased(EngineButton* button) override;
+
+    KrButton& CheckBox(int i) { return boxes_[static_cast<std::size_t>(i)]; }
+    KrButton& NormalButton() { return normal_; }
+    KrButton& ExpertButton() { return expert_; }
+
+private:
+    KrOverlay frame_{31};
+    KrOverlay title_{31};
+    KrOverlay groupBox_{31};
+    std::array<KrButton, 6> boxes_;
+    KrButton normal_;
+    KrButton expert_;
+    std::unique_ptr<KrMonoFont> shadowText_;
+    std::unique_ptr<KrMonoFont> mainText_;
+    std::unique_ptr<KrMonoFont> highlightText_;
+};
 
 class OptionsDlg : public FancyDlg {
 public:
@@ -68,7 +109,13 @@ public:
 private:
     enum Drag { kNone, kMusic, kSound };
 
-    FancyDlg advanced_{0};
+    // The advanced dialog: Escape ends it with 2.
+    class AdvancedDlg : public FancyDlg {
+    public:
+        AdvancedDlg() : FancyDlg(0) {}
+        void HandleKey(int key) override;
+    };
+    AdvancedDlg advanced_;
     KrOverlay title_{31};
     KrOverlay decor1_{31};
     KrOverlay decor2_{31};

@@ -169,3 +169,101 @@ TEST_F(OptionsDlgTest, TheOpenDialogIsDrawnOverTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player of its own for the test, taken away afterwards.
+class PlayerOptionsTest : public SharedGameDialogTest {
+protected:
+    void SetUp() override {
+        SharedGameDialogTest::SetUp();
+        previous_ = App().m_CurrentPlayer;
+        player_ = App().CreatePlayer("Options Tester");
+        ASSERT_GE(player_, 0);
+        App().SelectPlayer(player_);
+    }
+    void TearDown() override {
+        if (player_ >= 0) App().DeletePlayer(player_);
+        if (previous_ >= 0) App().SelectPlayer(previous_);
+    }
+    TuzzlesBase& Base() { return App(); }
+    // A click on a toggle as the mouse gives it: the flip, then the dialog told.
+    static void Click(PlayerOptionsDlg& d, KrButton& b) {
+        b.Toggle();
+        d.OnButtonReleased(&b);
+    }
+
+    int previous_ = -1;
+    int player_ = -1;
+};
+
+TEST_F(PlayerOptionsTest, BoxesFollowTheProfileAndAlwaysPlayGovernsTheDifficultyPair) {
+    Base().SetProfileInt(nullptr, "OnlyPlayNewMovies", 1);
+    Base().SetProfileInt(nullptr, "AlwaysPlayDifficulty", 1);
+    Base().SetProfileInt(nullptr, "DifficultyToPlay", 1);
+    PlayerOptionsDlg d;
+    d.Build();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(PlayerOptionsDlg::kBoxes[i].key);
+        EXPECT_EQ(d.CheckBox(i).checked, (i == 2 || i == 5) ? 1 : 0);
+        if (i > 0) {
+            EXPECT_EQ(d.CheckBox(i).GetX(), d.CheckBox(i - 1).GetX());
+            EXPECT_EQ(d.CheckBox(i).GetY(), d.CheckBox(i - 1).GetY() + d.CheckBox(i - 1).ScaledHeight() + 25);
+        }
+    }
+    EXPECT_EQ(d.NormalButton().GetX(), d.CheckBox(5).GetX() + 162);
+    EXPECT_EQ(d.ExpertButton().GetX(), d.CheckBox(5).GetX() + 285);
+    EXPECT_EQ(d.ExpertButton().checked, 1);
+    EXPECT_EQ(d.NormalButton().checked, 0);
+    EXPECT_TRUE(d.ExpertButton().inputEnabled);
+
+    // Unticking "Always play" turns both off and leaves the stored difficulty alone.
+    Click(d, d.CheckBox(5));
+    EXPECT_EQ(Base().GetProfileInt(nullptr, "AlwaysPlayDifficulty"), 0);
+    EXPECT_FALSE(d.NormalButton().inputEnabled);
+    EXPECT_FALSE(d.ExpertButton().inputEnabled);
+    EXPECT_EQ(Base().GetProfileInt(nullptr, "DifficultyToPlay"), 1);
+
+    Click(d, d.CheckBox(5));
+    Click(d, d.NormalButton());
+    EXPECT_EQ(Base().GetProfileInt(nullptr, "DifficultyToPlay"), 0);
+    EXPECT_EQ(d.NormalButton().checked, 1);
+    EXPECT_EQ(d.ExpertButton().checked, 0);
+    // A latched radio clicked again stays latched.
+    Click(d, d.NormalButton());
+    EXPECT_EQ(d.NormalButton().checked, 1);
+    Click(d, d.ExpertButton());
+    EXPECT_EQ(Base().GetProfileInt(nullptr, "DifficultyToPlay"), 1);
+
+    Click(d, d.CheckBox(4));
+    EXPECT_TRUE(Base().GetProfileFlag(nullptr, "ShowSelfPlayingDemo"));
+}
+
+TEST_F(PlayerOptionsTest, PlayerOptionsOpenFromTheOptionsDialogAndCloseWithOk) {
+    OptionsDlg options;
+    options.Build();
+    options.CenterHorizontally(70);
+    options.SetPlayerOptionsEnabled(true);
+    DialogScript script(App());
+    KrDxDialog* outer = nullptr;
+    KrDxDialog* inner = nullptr;
+    script.Wait(2).Then([&](KrDxDialog& d) {
+        outer = &d;
+        options.OnButtonReleased(&options.PlayerOptionsButton());
+        return true;
+    });
+    script.Wait(2).Then([&](KrDxDialog& d) {
+        inner = &d;
+        auto& player = dynamic_cast<PlayerOptionsDlg&>(d);
+        player.HandleKey(0x1B);  // the OK button's key
+        return true;
+    });
+    script.Wait(2).Key(0x1B);
+    EXPECT_EQ(options.Run(), OptionsDlg::kCloseId);
+    EXPECT_FALSE(script.Stuck());
+    EXPECT_EQ(outer, &options);
+    EXPECT_NE(inner, nullptr);
+    EXPECT_NE(inner, outer);
+}
+
+}  // namespace

@@ -5,7 +5,8 @@
 // also runs inside the nested loops of modal dialogs).  While a modal
 // engine dialog has the focus, the front step is called once per update
 // with that dialog; a step that answers true is done and the next one
-// follows.  A dialog left open for kStuckUpdates updates is ended with
+// follows.  A step that opens a dialog (a nested modal loop) counts as done
+// at once: the nested dialog gets the following steps.  A dialog left open for kStuckUpdates updates is ended with
 // kStuck, so a failing test ends instead of hanging.
 //
 //   DialogScript script(App());
@@ -90,10 +91,12 @@ private:
             return;
         }
         if (steps_.empty()) return;
-        Step step = steps_.front();
-        if (step(*dialog)) {
-            if (!steps_.empty()) steps_.pop_front();
-        }
+        // The step leaves the list before it runs: a step that opens a
+        // dialog of its own runs that dialog's loop, which goes on with the
+        // next steps.
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (!step(*dialog)) steps_.push_front(std::move(step));
     }
 
     game_testing::HarnessApp& app_;
