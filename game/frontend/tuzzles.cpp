@@ -9,6 +9,7 @@
 #include "game/app/difficulty.h"
 #include "game/app/highscores.h"
 #include "game/app/message_box.h"
+#include "game/app/options_dlg.h"
 #include "game/app/profiles.h"
 #include "game/frontend/factory_intro_state.h"
 #include "game/frontend/highscore_state.h"
@@ -43,6 +44,8 @@ Tuzzles::~Tuzzles() {
     if (CurrentWidget() != nullptr) SetCurrentWidget(nullptr);
     // Dialogs must not move a cursor that is gone.
     KrDxDialog::SetDialogPointer(nullptr);
+    delete m_pOptionsDlg;
+    m_pOptionsDlg = nullptr;
     for (StateEntry& entry : states_) {
         delete entry.state;
         entry.state = nullptr;
@@ -127,7 +130,8 @@ int Tuzzles::InitKrApp() {
         if (profiles.PlayerExists(static_cast<int>(stored))) profiles.SelectPlayer(static_cast<int>(stored));
     }
     HighScores(GetWriteKey()).LoadAll(m_HighScores);
-    // The options dialog and the tube curves are made here once they exist.
+    m_pOptionsDlg = new OptionsDlg();
+    // The tube curves are made here once they exist.
 
     ReadBoolOrDefault(m_AskedWidescreen, "AskedWidescreen", false);
 
@@ -141,6 +145,8 @@ void Tuzzles::RunLoadingTasks() {
 
 void Tuzzles::OnLoadingThreadCompleted() {
     m_Loaded = true;
+    // The options dialog is laid out from the loaded pictures.
+    if (m_pOptionsDlg != nullptr) m_pOptionsDlg->Build();
     if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();
 }
 
@@ -196,6 +202,31 @@ void Tuzzles::AppendDiagnostics(std::string& text) {
     KrGameApp::AppendDiagnostics(text);
 }
 
+// ---- In-game options.
+
+int Tuzzles::ShowOptionsDialog(const std::string& label) {
+    static const ButtonLabel kQuitRow[] = {{"APPLY", 5, 0}, {"QUIT", 6, 0}, {nullptr, 0, 0}};
+    static const ButtonLabel kSaveAndQuitRow[] = {{"APPLY", 5, 0}, {"SAVE AND QUIT", 6, 0}, {nullptr, 0, 0}};
+    static const ButtonLabel kCancelRow[] = {{"APPLY", 5, 0}, {"CANCEL", 2, 3}, {nullptr, 0, 0}};
+    OptionsDlg* dialog = m_pOptionsDlg;
+    if (dialog == nullptr || dialog->Background() == nullptr) return 2;
+    dialog->BuildButtonRow(label == "QUIT" ? kQuitRow : label == "SAVE AND QUIT" ? kSaveAndQuitRow : kCancelRow);
+    const int backgroundWidth = dialog->Background()->GetRect().right - dialog->Background()->GetRect().left;
+    dialog->Move(ScreenWidth() / 2 - backgroundWidth / 2, 70);
+    dialog->LoadVolumes();
+    dialog->SetPlayerOptionsEnabled(!std::string(KrInifile::GetGlobalSection(m_Profile).GetPath().c_str()).empty());
+    m_ScreenFader.FadeTo(30, 50);
+    const int id = dialog->Run();
+    if (id == 5) {
+        SaveSoundSettings();
+    } else {
+        // Volumes moved in the dialog go back to what the registry holds.
+        LoadSoundSettings();
+    }
+    m_ScreenFader.FadeOut();
+    return id;
+}
+
 // ---- The widescreen question.
 
 void Tuzzles::AskWidescreen() {
@@ -216,6 +247,8 @@ void Tuzzles::AskWidescreen() {
 void Tuzzles::ShutdownKrApp() {
     if (!loadingCancelled.load()) {
         for (int i : {0, 1, 3, 2}) m_ParticleSystems[static_cast<std::size_t>(i)].RemoveAllEmitters();
+        delete m_pOptionsDlg;
+        m_pOptionsDlg = nullptr;
         ClearDialogCaches();
     }
     KrDxDialog::SetDialogPointer(nullptr);

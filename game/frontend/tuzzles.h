@@ -56,6 +56,12 @@ public:
     // A boolean of the current profile's top section ("TRUE" or "1"); false without a profile.
     bool GetProfileFlag(const std::string& key) const;
 
+    // The options dialog from the title (label "CANCEL") or the in-game
+    // menu ("QUIT" or "SAVE AND QUIT"): APPLY keeps the sound settings,
+    // anything else puts back those of the registry.  The id of the button
+    // that ended it; 6 asks to quit.
+    int ShowOptionsDialog(const std::string& label = "CANCEL");
+
     // Once per installation, in full screen on a display wider than the
     // game's screen: asks whether to correct the aspect ratio (the title
     // screen calls it on every update).

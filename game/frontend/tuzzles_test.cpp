@@ -326,4 +326,27 @@ TEST_F(TuzzlesTitleTest, ModalDialogsAreAnsweredInTheirOwnLoop) {
     EXPECT_EQ(Game().State(), kIntroState);
 }
 
+TEST_F(TuzzlesTitleTest, TheOptionsDialogClosedWithCancelPutsTheVolumesBack) {
+    ASSERT_NE(App().m_pOptionsDlg, nullptr);
+    App().SetMusicVolume(40);
+    App().SaveSoundSettings();
+    App().SetMusicVolume(90);  // as a slider moved in the dialog
+    Game().AnswerDialogs({2});
+    EXPECT_EQ(App().ShowOptionsDialog(), 2);
+    EXPECT_EQ(App().m_MusicGroup.Volume(), 40);
+    Game().Step(40);
+    EXPECT_TRUE(App().m_ScreenFader.IsIdle() || App().m_ScreenFader.Target() == 0);
+}
+
+TEST_F(TuzzlesTitleTest, TheOptionsDialogAppliedKeepsTheVolumes) {
+    App().SetMusicVolume(40);
+    App().SaveSoundSettings();
+    App().SetMusicVolume(60);
+    Game().AnswerDialogs({5});
+    EXPECT_EQ(App().ShowOptionsDialog("QUIT"), 5);
+    std::uint32_t stored = 0;
+    EXPECT_TRUE(App().ReadDword("MusicVolume", stored));
+    EXPECT_EQ(stored, 60u);
+}
+
 }  // namespace
