@@ -197,8 +197,9 @@ void Tuzzles::OnQuit() {
 
 void Tuzzles::AppendDiagnostics(std::string& text) {
     const KrInifile::SectionHandle top = KrInifile::GetGlobalSection(m_GameIni);
-    text = top.GetString("AbortAction").c_str();
-    if (!text.empty()) text += "\r\n";
+    // Appended, so nothing written before is lost.
+    const std::string action = top.GetString("AbortAction").c_str();
+    if (!action.empty()) text += action + "\r\n";
     KrGameApp::AppendDiagnostics(text);
 }
 

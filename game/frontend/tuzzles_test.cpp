@@ -287,10 +287,11 @@ TEST_F(TuzzlesStartTest, TheWidescreenQuestionWaitsForAWideFullScreen) {
 
 TEST_F(TuzzlesStartTest, TheCrashReportStartsWithTheAbortAction) {
     App().m_GameIni = KrInifile::CreateEmpty();
-    std::string text = "old";
+    std::string text;
     App().AppendDiagnostics(text);
     EXPECT_EQ(text.rfind("Game Version: ", 0), 0u);
     KrInifile::GetGlobalSection(App().m_GameIni).SetString("AbortAction", "Restart the game");
+    text.clear();
     App().AppendDiagnostics(text);
     EXPECT_EQ(text.rfind("Restart the game\r\nGame Version: ", 0), 0u);
 }
