@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/math/kr_math.h"
 #include "game/app/tuzzles_base.h"
 
 namespace {
@@ -432,4 +433,99 @@ void PlayerOptionsDlg::OnButtonReleased(EngineButton* engineButton) {
         }
     }
     if (!button->IsToggle()) EndDialog(button->id);
+}
+
+// ---- The tip page.
+
+namespace {
+
+std::vector<std::string> TipLines(const std::string& tips) {
+    std::vector<std::string> lines;
+    for (std::string& line : MessageLines(tips)) {
+        if (!line.empty()) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+TipDlg::TipDlg() : FancyDlg(0) {}
+
+TipDlg::~TipDlg() = default;
+
+int TipDlg::TipCount(const std::string& tips) { return static_cast<int>(TipLines(tips).size()); }
+
+std::string TipDlg::TipText(const std::string& tips, int pick) {
+    const std::vector<std::string> lines = TipLines(tips);
+    if (lines.empty()) return kNoTips;
+    const std::string& line = lines[static_cast<std::size_t>(std::clamp(pick, 0, static_cast<int>(lines.size()) - 1))];
+    std::string text = "[CENTER]";
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
+            text += "\n[CENTER]";
+            ++i;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
+void TipDlg::BuildTipPage(const std::string& tips) {
+    TuzzlesBase& app = TheApp();
+    const KrMonoFont& text = *app.m_pDialogFont;
+    DeleteTexts();
+    shadowText_ = std::make_unique<KrMonoFont>(text);
+    shadowText_->SetTransparency(60);
+    mainText_ = std::make_unique<KrMonoFont>(text);
+    mainText_->SetColour(kCaptionBlue);
+    highlightText_ = std::make_unique<KrMonoFont>(text);
+    highlightText_->SetColour(kCaptionHighlight);
+    highlightText_->SetTransparency(60);
+    Setup(&text, app.m_fntMono14, 510, 300, kLabelsOkClose);
+    shadowFont = shadowText_.get();
+    mainFont = mainText_.get();
+    highlightFont = highlightText_.get();
+    const KrRect bg = Background()->GetRect();
+
+    for (KrOverlay* piece : {&inner_, &glorp_, &tipsTitle_, static_cast<KrOverlay*>(&textBox_)}) RemoveChild(piece);
+    RemoveButton(&showTips_);
+
+    inner_.CopyAttributes(GetFrame9(kFramePurpleBox, 410, 200));
+    inner_.CenterIn(bg);
+    inner_.MoveBy(0, -15);
+    AddChild(&inner_, kKeepOffset, kKeepOffset, true);
+
+    const int count = TipCount(tips);
+    const int pick = count > 0 ? RandomInt(0, count - 1) : 0;
+    const std::string tip = TipText(tips, pick);
+    const int breaks = static_cast<int>(std::count(tip.begin(), tip.end(), '\n'));
+    const int height = count > 0 ? (breaks + 1) * text.GetLineHeight() + 10 : inner_.ScaledHeight() - 20;
+    textBox_.Create(inner_.ScaledWidth() - 20, height, text);
+    textBox_.SetText(tip);
+    textBox_.CenterIn(inner_.GetRect());
+    AddChild(&textBox_, kKeepOffset, kKeepOffset, true);
+
+    TakeDialogArt(glorp_, "UI/dialogbox_art/tips/smart_glorp.png");
+    glorp_.AlignTopLeft(bg);
+    glorp_.MoveBy(-25, -15 - glorp_.ScaledHeight() / 2);
+    TakeDialogArt(tipsTitle_, "UI/dialogbox_art/tips/tips_text.png");
+    tipsTitle_.SetPos(bg.left + glorp_.ScaledWidth() - 15, bg.top - 13 - tipsTitle_.ScaledHeight() / 2);
+    AddChild(&glorp_, kKeepOffset, kKeepOffset, true);
+    AddChild(&tipsTitle_, kKeepOffset, kKeepOffset, true);
+
+    showTips_.InitFromStripOverlay(app.m_Overlays.SmallCheckbox, EngineButton::kToggle);
+    Latch(showTips_, true);
+    showTips_.AlignBottomLeft(bg);
+    showTips_.MoveBy(40, -45);
+    AddButton(&showTips_);
+    DrawText3("Always show tips at startup", showTips_.ScaledWidth() + 45, (bg.bottom - bg.top) - 65, KrFont::kLeft);
+}
+
+void TipDlg::HandleKey(int key) {
+    if (key == kDlgKeyEnter) {
+        EndDialog(2);
+        return;
+    }
+    FancyDlg::HandleKey(key);
 }

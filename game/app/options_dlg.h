@@ -10,10 +10,12 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "engine/kr_button.h"
 #include "engine/kr_font.h"
 #include "engine/kr_font_button.h"
+#include "engine/text_box.h"
 #include "game/app/dialog_kit.h"
 
 // The distance a thumb of thumbWidth (as drawn) travels along a track of
@@ -61,6 +63,42 @@ private:
     std::array<KrButton, 6> boxes_;
     KrButton normal_;
     KrButton expert_;
+    std::unique_ptr<KrMonoFont> shadowText_;
+    std::unique_ptr<KrMonoFont> mainText_;
+    std::unique_ptr<KrMonoFont> highlightText_;
+};
+
+// The tip page shown at start-up: one tip chosen at random, the tip
+// pictures and the "Always show tips at startup" box (ticked at first).
+class TipDlg : public FancyDlg {
+public:
+    static constexpr const char* kNoTips = "ERROR NO TIPS FOUND!";
+
+    TipDlg();
+    ~TipDlg() override;
+
+    // Lays the page out with one of the tips' non-blank lines (a "\\n" in a
+    // tip breaks its line; every line is centred).
+    void BuildTipPage(const std::string& tips);
+    // Enter ends the page like OK (id 2).
+    void HandleKey(int key) override;
+    // What the caller stores in "ShowTipsAtStartup".
+    bool ShowTipsAtStartup() const { return showTips_.checked == 1; }
+    KrButton& ShowTipsBox() { return showTips_; }
+    const KrTextBox& TextBox() const { return textBox_; }
+
+    // The tip line in text box form for a pick out of the tips (index r of
+    // the non-blank lines); kNoTips when there is none.
+    static std::string TipText(const std::string& tips, int pick);
+    // The number of non-blank lines of the tips.
+    static int TipCount(const std::string& tips);
+
+private:
+    KrOverlay inner_{31};
+    KrOverlay glorp_{31};
+    KrOverlay tipsTitle_{31};
+    KrTextBox textBox_;
+    KrButton showTips_;
     std::unique_ptr<KrMonoFont> shadowText_;
     std::unique_ptr<KrMonoFont> mainText_;
     std::unique_ptr<KrMonoFont> highlightText_;

@@ -267,3 +267,43 @@ TEST_F(PlayerOptionsTest, PlayerOptionsOpenFromTheOptionsDialogAndCloseWithOk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TipPage, TipsAreTheNonBlankLinesEachCentredWithItsOwnBreaks) {
+    const std::string tips = "  \n First tip \r\n\n\tSecond\\ntip\\nthree\n";
+    EXPECT_EQ(TipDlg::TipCount(tips), 2);
+    EXPECT_EQ(TipDlg::TipText(tips, 0), "[CENTER]First tip");
+    EXPECT_EQ(TipDlg::TipText(tips, 1), "[CENTER]Second\n[CENTER]tip\n[CENTER]three");
+    EXPECT_EQ(TipDlg::TipCount(" \n\t\n"), 0);
+    EXPECT_EQ(TipDlg::TipText(" \n\t\n", 0), "ERROR NO TIPS FOUND!");
+    EXPECT_EQ(TipDlg::TipText("", 3), "ERROR NO TIPS FOUND!");
+}
+
+class TipDlgTest : public SharedGameDialogTest {};
+
+TEST_F(TipDlgTest, APageWithoutTipsSaysSoAndEnterClosesItWithTheBoxKept) {
+    TipDlg page;
+    page.BuildTipPage("\n   \n");
+    EXPECT_EQ(page.TextBox().GetText(), "ERROR NO TIPS FOUND!");
+    EXPECT_TRUE(page.ShowTipsAtStartup());
+    page.CenterHorizontally(100);
+
+    DialogScript script(App());
+    script.Wait(2).Then([&](KrDxDialog&) {
+        page.ShowTipsBox().Toggle();
+        page.OnButtonReleased(&page.ShowTipsBox());
+        return true;
+    });
+    script.Wait(2).Key(0x0D);
+    EXPECT_EQ(page.DoModal(0), 2);
+    EXPECT_FALSE(script.Stuck());
+    EXPECT_FALSE(page.ShowTipsAtStartup());
+
+    page.BuildTipPage("One tip\\nin two lines");
+    EXPECT_EQ(page.TextBox().GetText(), "[CENTER]One tip\n[CENTER]in two lines");
+    EXPECT_EQ(page.TextBox().ScaledHeight(), 2 * App().m_pDialogFont->GetLineHeight() + 10);
+    EXPECT_TRUE(page.ShowTipsAtStartup());
+}
+
+}  // namespace
