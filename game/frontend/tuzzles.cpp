@@ -188,11 +188,20 @@ void Tuzzles::OnQuit() {
         // As a click on the pause screen: back to the game.
         SwitchToState(kPlayingState);
     }
-    // The running game is saved here once saved games exist (not for
-    // Puzzle, Factory or a game that is over).
-    if (State* state = GetState(CurrentStateIndex())) {
-        state->Leave(CurrentStateIndex() == kPlayingState ? 0 : -1);
+    const int type = runningGameType ? runningGameType() : -1;
+    if (CurrentStateIndex() == kPlayingState && type >= 0 && type != kPuzzleGame && type != kFactoryGame) {
+        if (!m_Game.gameOver && saveRunningGame) {
+            // The save runs on live counters, and the pause comes back
+            // whether or not it worked.
+            const bool paused = KrTickCount::GlobalPauseDepth() > 0;
+            if (paused) KrTickCount::ResumeAll();
+            if (!saveRunningGame()) DebugTrace("The running game could not be saved on quitting\n");
+            if (paused) KrTickCount::PauseAll();
+        }
+        GetState(kPlayingState)->Leave(0);
+        return;
     }
+    if (State* state = GetState(CurrentStateIndex())) state->Leave(-1);
 }
 
 void Tuzzles::AppendDiagnostics(std::string& text) {

@@ -7,6 +7,7 @@
 // shutdown.  States are reached by their index (GameStateIndex).
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,12 @@ public:
 
     // The loading screen.
     Loading* GetLoading();
+
+    // Until the in-game screen and the saved games are built: the running
+    // game's type (GameType; unset or -1: no game) and its save (true when
+    // saved).  The close request's autosave goes through them.
+    std::function<int()> runningGameType;
+    std::function<bool()> saveRunningGame;
 
 private:
     std::array<StateEntry, kStateCount> states_{};

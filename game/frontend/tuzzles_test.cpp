@@ -171,6 +171,38 @@ TEST_F(TuzzlesStartTest, QuittingWhilePausedGoesBackToTheGameFirst) {
     EXPECT_EQ(Game().State(), kPlayingState);
 }
 
+TEST_F(TuzzlesStartTest, QuittingARunningGameSavesItOnLiveCountersUnlessItIsOver) {
+    struct Case {
+        int type;
+        bool over;
+        bool saves;
+    };
+    for (const Case& c : {Case{kArcadeGame, false, true}, Case{kKarmaGame, false, true}, Case{kArcadeGame, true, false},
+                          Case{kPuzzleGame, false, false}, Case{kFactoryGame, false, false}}) {
+        KrTickCount counter(true);
+        KrTickCount::PauseAll();
+        int saves = 0;
+        int depthDuringSave = -1;
+        App().runningGameType = [&] { return c.type; };
+        App().saveRunningGame = [&] {
+            ++saves;
+            depthDuringSave = KrTickCount::GlobalPauseDepth();
+            return false;  // a failing save: the quit goes on
+        };
+        App().m_Game.gameOver = c.over;
+        App().SwitchToState(kPlayingState);
+        App().SwitchToState(kPlayingPausedState);
+        App().OnQuit();
+        EXPECT_EQ(Game().State(), kPlayingState) << c.type;
+        EXPECT_EQ(saves, c.saves ? 1 : 0) << c.type << " " << c.over;
+        EXPECT_EQ(depthDuringSave, c.saves ? 0 : -1);
+        EXPECT_EQ(KrTickCount::GlobalPauseDepth(), 1);
+        KrTickCount::ResumeAll();
+    }
+    App().runningGameType = nullptr;
+    App().saveRunningGame = nullptr;
+}
+
 // ---- Focus and minimising.
 
 TEST_F(TuzzlesStartTest, LosingTheForegroundPausesOnlyARunningGame) {
