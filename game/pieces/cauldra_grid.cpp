@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/tuzzle.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct GridItemClass {
 };
 
 constexpr GridItemClass kGridItemClasses[] = {
-    {"Tuzzle", nullptr},          {"SunshineTuzzle", nullptr},   {"RockonGrunt", nullptr},
+    {"Tuzzle", &MakeTuzzle},          {"SunshineTuzzle", nullptr},   {"RockonGrunt", nullptr},
     {"RockonWarrior", nullptr},   {"RockonGlutton", nullptr},    {"RockonSpoon", nullptr},
     {"Miner", nullptr},           {"ExplodingTuzzle", nullptr},  {"ColorblastTuzzle", nullptr},
     {"GlorpmassTuzzle", nullptr}, {"Coin", nullptr},             {"ClockBonus", nullptr},

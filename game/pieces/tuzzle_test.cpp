@@ -436,3 +436,26 @@ TEST_F(TuzzleSave, ABadSizeColourOrCountFailsTheLoadByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TuzzleSave, ASavedGridOfTuzzlesLoadsByTheGridsOwnClassTable) {
+    PutTuzzle(0, 5, kRed, 0);
+    PutTuzzle(1, 5, kRainbow, 2).Data().amount = 3;
+    PutTuzzle(1, 4, kWhite, 6).Data().amount = 15;
+    const std::vector<std::uint8_t> saved = SaveGrid(Grid());
+    CauldraGrid loaded;
+    KrSprite::BeginLoadRelinks();
+    const bool ok = loaded.Serialize(SaveStream(KrMemoryFile::Open(saved), true));
+    KrSprite::EndLoadRelinks();
+    ASSERT_TRUE(ok) << Pieces::LoadFailure();
+    ASSERT_EQ(loaded.items.size(), 3u);
+    auto* big = dynamic_cast<Tuzzle*>(loaded.GetCell(1, 4));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->Size(), 6);
+    EXPECT_EQ(big->Amount(), 15);
+    EXPECT_EQ(loaded.FindFullTuzzle(), big) << "fifteen units: full";
+    EXPECT_EQ(SaveGrid(loaded), saved);
+}
+
+}  // namespace
