@@ -120,6 +120,7 @@ bool RunProgramMeasured(const std::string& program, const std::vector<std::strin
     run->wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run->processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run->peakResidentBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;  // counted in kilobytes
     run->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
 }

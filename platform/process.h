@@ -25,11 +25,13 @@ bool TakeEnvironmentMarker(const std::string& marker);
 std::string ReadStandardInput();
 
 // What a finished program took: its exit status (-1 when it did not end
-// normally), its processor time (user and system) and the wall time.
+// normally), its processor time (user and system), the wall time and the
+// most memory it held resident at once.
 struct ProgramRun {
     int exitStatus = -1;
     double processorSeconds = 0.0;
     double wallSeconds = 0.0;
+    double peakResidentBytes = 0.0;
 };
 
 // Runs `program` with the arguments and exactly the environment given

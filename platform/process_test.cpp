@@ -33,6 +33,18 @@ TEST(ProcessTest, TheCatcherTurnsAnImmediateEndIntoAnException) {
     }
 }
 
+TEST(ProcessTest, AMeasuredRunReportsItsStatusAndItsPeakMemory) {
+    // dd reads 64 MB into one buffer, so the run held at least that much.
+    ProgramRun run;
+    ASSERT_TRUE(RunProgramMeasured("/bin/sh", {"-c", "dd if=/dev/zero of=/dev/null bs=64M count=1 2>/dev/null; exit 3"},
+                                   {"PATH=/usr/bin:/bin"}, &run));
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_GE(run.peakResidentBytes, 64.0 * 1024 * 1024);
+    EXPECT_LT(run.peakResidentBytes, 1024.0 * 1024 * 1024);
+    EXPECT_GE(run.processorSeconds, 0.0);
+    EXPECT_GT(run.wallSeconds, 0.0);
+}
+
 TEST(ProcessTest, EndProcessNowEndsWithTheStatus) {
     EXPECT_EXIT(EndProcessNow(7), ::testing::ExitedWithCode(7), "");
 }
