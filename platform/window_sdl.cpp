@@ -54,6 +54,13 @@ public:
         if (started_) return true;
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Frames reach a window through its own surface (ddraw_present.cpp).
+        // Left to itself SDL may back that surface with a streaming texture
+        // of an OpenGL renderer, which without a graphics card is drawn in
+        // software at several times the cost of the system's shared-memory
+        // copy; the surface is therefore the system's own.  The environment
+        // variable of the same name still decides when it is set.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error_ = SDL_GetError();
             return false;
