@@ -1,11 +1,14 @@
 // The play pieces' saved blocks.  The first byte picks the reader, the rest
 // is its input: even, a saved cauldra grid (its header, then each item's
 // class name and record), loaded into an empty grid whose items are
-// stand-ins of the grid's classes; odd, a merge sprite's record.  What
+// stand-ins of the grid's classes; odd, by (byte / 2) % 3: a merge sprite's
+// record, a tuzzle's record (its animations, block, talker and balloon), or
+// a balloon's record (even next byte: a phrase, odd: a thought).  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,11 @@
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
 #include "fuzz/fuzz_target.h"
+#include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/glorp_merge.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/tuzzle.h"
 #include "game/pieces/testing/test_items.h"
 
 namespace {
@@ -64,6 +69,62 @@ void Merge(const std::uint8_t* data, std::size_t size) {
     for (int tick = 0; tick < 25; ++tick) merge.Update();
 }
 
+std::vector<std::uint8_t> SaveSprite(GameSprite& sprite) {
+    KrSprite::BeginSaveIdentities();
+    FileHandle file = KrMemoryFile::Open();
+    sprite.Serialize(SaveStream(file, false));
+    return static_cast<KrMemoryFile*>(file.Get())->Bytes();
+}
+
+bool LoadSprite(GameSprite& sprite, const std::uint8_t* data, std::size_t size) {
+    KrSprite::BeginLoadRelinks();
+    const bool ok = sprite.Serialize(SaveStream(KrMemoryFile::Open(data, size), true));
+    KrSprite::EndLoadRelinks();
+    return ok;
+}
+
+// The objects pieces create while one input runs (balloons a talker gets
+// back), deleted after the pieces that point at them.
+std::vector<std::unique_ptr<GameSprite>>& Created() {
+    static std::vector<std::unique_ptr<GameSprite>> created;
+    return created;
+}
+
+void OneTuzzle(const std::uint8_t* data, std::size_t size) {
+    Pieces::ClearLoadFailure();
+    {
+        Tuzzle tuzzle;
+        if (!LoadSprite(tuzzle, data, size)) {
+            fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        } else {
+            fuzz::Check(tuzzle.Size() >= 0 && tuzzle.Size() < Tuzzle::kSizes, "sizes stay in the table");
+            fuzz::Check(tuzzle.Colour() >= 0 && tuzzle.Colour() < kTuzzleColours, "colours stay in the table");
+            const std::vector<std::uint8_t> again = SaveSprite(tuzzle);
+            Tuzzle copy;
+            fuzz::Check(LoadSprite(copy, again.data(), again.size()), "a loaded tuzzle saves a record that loads");
+            fuzz::Check(SaveSprite(copy) == again, "and saves the same bytes again");
+            for (int tick = 0; tick < 30; ++tick) tuzzle.Update();
+        }
+    }
+    Created().clear();
+}
+
+void OneBalloon(bool thought, const std::uint8_t* data, std::size_t size) {
+    Pieces::ClearLoadFailure();
+    std::unique_ptr<Balloon::Popup> balloon = Balloon::MakeByName(thought ? "Balloon::Thought" : "Balloon::Phrase");
+    if (!LoadSprite(*balloon, data, size)) {
+        fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        return;
+    }
+    if (auto* t = dynamic_cast<Balloon::Thought*>(balloon.get()))
+        fuzz::Check(t->Picture() >= -1 && t->Picture() < Balloon::Thought::kMaxPictures, "picture indexes are checked");
+    const std::vector<std::uint8_t> again = SaveSprite(*balloon);
+    std::unique_ptr<Balloon::Popup> copy = Balloon::MakeByName(balloon->SavedClassName());
+    fuzz::Check(LoadSprite(*copy, again.data(), again.size()), "a loaded balloon saves a record that loads");
+    fuzz::Check(SaveSprite(*copy) == again, "and saves the same bytes again");
+    for (int tick = 0; tick < 60; ++tick) balloon->Update();
+}
+
 void Grid(const std::uint8_t* data, std::size_t size) {
     CauldraGrid grid;
     const bool loaded = Load(grid, data, size);
@@ -94,10 +155,20 @@ void Grid(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    if (data[0] % 2 == 0)
+    static const bool sinkSet = [] {
+        Pieces::SetObjectSink([](std::unique_ptr<GameSprite> o) { Created().push_back(std::move(o)); });
+        return true;
+    }();
+    (void)sinkSet;
+    if (data[0] % 2 == 0) {
         Grid(data + 1, size - 1);
-    else
+    } else if ((data[0] / 2) % 3 == 0) {
         Merge(data + 1, size - 1);
+    } else if ((data[0] / 2) % 3 == 1) {
+        OneTuzzle(data + 1, size - 1);
+    } else if (size >= 2) {
+        OneBalloon(data[1] % 2 != 0, data + 2, size - 2);
+    }
     return 0;
 }
 
@@ -125,5 +196,30 @@ std::vector<std::string> FuzzSeeds() {
     for (int tick = 0; tick < 8; ++tick) merge.Update();
     std::vector<std::uint8_t> mergeSeed = SaveMerge(merge);
     mergeSeed.insert(mergeSeed.begin(), 1);
-    return {fuzz::AsString(gridSeed), fuzz::AsString(mergeSeed)};
+
+    // A grown tuzzle in its colour flash, blinking, with a thought balloon.
+    Pieces::SetObjectSink([](std::unique_ptr<GameSprite> o) { Created().push_back(std::move(o)); });
+    std::vector<std::uint8_t> tuzzleSeed;
+    {
+        Tuzzle tuzzle(kRainbow, 2);
+        tuzzle.PlayBlink(1);
+        tuzzle.StartColourFlash();
+        for (int tick = 0; tick < 5; ++tick) tuzzle.Update();
+        tuzzle.Think(40);
+        tuzzleSeed = SaveSprite(tuzzle);
+    }
+    Created().clear();
+    tuzzleSeed.insert(tuzzleSeed.begin(), 3);
+
+    Balloon::Phrase phrase;
+    phrase.Say("HELLO<BR>THERE", 700, 200, true);
+    for (int tick = 0; tick < 12; ++tick) phrase.Update();
+    std::vector<std::uint8_t> phraseSeed = SaveSprite(phrase);
+    phraseSeed.insert(phraseSeed.begin(), {5, 0});
+    Balloon::Thought thought;
+    thought.Show(300, 200, true);
+    std::vector<std::uint8_t> thoughtSeed = SaveSprite(thought);
+    thoughtSeed.insert(thoughtSeed.begin(), {5, 1});
+    return {fuzz::AsString(gridSeed), fuzz::AsString(mergeSeed), fuzz::AsString(tuzzleSeed),
+            fuzz::AsString(phraseSeed), fuzz::AsString(thoughtSeed)};
 }
