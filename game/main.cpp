@@ -1,8 +1,10 @@
 // The game.
 //
-//   tuzzles [--updates N] [--screenshot FILE]
+//   tuzzles [--window | --full-screen] [--updates N] [--screenshot FILE]
 //
-// Without switches it runs as a player starts it.  For tests: --updates N
+// Without switches it runs as a player starts it (in the screen mode the
+// settings ask for; full screen the first time).  --window and
+// --full-screen store that screen mode first, as the options would.  For tests: --updates N
 // ends the program once the title has shown for N updates; --screenshot
 // FILE then saves the last frame presented to the window as a PNG (or, when
 // nothing was presented, the title drawn into memory).
@@ -24,7 +26,8 @@
 namespace {
 
 struct Options {
-    int updates = 0;  // 0: run until closed
+    int screenMode = -1;  // -1: as stored; 0 window; 1 full screen
+    int updates = 0;      // 0: run until closed
     std::string screenshot;
 };
 
@@ -32,6 +35,14 @@ class Program : public Tuzzles {
 public:
     // The program reads its own switches.
     explicit Program(const Options& options) : options_(options) { commandLineParsed = true; }
+
+    int InitKrApp() override {
+        KrReg frameworkKey;
+        if (options_.screenMode >= 0 && OpenFrameworkKey(frameworkKey)) {
+            frameworkKey.WriteDword(static_cast<std::uint32_t>(options_.screenMode), "ScreenMode");
+        }
+        return Tuzzles::InitKrApp();
+    }
 
     void OnUpdate() override {
         Tuzzles::OnUpdate();
@@ -92,10 +103,14 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--updates") == 0 && hasValue) {
             options.updates = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--window") == 0) {
+            options.screenMode = 0;
+        } else if (std::strcmp(argv[i], "--full-screen") == 0) {
+            options.screenMode = 1;
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && hasValue) {
             options.screenshot = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--updates N] [--screenshot FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--window | --full-screen] [--updates N] [--screenshot FILE]\n", argv[0]);
             return 2;
         }
     }
