@@ -16,6 +16,7 @@
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
 #include "fuzz/fuzz_target.h"
+#include "platform/clock.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/glorp_merge.h"
@@ -156,6 +157,9 @@ void Grid(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static const bool sinkSet = [] {
+        // A talker's clock saves its start: a still clock saves the same bytes twice.
+        static platform::ManualClock clock(1000);
+        platform::SetClockSource(&clock);
         Pieces::SetObjectSink([](std::unique_ptr<GameSprite> o) { Created().push_back(std::move(o)); });
         return true;
     }();
