@@ -3,7 +3,8 @@
 // class name and record), loaded into an empty grid whose items are
 // stand-ins of the grid's classes; odd, by (byte / 2) % 3: a merge sprite's
 // record, a tuzzle's record (its animations, block, talker and balloon), or
-// a balloon's record (even next byte: a phrase, odd: a thought).  What
+// a record chosen by the next byte % 5: a phrase, a thought, a down
+// scrubber, a side scrubber, a funnel slider.  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
@@ -21,6 +22,7 @@
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/glorp_merge.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/scrubber.h"
 #include "game/pieces/tuzzle.h"
 #include "game/pieces/testing/test_items.h"
 
@@ -126,6 +128,23 @@ void OneBalloon(bool thought, const std::uint8_t* data, std::size_t size) {
     for (int tick = 0; tick < 60; ++tick) balloon->Update();
 }
 
+template <typename T>
+void OneSprite(const std::uint8_t* data, std::size_t size) {
+    Pieces::ClearLoadFailure();
+    {
+        T sprite;
+        if (!LoadSprite(sprite, data, size)) {
+            fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        } else {
+            const std::vector<std::uint8_t> again = SaveSprite(sprite);
+            T copy;
+            fuzz::Check(LoadSprite(copy, again.data(), again.size()), "a loaded sprite saves a record that loads");
+            for (int tick = 0; tick < 60 && !sprite.dead; ++tick) sprite.Update();
+        }
+    }
+    Created().clear();
+}
+
 void Grid(const std::uint8_t* data, std::size_t size) {
     CauldraGrid grid;
     const bool loaded = Load(grid, data, size);
@@ -171,7 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((data[0] / 2) % 3 == 1) {
         OneTuzzle(data + 1, size - 1);
     } else if (size >= 2) {
-        OneBalloon(data[1] % 2 != 0, data + 2, size - 2);
+        switch (data[1] % 5) {
+            case 0: OneBalloon(false, data + 2, size - 2); break;
+            case 1: OneBalloon(true, data + 2, size - 2); break;
+            case 2: OneSprite<DownScrubber>(data + 2, size - 2); break;
+            case 3: OneSprite<SideScrubber>(data + 2, size - 2); break;
+            default: OneSprite<FunnelSlider>(data + 2, size - 2); break;
+        }
     }
     return 0;
 }
@@ -224,6 +249,22 @@ std::vector<std::string> FuzzSeeds() {
     thought.Show(300, 200, true);
     std::vector<std::uint8_t> thoughtSeed = SaveSprite(thought);
     thoughtSeed.insert(thoughtSeed.begin(), {5, 1});
-    return {fuzz::AsString(gridSeed), fuzz::AsString(mergeSeed), fuzz::AsString(tuzzleSeed),
-            fuzz::AsString(phraseSeed), fuzz::AsString(thoughtSeed)};
+    DownScrubber down;
+    down.Start(217 + 80, 68, kGreen, 1, 2);
+    for (int tick = 0; tick < 10; ++tick) down.Update();
+    std::vector<std::uint8_t> downSeed = SaveSprite(down);
+    downSeed.insert(downSeed.begin(), {5, 2});
+    SideScrubber side;
+    side.Start(217 + 200, 68 + 120, kBlue, 1, 2, Scrubber::kLeft);
+    std::vector<std::uint8_t> sideSeed = SaveSprite(side);
+    sideSeed.insert(sideSeed.begin(), {5, 3});
+    FunnelSlider funnel;
+    funnel.Setup(kRed, 3, 1);
+    for (int tick = 0; tick < 31; ++tick) funnel.Update();
+    std::vector<std::uint8_t> funnelSeed = SaveSprite(funnel);
+    funnelSeed.insert(funnelSeed.begin(), {5, 4});
+    Created().clear();
+    return {fuzz::AsString(gridSeed),   fuzz::AsString(mergeSeed), fuzz::AsString(tuzzleSeed),
+            fuzz::AsString(phraseSeed), fuzz::AsString(thoughtSeed), fuzz::AsString(downSeed),
+            fuzz::AsString(sideSeed),   fuzz::AsString(funnelSeed)};
 }
