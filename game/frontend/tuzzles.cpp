@@ -15,6 +15,7 @@
 #include "game/frontend/highscore_state.h"
 #include "game/frontend/intro.h"
 #include "game/frontend/loading.h"
+#include "game/frontend/loading_list.h"
 #include "game/frontend/playing_paused.h"
 #include "game/frontend/playing_state.h"
 #include "game/frontend/timed_modal_state.h"
@@ -36,7 +37,10 @@ const char* ScreenName(int stateIndex) {
 
 }  // namespace
 
-Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {}
+Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {
+    m_pGlorpFader = &m_GlorpFader;
+    m_pParticlePrototypes = &m_ParticlePrototypes;
+}
 
 Tuzzles::~Tuzzles() {
     // States still here (the initialisation failed after making them, or no
@@ -115,7 +119,9 @@ int Tuzzles::InitKrApp() {
     KrDxDialog::SetDialogPointer(&m_Cursor);
     KrDxDialog::SetDialogLayer(2);
 
-    // The glorp wipe loads its images here once it exists.
+    m_GlorpFader.LoadImages();
+    m_GlorpFader.Enable();
+    if (!m_GlorpFader.IsShown()) m_GlorpFader.Show();
 
     m_FlashSheet.MakeWhiteSheet();
     m_FlashSheet.SetLayer(3);
@@ -143,8 +149,23 @@ void Tuzzles::RunLoadingTasks() {
     if (Loading* loading = GetLoading()) loading->RunLoadingTasks();
 }
 
+void Tuzzles::GiveWipeItsSounds() {
+    const auto loaded = [this](std::string_view file) -> SoundHandle* {
+        const std::string key = LoadingPathKey(file);
+        std::size_t slot = 0;
+        for (const LoadingEntry& e : MainLoadingList()) {
+            if (e.kind != LoadingKind::kSound && e.kind != LoadingKind::kMusic) continue;
+            if (LoadingPathKey(e.file) == key) return slot < m_Sounds.size() ? m_Sounds[slot] : nullptr;
+            ++slot;
+        }
+        return nullptr;
+    };
+    m_GlorpFader.SetSounds(loaded("sfx/fader_blow.ogg"), loaded("sfx/fader_pop.ogg"), loaded("sfx/wipe_trickle.ogg"));
+}
+
 void Tuzzles::OnLoadingThreadCompleted() {
     m_Loaded = true;
+    GiveWipeItsSounds();
     // The options dialog is laid out from the loaded pictures.
     if (m_pOptionsDlg != nullptr) m_pOptionsDlg->Build();
     if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();
@@ -154,7 +175,8 @@ void Tuzzles::OnLoadingThreadCompleted() {
 
 void Tuzzles::OnUpdate() {
     m_ScreenFader.Update();
-    // The glorp wipe steps here once it exists.
+    // The wipe switches the state when it has covered the screen.
+    m_GlorpFader.Update();
     for (int i = 0; i < 3; ++i) m_ParticleSystems[static_cast<std::size_t>(i)].Update();
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "game/app/tuzzles_base.h"
+#include "game/screen/glorp_fader.h"
+#include "game/screen/particle_presets.h"
 
 class Loading;
 
@@ -77,6 +79,15 @@ public:
     std::function<int()> runningGameType;
     std::function<bool()> saveRunningGame;
 
+    // The members of the play-screen layer that the application owns
+    // (TuzzlesBase reaches them through m_pGlorpFader and
+    // m_pParticlePrototypes, set by the constructor).
+    GlorpFader m_GlorpFader;
+    ParticlePrototypes m_ParticlePrototypes;
+
 private:
+    // Hands the loaded blow, pop and trickle sounds to the glorp wipe.
+    void GiveWipeItsSounds();
+
     std::array<StateEntry, kStateCount> states_{};
 };
