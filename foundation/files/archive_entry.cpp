@@ -26,12 +26,27 @@ KrArchivedFileImpl::KrArchivedFileImpl(const FileHandle& archive, const KrString
     CSectionGuard lock(FileLock());
     if (!archive_ || !archive_->IsOpen()) return;
     const KrArchiveFormat::ByteSource source = SourceOf(*archive_);
-    const auto header = KrArchiveFormat::ReadHeader(source);
+    Locate(KrArchiveFormat::ReadHeader(source), normalized,
+           [&] { return KrArchiveFormat::FindEntry(source, archive_->GetSize(), normalized); });
+}
+
+KrArchivedFileImpl::KrArchivedFileImpl(const FileHandle& archive, const KrArchiveFormat::EntryIndex& index,
+                                       const KrString& name)
+    : archive_(archive) {
+    const std::string normalized = KrArchiveFormat::NormalizeEntryName(name);
+    CSectionGuard lock(FileLock());
+    if (!archive_ || !archive_->IsOpen()) return;
+    Locate(index.GetHeader(), normalized, [&] { return index.Find(normalized); });
+}
+
+template <typename Find>
+void KrArchivedFileImpl::Locate(const std::optional<KrArchiveFormat::Header>& header, const std::string& normalized,
+                                Find find) {
     if (!header || header->headerSize != KrArchiveFormat::kHeaderSize) return;
     if (!Path::IsRelative(normalized)) return;
     path_ = Path::FolderOf(archive_->GetPath()) + normalized;
     if (header->version != KrArchiveFormat::kVersion) return;
-    const auto entry = KrArchiveFormat::FindEntry(source, archive_->GetSize(), normalized);
+    const std::optional<KrArchiveFormat::EntryLocation> entry = find();
     if (!entry) return;
     start_ = cursor_ = entry->dataStart;
     size_ = entry->size;
@@ -107,4 +122,16 @@ std::FILE* KrArchivedFileImpl::GetHandle() {
 FileHandle OpenArchiveEntry(const FileHandle& archive, const KrString& name) {
     CSectionGuard lock(FileLock());
     return FileHandle(new KrArchivedFileImpl(archive, name));
+}
+
+FileHandle OpenArchiveEntry(const FileHandle& archive, const KrArchiveFormat::EntryIndex& index,
+                            const KrString& name) {
+    CSectionGuard lock(FileLock());
+    return FileHandle(new KrArchivedFileImpl(archive, index, name));
+}
+
+KrArchiveFormat::EntryIndex IndexArchive(const FileHandle& archive) {
+    CSectionGuard lock(FileLock());
+    if (!archive || !archive->IsOpen()) return KrArchiveFormat::EntryIndex();
+    return KrArchiveFormat::EntryIndex(SourceOf(*archive), archive->GetSize());
 }

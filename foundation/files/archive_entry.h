@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "foundation/files/archive_format.h"
 #include "foundation/files/file_object.h"
 
 class KrArchivedFileImpl : public IFILE_POINTER {
@@ -18,6 +19,9 @@ public:
     // object is "not open" when the archive is not open, its header is not
     // 12 / 0x00010001, or no entry of that name (any case) exists.
     KrArchivedFileImpl(const FileHandle& archive, const KrString& name);
+    // The same, looking the name up in the archive's index (built once over
+    // this archive) instead of reading the archive's entry headers.
+    KrArchivedFileImpl(const FileHandle& archive, const KrArchiveFormat::EntryIndex& index, const KrString& name);
     ~KrArchivedFileImpl() override = default;
 
     // The archive's folder followed by the entry name; empty when the name
@@ -49,6 +53,10 @@ private:
     std::uint64_t Left() const { return End() - cursor_; }
     // Moves the archive to the cursor; the caller holds FileLock.
     bool SeekArchive();
+    // Checks the header and the name, then asks find for the entry; the
+    // caller holds FileLock.
+    template <typename Find>
+    void Locate(const std::optional<KrArchiveFormat::Header>& header, const std::string& normalized, Find find);
 
     KrString path_;
     FileHandle archive_;
@@ -61,3 +69,9 @@ private:
 // Builds the entry object for the name under FileLock.  The handle is
 // returned also when the entry was not found (it is then not open).
 FileHandle OpenArchiveEntry(const FileHandle& archive, const KrString& name);
+FileHandle OpenArchiveEntry(const FileHandle& archive, const KrArchiveFormat::EntryIndex& index,
+                            const KrString& name);
+
+// Reads the archive's entry headers once into an index; the caller holds
+// FileLock.  An unopened archive gives an empty index without a header.
+KrArchiveFormat::EntryIndex IndexArchive(const FileHandle& archive);

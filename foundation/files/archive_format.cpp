@@ -10,6 +10,27 @@ namespace {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+std::string Folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = FoldCase(c);
+    return out;
+}
+
+// Visits the entry headers from offset 12 in order, with the rules FindEntry
+// documents, until visit answers false or the entries end.
+template <typename Visit>
+void ScanEntries(const ByteSource& source, std::uint64_t archiveSize, Visit visit) {
+    unsigned char entry[kEntryHeaderSize];
+    std::uint64_t offset = kHeaderSize;
+    while (offset + kEntryHeaderSize <= archiveSize && source(offset, entry, kEntryHeaderSize)) {
+        const std::uint32_t size = ReadU32(entry);
+        const std::uint64_t dataStart = offset + kEntryHeaderSize;
+        if (size > archiveSize - dataStart) return;
+        if (!visit(entry + 4, EntryLocation{dataStart, size})) return;
+        offset = dataStart + size;
+    }
+}
+
 }  // namespace
 
 std::string NormalizeEntryName(std::string_view name) {
@@ -47,16 +68,30 @@ bool IsSupported(const Header& header) { return header.headerSize == kHeaderSize
 
 std::optional<EntryLocation> FindEntry(const ByteSource& source, std::uint64_t archiveSize,
                                        std::string_view normalizedName) {
-    unsigned char entry[kEntryHeaderSize];
-    std::uint64_t offset = kHeaderSize;
-    while (offset + kEntryHeaderSize <= archiveSize && source(offset, entry, kEntryHeaderSize)) {
-        const std::uint32_t size = ReadU32(entry);
-        const std::uint64_t dataStart = offset + kEntryHeaderSize;
-        if (size > archiveSize - dataStart) return std::nullopt;
-        if (NameFieldEquals(entry + 4, normalizedName)) return EntryLocation{dataStart, size};
-        offset = dataStart + size;
-    }
-    return std::nullopt;
+    std::optional<EntryLocation> found;
+    ScanEntries(source, archiveSize, [&](const unsigned char* field, const EntryLocation& location) {
+        if (NameFieldEquals(field, normalizedName)) found = location;
+        return !found;
+    });
+    return found;
+}
+
+EntryIndex::EntryIndex(const ByteSource& source, std::uint64_t archiveSize) : header_(ReadHeader(source)) {
+    if (!header_ || !IsSupported(*header_)) return;
+    ScanEntries(source, archiveSize, [&](const unsigned char* field, const EntryLocation& location) {
+        const char* name = reinterpret_cast<const char*>(field);
+        std::size_t length = 0;
+        while (length < kNameFieldSize && name[length] != 0) ++length;
+        entries_.try_emplace(Folded(std::string_view(name, length)), location);
+        return true;
+    });
+}
+
+std::optional<EntryLocation> EntryIndex::Find(std::string_view normalizedName) const {
+    if (normalizedName.size() > kNameFieldSize) return std::nullopt;
+    const auto found = entries_.find(Folded(normalizedName));
+    if (found == entries_.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace KrArchiveFormat

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace KrArchiveFormat {
 
@@ -60,5 +61,28 @@ bool IsSupported(const Header& header);
 // outside the archive.
 std::optional<EntryLocation> FindEntry(const ByteSource& source, std::uint64_t archiveSize,
                                        std::string_view normalizedName);
+
+// Every entry of an archive, read once, for lookups that touch no file.  The
+// index is built by the same scan as FindEntry and answers exactly as it
+// would: the first of several entries with one name (any case) wins, and the
+// entries after a damaged or cut header are not there.
+class EntryIndex {
+public:
+    // No header and no entries.
+    EntryIndex() = default;
+    // Reads the header and, when it is supported, every entry header.
+    EntryIndex(const ByteSource& source, std::uint64_t archiveSize);
+
+    // The header; nothing when the source was shorter than 12 bytes.
+    const std::optional<Header>& GetHeader() const { return header_; }
+    // The entry of that (normalised) name, without regard to ASCII case.
+    std::optional<EntryLocation> Find(std::string_view normalizedName) const;
+    std::size_t Count() const { return entries_.size(); }
+
+private:
+    std::optional<Header> header_;
+    // Keyed by the stored name folded to lower case.
+    std::unordered_map<std::string, EntryLocation> entries_;
+};
 
 }  // namespace KrArchiveFormat

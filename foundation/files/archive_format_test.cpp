@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "foundation/testing/archive_writer.h"
 
@@ -78,6 +80,83 @@ TEST(ArchiveFormatTest, NameFieldWithoutTerminatorIsBounded) {
     std::memset(field, 'a', sizeof field);
     EXPECT_TRUE(NameFieldEquals(field, std::string(260, 'A')));
     EXPECT_FALSE(NameFieldEquals(field, std::string(261, 'a')));
+}
+
+// The index answers as the scan does: for every name asked, the same entry.
+void ExpectIndexMatchesScan(const std::string& bytes, const std::vector<std::string>& names) {
+    const EntryIndex index(SourceOf(bytes), bytes.size());
+    for (const std::string& name : names) {
+        const std::string normal = NormalizeEntryName(name);
+        const auto scanned = FindEntry(SourceOf(bytes), bytes.size(), normal);
+        const auto indexed = index.Find(normal);
+        ASSERT_EQ(indexed.has_value(), scanned.has_value()) << name;
+        if (!scanned) continue;
+        EXPECT_EQ(indexed->dataStart, scanned->dataStart) << name;
+        EXPECT_EQ(indexed->size, scanned->size) << name;
+    }
+}
+
+TEST(ArchiveIndexTest, FindsEntriesByAnyCaseAndSeparator) {
+    const std::string bytes =
+        BuildArchive({{"Music\\x.ogg", "xx"}, {"Sounds\\A.OGG", "abc"}, {"b", ""}, {"Pictures\\UI\\Cur.png", "p"}});
+    const EntryIndex index(SourceOf(bytes), bytes.size());
+    ASSERT_TRUE(index.GetHeader());
+    EXPECT_EQ(index.Count(), 4u);
+    for (const char* name : {"sounds//a.ogg", "sounds/a.ogg", "SOUNDS\\a.ogg", "Sounds\\\\A.Ogg", "sounds/\\a.ogg"}) {
+        const auto found = index.Find(NormalizeEntryName(name));
+        if (std::string_view(name) == "sounds/\\a.ogg") {
+            EXPECT_FALSE(found) << name;  // a slash beside a backslash is two separators
+            continue;
+        }
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(bytes.substr(found->dataStart, found->size), "abc") << name;
+    }
+    ExpectIndexMatchesScan(bytes, {"pictures/ui/cur.PNG", "PICTURES//UI//CUR.PNG", "b", "B", "Sounds\\A.OG", "missing",
+                                   "", "music", std::string("b\0", 2), std::string(300, 'a')});
+}
+
+TEST(ArchiveIndexTest, FirstOfDuplicateNamesWins) {
+    const std::string bytes = BuildArchive({{"a.txt", "first"}, {"A.TXT", "second"}, {"dir\\b", "1"}, {"DIR\\B", "22"}});
+    const EntryIndex index(SourceOf(bytes), bytes.size());
+    EXPECT_EQ(index.Count(), 2u);
+    const auto a = index.Find("a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(bytes.substr(a->dataStart, a->size), "first");
+    ExpectIndexMatchesScan(bytes, {"a.txt", "A.txt", "dir/b", "Dir\\B"});
+}
+
+TEST(ArchiveIndexTest, DamagedDirectoryKeepsOnlyTheEntriesBeforeTheDamage) {
+    // A size running past the end (also one that would wrap) ends the index
+    // there; a cut header at the end is the end of the archive.
+    std::string huge = BuildArchive({{"a", "1"}, {"b", "22"}});
+    huge += kr_testing::EntryHeader("huge", 0xFFFFFFF0u) + "zz";
+    huge += kr_testing::EntryHeader("after", 0);
+    const std::string cut = BuildArchive({{"a", "1"}}) + kr_testing::EntryHeader("c", 0).substr(0, 100);
+    const std::string past = BuildArchive({{"a", "1"}}) + kr_testing::EntryHeader("d", 10) + "short";
+    struct Case {
+        const std::string* bytes;
+        std::size_t count;
+    } cases[] = {{&huge, 2}, {&cut, 1}, {&past, 1}};
+    for (const Case& c : cases) {
+        const EntryIndex index(SourceOf(*c.bytes), c.bytes->size());
+        EXPECT_EQ(index.Count(), c.count);
+        EXPECT_TRUE(index.Find("a"));
+        ExpectIndexMatchesScan(*c.bytes, {"a", "b", "huge", "after", "c", "d"});
+    }
+}
+
+TEST(ArchiveIndexTest, UnsupportedOrMissingHeaderIndexesNothing) {
+    const std::string wrongVersion = BuildArchive({{"a", "1"}}, {.version = 0x00010002});
+    const EntryIndex versioned(SourceOf(wrongVersion), wrongVersion.size());
+    ASSERT_TRUE(versioned.GetHeader());
+    EXPECT_EQ(versioned.GetHeader()->version, 0x00010002u);
+    EXPECT_EQ(versioned.Count(), 0u);
+
+    const std::string tiny("\x0c\0\0", 3);
+    const EntryIndex headless(SourceOf(tiny), tiny.size());
+    EXPECT_FALSE(headless.GetHeader());
+    EXPECT_FALSE(headless.Find("a"));
+    EXPECT_FALSE(EntryIndex().GetHeader());
 }
 
 }  // namespace

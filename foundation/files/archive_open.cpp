@@ -12,6 +12,12 @@ FileHandle& ArchiveHolder() {
     return *holder;
 }
 
+// The open archive's entries, read once when it opens; guarded by FileLock.
+KrArchiveFormat::EntryIndex& ArchiveIndex() {
+    static auto* index = new KrArchiveFormat::EntryIndex();
+    return *index;
+}
+
 char FoldSeparatorAndCase(char c) {
     if (c == '\\') return '/';
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -23,7 +29,7 @@ FileHandle OpenEntryOfProcessArchive(const KrString& full_path) {
     if (!archive || !archive->IsOpen()) return FileHandle();
     const KrString name = ArchiveRelativeName(archive->GetPath(), full_path);
     if (name.empty()) return FileHandle();
-    return OpenArchiveEntry(archive, name);
+    return OpenArchiveEntry(archive, ArchiveIndex(), name);
 }
 
 }  // namespace
@@ -37,6 +43,7 @@ bool Kr::OpenProcessArchive(const KrString& path) {
     CSectionGuard lock(FileLock());
     if (!FileExists(path)) return false;
     ArchiveHolder() = OpenFileObject(kOpenReadOnly, path);
+    ArchiveIndex() = IndexArchive(ArchiveHolder());
     Kr::SetArchiveEntryOpener(&OpenEntryOfProcessArchive);
     return true;
 }
@@ -45,6 +52,7 @@ void Kr::CloseProcessArchive() {
     CSectionGuard lock(FileLock());
     Kr::SetArchiveEntryOpener(nullptr);
     ArchiveHolder().Reset();
+    ArchiveIndex() = KrArchiveFormat::EntryIndex();
 }
 
 KrString ArchiveRelativeName(const KrString& archive_path, const KrString& path) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/files/archive_entry.h"
+#include "foundation/files/archive_format.h"
 #include "foundation/files/path.h"
 #include "foundation/testing/archive_writer.h"
 #include "platform/testing/temp_dir.h"
@@ -76,6 +78,27 @@ TEST_F(ArchiveOpenTest, PathsOutsideTheArchiveFolderOpenThePlainFile) {
     const FileHandle plain = Kr::OpenProgramFile(elsewhere.File("sounds_a.ogg"), false, true);
     ASSERT_TRUE(plain->IsOpen());
     EXPECT_EQ(Content(plain), "plain");
+}
+
+TEST_F(ArchiveOpenTest, IndexedArchiveAnswersAsTheEntryScan) {
+    // Duplicates (first wins), any case and either separator, and a damaged
+    // entry that ends the directory.
+    const std::string path = scratch_.File("game.DAT");
+    ASSERT_TRUE(kr_testing::WriteBytes(
+        path, kr_testing::BuildArchive({{"Pictures\\UI\\Cur.PNG", "first"}, {"pictures\\ui\\cur.png", "second"}}) +
+                  kr_testing::EntryHeader("Pictures\\late.png", 5000) + "cut"));
+    ASSERT_TRUE(Kr::OpenProcessArchive(path));
+    for (const char* name : {"pictures/ui/cur.png", "PICTURES\\UI\\CUR.PNG", "Pictures//UI\\cur.png"}) {
+        const FileHandle entry = Kr::OpenProgramFile(scratch_.File(name), false, true);
+        ASSERT_TRUE(entry->IsOpen()) << name;
+        EXPECT_EQ(Content(entry), "first") << name;
+        EXPECT_EQ(entry->GetPath(), Path::FolderOf(path) + KrArchiveFormat::NormalizeEntryName(name)) << name;
+        const FileHandle scanned = OpenArchiveEntry(GetOpenArchive(), name);
+        ASSERT_TRUE(scanned->IsOpen()) << name;
+        EXPECT_EQ(Content(scanned), "first") << name;
+    }
+    EXPECT_FALSE(Kr::OpenProgramFile(scratch_.File("pictures/late.png"), false, true)->IsOpen());
+    EXPECT_FALSE(OpenArchiveEntry(GetOpenArchive(), "pictures/late.png")->IsOpen());
 }
 
 TEST_F(ArchiveOpenTest, ClosingTheArchiveUnplugsIt) {

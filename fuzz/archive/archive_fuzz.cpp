@@ -42,17 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* field = reinterpret_cast<const char*>(data) + KrArchiveFormat::kHeaderSize + 4;
         firstName.assign(field, strnlen(field, KrArchiveFormat::kNameFieldSize));
     }
+    const KrArchiveFormat::EntryIndex index(source, size);
+    const bool supported = index.GetHeader() && KrArchiveFormat::IsSupported(*index.GetHeader());
     for (const std::string& name : {firstName, std::string("a.txt"), std::string("missing")}) {
         const std::string normal = KrArchiveFormat::NormalizeEntryName(name);
-        if (auto found = KrArchiveFormat::FindEntry(source, size, normal))
-            fuzz::Check(found->dataStart + found->size <= size, "a found entry lies inside the archive");
+        const auto found = KrArchiveFormat::FindEntry(source, size, normal);
+        if (found) fuzz::Check(found->dataStart + found->size <= size, "a found entry lies inside the archive");
+        const auto indexed = index.Find(normal);
+        if (supported) {
+            fuzz::Check(indexed.has_value() == found.has_value(), "the index finds what the scan finds");
+            fuzz::Check(!found || (indexed->dataStart == found->dataStart && indexed->size == found->size),
+                        "the index and the scan find the same entry");
+        } else {
+            fuzz::Check(!indexed, "an unsupported archive indexes nothing");
+        }
     }
 
     const std::string path = fuzz::WriteScratchFile(data, size, ".dat");
     const FileHandle archive = OpenFileObject(kOpenReadOnly, KrString(path));
+    const KrArchiveFormat::EntryIndex archiveIndex = IndexArchive(archive);
     for (const std::string& name : {firstName, std::string("a.txt")}) {
         FileHandle entry(new KrArchivedFileImpl(archive, KrString(name)));
         ReadEntry(entry);
+        FileHandle indexed(new KrArchivedFileImpl(archive, archiveIndex, KrString(name)));
+        fuzz::Check(KrFileLockedIsOpen(indexed) == KrFileLockedIsOpen(entry), "both lookups open the same entries");
+        ReadEntry(indexed);
     }
     return 0;
 }
