@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "engine/engine_host.h"
 #include "engine/kr_font.h"
@@ -134,7 +135,23 @@ const char* Popup::Block::Problem() const {
     return nullptr;
 }
 
-Popup::Popup() : GameSprite(1, true) {}
+namespace {
+std::unordered_map<const Popup*, std::uint64_t>& LiveBalloons() {
+    static std::unordered_map<const Popup*, std::uint64_t> live;
+    return live;
+}
+std::uint64_t g_nextSerial = 1;
+}  // namespace
+
+Popup::Popup() : GameSprite(1, true), serial_(g_nextSerial++) { LiveBalloons()[this] = serial_; }
+
+Popup::~Popup() { LiveBalloons().erase(this); }
+
+Popup* Popup::Find(Popup* balloon, std::uint64_t serial) {
+    if (balloon == nullptr) return nullptr;
+    const auto it = LiveBalloons().find(balloon);
+    return it != LiveBalloons().end() && it->second == serial ? balloon : nullptr;
+}
 
 double Popup::PopScale(double x) {
     if (x < 0.05) {

@@ -60,6 +60,13 @@ public:
     };
 
     Popup();
+    ~Popup() override;
+
+    // Every balloon gets its own serial number; Find answers the balloon of
+    // a pointer and serial while it exists (null once its owner deleted it),
+    // so that a talker never touches a balloon that is gone.
+    std::uint64_t Serial() const { return serial_; }
+    static Popup* Find(Popup* balloon, std::uint64_t serial);
 
     int GetType() override { return PieceType::Balloon; }
     bool IsKeptOutOfSaveLists() override { return true; }
@@ -83,6 +90,9 @@ protected:
     void CheckPointer();
 
     Block m_;
+
+private:
+    std::uint64_t serial_;
 };
 
 class Phrase : public Popup {

@@ -257,3 +257,43 @@ TEST_F(BalloonTest, ATalkerWithADamagedBalloonFailsWithAReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BalloonTest, ATalkerLetsGoOfABalloonItsOwnerDeleted) {
+    Tuzzle& t = Speaker();
+    t.Say("AB", 0);
+    ASSERT_NE(t.CurrentBalloon(), nullptr);
+    objects.clear();  // the play field is cleared under the talker
+    EXPECT_EQ(t.CurrentBalloon(), nullptr);
+    for (int i = 0; i < 300; ++i) t.Update();
+    const std::vector<std::uint8_t> saved = SaveSprite(t);
+    Tuzzle copy;
+    ASSERT_TRUE(LoadSprite(copy, saved));
+    EXPECT_EQ(copy.CurrentBalloon(), nullptr);
+}
+
+TEST_F(BalloonTest, ThoughtPicturesLoadUntilTheFirstMissingNumber) {
+    EXPECT_EQ(Balloon::Thought::PictureName(7), "sprites\\balloons\\glorp_thoughts\\thought_07.png");
+    for (int n : {1, 2, 3, 5})
+        host.AddSolidPicture(host.GetPicturePath(Balloon::Thought::PictureName(n)), 20, 20, 0xFF0000FF);
+    EXPECT_EQ(Balloon::Thought::LoadImages(), 3);
+    EXPECT_EQ(Balloon::Thought::ImageCount(), 3);
+    EXPECT_NE(Balloon::Thought::GetImage(2), nullptr);
+    EXPECT_EQ(Balloon::Thought::GetImage(3), nullptr);
+    EXPECT_EQ(Balloon::Thought::GetImage(-1), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        Balloon::Thought t;
+        t.Show(300, 300, false);
+        EXPECT_TRUE(t.Picture() >= 0 && t.Picture() < 3);
+    }
+    // The picture is drawn into the balloon centred on (59, 30).
+    Balloon::Thought first;
+    first.Show(300, 300, true);
+    EXPECT_EQ(PixelAt(first, 59, 30), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(first, 59 + 15, 30), 0xFFEEEEEEu);
+    Balloon::Thought::FreeImages();
+    EXPECT_EQ(Balloon::Thought::ImageCount(), 0);
+}
+
+}  // namespace

@@ -51,19 +51,20 @@ public:
     }
     // Marks the open balloon dead and forgets it.
     void CloseBalloon() {
-        if (balloon_ != nullptr) balloon_->dead = true;
+        if (Balloon::Popup* b = Balloon::Popup::Find(balloon_, serial_)) b->dead = true;
         balloon_ = nullptr;
         countdown = 0;
     }
-    Balloon::Popup* CurrentBalloon() const { return balloon_; }
+    // The open balloon; null when none is open or its owner deleted it.
+    Balloon::Popup* CurrentBalloon() const { return Balloon::Popup::Find(balloon_, serial_); }
 
     void Update() override {
         if (countdown > 0) {
             --countdown;
-            if (balloon_ != nullptr) {
+            if (Balloon::Popup* b = CurrentBalloon()) {
                 const int x = this->GetX() + offsetX;
                 const int y = this->GetY() + offsetY;
-                if (balloon_->Anchor() != KrPoint{x, y}) balloon_->MoveAnchorTo(x, y);
+                if (b->Anchor() != KrPoint{x, y}) b->MoveAnchorTo(x, y);
             }
             if (countdown == 0) CloseBalloon();
         }
@@ -76,10 +77,10 @@ public:
             std::uint8_t bytes[kBlockSize];
             WriteBlock(bytes);
             ok = Kr::SerializeBytes(bytes, sizeof bytes, stream) && ok;
-            if (balloon_ != nullptr) {
-                std::string name = balloon_->SavedClassName();
+            if (Balloon::Popup* b = CurrentBalloon()) {
+                std::string name = b->SavedClassName();
                 ok = KrString::Serialize(name, stream) && ok;
-                ok = balloon_->Serialize(stream) && ok;
+                ok = b->Serialize(stream) && ok;
             }
             return Base::Serialize(stream) && ok;
         }
@@ -118,7 +119,10 @@ public:
         countdown = loadedCountdown;
         offsetX = ox;
         offsetY = oy;
-        if (loaded) balloon_ = static_cast<Balloon::Popup*>(Pieces::AppendObject(std::move(loaded)));
+        if (loaded) {
+            serial_ = loaded->Serial();
+            balloon_ = static_cast<Balloon::Popup*>(Pieces::AppendObject(std::move(loaded)));
+        }
         return Base::Serialize(stream);
     }
 
@@ -133,11 +137,12 @@ public:
 
 private:
     bool MaySpeak() const {
-        if (balloon_ != nullptr) return false;
+        if (CurrentBalloon() != nullptr) return false;
         return firstUtterance || unthrottled || clock.Elapsed() >= kThrottleMs;
     }
     void Opened(std::unique_ptr<Balloon::Popup> balloon) {
         const KrPoint anchor = balloon->Anchor();
+        serial_ = balloon->Serial();
         balloon_ = static_cast<Balloon::Popup*>(Pieces::AppendObject(std::move(balloon)));
         clock.Restart();
         firstUtterance = false;
@@ -152,8 +157,9 @@ private:
         Pieces::PutInt32(b + 4, countdown);
         Pieces::PutInt32(b + 8, offsetX);
         Pieces::PutInt32(b + 12, offsetY);
-        Pieces::PutInt32(b + 16, balloon_ != nullptr ? 1 : 0);
+        Pieces::PutInt32(b + 16, CurrentBalloon() != nullptr ? 1 : 0);
     }
 
     Balloon::Popup* balloon_ = nullptr;
+    std::uint64_t serial_ = 0;
 };
