@@ -459,3 +459,20 @@ TEST_F(TuzzleSave, ASavedGridOfTuzzlesLoadsByTheGridsOwnClassTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TuzzleRules, EndFirstIdleStopsTheIdleOnceAndTheAnticsForGood) {
+    Tuzzle& t = PutTuzzle(0, 5, kRed, 1);
+    t.Update();
+    ASSERT_TRUE(t.Body().IsPlaying("TUZZ_ANIM_IDLE_S2"));
+    t.EndFirstIdle();
+    EXPECT_FALSE(t.Body().current);
+    EXPECT_FALSE(t.Data().anticsEnabled);
+    t.Update();
+    EXPECT_TRUE(t.Body().IsPlaying("TUZZ_ANIM_IDLE_S2")) << "the idle loop comes back on the next update";
+    t.EndFirstIdle();
+    EXPECT_TRUE(t.Body().current) << "only the first call stops it";
+}
+
+}  // namespace
