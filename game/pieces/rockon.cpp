@@ -213,7 +213,7 @@ void Rockon::Update() {
         flags.glowTick = 0;
         if (++flags.glowStep >= kGlowSteps) flags.glowStep = 0;
     }
-    GameItem::Update();
+    Talker<GameItem>::Update();
 
     if (leaving && GetY() + GruntBodyHeight() >= kFloorY) {
         if (playing != nullptr && playing->gameType == 3 && playing->factorySubType == 1) {
@@ -339,9 +339,14 @@ void Rockon::LeaveGrid(CauldraGrid& grid) {
 
 void Rockon::Landed() {
     GameItem::Landed();
-    if (!flags.saidHello && !speaksLiteralTexts) {
-        if (RandomInt(0, 3) == 0 && row != 0)
-            Rockons::Say(*this, 0, Pieces::CurrentGrid().square_size / 2, HelloPhraseKey());
+    // A talker that speaks literal texts (a movie's) is asked again at its next landing.
+    if (!flags.saidHello && !unthrottled) {
+        if (RandomInt(0, 3) == 0 && row != 0) {
+            const int offset = Pieces::CurrentGrid().square_size / 2;
+            const std::string key = HelloPhraseKey();
+            Rockons::NoteSpeech(*this, offset, 0, key);
+            Say(key, offset);
+        }
         flags.saidHello = true;
     }
     if (row == 5) flags.atBottom = true;
@@ -399,7 +404,7 @@ bool Rockon::Serialize(SaveStream stream) {
         ok &= m_ArmorAnimations.Serialize(stream);
         ok &= Kr::SerializeBytes(flagBytes, sizeof flagBytes, stream);
         ok &= Kr::SerializeBytes(tickBytes, sizeof tickBytes, stream);
-        return GameItem::Serialize(stream) && ok;
+        return Talker<GameItem>::Serialize(stream) && ok;
     }
     const std::string name = SavedClassName();
     if (!m_HelmetAnimations.Serialize(stream))
@@ -419,7 +424,7 @@ bool Rockon::Serialize(SaveStream stream) {
     bodyTick = body;
     helmetTick = helmet;
     armourTick = armour;
-    return GameItem::Serialize(stream);
+    return Talker<GameItem>::Serialize(stream);
 }
 
 // --- Pattern-change state

@@ -10,7 +10,8 @@
 // Saved form (the kind's own blocks come first):
 //   the helmet player, the armour player (AnimationPlayer::Serialize),
 //   the 20-byte flag block (Flags below), the 12-byte tick block (bodyTick,
-//   helmetTick, armourTick, int32 each), then the GameItem layers.
+//   helmetTick, armourTick, int32 each), then the talker's part and the
+//   GameItem layers (talker.h).
 // Pattern-change state (SaveState / RestoreState): the helmet player's
 // state, the armour player's, the 20-byte flag block; a player's state is a
 // byte 1 when an animation is current, then the loop byte and the
@@ -26,8 +27,9 @@
 
 #include "engine/frame_animation.h"
 #include "game/pieces/game_sprite.h"
+#include "game/pieces/talker.h"
 
-class Rockon : public GameItem {
+class Rockon : public Talker<GameItem> {
 public:
     static constexpr std::size_t kFlagBlockSize = 20;
     static constexpr std::size_t kTickBlockSize = 12;
@@ -76,6 +78,7 @@ public:
         (void)other;
         return false;
     }
+    void DismissBalloon() override { CloseBalloon(); }
 
     // --- What the kinds give
     virtual void DrawBody(Pyxa::Graphics& g) = 0;
@@ -127,9 +130,6 @@ public:
     std::int32_t bodyTick = 0;
     std::int32_t helmetTick = 0;
     std::int32_t armourTick = 0;
-    // Set by the movies for a rockon whose talker speaks literal texts; such
-    // a rockon is asked to greet again at every landing.
-    bool speaksLiteralTexts = false;
 
 protected:
     // Pattern-change helpers for the kinds: a player's state, or raw bytes.

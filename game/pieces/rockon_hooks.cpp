@@ -5,7 +5,9 @@
 #include "engine/tiled_overlay.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
+#include "game/pieces/balloon.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/tuzzle_effects.h"
 #include "sound/sound_handle.h"
 
 namespace Rockons {
@@ -14,7 +16,7 @@ namespace {
 struct Hooks {
     std::function<SoundHandle*(std::string_view)> soundSource;
     std::function<void(std::string_view)> soundObserver;
-    std::function<void(GameSprite&, int, int, std::string_view)> speaker;
+    std::function<void(GameSprite&, int, int, std::string_view)> speechObserver;
     std::function<void(const Bit&)> bitLauncher;
     std::vector<GameSprite*>* objectList = nullptr;
 };
@@ -45,7 +47,7 @@ const BankMember* MemberOfFile(std::string_view file) {
 
 SoundHandle* Sound(std::string_view file) {
     const Hooks& h = TheHooks();
-    return h.soundSource ? h.soundSource(file) : nullptr;
+    return h.soundSource ? h.soundSource(file) : Pieces::SoundNamed(file);
 }
 
 void PlaySound(std::string_view file) {
@@ -61,12 +63,12 @@ void SetSoundObserver(std::function<void(std::string_view)> observer) {
     TheHooks().soundObserver = std::move(observer);
 }
 
-void Say(GameSprite& speaker, int dx, int dy, std::string_view key) {
+void NoteSpeech(GameSprite& speaker, int dx, int dy, std::string_view key) {
     const Hooks& h = TheHooks();
-    if (h.speaker) h.speaker(speaker, dx, dy, key);
+    if (h.speechObserver) h.speechObserver(speaker, dx, dy, key);
 }
-void SetSpeaker(std::function<void(GameSprite&, int, int, std::string_view)> speaker) {
-    TheHooks().speaker = std::move(speaker);
+void SetSpeechObserver(std::function<void(GameSprite&, int, int, std::string_view)> observer) {
+    TheHooks().speechObserver = std::move(observer);
 }
 
 void LaunchBit(const Bit& bit) {
@@ -82,7 +84,13 @@ std::vector<GameSprite*>& ObjectList() {
     return own;
 }
 void SetObjectList(std::vector<GameSprite*>* list) { TheHooks().objectList = list; }
-void Append(GameSprite* sprite) { ObjectList().push_back(sprite); }
+void Append(GameSprite* sprite) {
+    if (std::vector<GameSprite*>* list = TheHooks().objectList) {
+        list->push_back(sprite);
+        return;
+    }
+    Pieces::AppendObject(std::unique_ptr<GameSprite>(sprite));
+}
 
 KrTiledOverlay* Strip(std::string_view file) {
     Overlays* bank = Pieces::Bank();

@@ -18,7 +18,8 @@ class SoundHandle;
 namespace Rockons {
 
 // --- Sounds
-// The application's handle of a sound file ("states/playing/rockon/...ogg"), or null.
+// The application's handle of a sound file ("states/playing/rockon/...ogg"),
+// or null: the source set here, else Pieces::SoundNamed.
 SoundHandle* Sound(std::string_view file);
 // Plays the sound once (nothing when the application has no such sound).
 void PlaySound(std::string_view file);
@@ -27,10 +28,11 @@ void SetSoundSource(std::function<SoundHandle*(std::string_view)> source);
 // Told the file of every sound played (tests).
 void SetSoundObserver(std::function<void(std::string_view)> observer);
 
-// --- Speech: the speaker says a line of the chatter key in a balloon at
-// (speaker x + dx, speaker y + dy).
-void Say(GameSprite& speaker, int dx, int dy, std::string_view key);
-void SetSpeaker(std::function<void(GameSprite&, int, int, std::string_view)> speaker);
+// --- Speech: told every time a rockon or stacker asks its talker to say a
+// chatter key (x offset, y offset as the piece gives them), before the talker
+// decides whether it speaks (tests).
+void NoteSpeech(GameSprite& speaker, int dx, int dy, std::string_view key);
+void SetSpeechObserver(std::function<void(GameSprite&, int, int, std::string_view)> observer);
 
 // --- A debris bit thrown from a point: a helmet flying off, an armour piece.
 struct Bit {
@@ -50,7 +52,8 @@ void SetBitLauncher(std::function<void(const Bit&)> launcher);
 // in-game screen).  A test may set its own; null goes back to the default.
 std::vector<GameSprite*>& ObjectList();
 void SetObjectList(std::vector<GameSprite*>* list);
-// Appends a new sprite; the list's owner deletes it.
+// Appends a new sprite to the list set here, else as Pieces::AppendObject
+// does; the list's owner deletes it.
 void Append(GameSprite* sprite);
 
 // --- The image bank's tiled member loaded from the file, or null (no bank,

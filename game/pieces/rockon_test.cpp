@@ -94,8 +94,7 @@ TEST_F(RockonBaseTest, BlowMatrix) {
             EXPECT_EQ(rockon.flags.rubberState, 2);
             EXPECT_FALSE(rockon.flags.hasArmour);
         }
-        for (GameSprite* sprite : objects) delete sprite;
-        objects.clear();
+        ClearObjects();
         Grid().DeleteItem(rockon);
     }
     (void)rubberAway;
@@ -128,7 +127,7 @@ TEST_F(RockonBaseTest, OnlyTheFirstLandingDecidesTheGreeting) {
         rockon.Landed();
         EXPECT_EQ(said.size(), expected ? 1u : 0u) << seed;
         if (expected) {
-            EXPECT_EQ(said[0], "HELLO 40");
+            EXPECT_EQ(said[0], "HELLO 40 0");
         }
         greetings += expected;
         EXPECT_TRUE(rockon.flags.saidHello);
@@ -146,7 +145,7 @@ TEST_F(RockonBaseTest, OnlyTheFirstLandingDecidesTheGreeting) {
         top.Landed();
         EXPECT_TRUE(top.flags.saidHello);
         BodyRockon& movie = Drop(1, 0);
-        movie.speaksLiteralTexts = true;
+        movie.unthrottled = true;
         movie.Landed();
         EXPECT_FALSE(movie.flags.saidHello);
         Grid().DeleteItem(top);
@@ -227,8 +226,7 @@ TEST_F(RockonBaseTest, AtTheFloorALeavingRockonStacksDiesOrFallsOut) {
         bool shook = false;
         for (const std::string& call : calls) shook |= c.shake != nullptr && call == c.shake;
         EXPECT_EQ(shook, c.shake != nullptr);
-        for (GameSprite* sprite : objects) delete sprite;
-        objects.clear();
+        ClearObjects();
         Grid().DeleteItem(rockon);
     }
 }
@@ -260,6 +258,34 @@ TEST_F(RockonBaseTest, TheKindsStackersKeepTheirDrawOffsets) {
 TEST_F(RockonBaseTest, IdleExtrasComeOnlyAfterQuietTime) {
     BodyRockon& rockon = Drop(0, 5);
     // Fresh timers: no extras however long it idles.
+    for (int i = 0; i < 2600; ++i) rockon.Update();
+    EXPECT_TRUE(rockon.extras.empty());
+    // Quiet for 10 s (level 0, every 1250 ticks), 30 s (level 1, 2500), 120 s (level 2, 3750):
+    // an extra comes on a period's tick when the generator's value is odd.
+    const struct {
+        std::uint32_t quietMs;
+        int level, period;
+    } levels[] = {{10000, 0, 1250}, {30000, 1, 2500}, {120000, 2, 3750}};
+    for (const auto& l : levels) {
+        playing.mergeTimer.Restart();
+        playing.playTimer.Restart();
+        clock->Advance(l.quietMs);
+        rockon.extras.clear();
+        int chances = 0;
+        rockon.PlayIdle();
+        for (int i = 0; i < l.period * 10; ++i) {
+            // The test body never ends its idle, so bodyTick keeps counting.
+            rockon.Update();
+            chances += rockon.bodyTick % l.period == 0;
+        }
+        EXPECT_EQ(chances, 10);
+        EXPECT_GT(rockon.extras.size(), 1u) << l.level;
+        EXPECT_LT(rockon.extras.size(), 9u) << l.level;
+        for (int level : rockon.extras) EXPECT_EQ(level, l.level);
+    }
+    // A second play timer under 480 ms holds them back.
+    playing.playTimer.Restart();
+    rockon.extras.clear();
     for (int i = 0; i < 2600; ++i) rockon.Update();
     EXPECT_TRUE(rockon.extras.empty());
 }

@@ -108,7 +108,7 @@ std::int32_t& Stacker::StackCount() {
     return count;
 }
 
-Stacker::Stacker() : GameSprite(1, true) {}
+Stacker::Stacker() : Talker<GameSprite>(1, true) {}
 
 int Stacker::Column() const {
     const CauldraGrid& grid = Pieces::CurrentGrid();
@@ -170,6 +170,7 @@ void Stacker::Advance() {
 
 bool Stacker::StackerUpdate() {
     ++tick;
+    Talker<GameSprite>::Update();
     stackPlayer.Advance(tick);
     if (stackPlayer.IsPlaying()) return true;
 
@@ -226,7 +227,7 @@ bool Stacker::SerializeStackerPart(SaveStream stream) {
         PutInt32(b + 16, level);
         PutInt32(b + 20, stackTarget);
         const bool ok = Kr::SerializeBytes(b, sizeof b, stream);
-        return GameSprite::Serialize(stream) && ok;
+        return Talker<GameSprite>::Serialize(stream) && ok;
     }
     const std::string name = SavedClassName();
     if (!Kr::SerializeBytes(b, sizeof b, stream))
@@ -247,7 +248,7 @@ bool Stacker::SerializeStackerPart(SaveStream stream) {
     posY = y;
     level = l;
     stackTarget = target;
-    return GameSprite::Serialize(stream);
+    return Talker<GameSprite>::Serialize(stream);
 }
 
 bool Stacker::Serialize(SaveStream stream) { return SerializeStackerPart(stream); }
@@ -264,7 +265,10 @@ void StackingRockon::OnStacked() {
                       : stackTarget <= 3 ? "STACKED"
                       : stackTarget == 4 ? "SECOND_LAST_STACKED"
                                          : nullptr;
-    if (key != nullptr) Rockons::Say(*this, 23, -kClimbY - DrawOffsetY(), key);
+    if (key == nullptr) return;
+    // The talker places its balloon by its own rule; the stack's y offset is noted.
+    Rockons::NoteSpeech(*this, 23, -kClimbY - DrawOffsetY(), key);
+    Say(key, 23);
 }
 
 void StackingRockon::Update() {

@@ -11,7 +11,8 @@
 // (1 byte), then the Stacker part (the blast is not saved).  The Stacker
 // part: the 24-byte stack block ([0] stacked, [1] hoppingToStack, [2..3]
 // reserved, [4] tick, [8] posX, [12] posY, [16] level, [20] stackTarget,
-// int32 little-endian), then the GameSprite layers.
+// int32 little-endian), then the talker's part and the GameSprite layers
+// (talker.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,9 @@
 #include "engine/frame_animation.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/rockon.h"
+#include "game/pieces/talker.h"
 
-class Stacker : public GameSprite {
+class Stacker : public Talker<GameSprite> {
 public:
     static constexpr std::size_t kBlockSize = 24;
     static constexpr int kHopX = 80;

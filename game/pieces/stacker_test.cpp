@@ -59,7 +59,7 @@ TEST_F(StackerTest, OneLeavingInTheLastColumnHopsOntoAnEmptyStackAndGreetsFirst)
     EXPECT_EQ(s->level, 0);
     EXPECT_EQ(Stacker::StackCount(), 1);
     EXPECT_EQ(CallsStarting("SetStackHeight"), (std::vector<std::string>{"SetStackHeight 1 0"}));
-    EXPECT_EQ(said, (std::vector<std::string>{"FIRST_STACKED -47"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"FIRST_STACKED 23 -47"}));
     EXPECT_TRUE(s->stackPlayer.IsPlaying("IDLE"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(StackerTest, SixArrivalsReportHeightsOneToSixClimbingOnceForEveryRockonBe
                   (std::vector<std::string>{"SetStackHeight " + std::to_string(n + 1) + " 0"}));
         EXPECT_EQ(Stacker::StackCount(), n + 1);
         if (greetings[n] != nullptr)
-            EXPECT_EQ(said, (std::vector<std::string>{std::string(greetings[n]) + " -47"}));
+            EXPECT_EQ(said, (std::vector<std::string>{std::string(greetings[n]) + " 23 -47"}));
         else
             EXPECT_TRUE(said.empty());
     }
@@ -89,7 +89,7 @@ TEST_F(StackerTest, TheGreetingOffsetFollowsTheKindsDrawOffset) {
     Stacker* s = Leave(5, PieceType::RockonGlutton);
     EXPECT_EQ(s->Column(), 4);  // the glutton's picture starts 7 pixels left of its cell
     RunUntilStacked(s);
-    EXPECT_EQ(said, (std::vector<std::string>{"FIRST_STACKED -4"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"FIRST_STACKED 23 -4"}));
 }
 
 TEST_F(StackerTest, NeighboursQueueAndOnlyOneHopsOntoTheStackAtATime) {
@@ -109,7 +109,7 @@ TEST_F(StackerTest, NeighboursQueueAndOnlyOneHopsOntoTheStackAtATime) {
     EXPECT_EQ(rear->level, 1);
     EXPECT_EQ(Stacker::StackCount(), 2);
     // Only the last to arrive greets: the first arrived while the other was on its way.
-    EXPECT_EQ(said, (std::vector<std::string>{"STACKED -47"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"STACKED 23 -47"}));
 }
 
 TEST_F(StackerTest, ARearStackerPausesWhileAnotherIsLessThanAHopAhead) {

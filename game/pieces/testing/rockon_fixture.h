@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/pieces/balloon.h"
 #include "game/pieces/dying_rockon.h"
 #include "game/pieces/rockon.h"
 #include "game/pieces/rockon_hooks.h"
 #include "game/pieces/stacker.h"
 #include "game/pieces/testing/pieces_fixture.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 
 namespace pieces_testing {
@@ -59,24 +61,41 @@ private:
 class RockonTest : public PiecesTest {
 protected:
     RockonTest() {
+        playing.mergeTimer.Restart();
+        playing.playTimer.Restart();
         platform::SeedRandom(7);
         Stacker::StackCount() = 0;
         playing.playSubstate = 2;
         playing.gameType = 0;
         Rockons::SetObjectList(&objects);
         Rockons::SetSoundObserver([this](std::string_view file) { sounds.emplace_back(file); });
-        Rockons::SetSpeaker([this](GameSprite&, int, int dy, std::string_view key) {
-            said.push_back(std::string(key) + " " + std::to_string(dy));
+        Rockons::SetSpeechObserver([this](GameSprite&, int dx, int dy, std::string_view key) {
+            said.push_back(std::string(key) + " " + std::to_string(dx) + " " + std::to_string(dy));
         });
+        Pieces::SetObjectSink([this](std::unique_ptr<GameSprite> o) { objects.push_back(o.release()); });
         Rockons::SetBitLauncher([this](const Rockons::Bit& bit) { bits.push_back(bit); });
     }
     ~RockonTest() override {
         Rockons::SetObjectList(nullptr);
         Rockons::SetSoundObserver(nullptr);
-        Rockons::SetSpeaker(nullptr);
+        Rockons::SetSpeechObserver(nullptr);
         Rockons::SetBitLauncher(nullptr);
-        for (GameSprite* sprite : objects) delete sprite;
+        Grid().Clear();
+        ClearObjects();
+        Pieces::SetObjectSink(nullptr);
         Stacker::StackCount() = 0;
+    }
+
+    // Deletes the object list's sprites, talkers first (they close the
+    // balloons they show).
+    void ClearObjects() {
+        for (GameSprite*& sprite : objects)
+            if (!sprite->IsBalloon()) {
+                delete sprite;
+                sprite = nullptr;
+            }
+        for (GameSprite* sprite : objects) delete sprite;
+        objects.clear();
     }
 
     // Updates every live sprite of the object list once, then deletes the dead ones.
@@ -127,6 +146,8 @@ protected:
         }
     }
 
+    // A still wall clock: talkers' clocks save the same bytes twice.
+    platform::ScopedManualClock clock{1000};
     std::vector<GameSprite*> objects;
     std::vector<std::string> sounds;
     std::vector<std::string> said;
