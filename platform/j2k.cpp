@@ -2,8 +2,14 @@
 
 #include <openjpeg.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +52,23 @@ OPJ_BOOL SeekMemory(OPJ_OFF_T offset, void* user) {
 }
 
 void Quiet(const char*, void*) {}
+
+// The decoder allocates a few megabytes of work buffers for every picture and
+// frees them at its end.  By default the C library maps such blocks from the
+// system afresh and hands them back (or trims them off the heap's top) once
+// freed, so every picture pays for faulting in zeroed pages again: about a
+// third of a background's decoding time.  Blocks below 32 MB are served from
+// the heap instead, and up to 64 MB of freed space is kept at its top for the
+// next picture.
+void KeepWorkBuffersInHeap() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
 
 std::uint32_t Big32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
@@ -111,24 +134,49 @@ bool IsJp2(const std::uint8_t* data, std::size_t size) {
     return size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0;
 }
 
-// Sample of component c at picture pixel (x, y) (the picture's origin at
-// (x0, y0) on the reference grid), scaled to 0..255.  A subsampled
-// component's sample k covers the grid from k * dx; its own origin is
-// counted in samples.
-std::uint32_t Sample(const opj_image_comp_t& c, std::uint32_t x0, std::uint32_t y0, std::uint32_t x, std::uint32_t y) {
-    const std::uint64_t dx = c.dx ? c.dx : 1, dy = c.dy ? c.dy : 1;
-    const std::uint64_t gridX = std::uint64_t{x0} + x, gridY = std::uint64_t{y0} + y;
-    std::uint64_t cx = gridX / dx, cy = gridY / dy;
-    cx = cx > c.x0 ? cx - c.x0 : 0;
-    cy = cy > c.y0 ? cy - c.y0 : 0;
-    if (cx >= c.w) cx = c.w ? c.w - 1 : 0;
-    if (cy >= c.h) cy = c.h ? c.h - 1 : 0;
-    std::int64_t v = c.data[static_cast<std::size_t>(cy) * c.w + cx];
-    if (c.sgnd) v += std::int64_t{1} << (c.prec - 1);
-    const std::int64_t max = (std::int64_t{1} << c.prec) - 1;
-    v = std::clamp<std::int64_t>(v, 0, max);
-    return static_cast<std::uint32_t>(max == 255 ? v : (v * 255 + max / 2) / max);
-}
+// One component's samples as the picture's pixels see them.  A subsampled
+// component's sample k covers the reference grid from k * dx; its own origin
+// is counted in samples; pixels beyond its last sample take the last one.
+// The sample column of every picture column is worked out once per picture.
+class ComponentReader {
+public:
+    ComponentReader(const opj_image_comp_t& c, std::uint32_t x0, std::uint32_t y0, std::uint32_t width)
+        : c_(c), y0_(y0), columns_(width) {
+        for (std::uint32_t x = 0; x < width; ++x) columns_[x] = static_cast<std::uint32_t>(Index(x0, x, c.dx, c.x0, c.w));
+        offset_ = c.sgnd ? std::int64_t{1} << (c.prec - 1) : 0;
+        max_ = (std::int64_t{1} << c.prec) - 1;
+    }
+
+    // Points the reader at picture row y.
+    void SetRow(std::uint32_t y) {
+        row_ = c_.data + static_cast<std::size_t>(Index(y0_, y, c_.dy, c_.y0, c_.h)) * c_.w;
+    }
+
+    // The sample at picture column x of the current row, scaled to 0..255.
+    std::uint32_t At(std::uint32_t x) const {
+        const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{row_[columns_[x]]} + offset_, 0, max_);
+        return static_cast<std::uint32_t>(max_ == 255 ? v : (v * 255 + max_ / 2) / max_);
+    }
+
+private:
+    // The sample index along one axis for picture position p (the picture's
+    // origin at origin on the grid).
+    static std::uint64_t Index(std::uint32_t origin, std::uint32_t p, std::uint32_t step, std::uint32_t start,
+                               std::uint32_t count) {
+        const std::uint64_t d = step ? step : 1;
+        std::uint64_t k = (std::uint64_t{origin} + p) / d;
+        k = k > start ? k - start : 0;
+        if (k >= count) k = count ? count - 1 : 0;
+        return k;
+    }
+
+    const opj_image_comp_t& c_;
+    std::uint32_t y0_;
+    std::vector<std::uint32_t> columns_;
+    const OPJ_INT32* row_ = nullptr;
+    std::int64_t offset_ = 0;
+    std::int64_t max_ = 255;
+};
 
 // True when three colour components hold luma and chroma rather than red,
 // green and blue: the file says so, or a codestream of no stated colour space
@@ -171,6 +219,7 @@ J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size) {
         return nullptr;
 
     if (CheckPicture(data, size, format == OPJ_CODEC_JP2) != HeaderSize::kWithinLimits) return nullptr;
+    KeepWorkBuffersInHeap();
 
     auto* image = new J2kImage;
     image->data = data;
@@ -231,21 +280,22 @@ int J2K_Decode(J2kImage* image, std::uint8_t* buffer, std::size_t size, const ch
         if (!comp.data || comp.prec < 1 || comp.prec > 31) return 1;
     }
     const bool lumaChroma = IsLumaChroma(i);
+    std::vector<ComponentReader> readers;
+    readers.reserve(used);
+    for (std::uint32_t c = 0; c < used; ++c) readers.emplace_back(i.comps[c], i.x0, i.y0, static_cast<std::uint32_t>(width));
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch));
-        for (int x = 0; x < width; ++x) {
-            const auto at = [&](std::uint32_t c) {
-                return Sample(i.comps[c], i.x0, i.y0, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-            };
-            std::uint32_t r = at(0), g, b, a = 255;
+        for (ComponentReader& reader : readers) reader.SetRow(static_cast<std::uint32_t>(y));
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) {
+            std::uint32_t r = readers[0].At(x), g, b, a = 255;
             if (used >= 3) {
-                g = at(1);
-                b = at(2);
+                g = readers[1].At(x);
+                b = readers[2].At(x);
                 if (lumaChroma) LumaChromaToRgb(r, g, b, &r, &g, &b);
-                if (used == 4) a = at(3);
+                if (used == 4) a = readers[3].At(x);
             } else {
                 g = b = r;
-                if (used == 2) a = at(1);
+                if (used == 2) a = readers[1].At(x);
             }
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }

@@ -26,7 +26,10 @@ bool J2K_ExceedsLimits(const std::uint8_t* data, std::size_t size);
 
 // Reads the header of the picture at data; null when it is not a JPEG 2000
 // codestream or JP2 file, the header is damaged, or the picture is beyond
-// the limits above.
+// the limits above.  The first picture opened sets the C library's heap to
+// keep the decoder's large work buffers for reuse (blocks below 32 MB come
+// from the heap, up to 64 MB of freed space stays at its top) instead of
+// mapping fresh pages for every picture.
 J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size);
 
 // The picture's size and component count; 0 on success.
