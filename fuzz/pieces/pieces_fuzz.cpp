@@ -3,8 +3,10 @@
 // class name and record), loaded into an empty grid whose items are
 // stand-ins of the grid's classes; odd, by (byte / 2) % 3: a merge sprite's
 // record, a tuzzle's record (its animations, block, talker and balloon), or
-// a record chosen by the next byte % 5: a phrase, a thought, a down
-// scrubber, a side scrubber, a funnel slider.  What
+// a record chosen by the next byte % 11: a phrase, a thought, a down
+// scrubber, a side scrubber, a funnel slider, a dying grunt, a dying
+// glutton, a stacking grunt, a stacking warrior, a stacking miner, a rockon
+// (its helmet, armour, flag and tick blocks and talker).  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
@@ -20,6 +22,9 @@
 #include "platform/clock.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
+#include "game/pieces/dying_rockon.h"
+#include "game/pieces/rockon.h"
+#include "game/pieces/stacker.h"
 #include "game/pieces/glorp_merge.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/scrubber.h"
@@ -128,6 +133,35 @@ void OneBalloon(bool thought, const std::uint8_t* data, std::size_t size) {
     for (int tick = 0; tick < 60; ++tick) balloon->Update();
 }
 
+// A rockon kind of the fuzz target: a one-frame body, saved as a grunt.
+class FuzzRockon : public Rockon {
+public:
+    FuzzRockon() {
+        static const SMARTPTR<KrFrameAnimationList> body =
+            BuildAnimationList({{"IDLE", "sprites/rockons/rockongrunt.png", "1", "", -1}});
+        bodyPlayer.SetList(body, "m_Body");
+        players.push_back(&bodyPlayer);
+        PlayIdle();
+    }
+    void Reset() override {}
+    int GetType() override { return PieceType::RockonGrunt; }
+    const char* SavedClassName() const override { return "RockonGrunt"; }
+    void DrawBody(Pyxa::Graphics&) override {}
+    std::string HelloPhraseKey() override { return "HELLO"; }
+    bool IsAnimating() override { return bodyPlayer.IsPlaying(); }
+    void PlayIdle() override {
+        bodyTick = 0;
+        bodyPlayer.SetAnimation("IDLE", true);
+    }
+    void AdvanceAnimations() override { bodyPlayer.Advance(bodyTick); }
+    void PlayIdleExtra(int) override {}
+    bool Serialize(SaveStream stream) override {
+        if (!bodyPlayer.Serialize(stream)) return stream.loading ? Pieces::NoteLoadFailure("body") : false;
+        return Rockon::Serialize(stream);
+    }
+    AnimationPlayer bodyPlayer;
+};
+
 template <typename T>
 void OneSprite(const std::uint8_t* data, std::size_t size) {
     Pieces::ClearLoadFailure();
@@ -190,13 +224,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((data[0] / 2) % 3 == 1) {
         OneTuzzle(data + 1, size - 1);
     } else if (size >= 2) {
-        switch (data[1] % 5) {
+        switch (data[1] % 11) {
             case 0: OneBalloon(false, data + 2, size - 2); break;
             case 1: OneBalloon(true, data + 2, size - 2); break;
             case 2: OneSprite<DownScrubber>(data + 2, size - 2); break;
             case 3: OneSprite<SideScrubber>(data + 2, size - 2); break;
-            default: OneSprite<FunnelSlider>(data + 2, size - 2); break;
+            case 4: OneSprite<FunnelSlider>(data + 2, size - 2); break;
+            case 5: OneSprite<DyingRockonGrunt>(data + 2, size - 2); break;
+            case 6: OneSprite<DyingRockonGlutton>(data + 2, size - 2); break;
+            case 7: OneSprite<StackingRockonGrunt>(data + 2, size - 2); break;
+            case 8: OneSprite<StackingRockonWarrior>(data + 2, size - 2); break;
+            case 9: OneSprite<StackingMiner>(data + 2, size - 2); break;
+            default: OneSprite<FuzzRockon>(data + 2, size - 2); break;
         }
+        Stacker::StackCount() = 0;
     }
     return 0;
 }
@@ -263,8 +304,40 @@ std::vector<std::string> FuzzSeeds() {
     for (int tick = 0; tick < 31; ++tick) funnel.Update();
     std::vector<std::uint8_t> funnelSeed = SaveSprite(funnel);
     funnelSeed.insert(funnelSeed.begin(), {5, 4});
+    // A dying rockon in mid-fall, a stacking rockon in mid-hop, a stacking
+    // miner in its smash and an armoured rockon with a busted helmet.
+    DyingRockonGlutton dying;
+    dying.Start(300, 200);
+    for (int tick = 0; tick < 30; ++tick) dying.Update();
+    std::vector<std::uint8_t> dyingSeed = SaveSprite(dying);
+    dyingSeed.insert(dyingSeed.begin(), {5, 6});
+    StackingRockonWarrior stacking;
+    stacking.posX = 217 + 3 * 80 - 9;
+    stacking.posY = 445;
+    stacking.Advance();
+    for (int tick = 0; tick < 20; ++tick) stacking.Update();
+    std::vector<std::uint8_t> stackingSeed = SaveSprite(stacking);
+    stackingSeed.insert(stackingSeed.begin(), {5, 8});
+    StackingMiner miner;
+    miner.posX = 719;
+    miner.posY = 389;
+    miner.level = 0;
+    miner.stacked = true;
+    miner.OnStacked();
+    for (int tick = 0; tick < 12; ++tick) miner.Update();
+    std::vector<std::uint8_t> minerSeed = SaveSprite(miner);
+    minerSeed.insert(minerSeed.begin(), {5, 9});
+    FuzzRockon rockon;
+    rockon.GiveRubberHelmet(false);
+    rockon.GiveArmour();
+    rockon.Kill(2);
+    for (int tick = 0; tick < 9; ++tick) rockon.Update();
+    std::vector<std::uint8_t> rockonSeed = SaveSprite(rockon);
+    rockonSeed.insert(rockonSeed.begin(), {5, 10});
+    Stacker::StackCount() = 0;
     Created().clear();
-    return {fuzz::AsString(gridSeed),   fuzz::AsString(mergeSeed), fuzz::AsString(tuzzleSeed),
-            fuzz::AsString(phraseSeed), fuzz::AsString(thoughtSeed), fuzz::AsString(downSeed),
-            fuzz::AsString(sideSeed),   fuzz::AsString(funnelSeed)};
+    return {fuzz::AsString(gridSeed),    fuzz::AsString(mergeSeed),    fuzz::AsString(tuzzleSeed),
+            fuzz::AsString(phraseSeed),  fuzz::AsString(thoughtSeed),  fuzz::AsString(downSeed),
+            fuzz::AsString(sideSeed),    fuzz::AsString(funnelSeed),   fuzz::AsString(dyingSeed),
+            fuzz::AsString(stackingSeed), fuzz::AsString(minerSeed),   fuzz::AsString(rockonSeed)};
 }
