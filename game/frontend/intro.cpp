@@ -12,6 +12,7 @@
 #include "game/app/message_box.h"
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/loading_list.h"
+#include "game/frontend/title_dialogs.h"
 #include "game/frontend/tuzzles.h"
 #include "sound/sound_handle.h"
 
@@ -398,7 +399,7 @@ void Intro::OnButtonReleased(EngineButton* button) {
     } else if (menu_.HandleButton(button)) {
         menu_.Show(false);
     } else if (button == &Button(kAwardsButton)) {
-        ShowNotBuilt("The awards");
+        RunAwardsDialog();
     } else if (button == &Button(kPlayButton)) {
         OnPlay();
     }
@@ -418,26 +419,31 @@ void Intro::OnQuit() {
 
 void Intro::OnPlay() {
     TuzzlesBase* app = TheAppOrNull();
+    if (app == nullptr) return;
+    // A player must be chosen first: created when there is none.
+    if (!app->PlayerExists(0)) {
+        if (!RunNewPlayerDialog()) return;
+    } else if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) {
+        RunPlayersDialog([this] { SetWelcomeLine(); }, 120);
+    }
+    if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) return;
     Tuzzles* game = TheTuzzles();
-    // The town and the profile dialogs come with their screens.
     if (game == nullptr || !game->IsScreenBuilt(kVuzivedorState)) {
         ShowNotBuilt("The town");
         return;
     }
-    // A player must be chosen first (the profile dialogs come with their screens).
-    if (!app->PlayerExists(0)) {
-        ShowNotBuilt("Creating a player");
-    } else if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) {
-        ShowNotBuilt("Choosing a player");
-    }
-    if (app->m_CurrentPlayer >= 0 && app->PlayerExists(app->m_CurrentPlayer)) {
-        app->m_ScreenFader.FadeToAndNotify(30, 100, this, kVuzivedorState);
-    }
+    app->m_ScreenFader.FadeToAndNotify(30, 100, this, kVuzivedorState);
 }
 
 void Intro::RunMenuEntry(IntroMenu::Entry entry) {
     static constexpr const char* kScreens[IntroMenu::kEntryCount] = {"The options", "The player profiles",
                                                                      "The highscores", "The credits"};
+    switch (entry) {
+        case IntroMenu::kPlayers: RunPlayersDialog([this] { SetWelcomeLine(); }); return;
+        case IntroMenu::kScores: RunHighscoresDialog(); return;
+        case IntroMenu::kCredits: RunCreditsDialog(); return;
+        default: break;
+    }
     ShowNotBuilt(kScreens[entry]);
 }
 

@@ -171,15 +171,18 @@ TEST_F(IntroTest, MenuEntriesWhoseDialogsAreNotBuiltSaySoAndCloseTheMenu) {
     const struct {
         IntroMenu::Entry entry;
         const char* what;
-    } cases[] = {{IntroMenu::kOptions, "options"},
-                 {IntroMenu::kPlayers, "player profiles"},
-                 {IntroMenu::kScores, "highscores"},
-                 {IntroMenu::kCredits, "credits"}};
+        int notBuilt;
+    } cases[] = {{IntroMenu::kOptions, "options", 1},
+                 {IntroMenu::kPlayers, "player profiles", 0},
+                 {IntroMenu::kScores, "highscores", 0},
+                 {IntroMenu::kCredits, "credits", 0}};
     for (const auto& c : cases) {
         ClickOn(t.Button(Intro::kMenuButton));
         ASSERT_TRUE(t.Menu().IsOpen());
+        // The entries with dialogs open them (answered here at once).
+        if (c.notBuilt == 0) Game().AnswerDialogs({2});
         ClickOn(t.Menu().EntryButton(c.entry));
-        EXPECT_EQ(BoxesWith(c.what), 1) << c.what;
+        EXPECT_EQ(BoxesWith(c.what), c.notBuilt) << c.what;
         EXPECT_FALSE(t.Menu().IsOpen()) << c.what;
         EXPECT_TRUE(t.Button(Intro::kAwardsButton).acceptsInput) << c.what;
     }
@@ -247,12 +250,19 @@ TEST_F(IntroTest, ButtonsWaitWhileAFadeWaitsToSwitchAndTheFadeSwitchesAndBrighte
     EXPECT_FALSE(t.Menu().IsOpen());
 }
 
-TEST_F(IntroTest, PlayAndAwardsSayWhatIsNotBuiltYet) {
+TEST_F(IntroTest, AwardsOpensItsDialogAndPlayWithoutAPlayerAsksForOneFirst) {
     Intro& t = Title();
+    const int answered = Game().DialogsAnswered();
+    Game().AnswerDialogs({1});
     ClickOn(t.Button(Intro::kAwardsButton));
-    EXPECT_EQ(BoxesWith("awards"), 1);
-    ClickOn(t.Button(Intro::kPlayButton));
-    EXPECT_EQ(BoxesWith("town"), 1);
+    EXPECT_EQ(Game().DialogsAnswered(), answered + 1);
+    EXPECT_EQ(BoxesWith("awards"), 0);
+    if (!App().PlayerExists(0)) {
+        Game().AnswerDialogs({2});  // the name entry, cancelled
+        ClickOn(t.Button(Intro::kPlayButton));
+        EXPECT_EQ(Game().DialogsAnswered(), answered + 2);
+        EXPECT_EQ(BoxesWith("town"), 0);
+    }
     EXPECT_EQ(Game().State(), kIntroState);
 }
 
