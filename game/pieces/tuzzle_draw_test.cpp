@@ -85,6 +85,37 @@ TEST_F(TuzzleDrawTest, ASmallGridOfTuzzlesMatchesTheBankPictures) {
     EXPECT_EQ(Game().DrawFrame().pixels, before.pixels);
 }
 
+TEST_F(TuzzleDrawTest, AnAnticDrawsItsOwnStripAtItsOffsetAndHoverAndFlashDrawMore) {
+    Overlays& bank = App().m_Overlays;
+    const game_testing::Frame before = Game().DrawFrame();
+    int tile = 0;
+    game_testing::Frame antic;
+    {
+        Tuzzle t(kRed, 0);
+        t.Data().anticsEnabled = false;
+        t.SetPos(457, 228);
+        t.Body().SetAnimation("RED_ANGRY", false);
+        for (int i = 0; i < 20; ++i) t.Update();
+        ASSERT_TRUE(t.Body().IsPlaying("RED_ANGRY"));
+        tile = t.Body().current->frames[t.Body().frame];
+        antic = Game().DrawFrame();
+
+        // Hovered and flashing: the highlight and the flash overlay join the body.
+        t.Body().Stop();
+        t.Update();
+        const game_testing::Frame idle = Game().DrawFrame();
+        t.StartHover();
+        t.StartColourFlash();
+        for (int i = 0; i < 5; ++i) t.Update();
+        EXPECT_NE(Game().DrawFrame().pixels, idle.pixels);
+    }
+    std::unique_ptr<KrTiledOverlay> strip = Placed(bank.Idle.Red[0], tile, 457, 228 - 2, 13);
+    const game_testing::Frame expected = Game().DrawFrame();
+    strip.reset();
+    EXPECT_NE(antic.pixels, before.pixels);
+    EXPECT_EQ(antic.pixels, expected.pixels);
+}
+
 TEST_F(TuzzleDrawTest, ThePhrasesOfTheRealChatterFileFitTheBalloonFont) {
     const std::string hello = Balloon::Phrase::ChatterLine("HELLO");
     EXPECT_FALSE(hello.empty()) << "config\\rockon_chatter.ini has a HELLO section";
