@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "game/pieces/testing/manifest_tiles.h"
 #include "game/pieces/testing/tuzzle_fixture.h"
 
 namespace {
@@ -217,6 +218,35 @@ TEST_F(ScrubberTest, SavedScrubbersRoundTripAndRefuseCutsAndBadValues) {
     SideScrubber sideCopy;
     ASSERT_TRUE(LoadSprite(sideCopy, sideSaved));
     EXPECT_EQ(SaveSprite(sideCopy), sideSaved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScrubberAnimations, EveryFrameFitsTheStripItIsDrawnWith) {
+    struct Case {
+        const char* frames;
+        const char* member;
+    };
+    const Case cases[] = {
+        {"1*19;", "Drip[0]"},
+        {"1-13;x;x;x;x;x;x;x", "SplitDrip[0]"},
+        {"1-12", "Split[0]"},
+        {"x;x;x;x;x;x;x;1;1;2;2;3;3;4;4;5;5;6;6;7;7;8;8", "LeftPop[0]"},
+        {"x;x;x;x;x;x;x;1;1;2;2;3;3;4;4;5;5;6;6;7;7;8;8", "RightPop[0]"},
+        {"1-15", "SplitArrows"},
+        {"1-7;", "LeftSplash[0]"},
+        {"1-7;", "RightSplash[0]"},
+    };
+    for (const Case& c : cases) {
+        const int tiles = pieces_testing::ManifestTiles(c.member);
+        ASSERT_GT(tiles, 0) << c.member;
+        std::int32_t frames[KrFrameAnimation::kMaxFrames];
+        const int count = KrFrameAnimation::ParseFrameList(c.frames, frames);
+        for (int i = 0; i < count; ++i) EXPECT_LT(frames[i], tiles) << c.member << " frame " << i;
+    }
+    EXPECT_EQ(pieces_testing::ManifestTiles("Funnel[3]"), FunnelSlider::kTiles);
 }
 
 }  // namespace
