@@ -487,7 +487,7 @@ TEST_F(TitleDialogsTest, EachDialogIsDrawnOverTheTitle) {
     App().SetProfileFlag(nullptr, "ACM_40");
     App().SetProfileFlag(nullptr, "ACH_05");
     App().SetProfileInt(nullptr, "LargestCombo", 44);
-    Game().Step(200);
+    Game().Step(60);
     const game_testing::Frame title = Game().DrawFrame();
     SaveFrame(title, "dlg_title");
     int shots = 0;
@@ -515,13 +515,13 @@ TEST_F(TitleDialogsTest, EachDialogIsDrawnOverTheTitle) {
     };
     {
         DialogScript script(App());
-        script.Wait(40).Then(shoot("dlg_players"));
+        script.Wait(4).Then(shoot("dlg_players"));
         OpenMenuEntry(IntroMenu::kPlayers);
         EXPECT_TRUE(script.Done());
     }
     {
         DialogScript script(App());
-        script.Wait(30).Key(engine_keys::kInsert).Wait(40);
+        script.Wait(4).Key(engine_keys::kInsert).Wait(8);
         TypeName(script, "NEW");
         script.Then(shoot("dlg_new_player")).Wait(5).Key(27);
         OpenMenuEntry(IntroMenu::kPlayers);
@@ -529,19 +529,19 @@ TEST_F(TitleDialogsTest, EachDialogIsDrawnOverTheTitle) {
     }
     {
         DialogScript script(App());
-        script.Wait(40).Then(shoot("dlg_awards"));
+        script.Wait(4).Then(shoot("dlg_awards"));
         ClickOn(Title().Button(Intro::kAwardsButton));
         EXPECT_TRUE(script.Done());
     }
     {
         DialogScript script(App());
-        script.Wait(40).Then(shoot("dlg_highscores"));
+        script.Wait(4).Then(shoot("dlg_highscores"));
         OpenMenuEntry(IntroMenu::kScores);
         EXPECT_TRUE(script.Done());
     }
     {
         DialogScript script(App());
-        script.Wait(40).Then(shoot("dlg_credits"));
+        script.Wait(4).Then(shoot("dlg_credits"));
         OpenMenuEntry(IntroMenu::kCredits);
         EXPECT_TRUE(script.Done());
     }
