@@ -16,6 +16,7 @@
 #include "game/frontend/intro.h"
 #include "game/frontend/loading.h"
 #include "game/frontend/loading_list.h"
+#include "game/screen/chain_bonus_display.h"
 #include "game/frontend/playing_paused.h"
 #include "game/frontend/playing_state.h"
 #include "game/frontend/timed_modal_state.h"
@@ -149,7 +150,7 @@ void Tuzzles::RunLoadingTasks() {
     if (Loading* loading = GetLoading()) loading->RunLoadingTasks();
 }
 
-void Tuzzles::GiveWipeItsSounds() {
+void Tuzzles::GiveScreenEffectsTheirSounds() {
     const auto loaded = [this](std::string_view file) -> SoundHandle* {
         const std::string key = LoadingPathKey(file);
         std::size_t slot = 0;
@@ -161,11 +162,12 @@ void Tuzzles::GiveWipeItsSounds() {
         return nullptr;
     };
     m_GlorpFader.SetSounds(loaded("sfx/fader_blow.ogg"), loaded("sfx/fader_pop.ogg"), loaded("sfx/wipe_trickle.ogg"));
+    ChainBonusDisplay::SetChainSound(loaded("states/playing/bonus/chainbonus.ogg"));
 }
 
 void Tuzzles::OnLoadingThreadCompleted() {
     m_Loaded = true;
-    GiveWipeItsSounds();
+    GiveScreenEffectsTheirSounds();
     // The options dialog is laid out from the loaded pictures.
     if (m_pOptionsDlg != nullptr) m_pOptionsDlg->Build();
     if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();

@@ -86,8 +86,9 @@ public:
     ParticlePrototypes m_ParticlePrototypes;
 
 private:
-    // Hands the loaded blow, pop and trickle sounds to the glorp wipe.
-    void GiveWipeItsSounds();
+    // Hands the loaded sounds to the glorp wipe (blow, pop, trickle) and
+    // to the chain display.
+    void GiveScreenEffectsTheirSounds();
 
     std::array<StateEntry, kStateCount> states_{};
 };
