@@ -10,6 +10,7 @@
 
 #include "engine/engine_key_codes.h"
 #include "game/app/message_box.h"
+#include "game/app/options_dlg.h"
 #include "game/app/testing/dialog_script.h"
 #include "game/frontend/awards_dialog.h"
 #include "game/frontend/credits_dialog.h"
@@ -244,6 +245,46 @@ TEST_F(TitleDialogsTest, NameEntryTakesEightCapitalsIgnoresHighCharactersAndStor
     blanks.HandleKey(kDlgKeyEnter);
     EXPECT_EQ(blanks.EnteredName(), PlayerProfiles::SanitizePlayerName(blanks.NameEntry().GetText()));
     EXPECT_EQ(blanks.EnteredName().find(' '), std::string::npos);
+}
+
+TEST_F(TitleDialogsTest, ANameCannotStartWithASectionBracket) {
+    CreatePlayerDlg d;
+    d.Build();
+    for (int key : {int{'['}, int{'a'}, int{'b'}}) d.HandleKey(key);
+    d.HandleKey(kDlgKeyEnter);
+    EXPECT_EQ(d.EnteredName(), "AB");
+    // Whatever the entry's font lets through, the stored form is cleaned.
+    CreatePlayerDlg e;
+    e.Build();
+    e.NameEntry().SetText("[[X Y");
+    e.HandleKey(kDlgKeyEnter);
+    EXPECT_EQ(e.EnteredName(), PlayerProfiles::SanitizePlayerName("[[X Y"));
+    EXPECT_NE(e.EnteredName().front(), '[');
+}
+
+TEST_F(TitleDialogsTest, TheOptionsButtonOpensThePlayersOwnOptions) {
+    App().CreatePlayer("OPTI");
+    DialogScript script(App());
+    bool sawOptions = false;
+    script.Wait(2).Then([&](KrDxDialog& d) {
+        auto* players = dynamic_cast<PlayerDlg*>(&d);
+        if (players == nullptr) return false;
+        EXPECT_EQ(players->OptionsButton().Caption(), "Opti's options");
+        KrFontButton& b = players->OptionsButton();
+        App().widgetManager->MouseMove(b.GetCenterX(), b.GetCenterY());
+        App().widgetManager->MouseDown(b.GetCenterX(), b.GetCenterY(), 1);
+        App().widgetManager->MouseUp(b.GetCenterX(), b.GetCenterY(), 1);
+        return true;
+    });
+    script.Wait(2).Then([&](KrDxDialog& d) {
+        sawOptions = dynamic_cast<PlayerOptionsDlg*>(&d) != nullptr;
+        d.EndDialog(2);
+        return true;
+    });
+    script.Wait(2).Key(27);
+    OpenMenuEntry(IntroMenu::kPlayers);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(sawOptions);
 }
 
 // ---- PLAY with no profile.
