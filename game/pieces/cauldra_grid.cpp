@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/rockon_kinds.h"
 #include "game/pieces/tuzzle.h"
 
 namespace {
@@ -22,8 +23,12 @@ struct GridItemClass {
 };
 
 constexpr GridItemClass kGridItemClasses[] = {
-    {"Tuzzle", &MakeTuzzle},          {"SunshineTuzzle", nullptr},   {"RockonGrunt", nullptr},
-    {"RockonWarrior", nullptr},   {"RockonGlutton", nullptr},    {"RockonSpoon", nullptr},
+    {"Tuzzle", &MakeTuzzle},
+    {"SunshineTuzzle", nullptr},
+    {"RockonGrunt", &MakeRockon<RockonGrunt>},
+    {"RockonWarrior", &MakeRockon<RockonWarrior>},
+    {"RockonGlutton", &MakeRockon<RockonGlutton>},
+    {"RockonSpoon", &MakeRockon<RockonSpoon>},
     {"Miner", nullptr},           {"ExplodingTuzzle", nullptr},  {"ColorblastTuzzle", nullptr},
     {"GlorpmassTuzzle", nullptr}, {"Coin", nullptr},             {"ClockBonus", nullptr},
 };
