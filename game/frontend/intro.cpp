@@ -424,7 +424,7 @@ void Intro::OnPlay() {
     if (!app->PlayerExists(0)) {
         if (!RunNewPlayerDialog()) return;
     } else if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) {
-        RunPlayersDialog([this] { SetWelcomeLine(); }, 120);
+        RunPlayersDialog([this] { SetWelcomeLine(); }, 120, true);
     }
     if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) return;
     Tuzzles* game = TheTuzzles();

@@ -1,5 +1,7 @@
 #include "game/frontend/title_dialogs.h"
 
+#include <optional>
+
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/awards_dialog.h"
 #include "game/frontend/credits_dialog.h"
@@ -33,13 +35,15 @@ public:
 
 }  // namespace
 
-void RunPlayersDialog(const std::function<void()>& playerChanged, int y) {
+void RunPlayersDialog(const std::function<void()>& playerChanged, int y, bool dim) {
     PlayerDlg dialog;
     dialog.Build();
     dialog.Refresh();
     PlayerChangeListener listener(playerChanged);
     dialog.AddListener(&listener);
     dialog.CenterHorizontally(y);
+    std::optional<ScreenDim> dimmed;
+    if (dim) dimmed.emplace();
     dialog.DoModal(20);
     KrEvent::RemoveListener(&dialog, &listener);
 }

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-// Runs the profile chooser at y 85 (centred); playerChanged runs after every
-// change of the current player.
-void RunPlayersDialog(const std::function<void()>& playerChanged, int y = 85);
+// Runs the profile chooser at y 85 (centred), over a dimmed screen when dim
+// is set; playerChanged runs after every change of the current player.
+void RunPlayersDialog(const std::function<void()>& playerChanged, int y = 85, bool dim = false);
 // PLAY with no profile at all: the name entry centred on the screen over a
 // dimmed screen; true when a profile was created (and is now selected).
 bool RunNewPlayerDialog();

@@ -308,6 +308,25 @@ TEST_F(TitleDialogsTest, PlayWithoutProfilesAsksForANameAndCreatesTheProfile) {
     EXPECT_EQ(App().GetPlayerName(), "ZED");
 }
 
+TEST_F(TitleDialogsTest, PlayWithProfilesButNoCurrentPlayerOpensTheChooserFirst) {
+    App().CreatePlayer("PAT");
+    App().SelectPlayer(-1);
+    DialogScript script(App());
+    script.Wait(2).Then([&](KrDxDialog& d) {
+        auto* players = dynamic_cast<PlayerDlg*>(&d);
+        if (players == nullptr) return false;
+        EXPECT_EQ(players->List().GetSelectedIndex(), -1);
+        players->List().Select(0);
+        d.HandleKey(kDlgKeyEnter);
+        return true;
+    });
+    ClickOn(Title().Button(Intro::kPlayButton));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(App().m_CurrentPlayer, 0);
+    EXPECT_EQ(Title().WelcomeLine().GetText(), Intro::WelcomeText(true, "PAT"));
+    Game().Step(40);
+}
+
 // ---- The trophy room.
 
 TEST_F(TitleDialogsTest, AwardsShowEarnedTrophiesRecordsAndWhatEachPlaceIsFor) {
