@@ -67,7 +67,8 @@ void CreatePlayerDlg::Build() {
     AddChild(&frame_, kKeepOffset, kKeepOffset, true);
 
     const KrFont& entryFont = app.m_fntBigTitle;
-    entry_.Setup(entryFont, 350, 50);
+    // The box is one line of its font high at least, or nothing would show.
+    entry_.Setup(entryFont, 350, std::max(50, entryFont.GetLineHeight()));
     entry_.SetCaretSize(2, std::max(1, entryFont.GetLineHeight()));
     entry_.SetCaretEnabled(true);
     entry_.SetMaxLength(kMaxNameLength);

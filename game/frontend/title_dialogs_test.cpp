@@ -226,6 +226,9 @@ TEST_F(TitleDialogsTest, NameEntryTakesEightCapitalsIgnoresHighCharactersAndStor
     d.Build();
     for (int key : {int{'a'}, int{'b'}, 0xE9, int{'c'}, int{'1'}, int{'d'}, int{'e'}, int{'f'}, int{'g'}, int{'h'}}) d.HandleKey(key);
     EXPECT_EQ(d.NameEntry().GetText(), "ABC1DEFG") << "the ninth character is refused";
+    const KrRect field = d.NameEntry().GetField();
+    EXPECT_GE(field.bottom - field.top, d.NameEntry().Font().GetLineHeight()) << "the name can be seen";
+    EXPECT_EQ(d.NameEntry().GetEndOfVisibleText(), 8);
     d.HandleKey(kDlgKeyEnter);
     EXPECT_EQ(d.EnteredName(), "ABC1DEFG");
 
