@@ -3,14 +3,17 @@
 // class name and record), loaded into an empty grid whose items are
 // stand-ins of the grid's classes; odd, by (byte / 2) % 3: a merge sprite's
 // record, a tuzzle's record (its animations, block, talker and balloon), or
-// a record chosen by the next byte % 11: a phrase, a thought, a down
+// a record chosen by the next byte % 16: a phrase, a thought, a down
 // scrubber, a side scrubber, a funnel slider, a dying grunt, a dying
 // glutton, a stacking grunt, a stacking warrior, a stacking miner, a rockon
-// (its helmet, armour, flag and tick blocks and talker).  What
+// (its helmet, armour, flag and tick blocks and talker), and the play
+// screen's displays: the score panel, the game timer, a timer cover, the
+// start countdown and the title plate.  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,9 @@
 #include "game/pieces/scrubber.h"
 #include "game/pieces/tuzzle.h"
 #include "game/pieces/testing/test_items.h"
+#include "game/screen/game_timer.h"
+#include "game/screen/hud_text.h"
+#include "game/screen/score_counter.h"
 
 namespace {
 
@@ -205,6 +211,69 @@ void Grid(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The play screen's displays save plain blocks, not sprites.
+template <typename T>
+std::vector<std::uint8_t> SaveDisplay(T& display) {
+    FileHandle file = KrMemoryFile::Open();
+    display.Serialize(SaveStream(file, false));
+    return static_cast<KrMemoryFile*>(file.Get())->Bytes();
+}
+
+template <typename T>
+bool LoadDisplay(T& display, const std::uint8_t* data, std::size_t size) {
+    return display.Serialize(SaveStream(KrMemoryFile::Open(data, size), true));
+}
+
+class FuzzCover : public TimerCover {};
+
+template <typename T, typename Step>
+void OneDisplay(const std::uint8_t* data, std::size_t size, Step step) {
+    Pieces::ClearLoadFailure();
+    T display;
+    if (!LoadDisplay(display, data, size)) {
+        fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        return;
+    }
+    const std::vector<std::uint8_t> again = SaveDisplay(display);
+    fuzz::Check(again.size() <= size && std::equal(again.begin(), again.end(), data),
+                "a loaded display saves the bytes it read");
+    T copy;
+    fuzz::Check(LoadDisplay(copy, again.data(), again.size()), "a loaded display saves a record that loads");
+    for (int tick = 0; tick < 300; ++tick) step(display);
+}
+
+void OneTimer(const std::uint8_t* data, std::size_t size) {
+    Pieces::ClearLoadFailure();
+    GlorpTimer timer;
+    if (!LoadSprite(timer, data, size)) {
+        fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        return;
+    }
+    const std::vector<std::uint8_t> again = SaveSprite(timer);
+    GlorpTimer copy;
+    fuzz::Check(LoadSprite(copy, again.data(), again.size()), "a loaded timer saves a record that loads");
+    fuzz::Check(SaveSprite(copy) == again, "and saves the same bytes again");
+    for (int tick = 0; tick < 300; ++tick) {
+        timer.Update();
+        fuzz::Check(timer.remaining >= 0 && timer.remaining <= timer.total, "the time left stays within the total");
+        fuzz::Check(timer.clockY >= GlorpTimer::kClockTop && timer.clockY <= GlorpTimer::kClockBottom,
+                    "the clock stays on the meter");
+    }
+    timer.AddTime(5);
+    timer.Finish();
+    timer.Update();
+}
+
+void OneHudRecord(int which, const std::uint8_t* data, std::size_t size) {
+    switch (which) {
+        case 0: OneDisplay<ScoreDisplay>(data, size, [](ScoreDisplay& d) { d.UpdateTowards(5000); }); break;
+        case 1: OneTimer(data, size); break;
+        case 2: OneDisplay<FuzzCover>(data, size, [](FuzzCover& c) { c.Animate(); }); break;
+        case 3: OneDisplay<ReadySetGo>(data, size, [](ReadySetGo& r) { r.Update(); }); break;
+        default: OneDisplay<TuzzleTextDisplay>(data, size, [](TuzzleTextDisplay&) {}); break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -224,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((data[0] / 2) % 3 == 1) {
         OneTuzzle(data + 1, size - 1);
     } else if (size >= 2) {
-        switch (data[1] % 11) {
+        switch (data[1] % 16) {
             case 0: OneBalloon(false, data + 2, size - 2); break;
             case 1: OneBalloon(true, data + 2, size - 2); break;
             case 2: OneSprite<DownScrubber>(data + 2, size - 2); break;
@@ -235,7 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7: OneSprite<StackingRockonGrunt>(data + 2, size - 2); break;
             case 8: OneSprite<StackingRockonWarrior>(data + 2, size - 2); break;
             case 9: OneSprite<StackingMiner>(data + 2, size - 2); break;
-            default: OneSprite<FuzzRockon>(data + 2, size - 2); break;
+            case 10: OneSprite<FuzzRockon>(data + 2, size - 2); break;
+            default: OneHudRecord(data[1] % 16 - 11, data + 2, size - 2); break;
         }
         Stacker::StackCount() = 0;
     }
@@ -336,8 +406,41 @@ std::vector<std::string> FuzzSeeds() {
     rockonSeed.insert(rockonSeed.begin(), {5, 10});
     Stacker::StackCount() = 0;
     Created().clear();
+    // A score panel, a timer refilling after added time, a cover halfway
+    // in, a countdown at SET and a title plate.
+    ScoreDisplay score;
+    score.SetPos(20, 540);
+    score.shown = 12345;
+    std::vector<std::uint8_t> scoreSeed = SaveDisplay(score);
+    scoreSeed.insert(scoreSeed.begin(), {5, 11});
+    GlorpTimer timer;
+    timer.Init(7500);
+    timer.Finish();
+    for (int tick = 0; tick < 400; ++tick) timer.Update();
+    timer.freezeCountdown = 30;
+    timer.Update();
+    timer.AddTime(2);
+    std::vector<std::uint8_t> timerSeed = SaveSprite(timer);
+    timerSeed.insert(timerSeed.begin(), {5, 12});
+    FuzzCover cover;
+    cover.Begin(TimerRotatingCover::kShowing, false, 2, true);
+    for (int tick = 0; tick < 12; ++tick) cover.Animate();
+    std::vector<std::uint8_t> coverSeed = SaveDisplay(cover);
+    coverSeed.insert(coverSeed.begin(), {5, 13});
+    ReadySetGo countdown;
+    countdown.Restart();
+    for (int tick = 0; tick < 100; ++tick) countdown.Update();
+    std::vector<std::uint8_t> countdownSeed = SaveDisplay(countdown);
+    countdownSeed.insert(countdownSeed.begin(), {5, 14});
+    TuzzleTextDisplay plate;
+    plate.SetPlate(11, 40, 30, 50);
+    plate.SetText("GOAL 3 OF 6");
+    std::vector<std::uint8_t> plateSeed = SaveDisplay(plate);
+    plateSeed.insert(plateSeed.begin(), {5, 15});
     return {fuzz::AsString(gridSeed),    fuzz::AsString(mergeSeed),    fuzz::AsString(tuzzleSeed),
             fuzz::AsString(phraseSeed),  fuzz::AsString(thoughtSeed),  fuzz::AsString(downSeed),
             fuzz::AsString(sideSeed),    fuzz::AsString(funnelSeed),   fuzz::AsString(dyingSeed),
-            fuzz::AsString(stackingSeed), fuzz::AsString(minerSeed),   fuzz::AsString(rockonSeed)};
+            fuzz::AsString(stackingSeed), fuzz::AsString(minerSeed),   fuzz::AsString(rockonSeed),
+            fuzz::AsString(scoreSeed),   fuzz::AsString(timerSeed),    fuzz::AsString(coverSeed),
+            fuzz::AsString(countdownSeed), fuzz::AsString(plateSeed)};
 }
