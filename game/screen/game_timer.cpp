@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/kr_font.h"
+#include "foundation/text/kr_string.h"
 #include "framework/graphics/float_convert.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
@@ -191,12 +191,8 @@ int GlorpTimer::ClockY(std::int32_t r, std::int32_t t) {
 
 std::string GlorpTimer::Text(std::int32_t v) {
     const std::int32_t s = std::max(v, 0) / kUnitsPerSecond;
-    char buffer[24];
-    if (s < 60)
-        std::snprintf(buffer, sizeof buffer, "%02d", s);
-    else
-        std::snprintf(buffer, sizeof buffer, "%d:%02d", s / 60, s % 60);
-    return buffer;
+    if (s < 60) return KrString::Format("%02d", s);
+    return KrString::Format("%d:%02d", s / 60, s % 60);
 }
 
 int GlorpTimer::TickInterval(std::int32_t r) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "engine/kr_font.h"
+#include "foundation/text/kr_string.h"
 #include "framework/graphics/float_convert.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
@@ -107,14 +107,14 @@ void ScoreDisplay::UpdateTowards(std::int32_t score) {
 }
 
 std::vector<ScoreDisplay::Glyph> ScoreDisplay::DigitGlyphs(std::int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%07d", value);
+    // Formatted under the program's formatting lock.
+    const std::string text = KrString::Format("%07d", value);
     std::vector<Glyph> glyphs;
     bool drawn = false;
-    for (int i = 0; i < 7 && text[i] != '\0'; ++i) {
+    for (std::size_t i = 0; i < 7 && i < text.size(); ++i) {
         if (text[i] == '0' && !drawn) continue;
         drawn = true;
-        const KrPoint at = kDigitOffsets[static_cast<std::size_t>(i)];
+        const KrPoint at = kDigitOffsets[i];
         glyphs.push_back(Glyph{std::string(1, text[i]), at.x, at.y + 2});
         if (i == 0) glyphs.push_back(Glyph{",", 21, 24 + 2});
         if (i == 3) glyphs.push_back(Glyph{",", 74, 23 + 2});
@@ -331,10 +331,8 @@ std::vector<CashDisplay::Text> CashDisplay::Layout(std::int32_t coins, int cx, i
                                                    const std::function<int(const std::string&, bool)>& width,
                                                    int* iconX) {
     std::vector<Text> texts;
-    char buffer[16];
     if (coins < 1000) {
-        std::snprintf(buffer, sizeof buffer, "%d", coins);
-        const std::string t = buffer;
+        const std::string t = KrString::Format("%d", coins);
         const int w = width(t, false);
         const int left = cx - (iconWidth + w) / 2;
         texts.push_back(Text{t, false, left, ty + 17});
@@ -342,10 +340,8 @@ std::vector<CashDisplay::Text> CashDisplay::Layout(std::int32_t coins, int cx, i
         if (iconX != nullptr) *iconX = left + w;
         return texts;
     }
-    std::snprintf(buffer, sizeof buffer, "%d", std::min(coins / 1000, 9));
-    const std::string high = buffer;
-    std::snprintf(buffer, sizeof buffer, "%03d", coins % 1000);
-    const std::string low = coins >= 10000 ? std::string("999") : std::string(buffer);
+    const std::string high = KrString::Format("%d", std::min(coins / 1000, 9));
+    const std::string low = coins >= 10000 ? std::string("999") : KrString::Format("%03d", coins % 1000);
     const int wH = width(high, false);
     const int wL = width(low, true);
     const int left = cx - (wH + wL + iconWidth) / 2;
