@@ -151,7 +151,6 @@ void PlayerDlg::Build() {
     scrollArea_.SetPos(list_.GetX() + list_.ScaledWidth(), list_.GetY());
     AddChild(&scrollArea_, kKeepOffset, kKeepOffset, true);
     AddChild(&list_, kKeepOffset, kKeepOffset, false);
-    if (list_.Thumb() != nullptr) AddChild(list_.Thumb(), kKeepOffset, kKeepOffset, false);
 
     // The options button: the fonts of the options dialog's own.
     optionsFont_ = std::make_unique<KrMonoFont>(app.m_fntMono12);

@@ -250,6 +250,21 @@ TEST_F(TitleDialogsTest, NameEntryTakesEightCapitalsIgnoresHighCharactersAndStor
     EXPECT_EQ(blanks.EnteredName().find(' '), std::string::npos);
 }
 
+TEST_F(TitleDialogsTest, AListLongerThanFiveLinesScrollsToTheCurrentPlayer) {
+    for (const char* name : {"P0", "P1", "P2", "P3", "P4", "P5", "P6"}) App().CreatePlayer(name);
+    ASSERT_EQ(App().m_CurrentPlayer, 6);
+    PlayerDlg d;
+    d.Build();
+    ASSERT_EQ(d.List().GetItemCount(), 7);
+    EXPECT_EQ(d.List().GetSelectedIndex(), 6);
+    EXPECT_EQ(d.List().LastVisible(), 6);
+    EXPECT_EQ(d.List().FirstVisible(), 2);
+    ASSERT_NE(d.List().Thumb(), nullptr);
+    d.List().OnKey(0x240000);  // Home
+    EXPECT_EQ(d.List().GetSelectedIndex(), 0);
+    EXPECT_EQ(App().m_CurrentPlayer, 0) << "choosing a line makes it current";
+}
+
 TEST_F(TitleDialogsTest, ANameCannotStartWithASectionBracket) {
     CreatePlayerDlg d;
     d.Build();
