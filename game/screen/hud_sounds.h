@@ -1,7 +1,8 @@
 #pragma once
-// The sounds of the heads-up displays (counters, timer and its covers).
-// The application hands over its loaded handles once; a display asks for a
-// sound by name and action.  Tests watch the requests instead.
+// The sounds of the heads-up displays (counters, timer and its covers,
+// start countdown).  A display asks for a sound and an action; the handle is
+// the one set here, else the pieces' handle of the sound's file (the
+// loading list's).  Tests watch the requests instead.
 
 #include <functional>
 
@@ -12,7 +13,7 @@ namespace Hud {
 enum class Sound { kCoverClose, kCoverOpen, kPaused, kTick1, kTick2, kTick3, kCoin, kReady, kSet, kGo, kCount };
 enum class SoundAction { kPlayOnce, kRestartLoop, kStop };
 
-// The handle of a sound (null: silent).
+// The handle of a sound (null: the pieces' handle of its file).
 void SetSound(Sound which, SoundHandle* handle);
 // Every request goes to the observer too (null: none).
 void SetSoundObserver(std::function<void(Sound, SoundAction)> observer);

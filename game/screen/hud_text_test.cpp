@@ -10,6 +10,7 @@
 #include "foundation/files/memory_file.h"
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/tuzzle_effects.h"
 #include "game/screen/hud_sounds.h"
 #include "game/screen/score_counter.h"
 
@@ -152,6 +153,20 @@ TEST_F(HudTextTest, PlateBlockRoundTripsAndRefusesDamage) {
     TuzzleTextDisplay emptyBack;
     ASSERT_TRUE(Load(emptyBack, none));
     EXPECT_EQ(Save(emptyBack), none);
+}
+
+TEST_F(HudTextTest, SoundsWithoutAHandleComeFromTheLoadingListsFiles) {
+    std::vector<std::string> asked;
+    Pieces::SetSoundSource([&](std::string_view file) -> SoundHandle* {
+        asked.emplace_back(file);
+        return nullptr;
+    });
+    Hud::Request(Hud::Sound::kTick2, Hud::SoundAction::kPlayOnce);
+    Hud::Request(Hud::Sound::kGo, Hud::SoundAction::kPlayOnce);
+    Hud::Request(Hud::Sound::kCoin, Hud::SoundAction::kPlayOnce);
+    Pieces::SetSoundSource(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"states/playing/timer/tick2.ogg", "states/playing/frenzy/go.ogg",
+                                               "states/playing/frenzy/coin.ogg"}));
 }
 
 }  // namespace
