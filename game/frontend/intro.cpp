@@ -436,15 +436,15 @@ void Intro::OnPlay() {
 }
 
 void Intro::RunMenuEntry(IntroMenu::Entry entry) {
-    static constexpr const char* kScreens[IntroMenu::kEntryCount] = {"The options", "The player profiles",
-                                                                     "The highscores", "The credits"};
     switch (entry) {
+        case IntroMenu::kOptions:
+            if (Tuzzles* game = TheTuzzles()) game->ShowOptionsDialog("CANCEL");
+            return;
         case IntroMenu::kPlayers: RunPlayersDialog([this] { SetWelcomeLine(); }); return;
         case IntroMenu::kScores: RunHighscoresDialog(); return;
         case IntroMenu::kCredits: RunCreditsDialog(); return;
-        default: break;
+        default: return;
     }
-    ShowNotBuilt(kScreens[entry]);
 }
 
 void Intro::HandleKey(int keyCode) {

@@ -166,23 +166,24 @@ TEST_F(IntroTest, MenuOpensAndEscapeClosesItBeforeAskingToQuit) {
     EXPECT_FALSE(App().shutDown);
 }
 
-TEST_F(IntroTest, MenuEntriesWhoseDialogsAreNotBuiltSaySoAndCloseTheMenu) {
+TEST_F(IntroTest, MenuEntriesOpenTheirDialogsAndCloseTheMenu) {
     Intro& t = Title();
     const struct {
         IntroMenu::Entry entry;
         const char* what;
-        int notBuilt;
-    } cases[] = {{IntroMenu::kOptions, "options", 1},
-                 {IntroMenu::kPlayers, "player profiles", 0},
-                 {IntroMenu::kScores, "highscores", 0},
-                 {IntroMenu::kCredits, "credits", 0}};
+    } cases[] = {{IntroMenu::kOptions, "options"},
+                 {IntroMenu::kPlayers, "player profiles"},
+                 {IntroMenu::kScores, "highscores"},
+                 {IntroMenu::kCredits, "credits"}};
     for (const auto& c : cases) {
         ClickOn(t.Button(Intro::kMenuButton));
         ASSERT_TRUE(t.Menu().IsOpen());
-        // The entries with dialogs open them (answered here at once).
-        if (c.notBuilt == 0) Game().AnswerDialogs({2});
+        // Each entry runs its dialog (answered here at once).
+        const int answered = Game().DialogsAnswered();
+        Game().AnswerDialogs({2});
         ClickOn(t.Menu().EntryButton(c.entry));
-        EXPECT_EQ(BoxesWith(c.what), c.notBuilt) << c.what;
+        EXPECT_EQ(Game().DialogsAnswered(), answered + 1) << c.what;
+        EXPECT_EQ(BoxesWith("not built"), 0) << c.what;
         EXPECT_FALSE(t.Menu().IsOpen()) << c.what;
         EXPECT_TRUE(t.Button(Intro::kAwardsButton).acceptsInput) << c.what;
     }
