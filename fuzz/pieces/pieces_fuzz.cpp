@@ -5,8 +5,9 @@
 // record, a tuzzle's record (its animations, block, talker and balloon), or
 // a record chosen by the next byte % 16: a phrase, a thought, a down
 // scrubber, a side scrubber, a funnel slider, a dying grunt, a dying
-// glutton, a stacking grunt, a stacking warrior, a stacking miner, a rockon
-// (its helmet, armour, flag and tick blocks and talker), and the play
+// glutton, a stacking grunt, a stacking warrior, a stacking miner, a warrior
+// rockon (its players and turn count, eating flags, helmet, armour, flag and
+// tick blocks and talker), and the play
 // screen's displays: the score panel, the game timer, a timer cover, the
 // start countdown and the title plate.  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
@@ -26,7 +27,7 @@
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/dying_rockon.h"
-#include "game/pieces/rockon.h"
+#include "game/pieces/rockon_kinds.h"
 #include "game/pieces/stacker.h"
 #include "game/pieces/glorp_merge.h"
 #include "game/pieces/pieces_context.h"
@@ -138,35 +139,6 @@ void OneBalloon(bool thought, const std::uint8_t* data, std::size_t size) {
     fuzz::Check(SaveSprite(*copy) == again, "and saves the same bytes again");
     for (int tick = 0; tick < 60; ++tick) balloon->Update();
 }
-
-// A rockon kind of the fuzz target: a one-frame body, saved as a grunt.
-class FuzzRockon : public Rockon {
-public:
-    FuzzRockon() {
-        static const SMARTPTR<KrFrameAnimationList> body =
-            BuildAnimationList({{"IDLE", "sprites/rockons/rockongrunt.png", "1", "", -1}});
-        bodyPlayer.SetList(body, "m_Body");
-        players.push_back(&bodyPlayer);
-        PlayIdle();
-    }
-    void Reset() override {}
-    int GetType() override { return PieceType::RockonGrunt; }
-    const char* SavedClassName() const override { return "RockonGrunt"; }
-    void DrawBody(Pyxa::Graphics&) override {}
-    std::string HelloPhraseKey() override { return "HELLO"; }
-    bool IsAnimating() override { return bodyPlayer.IsPlaying(); }
-    void PlayIdle() override {
-        bodyTick = 0;
-        bodyPlayer.SetAnimation("IDLE", true);
-    }
-    void AdvanceAnimations() override { bodyPlayer.Advance(bodyTick); }
-    void PlayIdleExtra(int) override {}
-    bool Serialize(SaveStream stream) override {
-        if (!bodyPlayer.Serialize(stream)) return stream.loading ? Pieces::NoteLoadFailure("body") : false;
-        return Rockon::Serialize(stream);
-    }
-    AnimationPlayer bodyPlayer;
-};
 
 template <typename T>
 void OneSprite(const std::uint8_t* data, std::size_t size) {
@@ -304,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7: OneSprite<StackingRockonGrunt>(data + 2, size - 2); break;
             case 8: OneSprite<StackingRockonWarrior>(data + 2, size - 2); break;
             case 9: OneSprite<StackingMiner>(data + 2, size - 2); break;
-            case 10: OneSprite<FuzzRockon>(data + 2, size - 2); break;
+            case 10: OneSprite<RockonWarrior>(data + 2, size - 2); break;
             default: OneHudRecord(data[1] % 16 - 11, data + 2, size - 2); break;
         }
         Stacker::StackCount() = 0;
@@ -397,10 +369,12 @@ std::vector<std::string> FuzzSeeds() {
     for (int tick = 0; tick < 12; ++tick) miner.Update();
     std::vector<std::uint8_t> minerSeed = SaveSprite(miner);
     minerSeed.insert(minerSeed.begin(), {5, 9});
-    FuzzRockon rockon;
+    RockonWarrior rockon;
     rockon.GiveRubberHelmet(false);
     rockon.GiveArmour();
     rockon.Kill(2);
+    rockon.Act();
+    rockon.Act();
     for (int tick = 0; tick < 9; ++tick) rockon.Update();
     std::vector<std::uint8_t> rockonSeed = SaveSprite(rockon);
     rockonSeed.insert(rockonSeed.begin(), {5, 10});
