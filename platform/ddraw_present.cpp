@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "platform/ddraw_config.h"
 #include "platform/ddraw_present_internal.h"
 #include "platform/ddraw_surface.h"
 
@@ -51,11 +53,14 @@ struct WindowCopy {
     const std::uint8_t* primaryPixels = nullptr;
     std::uint64_t writeStamp = 0;
     RECT client{};
+    bool scaled = false;  // the whole primary scaled into the window (client unused)
     std::uint32_t windowEvents = 0;
 
-    static WindowCopy Of(SDL_Window* window, SDL_Surface* target, const Surface& primary, const RECT& client) {
+    static WindowCopy Of(SDL_Window* window, SDL_Surface* target, const Surface& primary, const RECT& client,
+                         bool scaled = false) {
         WindowCopy c;
         c.valid = true;
+        c.scaled = scaled;
         c.window = window;
         c.target = target;
         c.targetPixels = target->pixels;
@@ -74,7 +79,7 @@ struct WindowCopy {
         return valid && o.valid && window == o.window && target == o.target && targetPixels == o.targetPixels &&
                targetW == o.targetW && targetH == o.targetH && targetPitch == o.targetPitch &&
                targetFormat == o.targetFormat && primary == o.primary && primaryPixels == o.primaryPixels &&
-               writeStamp == o.writeStamp && client.left == o.client.left && client.top == o.client.top &&
+               writeStamp == o.writeStamp && scaled == o.scaled && client.left == o.client.left && client.top == o.client.top &&
                client.right == o.client.right && client.bottom == o.client.bottom && windowEvents == o.windowEvents;
     }
 };
@@ -159,6 +164,47 @@ void ScaleIntoWindow(int windowW, int windowH, const std::uint8_t* pixels, int w
     }
 }
 
+// Rows [top, bottom) of a 32-bit primary scaled into fit of a target of the
+// same format, by nearest neighbour with SDL's own stepping (16.16 fixed
+// point from the middle of the first step), so the window shows what
+// SDL_BlitScaled would: only the target rows whose source row lies in the
+// band are written; a row taking the same source row as the one above it
+// is copied from there.  Returns the target rows written.
+RowBand ScaleRowsIntoWindow(const std::uint8_t* pixels, int width, int height, int pitch, SDL_Surface* target,
+                            const SDL_Rect& fit, RowBand band) {
+    RowBand written;
+    if (width <= 0 || height <= 0 || fit.w <= 0 || fit.h <= 0) return written;
+    const std::uint32_t stepY = (static_cast<std::uint32_t>(height) << 16) / static_cast<std::uint32_t>(fit.h);
+    const std::uint32_t stepX = (static_cast<std::uint32_t>(width) << 16) / static_cast<std::uint32_t>(fit.w);
+    thread_local std::vector<std::uint32_t> columns;
+    columns.resize(static_cast<size_t>(fit.w));
+    std::uint32_t posX = stepX / 2;
+    for (int x = 0; x < fit.w; ++x, posX += stepX) columns[static_cast<size_t>(x)] = posX >> 16;
+    auto* base = static_cast<std::uint8_t*>(target->pixels) + static_cast<size_t>(fit.y) * target->pitch +
+                 static_cast<size_t>(fit.x) * 4u;
+    std::uint32_t posY = stepY / 2;
+    int previousSource = -1;
+    for (int y = 0; y < fit.h; ++y, posY += stepY) {
+        const int sy = static_cast<int>(posY >> 16);
+        if (sy < band.top || sy >= band.bottom) continue;
+        auto* to = reinterpret_cast<std::uint32_t*>(base + static_cast<size_t>(y) * target->pitch);
+        if (sy == previousSource) {
+            std::memcpy(to, base + static_cast<size_t>(y - 1) * target->pitch, static_cast<size_t>(fit.w) * 4u);
+        } else {
+            std::uint32_t row[1];
+            const std::uint8_t* from = pixels + static_cast<size_t>(sy) * static_cast<size_t>(pitch);
+            for (int x = 0; x < fit.w; ++x) {
+                std::memcpy(row, from + static_cast<size_t>(columns[static_cast<size_t>(x)]) * 4u, 4);
+                to[x] = row[0];
+            }
+        }
+        previousSource = sy;
+        if (written.bottom <= written.top) written.top = fit.y + y;
+        written.bottom = fit.y + y + 1;
+    }
+    return written;
+}
+
 // Turns the pending frame into pixels (the frame mutex held).
 void Materialise(const PendingFrame& pending, const std::uint8_t* pixels, int width, int height, int pitch,
                  const DDPIXELFORMAT& format) {
@@ -208,10 +254,36 @@ void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame
                                                              primary.Pitch(), format);
     if (source == nullptr) return;
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    // The window rows shown again: all of them unless only some changed.
+    RowBand shown{0, target->h};
     if (how.scaled) {
         const SDL_Rect fit = FitRect(target->w, target->h, primary.Width(), primary.Height());
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        if (fit.w == primary.Width() && fit.h == primary.Height()) {
+        const WindowCopy now = WindowCopy::Of(window, target, primary, RECT{}, true);
+        // Rows are scaled here when both are 32-bit pixels of one layout;
+        // otherwise SDL converts and scales the whole frame.
+        const bool ownScaling = target->format->format == format && target->format->BytesPerPixel == 4 &&
+                                primary.Format().bitCount == 32;
+        const bool rowsOnly = ownScaling && changed != nullptr && now.Same(before);
+        if (!rowsOnly) {
+            SDL_DelEventWatch(CountWindowEvents, nullptr);
+            SDL_AddEventWatch(CountWindowEvents, nullptr);
+            // Only the bars around the picture are black: the picture covers the rest.
+            const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+            const SDL_Rect bars[4] = {{0, 0, target->w, fit.y},
+                                      {0, fit.y + fit.h, target->w, target->h - fit.y - fit.h},
+                                      {0, fit.y, fit.x, fit.h},
+                                      {fit.x + fit.w, fit.y, target->w - fit.x - fit.w, fit.h}};
+            for (const SDL_Rect& bar : bars) {
+                if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
+            }
+        }
+        if (ownScaling) {
+            const RowBand rows = rowsOnly ? *changed : RowBand{0, primary.Height()};
+            const RowBand written =
+                ScaleRowsIntoWindow(primary.Pixels(), primary.Width(), primary.Height(), primary.Pitch(), target, fit, rows);
+            if (rowsOnly) shown = written;
+            gWindowCopy = WindowCopy::Of(window, target, primary, RECT{}, true);
+        } else if (fit.w == primary.Width() && fit.h == primary.Height()) {
             SDL_Rect at = fit;
             SDL_BlitSurface(source, nullptr, target, &at);
         } else {
@@ -245,14 +317,35 @@ void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame
                 SDL_Rect at{inside.x - client.x, inside.y - client.y, inside.w, inside.h};
                 SDL_BlitSurface(source, &inside, target, &at);
             }
+            if (rowsOnly) shown = RowBand{inside.y - client.y, inside.y - client.y + inside.h};
+        } else if (rowsOnly) {
+            shown = RowBand{};
         }
         gWindowCopy = WindowCopy::Of(window, target, primary, how.client);
     }
     SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window);
+    // A frame the window already holds whole is not sent again; one that
+    // changed in some rows sends only those.
+    if (shown.bottom <= shown.top) return;
+    if (shown.top == 0 && shown.bottom >= target->h) {
+        SDL_UpdateWindowSurface(window);
+    } else {
+        const SDL_Rect rows{0, shown.top, target->w, shown.bottom - shown.top};
+        SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+    }
 }
 
 }  // namespace
+
+std::uint32_t RefreshPeriodMs() {
+    int hz = CurrentConfig().monitorFrequency;
+    if (hz < 0) {
+        SDL_DisplayMode mode;
+        hz = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    }
+    if (hz <= 0) hz = 60;
+    return static_cast<std::uint32_t>(std::max(1000 / hz, 1));
+}
 
 PrimaryWrite::PrimaryWrite() { gFrameMutex.lock(); }
 PrimaryWrite::~PrimaryWrite() { gFrameMutex.unlock(); }
@@ -260,6 +353,15 @@ PrimaryWrite::~PrimaryWrite() { gFrameMutex.unlock(); }
 void PresentPrimary(const DisplayState& display, const Surface& primary) {
     PrimaryWrite held;
     PresentPrimaryHeld(display, primary);
+}
+
+void PrimaryFlippedHeld(const Surface& primary, const Surface& previous) {
+    if (!gWindowCopy.valid || gWindowCopy.primary != &primary || gWindowCopy.primaryPixels != previous.Pixels()) {
+        gWindowCopy.valid = false;
+        return;
+    }
+    gWindowCopy.primaryPixels = primary.Pixels();
+    gWindowCopy.writeStamp = primary.WriteStamp();
 }
 
 bool WindowHoldsPrimaryHeld(const Surface& primary) {

@@ -9,6 +9,11 @@ namespace platform::ddraw {
 
 class Surface;
 
+// The display's refresh period in whole milliseconds (the configured or
+// desktop refresh rate, 60 Hz when unknown); vertical blanks fall on its
+// multiples of the tick clock.
+std::uint32_t RefreshPeriodMs();
+
 // Shows the primary surface's pixels in the display's window.  The frame is
 // not copied: it is read back from the surface only when someone asks for it
 // (LastPresentedFrame), or kept just before the surface changes or goes.
@@ -35,6 +40,13 @@ public:
 // Whether the window holds the primary's client area as last presented, so
 // that a blit need only tell which rows it changed (PrimaryWrite held).
 bool WindowHoldsPrimaryHeld(const Surface& primary);
+
+// Called by a flip (PrimaryWrite held) that swapped a primary's pixels with
+// previous (its back buffer) when the window held the primary's pixels as
+// they were: the window copy is taken to hold the new pixels, so that the
+// flip's present names the rows that differ from previous.  Otherwise the
+// window copy is dropped.
+void PrimaryFlippedHeld(const Surface& primary, const Surface& previous);
 
 // Rows [top, bottom) of a primary; empty when bottom <= top.
 struct RowBand {

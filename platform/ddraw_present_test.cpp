@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/ddraw.h"
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_pixels.h"
@@ -298,6 +299,188 @@ TEST_F(DDrawPresentTest, FullScreenFlipShowsTheBackBufferScaledToTheDesktop) {
     SDL_GetWindowSize(window_, &w, &h);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
+}
+
+// A full-screen flip chain of a mode on the 320 x 240 desktop; the back
+// buffer comes out in back.
+IDirectDrawSurface* FlipChain(IDirectDraw* dd, SDL_Window* window, int width, int height,
+                              IDirectDrawSurface** back) {
+    EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    EXPECT_EQ(dd->SetDisplayMode(width, height, 32), DD_OK);
+    DDSURFACEDESC desc;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.backBufferCount = 1;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    IDirectDrawSurface* primary = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    DDSCAPS caps;
+    caps.caps = DDSCAPS_BACKBUFFER;
+    EXPECT_EQ(primary->GetAttachedSurface(&caps, back), DD_OK);
+    return primary;
+}
+
+TEST_F(DDrawPresentTest, FlipsThatWaitShowOncePerRefreshAsleepUntilTheNextBlank) {
+    config_->monitorFrequency = 50;  // a blank every 20 ms
+    platform::ScopedManualClock clock(1005);
+    IDirectDrawSurface* back = nullptr;
+    IDirectDrawSurface* primary = FlipChain(dd_, window_, 160, 120, &back);
+    ASSERT_NE(back, nullptr);
+    const int shown = platform::ddraw::PresentedFrameCount();
+    struct Case {
+        std::uint32_t advance;
+        std::uint32_t flags;
+        std::uint32_t after;  // the clock once the flip is shown
+    };
+    const Case cases[] = {
+        {0, DDFLIP_WAIT, 1005},  // the first flip shows at once
+        {0, DDFLIP_WAIT, 1020},  // a second in the same period waits for the blank
+        {3, DDFLIP_WAIT, 1040},  // and so does the next
+        {25, DDFLIP_WAIT, 1065}, // a flip in a later period does not wait
+        {0, 0, 1065},            // nor one that is not asked to
+    };
+    for (const Case& c : cases) {
+        clock->Advance(c.advance);
+        ASSERT_EQ(primary->Flip(nullptr, c.flags), DD_OK);
+        EXPECT_EQ(platform::GetTickCount(), c.after);
+    }
+    EXPECT_EQ(platform::ddraw::PresentedFrameCount(), shown + 5);
+    back->Release();
+    primary->Release();
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+}
+
+TEST_F(DDrawPresentTest, AScaledFrameIsFramedByBlackBarsInTheWindow) {
+    IDirectDrawSurface* back = nullptr;
+    IDirectDrawSurface* primary = FlipChain(dd_, window_, 160, 100, &back);  // 320 x 200 on the 320 x 240 desktop
+    ASSERT_NE(back, nullptr);
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->w, 320);
+    ASSERT_EQ(shown->h, 240);
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 255, 255, 255));
+    DDBLTFX fx;
+    fx.fillColor = 0x00336699u;
+    ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    shown = SDL_GetWindowSurface(window_);
+    ASSERT_NE(shown, nullptr);
+    const auto at = [shown](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0;
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, static_cast<const std::uint8_t*>(shown->pixels) + y * shown->pitch + x * 4, 4);
+        SDL_GetRGB(pixel, shown->format, &r, &g, &b);
+        return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    };
+    for (int x : {0, 100, 319}) {
+        for (int y : {0, 19, 220, 239}) EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+        for (int y : {20, 120, 219}) EXPECT_EQ(at(x, y), 0x336699u) << x << "," << y;
+    }
+    back->Release();
+    primary->Release();
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+}
+
+TEST_F(DDrawPresentTest, AScaledFlipShowsWhatSdlsScaledBlitWould) {
+    // 150 x 113 on the 320 x 240 desktop: 318 x 240 at x 1, uneven steps both ways.
+    IDirectDrawSurface* back = nullptr;
+    IDirectDrawSurface* primary = FlipChain(dd_, window_, 150, 113, &back);
+    ASSERT_NE(back, nullptr);
+    Pattern(back);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    const std::vector<std::uint32_t> shown = WindowPixels(window_);
+
+    DDSURFACEDESC desc;
+    ASSERT_EQ(primary->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(desc.surface, 150, 113, 32, desc.pitch,
+                                                             SDL_GetWindowSurface(window_)->format->format);
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 32, SDL_GetWindowSurface(window_)->format->format);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(expected, nullptr);
+    SDL_Rect fit{1, 0, 318, 240};
+    ASSERT_EQ(SDL_BlitScaled(source, nullptr, expected, &fit), 0);
+    primary->Unlock(nullptr);
+    int differing = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 1; x < 319; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, static_cast<const std::uint8_t*>(expected->pixels) + y * expected->pitch + x * 4, 4);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(pixel, expected->format, &r, &g, &b);
+            if (shown[static_cast<size_t>(y * 320 + x)] != (0xFF000000u | static_cast<std::uint32_t>(r << 16 | g << 8 | b))) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(shown[0], 0xFF000000u);  // the bars
+    EXPECT_EQ(shown[319], 0xFF000000u);
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(source);
+    back->Release();
+    primary->Release();
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+}
+
+TEST_F(DDrawPresentTest, AFlipSendsTheWindowOnlyTheRowsThatChanged) {
+    IDirectDrawSurface* back = nullptr;
+    IDirectDrawSurface* primary = FlipChain(dd_, window_, 160, 120, &back);  // doubled into 320 x 240
+    ASSERT_NE(back, nullptr);
+    DDBLTFX fx;
+    fx.fillColor = 0x00112233u;
+    const auto fill = [&](IDirectDrawSurface* s, RECT* area, std::uint32_t colour) {
+        fx.fillColor = colour;
+        ASSERT_EQ(s->Blt(area, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    };
+    // Scribbles on the window's copy show which rows a flip wrote again.
+    const auto scribble = [this] {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 255, 255, 255));
+    };
+    const auto row = [this](int y) { return WindowPixels(window_)[static_cast<size_t>(y * 320 + 7)] & 0xFFFFFFu; };
+
+    fill(back, nullptr, 0x00112233u);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);  // the first frame: all of it
+    EXPECT_EQ(row(0), 0x112233u);
+    fill(back, nullptr, 0x00112233u);
+    scribble();
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);  // the same frame: nothing
+    EXPECT_EQ(row(0), 0xFFFFFFu);
+    EXPECT_EQ(row(239), 0xFFFFFFu);
+    EXPECT_EQ(LastPresentedFrame().pixels[0], 0xFF112233u);  // though it was presented
+
+    fill(back, nullptr, 0x00112233u);
+    RECT band{0, 50, 160, 53};
+    fill(back, &band, 0x00445566u);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);  // rows 50-52 changed: window rows 100-105
+    for (int y : {0, 99, 106, 239}) EXPECT_EQ(row(y), 0xFFFFFFu) << y;
+    for (int y : {100, 105}) EXPECT_EQ(row(y), 0x445566u) << y;
+
+    // After a window event (a resize, an exposure...) the window gets it all again.
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    event.window.windowID = SDL_GetWindowID(window_);
+    SDL_PushEvent(&event);
+    SDL_PumpEvents();
+    fill(back, nullptr, 0x00112233u);
+    fill(back, &band, 0x00445566u);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(row(0), 0x112233u);
+    EXPECT_EQ(row(100), 0x445566u);
+
+    // So does a frame after the front was written outside a flip.
+    scribble();
+    DDSURFACEDESC desc;
+    ASSERT_EQ(primary->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    primary->Unlock(nullptr);
+    fill(back, nullptr, 0x00112233u);
+    fill(back, &band, 0x00445566u);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(row(0), 0x112233u);
+
+    back->Release();
+    primary->Release();
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
 }
 
 TEST_F(DDrawPresentTest, ModeChangeFailsOnRequest) {

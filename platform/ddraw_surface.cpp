@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/ddraw_objects.h"
 #include "platform/ddraw_present_internal.h"
 
@@ -237,14 +238,41 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     return DD_OK;
 }
 
-HRESULT Surface::Flip(IDirectDrawSurface* target, std::uint32_t) {
+HRESULT Surface::Flip(IDirectDrawSurface* target, std::uint32_t flags) {
     if (!IsPrimary() || backBuffer_ == nullptr) return DDERR_NOTFLIPPABLE;
     if (target != nullptr && From(target) != backBuffer_) return DDERR_INVALIDPARAMS;
     if (locked_.load() || backBuffer_->locked_.load()) return DDERR_SURFACEBUSY;
     if (CurrentConfig().surfaceLost) return DDERR_SURFACELOST;
+    if ((flags & DDFLIP_WAIT) != 0) {
+        // A flip shows at a vertical blank, so one flip per refresh: a
+        // second flip in the same period waits for the next blank (asleep).
+        const std::uint32_t period = RefreshPeriodMs();
+        std::uint32_t now = platform::GetTickCount();
+        if (lastFlipPeriod_ && *lastFlipPeriod_ == now / period) {
+            platform::Sleep(period - now % period);
+            now = platform::GetTickCount();
+        }
+        lastFlipPeriod_ = now / period;
+    }
     PrimaryWrite write;
+    const bool held = WindowHoldsPrimaryHeld(*this);
     pixels_.swap(backBuffer_->pixels_);
-    PresentPrimaryHeld(*display_, *this);
+    if (!held || backBuffer_->pitch_ != pitch_ || backBuffer_->height_ != height_ || backBuffer_->width_ != width_) {
+        PresentPrimaryHeld(*display_, *this);
+        return DD_OK;
+    }
+    // The window shows what the back buffer now holds: only the rows that
+    // differ from it are shown again.
+    PrimaryFlippedHeld(*this, *backBuffer_);
+    const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(codec_.BytesPerPixel());
+    const auto same = [this, rowBytes](int y) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(pitch_);
+        return std::memcmp(pixels_.data() + at, backBuffer_->pixels_.data() + at, rowBytes) == 0;
+    };
+    RowBand changed{0, height_};
+    while (changed.top < changed.bottom && same(changed.top)) ++changed.top;
+    while (changed.bottom > changed.top && same(changed.bottom - 1)) --changed.bottom;
+    PresentPrimaryHeld(*display_, *this, &changed);
     return DD_OK;
 }
 

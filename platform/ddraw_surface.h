@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "platform/ddraw.h"
 #include "platform/ddraw_dc.h"
@@ -96,6 +97,9 @@ private:
     DDSurfaceDC dc_;
     bool hasSourceKey_ = false;
     DDCOLORKEY sourceKey_;
+    // The refresh period in which this primary last flipped (with a wait),
+    // when it has.
+    std::optional<std::uint32_t> lastFlipPeriod_;
     IDirectDrawClipper* clipper_ = nullptr;
     IDirectDrawPalette* palette_ = nullptr;
     Surface* backBuffer_ = nullptr;
