@@ -3,6 +3,10 @@
 #include "game/frontend/loading.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "engine/engine_button.h"
 #include "foundation/files/archive_open.h"
@@ -120,9 +124,56 @@ void Loading::Leave(int next) {
     background_.SetLayer(KrOverlay::kBackLayer);
 }
 
+namespace {
+
+// For benchmarks only: with KR_LOADING_STEP_TIMES naming a file, the time of
+// every counted step is written there once the lists end, one line a step:
+// microseconds, a tab, the step's file.  The uncounted loaders and the fonts'
+// set-up are charged to the step after them.
+class StepTimes {
+public:
+    StepTimes() {
+        const char* path = std::getenv("KR_LOADING_STEP_TIMES");
+        if (path == nullptr || *path == '\0') return;
+        path_ = path;
+        micros_.reserve(kLoadingSteps);
+        last_ = std::chrono::steady_clock::now();
+    }
+    ~StepTimes() {
+        if (path_.empty()) return;
+        std::ofstream out(path_, std::ios::trunc);
+        std::size_t step = 0;
+        for (const auto* list : {&MainLoadingList(), &UiArtLoadingList()}) {
+            for (const LoadingEntry& entry : *list) {
+                if (entry.kind == LoadingKind::kHook) continue;
+                if (step >= micros_.size()) return;
+                out << micros_[step++] << '\t' << (entry.file != nullptr ? entry.file : "") << '\n';
+            }
+        }
+    }
+    StepTimes(const StepTimes&) = delete;
+    StepTimes& operator=(const StepTimes&) = delete;
+
+    void StepDone() {
+        if (path_.empty()) return;
+        const auto now = std::chrono::steady_clock::now();
+        micros_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(now - last_).count());
+        last_ = now;
+    }
+
+private:
+    std::string path_;
+    std::vector<long long> micros_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
 bool Loading::RunLoadingList(LoadingTargets& targets, const std::function<bool()>& stopRequested,
                              std::atomic<int>& tasksDone) {
-    LoadingRunner runner(targets, stopRequested, [&tasksDone] {
+    StepTimes times;
+    LoadingRunner runner(targets, stopRequested, [&tasksDone, &times] {
+        times.StepDone();
         tasksDone.fetch_add(1, std::memory_order_relaxed);
         platform::Sleep(0);
     });
