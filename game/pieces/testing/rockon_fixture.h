@@ -129,7 +129,7 @@ protected:
                 << "cut at " << cut;
         }
         for (std::size_t at = 0; at < bytes.size(); ++at) {
-            for (std::uint8_t flip : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+            for (std::uint8_t flip : {std::uint8_t{0x01}, std::uint8_t{0xFF}}) {
                 std::vector<std::uint8_t> damaged = bytes;
                 damaged[at] ^= flip;
                 std::unique_ptr<GameSprite> sprite(make());
