@@ -164,7 +164,7 @@ std::string HighScores::FormatRows(const HighScoreEntry* rows, int count) {
         const HighScoreEntry& row = rows[i];
         AppendStoredName(row.name, text);
         char fields[80];
-        std::snprintf(fields, sizeof fields, "?%d?%d%02d%02d%02d%02d%02d?", static_cast<int>(row.score),
+        std::snprintf(fields, sizeof fields, "?%d?%04d%02d%02d%02d%02d%02d?", static_cast<int>(row.score),
                       static_cast<int>(row.time.year), static_cast<int>(row.time.month),
                       static_cast<int>(row.time.day), static_cast<int>(row.time.hour),
                       static_cast<int>(row.time.minute), static_cast<int>(row.time.second));

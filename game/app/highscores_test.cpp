@@ -80,6 +80,14 @@ TEST_F(HighScoresTest, TablesAreStoredAsTextWithACheckAndReadBack) {
     EXPECT_EQ(HighScores::CheckValueOf("x").size(), 32u);
 }
 
+TEST_F(HighScoresTest, AYearBeforeOneThousandKeepsItsFourDigitsAndReadsBack) {
+    HighScoreTable rows = Rows({{"Ann", 5}});
+    rows[0].time = TimeOf(990, 1, 2, 3, 4, 5);
+    scores_.Save("Arcade", rows.data(), kHighScoreRows);
+    EXPECT_EQ(Stored("Arcade"), "Ann?5?09900102030405");
+    EXPECT_EQ(Loaded("Arcade")[0].time, rows[0].time);
+}
+
 TEST_F(HighScoresTest, EditedTextOrCheckLoadsEmptyAndTheNextStartPutsTheDefaultsBack) {
     const HighScoreTable rows = Rows({{"Ann", 300}, {"Bob", 200}});
     for (const char* table : {"Arcade", "Expert Arcade", "Arcade Ongoing"}) scores_.Save(table, rows.data(), 10);
