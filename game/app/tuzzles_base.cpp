@@ -1,7 +1,10 @@
 #include "game/app/tuzzles_base.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 TuzzlesBase::TuzzlesBase(const char* title) : KrGameApp(title) {}
@@ -18,17 +21,65 @@ void TuzzlesBase::ShowNotBuiltYet(const std::string& what) {
     ShowSystemMessageBox(what + " is not built yet.", std::string(GetTitle().c_str()), platform::MB_OK);
 }
 
+std::int32_t TuzzlesBase::ReadConfigNumber(const char* section, const char* key, std::int32_t fallback,
+                                           std::int32_t low, std::int32_t high) {
+    const std::string raw = KrInifile::GetString(m_GameIni, section, key).c_str();
+    const std::size_t first = raw.find_first_not_of(" \t");
+    const std::size_t last = raw.find_last_not_of(" \t");
+    const std::string text = first == std::string::npos ? std::string() : raw.substr(first, last - first + 1);
+    long long number = 0;
+    const char* end = text.data() + text.size();
+    const auto parsed = std::from_chars(text.data(), end, number);
+    std::int32_t value = 0;
+    if (text.empty() || parsed.ec == std::errc::invalid_argument || parsed.ptr != end) {
+        value = fallback;
+        DebugTrace("game.ini: %s has no usable number; %d is used\n", key, static_cast<int>(value));
+    } else if (parsed.ec == std::errc::result_out_of_range || number < low || number > high) {
+        // Too large for any integer counts as beyond the bound on its side.
+        const bool below = parsed.ec == std::errc::result_out_of_range ? text[0] == '-' : number < low;
+        value = below ? low : high;
+        DebugTrace("game.ini: %s is outside %d..%d; %d is used\n", key, static_cast<int>(low), static_cast<int>(high),
+                   static_cast<int>(value));
+    } else {
+        return static_cast<std::int32_t>(number);
+    }
+    // Every later reader of the configuration sees the sane value.
+    KrInifile::SetString(m_GameIni, section, key, std::to_string(value).c_str());
+    return value;
+}
+
 void TuzzlesBase::ReadGridParams() {
-    const auto value = [this](const char* key) {
-        return KrString::ToLong(KrInifile::GetString(m_GameIni, "Game_Params", key).c_str());
-    };
-    m_GridParams.xBorderSize = value("x_border_size");
-    m_GridParams.yBorderSize = value("y_border_size");
-    m_GridParams.gridXOrigin = value("grid_x_origin");
-    m_GridParams.gridYOrigin = value("grid_y_origin");
-    m_GridParams.tuzzleMerges = value("tuzzle_merges");
-    m_GridParams.squareSize = value("square_size");
-    m_GridParams.allowDiagonalMerges = value("allow_diagonal_merges") != 0;
+    if (!KrInifile::HasSection(m_GameIni, "Game_Params"))
+        DebugTrace("game.ini is missing or has no [Game_Params]; the defaults are used\n");
+    const GridParams defaults;
+    // Sizes and positions stay on (and a little around) the 800 x 600 screen.
+    ReadConfigNumber("NO_SECTION", "LoadingTasks", kDefaultLoadingTasks, 1, 10000);
+    m_GridParams.xBorderSize = ReadConfigNumber("Game_Params", "x_border_size", defaults.xBorderSize, 0, 400);
+    m_GridParams.yBorderSize = ReadConfigNumber("Game_Params", "y_border_size", defaults.yBorderSize, 0, 300);
+    m_GridParams.gridXOrigin = ReadConfigNumber("Game_Params", "grid_x_origin", defaults.gridXOrigin, 0, 800);
+    m_GridParams.gridYOrigin = ReadConfigNumber("Game_Params", "grid_y_origin", defaults.gridYOrigin, 0, 600);
+    m_GridParams.tuzzleMerges = ReadConfigNumber("Game_Params", "tuzzle_merges", defaults.tuzzleMerges, 0, 100);
+    m_GridParams.squareSize = ReadConfigNumber("Game_Params", "square_size", defaults.squareSize, 8, 200);
+    m_GridParams.allowDiagonalMerges =
+        ReadConfigNumber("Game_Params", "allow_diagonal_merges", defaults.allowDiagonalMerges ? 1 : 0, 0, 1) != 0;
+}
+
+bool TuzzlesBase::CheckDataFolder() {
+    const std::string probe = std::string(GetDataDir().c_str()) + ".write_check";
+    platform::RemoveFile(probe);  // left behind by a run that ended here
+    m_DataFolderUsable = platform::CreateNewFile(probe);
+    if (m_DataFolderUsable) {
+        platform::RemoveFile(probe);
+    } else {
+        DebugTrace("The data folder %s cannot be written; profiles and settings will not be kept\n",
+                   GetDataDir().c_str());
+    }
+    return m_DataFolderUsable;
+}
+
+std::string TuzzlesBase::DataFolderUnusableText() {
+    return "Your game data cannot be saved on this computer, so your players and settings will not be kept. "
+           "You can still play.";
 }
 
 TuzzlesBase* TheAppOrNull() { return dynamic_cast<TuzzlesBase*>(KrWinApp::Instance()); }

@@ -171,20 +171,42 @@ public:
     KrSmoothParametricFunction* m_pSmoothLeftTubeShorty = nullptr;
     KrSmoothParametricFunction* m_pSmoothLeftTubeSwirly = nullptr;
 
-    // The grid's values from "game.ini" [Game_Params] (0 when missing); the
-    // in-game screen's grid takes them.
+    // The grid's values from "game.ini" [Game_Params]; the in-game screen's
+    // grid takes them.  A missing, unreadable or out-of-range value gives the
+    // default below (or is clamped into its range) and a debug-log line.
     struct GridParams {
         std::int32_t xBorderSize = 0;
         std::int32_t yBorderSize = 0;
-        std::int32_t gridXOrigin = 0;
-        std::int32_t gridYOrigin = 0;
-        std::int32_t tuzzleMerges = 0;
-        std::int32_t squareSize = 0;
-        bool allowDiagonalMerges = false;
+        std::int32_t gridXOrigin = 217;
+        std::int32_t gridYOrigin = 68;
+        std::int32_t tuzzleMerges = 15;
+        std::int32_t squareSize = 80;
+        bool allowDiagonalMerges = true;
     };
     GridParams m_GridParams;
-    // Reads m_GridParams from the game configuration.
+    // The loading list's step count when "game.ini" names none usable.
+    static constexpr std::int32_t kDefaultLoadingTasks = 866;
+    // Checks every number of the game configuration that the game uses: each
+    // missing, unreadable or out-of-range one is replaced in m_GameIni (in
+    // memory only) by its default or the nearest bound and written to the
+    // debug log, so every reader gets a sane value; fills m_GridParams.
     void ReadGridParams();
+    // The number under key (section "NO_SECTION" for the top) when it is a
+    // plain decimal integer within [low, high]; otherwise fallback (not a
+    // number) or the nearest bound (outside), with a debug-log line.
+    std::int32_t ReadConfigNumber(const char* section, const char* key, std::int32_t fallback, std::int32_t low,
+                                  std::int32_t high);
+
+    // False when the data folder cannot be written (checked by
+    // CheckDataFolder at start-up): the game plays on, but profiles and the
+    // settings kept there are not stored.  The player is told once.
+    bool m_DataFolderUsable = true;
+    bool m_ToldDataFolderUnusable = false;
+    // Tries to create and remove a file in the data folder; sets and answers
+    // m_DataFolderUsable and writes a debug-log line when it fails.
+    bool CheckDataFolder();
+    // The text the player is shown when the data folder cannot be written.
+    static std::string DataFolderUnusableText();
 
     // Set once the loading task list has run (OnLoadingThreadCompleted).
     bool m_Loaded = false;

@@ -80,6 +80,13 @@ int Tuzzles::InitKrApp() {
 
     m_GameIni = KrInifile::Open((std::string(GetRootDir().c_str()) + "game.ini").c_str());
     if (KrGameApp::InitKrApp() == 0) return 0;
+    // Without a readable "game.ini" an empty one in memory takes its place;
+    // ReadGridParams fills in the defaults.
+    if (m_GameIni.GetDocument() == nullptr) {
+        DebugTrace("game.ini cannot be read; the defaults are used\n");
+        m_GameIni = KrInifile::CreateEmpty();
+    }
+    CheckDataFolder();
 
     KrSprite::DisableManager();
 
@@ -176,6 +183,11 @@ void Tuzzles::OnLoadingThreadCompleted() {
 // ---- While running.
 
 void Tuzzles::OnUpdate() {
+    // Once the title is up, a data folder that cannot be written is told once.
+    if (!m_DataFolderUsable && !m_ToldDataFolderUnusable && m_Loaded && CurrentStateIndex() == kIntroState) {
+        m_ToldDataFolderUnusable = true;
+        DisplayMessage(DataFolderUnusableText(), kMessageInfo);
+    }
     m_ScreenFader.Update();
     // The wipe switches the state when it has covered the screen.
     m_GlorpFader.Update();

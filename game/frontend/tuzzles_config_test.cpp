@@ -1,0 +1,145 @@
+// Start-up over a missing or damaged "game.ini" and over a data folder that
+// cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/files/special_folders.h"
+#include "foundation/ini/ini_section.h"
+#include "game/testing/game_harness.h"
+#include "platform/files.h"
+#include "platform/testing/temp_dir.h"
+
+namespace {
+
+using game_testing::FreshGameTest;
+using game_testing::GameHarness;
+
+struct ConfigCase {
+    const char* name;
+    bool present;      // false: the root folder has no "game.ini"
+    std::string text;  // its bytes
+    int loadingTasks;
+    TuzzlesBase::GridParams grid;
+};
+
+const TuzzlesBase::GridParams kDefaults{};
+
+std::vector<ConfigCase> Cases() {
+    std::string binary;
+    for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
+    return {
+        {"Missing", false, "", 866, kDefaults},
+        {"Empty", true, "", 866, kDefaults},
+        {"Binary", true, binary, 866, kDefaults},
+        {"BinaryInsideValues", true,
+         std::string("LoadingTasks=\x01\xff\x80\n[Game_Params]\nsquare_size=8") + '\0' +
+             "0\ngrid_x_origin=\xfe\xfe\n",
+         // The reader ends a line's text at its first zero byte.
+         866, {0, 0, 217, 68, 15, 8, true}},
+        {"HugeAndNegative", true,
+         "LoadingTasks=99999999999999999999999\n[Game_Params]\nx_border_size=-5\ny_border_size=4000000000\n"
+         "grid_x_origin=-99999999999999999999\ngrid_y_origin=2147483648\ntuzzle_merges=-1\n"
+         "square_size=0\nallow_diagonal_merges=7\n",
+         10000, {0, 300, 0, 600, 0, 8, true}},
+        {"NotNumbers", true,
+         "LoadingTasks=many\n[Game_Params]\ngrid_x_origin=12abc\ngrid_y_origin= \nsquare_size=0x40\n"
+         "tuzzle_merges=1.5\nallow_diagonal_merges=yes\n",
+         866, kDefaults},
+        {"Plain", true,
+         "LoadingTasks= 12 \n[Game_Params]\nx_border_size=3\ny_border_size=4\ngrid_x_origin=100\n"
+         "grid_y_origin=50\ntuzzle_merges=9\nsquare_size=64\nallow_diagonal_merges=0\n",
+         12, {3, 4, 100, 50, 9, 64, false}},
+    };
+}
+
+class GameIniTest : public FreshGameTest, public ::testing::WithParamInterface<ConfigCase> {
+protected:
+    // The game's root folder becomes a folder of this test holding the
+    // case's "game.ini" beside the real content archive.
+    void Prepare(GameHarness& game) override {
+        const ConfigCase& c = GetParam();
+        const std::string real = std::string(KR_GAME_DIR) + "/tuzzles.DAT";
+        std::filesystem::create_symlink(real, root_.File("tuzzles.DAT"));
+        if (c.present) root_.Write("game.ini", c.text);
+        ASSERT_TRUE(game.App().WriteString("RootDir", root_.Path()));
+    }
+
+    kr_testing::TempDir root_;
+};
+
+TEST_P(GameIniTest, StartsWithSaneValues) {
+    const ConfigCase& c = GetParam();
+    ASSERT_EQ(Game().State(), kLoadingState);
+    const TuzzlesBase::GridParams& grid = App().m_GridParams;
+    EXPECT_EQ(grid.xBorderSize, c.grid.xBorderSize);
+    EXPECT_EQ(grid.yBorderSize, c.grid.yBorderSize);
+    EXPECT_EQ(grid.gridXOrigin, c.grid.gridXOrigin);
+    EXPECT_EQ(grid.gridYOrigin, c.grid.gridYOrigin);
+    EXPECT_EQ(grid.tuzzleMerges, c.grid.tuzzleMerges);
+    EXPECT_EQ(grid.squareSize, c.grid.squareSize);
+    EXPECT_EQ(grid.allowDiagonalMerges, c.grid.allowDiagonalMerges);
+    // The loading list reads the step count as the top section's number.
+    EXPECT_EQ(KrInifile::GetGlobalSection(App().m_GameIni).GetInt("LoadingTasks", 0), c.loadingTasks);
+    // The game goes on updating.
+    Game().Step(5);
+    EXPECT_FALSE(App().shutDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameIniTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+
+class ShippedConfigTest : public FreshGameTest {};
+
+TEST_F(ShippedConfigTest, GivesItsOwnValues) {
+    const TuzzlesBase::GridParams& grid = App().m_GridParams;
+    EXPECT_EQ(grid.gridXOrigin, 217);
+    EXPECT_EQ(grid.gridYOrigin, 68);
+    EXPECT_EQ(grid.squareSize, 80);
+    EXPECT_EQ(grid.tuzzleMerges, 15);
+    EXPECT_TRUE(grid.allowDiagonalMerges);
+    EXPECT_EQ(KrInifile::GetGlobalSection(App().m_GameIni).GetInt("LoadingTasks", 0), 866);
+    EXPECT_TRUE(App().m_DataFolderUsable);
+}
+
+// The data folder is a link to a folder of the process file system, where
+// nobody (not even the super-user, which the tests may run as) can create a
+// file: a data folder that cannot be written.
+class UnwritableDataFolderTest : public FreshGameTest {
+protected:
+    void Prepare(GameHarness& game) override {
+        const std::string company = "Krandell Games";  // the company when "game.ini" names none
+        const std::filesystem::path folder =
+            std::filesystem::path(SpecialFolders::AppData()) / company / game.App().GetTitle().c_str();
+        std::filesystem::create_directories(folder.parent_path());
+        std::filesystem::create_directory_symlink("/proc/self/fdinfo", folder);
+    }
+};
+
+TEST_F(UnwritableDataFolderTest, TheGameStartsPlaysAndTellsOnce) {
+    ASSERT_EQ(Game().State(), kLoadingState);
+    ASSERT_NE(Game().DataDir().find("Krandell Games"), std::string::npos) << Game().DataDir();
+    EXPECT_FALSE(App().m_DataFolderUsable);
+    EXPECT_FALSE(platform::CreateNewFile(Game().DataDir() + "probe"));
+
+    // A new player cannot be kept, and nothing breaks.
+    App().CreatePlayer("Ann");
+    EXPECT_FALSE(App().PlayerExists(0));
+
+    // The loading list, then the title: the popup comes once and is answered.
+    Game().AnswerDialogs({1});
+    App().loaderStarted = true;
+    App().RunLoadingTasks();
+    App().loaderFinished = true;
+    ASSERT_TRUE(Game().WaitForState(kIntroState));
+    ASSERT_TRUE(Game().StepUntil([&] { return Game().DialogsAnswered() == 1; }, 500));
+    EXPECT_TRUE(App().m_ToldDataFolderUnusable);
+    Game().Step(50);
+    EXPECT_EQ(Game().DialogsAnswered(), 1);
+    EXPECT_EQ(Game().State(), kIntroState);
+}
+
+}  // namespace
