@@ -239,15 +239,7 @@ TEST_F(MessageBoxTest, TheOpenBoxIsDrawnOverTheTitle) {
     EXPECT_FALSE(ShowYesNoMessage("Is the box drawn?[CHECK=A check box|H9Drawn|false]"));
     App().DeleteValue("H9Drawn");
     ASSERT_EQ(during.width, before.width);
-    int changed = 0;
-    int inside = 0;
-    for (int y = bg.top; y < bg.bottom; y += 4) {
-        for (int x = bg.left; x < bg.right; x += 4) {
-            ++inside;
-            if ((during.At(x, y) & 0xFFFFFF) != (before.At(x, y) & 0xFFFFFF)) ++changed;
-        }
-    }
-    EXPECT_GT(changed, inside / 2);
+    EXPECT_GT(during.ShareChangedFrom(before, bg), 0.5);
 }
 
 }  // namespace

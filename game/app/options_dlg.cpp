@@ -15,6 +15,22 @@ constexpr const char* kPlayFullScreen = "PLAY FULL SCREEN";
 
 }  // namespace
 
+void CaptionFonts::Make(const KrMonoFont& text) {
+    shadow = std::make_unique<KrMonoFont>(text);
+    shadow->SetTransparency(60);
+    main = std::make_unique<KrMonoFont>(text);
+    main->SetColour(kCaptionBlue);
+    highlight = std::make_unique<KrMonoFont>(text);
+    highlight->SetColour(kCaptionHighlight);
+    highlight->SetTransparency(60);
+}
+
+void CaptionFonts::Apply(FancyDlg& dialog) const {
+    dialog.shadowFont = shadow.get();
+    dialog.mainFont = main.get();
+    dialog.highlightFont = highlight.get();
+}
+
 int SliderRange(int trackWidth, int thumbWidth) { return std::max(0, trackWidth - thumbWidth / 2); }
 
 int SliderValueAt(int x, int trackX, int trackWidth, int thumbWidth) {
@@ -36,19 +52,11 @@ void OptionsDlg::Build() {
     TuzzlesBase& app = TheApp();
     // Fonts: three-layer captions over the dialog text font.
     const KrMonoFont& text = *app.m_pDialogFont;
-    shadowText_ = std::make_unique<KrMonoFont>(text);
-    shadowText_->SetTransparency(60);
-    mainText_ = std::make_unique<KrMonoFont>(text);
-    mainText_->SetColour(kCaptionBlue);
-    highlightText_ = std::make_unique<KrMonoFont>(text);
-    highlightText_->SetColour(kCaptionHighlight);
-    highlightText_->SetTransparency(60);
+    captions_.Make(text);
 
     DeleteTexts();
     Setup(&text, app.m_fntMono14, 512, 350, kLabelsApplyCancel);
-    shadowFont = shadowText_.get();
-    mainFont = mainText_.get();
-    highlightFont = highlightText_.get();
+    captions_.Apply(*this);
     const KrRect bg = Background()->GetRect();
     const int bgW = bg.right - bg.left;
     const int bgH = bg.bottom - bg.top;
@@ -157,9 +165,7 @@ void OptionsDlg::Build() {
     // The advanced dialog.
     advanced_.DeleteTexts();
     advanced_.Setup(&text, app.m_fntMono14, 500, 250, kLabelsApplyCancel);
-    advanced_.shadowFont = shadowText_.get();
-    advanced_.mainFont = mainText_.get();
-    advanced_.highlightFont = highlightText_.get();
+    captions_.Apply(advanced_);
     const int advancedWidth = advanced_.Background()->ScaledWidth();
     advanced_.DrawText3("Advanced Display Options", advancedWidth / 2, 30, KrFont::kCentre);
     const KrRect abg = advanced_.Background()->GetRect();
@@ -348,16 +354,8 @@ void PlayerOptionsDlg::Build() {
     const int boxHeight = 290;
     Setup(&text, label, std::max(510, boxWidth + 100), 420, kLabelsOkClose);
 
-    shadowText_ = std::make_unique<KrMonoFont>(text);
-    shadowText_->SetTransparency(60);
-    mainText_ = std::make_unique<KrMonoFont>(text);
-    mainText_->SetColour(0x0485E8);
-    highlightText_ = std::make_unique<KrMonoFont>(text);
-    highlightText_->SetColour(0xDCDCDC);
-    highlightText_->SetTransparency(60);
-    shadowFont = shadowText_.get();
-    mainFont = mainText_.get();
-    highlightFont = highlightText_.get();
+    captions_.Make(text);
+    captions_.Apply(*this);
 
     const KrRect bg = Background()->GetRect();
     frame_.CopyAttributes(GetFrame9(kFrameSunkenBox, boxWidth, boxHeight));
@@ -475,17 +473,9 @@ void TipDlg::BuildTipPage(const std::string& tips) {
     TuzzlesBase& app = TheApp();
     const KrMonoFont& text = *app.m_pDialogFont;
     DeleteTexts();
-    shadowText_ = std::make_unique<KrMonoFont>(text);
-    shadowText_->SetTransparency(60);
-    mainText_ = std::make_unique<KrMonoFont>(text);
-    mainText_->SetColour(kCaptionBlue);
-    highlightText_ = std::make_unique<KrMonoFont>(text);
-    highlightText_->SetColour(kCaptionHighlight);
-    highlightText_->SetTransparency(60);
+    captions_.Make(text);
     Setup(&text, app.m_fntMono14, 510, 300, kLabelsOkClose);
-    shadowFont = shadowText_.get();
-    mainFont = mainText_.get();
-    highlightFont = highlightText_.get();
+    captions_.Apply(*this);
     const KrRect bg = Background()->GetRect();
 
     for (KrOverlay* piece : {&inner_, &glorp_, &tipsTitle_, static_cast<KrOverlay*>(&textBox_)}) RemoveChild(piece);

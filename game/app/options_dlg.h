@@ -28,6 +28,18 @@ int SliderValueAt(int x, int trackX, int trackWidth, int thumbWidth);
 // How far right of the track's left edge the thumb sits at volume v.
 int SliderOffset(int v, int trackWidth, int thumbWidth);
 
+// The three fonts a dialog draws its labels with (shadow, main colour,
+// highlight), each its own copy of the dialog text font.
+struct CaptionFonts {
+    void Make(const KrMonoFont& text);
+    // Points the dialog's label fonts at these.
+    void Apply(FancyDlg& dialog) const;
+
+    std::unique_ptr<KrMonoFont> shadow;
+    std::unique_ptr<KrMonoFont> main;
+    std::unique_ptr<KrMonoFont> highlight;
+};
+
 // The player's own options, kept in the profile: six check boxes and the
 // Normal / Expert pair that "Always play" enables.
 class PlayerOptionsDlg : public FancyDlg {
@@ -63,9 +75,7 @@ private:
     std::array<KrButton, 6> boxes_;
     KrButton normal_;
     KrButton expert_;
-    std::unique_ptr<KrMonoFont> shadowText_;
-    std::unique_ptr<KrMonoFont> mainText_;
-    std::unique_ptr<KrMonoFont> highlightText_;
+    CaptionFonts captions_;
 };
 
 // The tip page shown at start-up: one tip chosen at random, the tip
@@ -99,9 +109,7 @@ private:
     KrOverlay tipsTitle_{31};
     KrTextBox textBox_;
     KrButton showTips_;
-    std::unique_ptr<KrMonoFont> shadowText_;
-    std::unique_ptr<KrMonoFont> mainText_;
-    std::unique_ptr<KrMonoFont> highlightText_;
+    CaptionFonts captions_;
 };
 
 class OptionsDlg : public FancyDlg {
@@ -157,9 +165,7 @@ private:
     KrOverlay title_{31};
     KrOverlay decor1_{31};
     KrOverlay decor2_{31};
-    std::unique_ptr<KrMonoFont> shadowText_;
-    std::unique_ptr<KrMonoFont> mainText_;
-    std::unique_ptr<KrMonoFont> highlightText_;
+    CaptionFonts captions_;
     KrOverlay musicTrack_{31};
     KrOverlay soundTrack_{31};
     KrOverlay musicThumb_{31};

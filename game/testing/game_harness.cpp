@@ -73,6 +73,18 @@ std::size_t Frame::DistinctColours() const {
     return colours.size();
 }
 
+double Frame::ShareChangedFrom(const Frame& other, const KrRect& area) const {
+    int changed = 0;
+    int inside = 0;
+    for (int y = area.top; y < area.bottom; y += 4) {
+        for (int x = area.left; x < area.right; x += 4) {
+            ++inside;
+            if ((At(x, y) & 0xFFFFFFu) != (other.At(x, y) & 0xFFFFFFu)) ++changed;
+        }
+    }
+    return inside == 0 ? 0.0 : static_cast<double>(changed) / inside;
+}
+
 // ---- The faked platform.
 
 struct GameHarness::Environment {

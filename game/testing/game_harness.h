@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/math/kr_rect.h"
 #include "game/frontend/tuzzles.h"
 #include "platform/message_box.h"
 
@@ -88,6 +89,9 @@ struct Frame {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     // The number of different colours (alpha ignored).
     std::size_t DistinctColours() const;
+    // The share (0..1) of a grid of every fourth pixel inside the rectangle
+    // that differs from the other frame (alpha ignored).
+    double ShareChangedFrom(const Frame& other, const KrRect& area) const;
 };
 
 class GameHarness {
