@@ -48,14 +48,14 @@ SoundHandle* LoadedSound(TuzzlesBase& app, const char* file) {
 
 Intro::Intro() {
     for (int i = 0; i < kPictureCount; ++i) {
-        const PictureSpec& spec = kPictures[i];
+        const PictureSpec& entry = kPictures[i];
         if (IsButtonPicture(i)) {
             pictures_[i] = std::make_unique<KrButton>();
         } else {
-            pictures_[i] = std::make_unique<KrOverlay>(spec.layer);
+            pictures_[i] = std::make_unique<KrOverlay>(entry.layer);
         }
-        pictures_[i]->SetLayer(spec.layer);
-        pictures_[i]->SetPos(spec.x, spec.y);
+        pictures_[i]->SetLayer(entry.layer);
+        pictures_[i]->SetPos(entry.x, entry.y);
     }
     logo_.SetLayer(kLogoLayer);
     logo_.SetPos(kLogoX, kLogoY);
@@ -74,9 +74,9 @@ KrButton& Intro::Button(Picture p) { return static_cast<KrButton&>(*pictures_[p]
 
 bool Intro::LoadPicture(int index) {
     if (index < 0 || index >= kPictureCount) return false;
-    const PictureSpec& spec = kPictures[index];
-    if (IsButtonPicture(index)) return Button(static_cast<Picture>(index)).InitFromStrip(kButtonFlags, spec.file);
-    return pictures_[index]->LoadImage(spec.file);
+    const PictureSpec& entry = kPictures[index];
+    if (IsButtonPicture(index)) return Button(static_cast<Picture>(index)).InitFromStrip(kButtonFlags, entry.file);
+    return pictures_[index]->LoadImage(entry.file);
 }
 
 bool Intro::TakeLoadedPicture(int index, KrOverlay& art) {

@@ -44,13 +44,13 @@ protected:
 TEST_F(IntroTest, PicturesButtonsAndTextStandWhereTheTitleSays) {
     Intro& t = Title();
     for (int i = 0; i < Intro::kPictureCount; ++i) {
-        const Intro::PictureSpec& spec = Intro::kPictures[i];
+        const Intro::PictureSpec& entry = Intro::kPictures[i];
         KrOverlay& o = t.PictureOverlay(static_cast<Intro::Picture>(i));
-        EXPECT_TRUE(o.IsShown()) << spec.file;
-        EXPECT_TRUE(o.HasImage() && !o.IsImageMissing()) << spec.file;
-        EXPECT_EQ(o.GetLayer(), spec.layer) << spec.file;
+        EXPECT_TRUE(o.IsShown()) << entry.file;
+        EXPECT_TRUE(o.HasImage() && !o.IsImageMissing()) << entry.file;
+        EXPECT_EQ(o.GetLayer(), entry.layer) << entry.file;
         if (i != Intro::kElevatorPad) {
-            EXPECT_EQ(o.GetPos(), (KrPoint{spec.x, spec.y})) << spec.file;
+            EXPECT_EQ(o.GetPos(), (KrPoint{entry.x, entry.y})) << entry.file;
         }
     }
     EXPECT_EQ(t.Button(Intro::kMenuButton).name, "MENU");

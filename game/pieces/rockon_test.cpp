@@ -361,12 +361,12 @@ TEST(RockonTables, EveryFrameFitsItsStrip) {
     std::vector<RockonAnimationSpec> all = RockonHelmetAnimations();
     for (const auto* more : {&DyingRockonAnimations(), &StackerAnimations()})
         all.insert(all.end(), more->begin(), more->end());
-    for (const RockonAnimationSpec& spec : all) {
-        SCOPED_TRACE(std::string(spec.name) + " " + spec.strip);
-        const int tiles = Rockons::StripTiles(spec.strip);
+    for (const RockonAnimationSpec& entry : all) {
+        SCOPED_TRACE(std::string(entry.name) + " " + entry.strip);
+        const int tiles = Rockons::StripTiles(entry.strip);
         ASSERT_GT(tiles, 0) << "not an image-bank strip";
         std::int32_t frames[KrFrameAnimation::kMaxFrames];
-        const int count = KrFrameAnimation::ParseFrameList(spec.frames, frames);
+        const int count = KrFrameAnimation::ParseFrameList(entry.frames, frames);
         ASSERT_GT(count, 0);
         for (int i = 0; i < count; ++i) EXPECT_LT(frames[i], tiles);
     }
