@@ -17,7 +17,7 @@ using game_testing::GameTest;
 
 class TuzzleDrawTest : public GameTest {};
 
-struct Spec {
+struct TuzzleCell {
     int colour, size, x, y;
 };
 
@@ -38,7 +38,7 @@ std::unique_ptr<KrTiledOverlay> Placed(KrTiledOverlay& member, int tile, int x, 
 TEST_F(TuzzleDrawTest, ASmallGridOfTuzzlesMatchesTheBankPictures) {
     Overlays& bank = App().m_Overlays;
     ASSERT_TRUE(bank.TuzzleBody[0].HasImage());
-    const Spec specs[] = {
+    const TuzzleCell cells[] = {
         {kRed, 0, 217, 68}, {kGreen, 1, 297, 68}, {kBlue, 2, 217, 148}, {kYellow, 4, 297, 148}, {kPink, 6, 377, 68},
     };
     const game_testing::Frame before = Game().DrawFrame();
@@ -48,7 +48,7 @@ TEST_F(TuzzleDrawTest, ASmallGridOfTuzzlesMatchesTheBankPictures) {
     game_testing::Frame drawn;
     {
         std::vector<std::unique_ptr<Tuzzle>> tuzzles;
-        for (const Spec& s : specs) {
+        for (const TuzzleCell& s : cells) {
             auto t = std::make_unique<Tuzzle>(s.colour, s.size);
             t->Data().anticsEnabled = false;
             t->SetPos(s.x, s.y);
@@ -63,8 +63,8 @@ TEST_F(TuzzleDrawTest, ASmallGridOfTuzzlesMatchesTheBankPictures) {
 
     // By hand: the body tile behind, the open eyes of the size in front.
     std::vector<std::unique_ptr<KrTiledOverlay>> reference;
-    for (std::size_t i = 0; i < std::size(specs); ++i) {
-        const Spec& s = specs[i];
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        const TuzzleCell& s = cells[i];
         const int tile = s.size <= 2 ? tiles[i] : 0;
         reference.push_back(
             Placed(bank.TuzzleBody[static_cast<std::size_t>(s.size * kTuzzleColours + s.colour)], tile, s.x, s.y, 14));
