@@ -10,6 +10,7 @@
 #include "engine/sprite.h"
 #include "foundation/files/memory_file.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/testing/saved_sprite.h"
 #include "game/screen/hud_sounds.h"
 
 namespace {
@@ -35,17 +36,9 @@ protected:
         for (const auto& e : sounds) n += e.first == s && e.second == a;
         return n;
     }
-    static std::vector<std::uint8_t> Save(GlorpTimer& timer) {
-        KrSprite::BeginSaveIdentities();
-        FileHandle file = KrMemoryFile::Open();
-        EXPECT_TRUE(timer.Serialize(SaveStream(file, false)));
-        return static_cast<KrMemoryFile*>(file.Get())->Bytes();
-    }
+    static std::vector<std::uint8_t> Save(GlorpTimer& timer) { return pieces_testing::SaveSpriteBytes(timer); }
     static bool Load(GlorpTimer& timer, const std::vector<std::uint8_t>& bytes) {
-        KrSprite::BeginLoadRelinks();
-        const bool ok = timer.Serialize(SaveStream(KrMemoryFile::Open(bytes), true));
-        KrSprite::EndLoadRelinks();
-        return ok;
+        return pieces_testing::LoadSpriteBytes(timer, bytes);
     }
     // A running timer whose reveal has finished showing.
     static void StartRunning(GlorpTimer& timer, int duration) {

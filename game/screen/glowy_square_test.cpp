@@ -10,6 +10,7 @@
 #include "foundation/files/memory_file.h"
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/testing/saved_sprite.h"
 
 namespace {
 
@@ -34,17 +35,9 @@ protected:
         KrSprite::ResetManager();
     }
 
-    static std::vector<std::uint8_t> Save(GameSprite& sprite) {
-        KrSprite::BeginSaveIdentities();
-        FileHandle file = KrMemoryFile::Open();
-        EXPECT_TRUE(sprite.Serialize(SaveStream(file, false)));
-        return static_cast<KrMemoryFile*>(file.Get())->Bytes();
-    }
+    static std::vector<std::uint8_t> Save(GameSprite& sprite) { return pieces_testing::SaveSpriteBytes(sprite); }
     static bool Load(GameSprite& sprite, const std::vector<std::uint8_t>& bytes) {
-        KrSprite::BeginLoadRelinks();
-        const bool ok = sprite.Serialize(SaveStream(KrMemoryFile::Open(bytes), true));
-        KrSprite::EndLoadRelinks();
-        return ok;
+        return pieces_testing::LoadSpriteBytes(sprite, bytes);
     }
     // Updates until the glow is dead; the number of updates it lived.
     static int Life(GlowySquare& glow, int limit = 1000) {

@@ -13,6 +13,7 @@
 #include "foundation/files/memory_file.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/testing/saved_sprite.h"
 #include "game/pieces/testing/recording_playing_base.h"
 #include "game/pieces/testing/test_items.h"
 
@@ -53,17 +54,9 @@ protected:
         KrSprite::EndLoadRelinks();
         return ok;
     }
-    static std::vector<std::uint8_t> SaveSprite(GameSprite& sprite) {
-        KrSprite::BeginSaveIdentities();
-        FileHandle file = KrMemoryFile::Open();
-        EXPECT_TRUE(sprite.Serialize(SaveStream(file, false)));
-        return static_cast<KrMemoryFile*>(file.Get())->Bytes();
-    }
+    static std::vector<std::uint8_t> SaveSprite(GameSprite& sprite) { return pieces_testing::SaveSpriteBytes(sprite); }
     static bool LoadSprite(GameSprite& sprite, const std::vector<std::uint8_t>& bytes) {
-        KrSprite::BeginLoadRelinks();
-        const bool ok = sprite.Serialize(SaveStream(KrMemoryFile::Open(bytes), true));
-        KrSprite::EndLoadRelinks();
-        return ok;
+        return pieces_testing::LoadSpriteBytes(sprite, bytes);
     }
 
     RecordingPlayingBase playing;
