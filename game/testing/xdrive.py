@@ -1,0 +1,220 @@
+"""Drives the real program in an X server as a player would: real mouse and
+key events through the XTEST extension, screenshots read back from the X
+server.  Used by the game's tests under Xvfb.
+
+    with XGame(program, workdir) as game:
+        game.wait_until(lambda shot: ..., timeout=60)
+        game.click(400, 377)                # logical 800 x 600 position
+        game.shot("title.png")
+
+Each game runs in a private home, data folder and registry file, so tests
+never share a profile or the single-instance lock.
+"""
+
+import os
+import subprocess
+import time
+
+from PIL import Image, ImageChops
+from Xlib import X, XK, display
+from Xlib.ext import xtest
+
+SCREEN_W, SCREEN_H = 800, 600
+
+
+class XGameError(RuntimeError):
+    pass
+
+
+class XGame:
+    def __init__(self, program, workdir, args=("--window",), env=None):
+        self.program = program
+        self.workdir = workdir
+        self.args = list(args)
+        self.extra_env = dict(env or {})
+        self.process = None
+        self.window = None
+        self.origin = (0, 0)
+        self.display = display.Display()
+        self.root = self.display.screen().root
+
+    # ---- Life.
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def environment(self):
+        runtime = os.path.join(self.workdir, "runtime")
+        os.makedirs(runtime, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ)
+        env.update(HOME=self.workdir, XDG_RUNTIME_DIR=runtime,
+                   XDG_DATA_HOME=os.path.join(self.workdir, "data"),
+                   KR_REGISTRY_FILE=os.path.join(self.workdir, "registry.txt"))
+        env.update(self.extra_env)
+        return env
+
+    def start(self, timeout=60):
+        self.process = subprocess.Popen([self.program] + self.args, env=self.environment())
+        self.window = None
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.check_running()
+            self.window = self.find_window()
+            if self.window is not None:
+                return
+            time.sleep(0.2)
+        raise XGameError("the program's window did not appear")
+
+    def stop(self, timeout=20):
+        if self.process is None:
+            return None
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        code = self.process.returncode
+        self.process = None
+        return code
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise XGameError("the program did not end")
+
+    def check_running(self):
+        if self.process is not None and self.process.poll() is not None:
+            raise XGameError(f"the program ended with {self.process.returncode}")
+
+    def find_window(self):
+        """The program's top-level window of the screen's size, or None."""
+        for child in self.root.query_tree().children:
+            try:
+                if child.get_attributes().map_state != X.IsViewable:
+                    continue
+                geometry = child.get_geometry()
+            except Exception:  # the window went away meanwhile
+                continue
+            if geometry.width >= SCREEN_W and geometry.height >= SCREEN_H:
+                where = child.translate_coords(self.root, 0, 0)
+                self.origin = (-where.x, -where.y)
+                self.size = (geometry.width, geometry.height)
+                return child
+        return None
+
+    # ---- Input.
+
+    def to_screen(self, x, y):
+        # The window shows the 800 x 600 screen scaled to fit, centred.
+        width, height = self.size
+        scale = min(width / SCREEN_W, height / SCREEN_H)
+        left = (width - SCREEN_W * scale) / 2
+        top = (height - SCREEN_H * scale) / 2
+        return (int(self.origin[0] + left + x * scale), int(self.origin[1] + top + y * scale))
+
+    def move(self, x, y):
+        self.find_window()
+        sx, sy = self.to_screen(x, y)
+        xtest.fake_input(self.display, X.MotionNotify, x=sx, y=sy)
+        self.display.sync()
+
+    def click(self, x, y, button=1, pause=0.15):
+        self.check_running()
+        self.move(x, y)
+        time.sleep(pause)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        self.display.sync()
+        time.sleep(0.08)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+        time.sleep(pause)
+
+    def drag(self, points, button=1, step_pause=0.06):
+        self.check_running()
+        self.move(*points[0])
+        time.sleep(0.1)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        self.display.sync()
+        for point in points[1:]:
+            time.sleep(step_pause)
+            self.move(*point)
+        time.sleep(0.1)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+
+    def key(self, name):
+        """Presses and releases a key by its X name ("Escape", "Return", "a")."""
+        self.check_running()
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        if code == 0:
+            raise XGameError(f"no key {name}")
+        xtest.fake_input(self.display, X.KeyPress, code)
+        self.display.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+        time.sleep(0.05)
+
+    def type(self, text):
+        for ch in text:
+            self.key("space" if ch == " " else ch)
+
+    # ---- Looking.
+
+    def grab(self):
+        """The 800 x 600 screen as the window shows it now, as an RGB image."""
+        self.check_running()
+        self.find_window()
+        x0, y0 = self.to_screen(0, 0)
+        x1, y1 = self.to_screen(SCREEN_W, SCREEN_H)
+        raw = self.root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
+        image = Image.frombytes("RGB", (x1 - x0, y1 - y0), raw.data, "raw", "BGRX")
+        if image.size != (SCREEN_W, SCREEN_H):
+            image = image.resize((SCREEN_W, SCREEN_H))
+        return image
+
+    def shot(self, path):
+        image = self.grab()
+        image.save(path)
+        return image
+
+    def wait_until(self, predicate, timeout=60, what="the expected screen"):
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.grab()
+            if predicate(image):
+                return image
+            if time.monotonic() > deadline:
+                raise XGameError(f"timed out waiting for {what}")
+            time.sleep(0.25)
+
+
+# ---- Checks on screenshots.
+
+def colourful(image, least=200):
+    """Not blank: many colours and not mostly black."""
+    colours = image.getcolors(maxcolors=1 << 24)
+    dark = sum(count for count, (r, g, b) in colours if r + g + b < 24)
+    return len(colours) >= least and dark < 0.9 * image.width * image.height
+
+
+def changed_fraction(a, b, box=None):
+    """The share of pixels that differ between two screenshots (in box)."""
+    if box is not None:
+        a, b = a.crop(box), b.crop(box)
+    diff = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L")
+    changed = diff.point(lambda v: 255 if v > 8 else 0).histogram()[255]
+    return changed / (a.width * a.height)
+
+
+def near(image, x, y, rgb, tolerance=60):
+    r, g, b = image.getpixel((x, y))[:3]
+    return abs(r - rgb[0]) + abs(g - rgb[1]) + abs(b - rgb[2]) <= tolerance
