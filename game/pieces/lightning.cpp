@@ -1,4 +1,4 @@
-#include "game/screen/lightning.h"
+#include "game/pieces/lightning.h"
 
 #include <cmath>
 
