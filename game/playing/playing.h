@@ -1,0 +1,274 @@
+#pragma once
+// Playing: the in-game screen (state 3) and the one object that holds a
+// running game.  It implements PlayingBase, through which the pieces report
+// to the game, and listens to the screen fader through its KrEvent part.
+// Exactly one exists for the whole run (CreatePlayingState); its
+// constructor makes it the pieces' current in-game state.
+//
+// The class is written in several files, one per topic (playing.cpp: the
+// object and its state callbacks; playing_update.cpp: the per-frame update
+// and the substates; playing_keys.cpp: keys; playing_setup.cpp: the mode's
+// screen and the settle step; playing_levels.cpp: level start and end; the
+// other topics in their own playing_<topic>.cpp).
+//
+// Play substates (playSubstate): 0 countdown, 2 playing, 3 frenzy, 5
+// refill, 6 level done, 7 tally, 8 movie; input is taken only in 2 and 3.
+//
+// Members kept in PlayingBase: the identity block (firstWord, gameType,
+// level: the level's time limit in seconds, factorySubType, goalKind), the
+// five level timers and countdowns, the colour list (levelColours), the kind
+// list (levelKinds), the drop queue (dropQueue), the substate, and the
+// members of the level blocks that the pieces read (level_state.h).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/kr_button.h"
+#include "engine/kr_overlay.h"
+#include "engine/tiled_overlay.h"
+#include "foundation/math/kr_rect.h"
+#include "foundation/threads/kr_event.h"
+#include "game/pieces/playing_base.h"
+#include "game/playing/level_state.h"
+#include "game/screen/chain_bonus_display.h"
+#include "game/screen/game_timer.h"
+#include "game/screen/hud_text.h"
+#include "game/screen/score_counter.h"
+
+class GameItem;
+class GameSprite;
+// Types of the play screen still being written; held by pointer until they land.
+class CauldraParts;
+class CauldraFloor;
+class IProgress;
+class TuzzleChamber;
+class PuzzleSelect;
+class MoviePlayer;
+class MysteryBox;
+class EnergyBeam;
+class InterferenceMachine;
+class FrenzyBonusIndicator;
+class TutorialPopup;
+class PuzzleEndLevelDlg;
+class PuzzleHintDlg;
+
+class Playing : public PlayingBase, public KrEvent, public LevelFlags, public LevelCounters {
+public:
+    // Play substates.
+    enum Substate : std::int32_t {
+        kCountdown = 0,
+        kPlaying = 2,
+        kFrenzy = 3,
+        kRefill = 5,
+        kLevelDone = 6,
+        kTally = 7,
+        kMovie = 8,
+    };
+    // Level timers and countdowns by use.
+    enum LevelTimer { kStartTimer = 0, kTutorialTimer = 1, kDropTimer = 2, kChatTimer1 = 3, kChatTimer2 = 4 };
+    enum CountdownUse { kLevelEndWait = 0, kNextLevelWait = 1, kRefillWait = 2, kSwitchHold = 3, kTargetBonusWait = 4 };
+    // The cauldra triples, in this order.
+    enum CauldraKind { kNormalCauldra = 0, kWiresCauldra, kSwitchCauldra, kGoalCauldra, kPuzzleCauldra, kCauldraCount };
+
+    Playing();
+    ~Playing() override;
+    Playing(const Playing&) = delete;
+    Playing& operator=(const Playing&) = delete;
+
+    // ---- Object, modes and state callbacks (playing.cpp)
+    void Init() override;
+    void Enter() override;
+    void Leave(int next) override;
+    void ClearPlayfield() override;
+    // The level reset: flags, counters and the reserved word zeroed, the
+    // level timers restarted, the countdowns zeroed, substate 2, every list
+    // but the pattern drops and the saved states emptied, no dragged item,
+    // the merge flag set and the level multiplier 1.
+    void ResetLevelCounters();
+
+    // ---- What the pieces call, defined by the file of each topic
+    // (playing_pending.cpp holds the bodies not yet written there).
+    void ShowCombo(int index, int amount, int colour) override;
+    void ShowRockSmasherBonus(int index, int count, int x, int y) override;
+    void UpdateSwitch(int row) override;
+    void ResetComboCount() override;
+    void ShakeCauldra(float strength, SoundHandle* sound) override;
+    void GameOverEffect() override;
+    void SpawnLilRocks(int x, int y, int count) override;
+    void SmashCell(GridCell cell) override;
+    void HitCell(int column, int row) override;
+    bool GrowTuzzleAt(int column, int row) override;
+    void AddPoints(int base, int chainStep, bool popup, int x, int y) override;
+    void AddCoins(int coins, int kind) override;
+    void SpawnExcessGlorpBall(int index) override;
+    void ShowPopupImage(GameItem& item) override;
+    void EndMove() override;
+    void AddTime(int seconds, int x, int y) override;
+    bool SerializeGame(SaveStream stream) override;
+    void RestartLevel(int level) override;
+
+    // ---- Per-frame update and substates (playing_update.cpp)
+    void Tick() override;
+    void UpdateInterference();
+    void StepLevelStart();
+    void ShowLevelLabel();
+    void CheckArcadeLevelEnd();
+    void StepPatternRefill();
+    void StartFrenzyPhase();
+    void StepFrenzyPhase();
+    void StepTally();
+    void SetStackHeight(int level, bool silent) override;
+    void AdvanceGoalCounter();
+    // The level label's text and its placement value for a game type,
+    // factory sub-type and level.
+    struct LevelLabel {
+        std::string text;
+        int placement = 0;
+    };
+    static LevelLabel LevelLabelFor(int gameType, int factorySubType, int level);
+    // The factory guide page of a level kind (400 sunshine, 401 + goal kind,
+    // 411 switch).
+    static int FactoryGuidePage(int factorySubType, int goalKind);
+    // The start countdown's length in ms (375; 250 in Karma and Speedy).
+    static std::uint32_t StartDelayMs(int gameType);
+    // The busy cursor over the board.
+    void StartBoardBusyCursor();
+
+    // ---- Keys (playing_keys.cpp)
+    void HandleKey(int key) override;
+
+    // ---- Mode set-up of the screen and settling (playing_setup.cpp)
+    void SetUpModeScreen();
+    void HideModeScreen();
+    void RunItemActionsOnce();
+    void FinishSettle();
+
+    // ---- Level start, level end and the next level (playing_levels.cpp)
+    void StartLevel();
+    void LevelDone();
+    void StepNextLevel();
+    void SetLevelBackground();
+    // The bank picture a "BACKGROUNDS" key of "Config\factory_data.ini" names.
+    KrOverlay* GetBackground(const std::string& key);
+    // The picture path a "BACKGROUNDS" value selects.
+    static std::string BackgroundPathFromValue(const std::string& value);
+    // The picture path of the level background for a mode and level
+    // (empty for the factory levels, which go through GetBackground).
+    static std::string LevelBackgroundPath(int gameType, int level);
+    // The Speedy win jingle's frequency at a level, given the sound's own.
+    static int WinJingleFrequency(int level, int ownFrequency);
+    // The state a Factory game goes to after level l was completed and
+    // the level number raised to l + 1 (kVuzivedorState or kFactoryIntroState).
+    static int FactoryNextState(int nextLevel);
+    // The stars a puzzle score earns against its three thresholds.
+    static int PuzzleStarsFor(int score, const std::array<std::int32_t, 3>& thresholds);
+
+    // ---- Members of the running game
+    // The Puzzle end-of-level dialog (owned).
+    PuzzleEndLevelDlg* m_EndLevelDialog = nullptr;
+    // The reserved word of the level state.
+    std::int32_t m_LevelReserved = 0;
+    // The level's dragged item (null: none).
+    GameItem* m_DraggedItem = nullptr;
+    // Item kinds Karma drops at an interval.
+    std::vector<std::int32_t> m_PeriodicKinds;
+    // Drops of the pattern being refilled and of the level's rockons.
+    std::vector<DropRecord> m_PatternDrops;
+    std::vector<DropRecord> m_RockonDrops;
+    // Colours the tube drops collected (handed to the puzzle's end dialog).
+    std::vector<std::int32_t> m_CollectedColours;
+    // (m_SavedStates, the pieces' states carried over, comes with its record type.)
+
+    // ---- Members of the screen, in construction order
+    // The five cauldra triples (owned; kCauldraCount entries).
+    std::array<CauldraParts*, kCauldraCount> m_Cauldras{};
+    // The switch cauldra's switch timers.
+    std::array<std::uint8_t, 72> m_SwitchTimers{};
+    PuzzleSelect* m_PuzzleSelect = nullptr;
+    TuzzleTextDisplay m_LevelText;
+    GlorpComboDisplay m_ComboDisplay;
+    MoviePlayer* m_MoviePlayer = nullptr;
+    MysteryBox* m_MysteryBox = nullptr;
+    EnergyBeam* m_EnergyBeam = nullptr;
+    InterferenceMachine* m_Interference = nullptr;
+    PuzzleHintDlg* m_HintDialog = nullptr;
+    // The level's progress chamber (owned), and the same object as a
+    // TuzzleChamber or null.
+    IProgress* m_Chamber = nullptr;
+    TuzzleChamber* m_TuzzleChamber = nullptr;
+    std::array<CauldraFloor*, 2> m_Floors{};
+    ScoreDisplay m_ScoreDisplay;
+    ReadySetGo m_ReadySetGo;
+    TimerCover m_TimerCover;
+    TimerCoverMeter m_TimerCoverMeter;
+    GlorpTimer m_Timer;
+    FrenzyBonusIndicator* m_FrenzyIndicator = nullptr;
+    // The four tutorial popups on show (three first-level popups, the switch hint).
+    std::array<TutorialPopup*, 4> m_TutorialPopups{};
+    // Owned chain displays.
+    std::vector<ChainBonusDisplay*> m_ChainDisplays;
+    KrOverlay m_Background{31};
+    // One arrow per drag direction.
+    std::array<KrTiledOverlay, 8> m_DirectionArrows{KrTiledOverlay{15}, KrTiledOverlay{15}, KrTiledOverlay{15},
+                                                    KrTiledOverlay{15}, KrTiledOverlay{15}, KrTiledOverlay{15},
+                                                    KrTiledOverlay{15}, KrTiledOverlay{15}};
+    KrButton m_MenuButton;
+    KrButton m_HelpButton;
+    KrButton m_ResetButton;
+    KrButton m_UndoButton;
+    KrButton m_HintButton;
+    // Pulse over the reset and the undo button.
+    std::array<KrTiledOverlay, 2> m_ButtonGlows{KrTiledOverlay{16}, KrTiledOverlay{16}};
+    std::vector<PuzzleUndoRecord> m_UndoHistory;
+    // The single-step undo snapshot: the score and the level score at the
+    // pick-up and one drop record per cell (column x 6 + row).
+    std::int32_t m_UndoScore = 0;
+    std::int32_t m_UndoLevelScore = 0;
+    std::array<DropRecord, 36> m_UndoCells{};
+
+    // The Speedy win jingle's own frequency, read once (0: not yet).
+    int m_WinJingleFrequency = 0;
+
+private:
+    // Calls into parts of the game still being written: each stands for one
+    // call and becomes that call when its part lands.
+    void DragStep();
+    void RemoveFinishedObjects();
+    void GuidanceStep();
+    void MovieStep();
+    void ChatterStep();
+    void LevelRuleSteps();
+    void TargetBonusStep();
+    void DropFeederStep();
+    void GameOverStep();
+    bool LevelGoalReached();
+    void SaveBoardState();
+    void ReadPatternDrops();
+    void PlacePatternPiece(int column, int row);
+    void RefillAfterPatternStep();
+    void MarkGlowSquare(int column, int row, int strength);
+    void EndGameOverByKey();
+    void SetUpLevelData();
+    void GenerateFirstDrops();
+    void GenerateSettleDrops();
+    void RemoveTargetBonuses();
+    void StartMusic();
+    void StopLevelSong();
+    void PlayMovie(int number);
+    void StopMovie();
+    bool MovieRunning();
+    bool FactoryGuideShown();
+    void ShowFactoryGuidePage(int page);
+    void ClearScalyLetters();
+    void MakeScalyText(const std::string& text, int placement);
+    void RunPuzzleLevelEnd();
+    void PuzzleNextStep();
+    bool LoadPendingGame();
+
+    bool FrenzyFromProfile() const;
+};
+
+// Makes the one in-game screen (the application's state 3).
+KrGameApp::State* CreatePlayingState();

@@ -1,0 +1,24 @@
+// Bodies of the in-game screen's operations whose own files are still
+// being written.  Whoever writes one of them in its own file removes it
+// here.
+
+#include "game/playing/playing.h"
+
+void Playing::ShowCombo(int, int, int) {}
+void Playing::ShowRockSmasherBonus(int, int, int, int) {}
+void Playing::UpdateSwitch(int) {}
+void Playing::ResetComboCount() {}
+void Playing::ShakeCauldra(float, SoundHandle*) {}
+void Playing::GameOverEffect() {}
+void Playing::SpawnLilRocks(int, int, int) {}
+void Playing::SmashCell(GridCell) {}
+void Playing::HitCell(int, int) {}
+bool Playing::GrowTuzzleAt(int, int) { return false; }
+void Playing::AddPoints(int, int, bool, int, int) {}
+void Playing::AddCoins(int, int) {}
+void Playing::SpawnExcessGlorpBall(int) {}
+void Playing::ShowPopupImage(GameItem&) {}
+void Playing::EndMove() {}
+void Playing::AddTime(int, int, int) {}
+bool Playing::SerializeGame(SaveStream) { return false; }
+void Playing::RestartLevel(int) {}
