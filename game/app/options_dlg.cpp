@@ -5,6 +5,7 @@
 
 #include "foundation/math/kr_math.h"
 #include "game/app/tuzzles_base.h"
+#include "sound/sound_handle.h"
 
 namespace {
 
@@ -12,6 +13,14 @@ constexpr std::uint32_t kCaptionBlue = 0x0485E8;
 constexpr std::uint32_t kCaptionHighlight = 0xDCDCDC;
 constexpr const char* kPlayWindowed = "PLAY WINDOWED";
 constexpr const char* kPlayFullScreen = "PLAY FULL SCREEN";
+// Plays the preview sound once at the slider's volume, unless it is still
+// playing from the last move (or there is no sound output).
+void PreviewSoundVolume(int v) {
+    SoundHandle* preview = TheApp().FindLoadedSound(OptionsDlg::kPreviewSound);
+    if (preview == nullptr || preview->GetSound() == nullptr || preview->GetSound()->IsPlaying()) return;
+    preview->SetVolume(v / 100.0);
+    preview->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, false);
+}
 
 }  // namespace
 
@@ -301,6 +310,7 @@ void OptionsDlg::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
         app.m_MusicGroup.ApplyVolume();
     } else {
         app.m_SoundGroup.SetVolume(v);
+        PreviewSoundVolume(v);
     }
 }
 

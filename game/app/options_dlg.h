@@ -119,6 +119,9 @@ public:
     static constexpr int kAdvancedId = 21;
     static constexpr int kFullScreenId = 22;
     static constexpr int kCloseId = 2;
+    // Dragging the sound slider plays this once at the new volume, and not
+    // again while it is still playing.
+    static constexpr const char* kPreviewSound = "states/playing/frenzy/coin.ogg";
 
     OptionsDlg();
     ~OptionsDlg() override;

@@ -7,6 +7,9 @@
 
 #include "game/app/testing/dialog_script.h"
 #include "game/app/tuzzles_base.h"
+#include "platform/dsound.h"
+#include "platform/dsound_config.h"
+#include "sound/sound_handle.h"
 
 namespace {
 
@@ -123,6 +126,68 @@ TEST_F(OptionsDlgTest, DraggingTheMusicThumbSetsTheVolumeLiveWithinZeroTo100AndE
     }
     EXPECT_EQ(full, windowed);
     EXPECT_EQ(win, !windowed);
+}
+
+TEST_F(OptionsDlgTest, DraggingTheSoundThumbPreviewsTheVolumeWithoutRestartingAPlayingPreview) {
+    OptionsDlg& d = *dialog_;
+    d.CenterHorizontally(70);
+    d.LoadVolumes();
+    SoundHandle* preview = App().FindLoadedSound(OptionsDlg::kPreviewSound);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->GetSound(), nullptr);
+    CDirectSound& sound = *preview->GetSound();
+    sound.Stop();
+    const auto position = [&] {
+        std::uint32_t play = 0;
+        std::uint32_t write = 0;
+        sound.Voice(0)->GetCurrentPosition(&play, &write);
+        return play;
+    };
+    struct Seen {
+        bool playing;
+        std::uint32_t position;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::int16_t> mix;
+    DialogScript script(App());
+    KrPoint start{};
+    script.Wait(2).Then([&](KrDxDialog&) {
+        const KrOverlay& thumb = d.SoundValue() < 51 ? d.SoundThumb() : d.SoundBigThumb();
+        start = thumb.GetCenter();
+        App().widgetManager->MouseMove(start.x, start.y);
+        App().widgetManager->MouseDown(start.x, start.y, 1);
+        return true;
+    });
+    // Move, mix a little, move again: the preview plays on from where it was.
+    for (const int dx : {-20, -40}) {
+        script.Then([&, dx](KrDxDialog&) {
+            App().widgetManager->MouseMove(start.x + dx, start.y);
+            seen.push_back({sound.IsPlaying(), position()});
+            platform::MixAudio(mix, 512);
+            return true;
+        });
+    }
+    // Once it has ended, the next move plays it again from its start.
+    script.Then([&](KrDxDialog&) {
+        for (int i = 0; i < 400 && sound.IsPlaying(); ++i) platform::MixAudio(mix, 1024);
+        seen.push_back({sound.IsPlaying(), position()});
+        App().widgetManager->MouseMove(start.x - 60, start.y);
+        seen.push_back({sound.IsPlaying(), position()});
+        App().widgetManager->MouseUp(start.x - 60, start.y, 1);
+        return true;
+    });
+    script.Wait(2).Key(0x1B);
+    EXPECT_EQ(d.Run(), OptionsDlg::kCloseId);
+    EXPECT_FALSE(script.Stuck());
+    sound.Stop();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].playing);
+    EXPECT_TRUE(seen[1].playing);
+    EXPECT_GT(seen[1].position, seen[0].position);
+    EXPECT_FALSE(seen[2].playing);
+    EXPECT_TRUE(seen[3].playing);
+    EXPECT_LT(seen[3].position, seen[1].position);
+    EXPECT_EQ(App().m_SoundGroup.Volume(), d.SoundValue());
 }
 
 TEST_F(OptionsDlgTest, ThePlayerOptionsButtonFollowsTheEnabledFlag) {

@@ -83,6 +83,9 @@ public:
     // A picture of the screens and dialogs that the loading list keeps by
     // path ("UI/dialogbox_art/attachement.png" ...), or null.
     virtual KrOverlay* FindLoadedArt(std::string_view path) { (void)path; return nullptr; }
+    // The handle of a sound or song that the loading list loaded
+    // ("states/playing/frenzy/coin.ogg" ...; any case, either separator), or null.
+    virtual SoundHandle* FindLoadedSound(std::string_view file) { (void)file; return nullptr; }
     // A plain message box saying the screen named by what (e.g. "The town")
     // is not built yet, for menu choices whose screens do not exist yet.
     void ShowNotBuiltYet(const std::string& what);

@@ -22,28 +22,6 @@ bool IsButtonPicture(int index) { return index >= Intro::kPlayButton; }
 
 Tuzzles* TheTuzzles() { return dynamic_cast<Tuzzles*>(TheAppOrNull()); }
 
-// Paths compare without regard to letter case or separator.
-bool SamePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
-        char y = b[i] == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// The application's handle of a sound or song the loading list loaded, or null.
-SoundHandle* LoadedSound(TuzzlesBase& app, const char* file) {
-    std::size_t slot = 0;
-    for (const LoadingEntry& e : MainLoadingList()) {
-        if (e.kind != LoadingKind::kSound && e.kind != LoadingKind::kMusic) continue;
-        if (SamePath(e.file, file)) return slot < app.m_Sounds.size() ? app.m_Sounds[slot] : nullptr;
-        ++slot;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 Intro::Intro() {
@@ -117,13 +95,13 @@ void Intro::Init() {
         // The sounds the loading list loaded; any it has not are loaded into
         // the application's groups.
         for (int i = 0; i < kSoundCount; ++i) {
-            if (sounds_[i] == nullptr) sounds_[i] = LoadedSound(*app, kSoundFiles[i]);
+            if (sounds_[i] == nullptr) sounds_[i] = app->FindLoadedSound(kSoundFiles[i]);
             if (sounds_[i] != nullptr) continue;
             sounds_[i] = i == kTitleSong ? app->m_MusicGroup.AddSound(kSoundFiles[i], true, 1)
                                          : app->m_SoundGroup.AddSound(kSoundFiles[i], false, 1);
         }
         for (int i = 0; i < AnimatedLogo::kSoundCount; ++i) {
-            SoundHandle* handle = LoadedSound(*app, AnimatedLogo::kSoundFiles[i]);
+            SoundHandle* handle = app->FindLoadedSound(AnimatedLogo::kSoundFiles[i]);
             if (handle == nullptr) handle = app->m_SoundGroup.AddSound(AnimatedLogo::kSoundFiles[i], false, 1);
             logo_.SetSound(static_cast<AnimatedLogo::Sound>(i), handle);
         }

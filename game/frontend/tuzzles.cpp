@@ -157,19 +157,21 @@ void Tuzzles::RunLoadingTasks() {
     if (Loading* loading = GetLoading()) loading->RunLoadingTasks();
 }
 
+SoundHandle* Tuzzles::FindLoadedSound(std::string_view file) {
+    const std::string key = LoadingPathKey(file);
+    std::size_t slot = 0;
+    for (const LoadingEntry& e : MainLoadingList()) {
+        if (e.kind != LoadingKind::kSound && e.kind != LoadingKind::kMusic) continue;
+        if (LoadingPathKey(e.file) == key) return slot < m_Sounds.size() ? m_Sounds[slot] : nullptr;
+        ++slot;
+    }
+    return nullptr;
+}
+
 void Tuzzles::GiveScreenEffectsTheirSounds() {
-    const auto loaded = [this](std::string_view file) -> SoundHandle* {
-        const std::string key = LoadingPathKey(file);
-        std::size_t slot = 0;
-        for (const LoadingEntry& e : MainLoadingList()) {
-            if (e.kind != LoadingKind::kSound && e.kind != LoadingKind::kMusic) continue;
-            if (LoadingPathKey(e.file) == key) return slot < m_Sounds.size() ? m_Sounds[slot] : nullptr;
-            ++slot;
-        }
-        return nullptr;
-    };
-    m_GlorpFader.SetSounds(loaded("sfx/fader_blow.ogg"), loaded("sfx/fader_pop.ogg"), loaded("sfx/wipe_trickle.ogg"));
-    ChainBonusDisplay::SetChainSound(loaded("states/playing/bonus/chainbonus.ogg"));
+    m_GlorpFader.SetSounds(FindLoadedSound("sfx/fader_blow.ogg"), FindLoadedSound("sfx/fader_pop.ogg"),
+                           FindLoadedSound("sfx/wipe_trickle.ogg"));
+    ChainBonusDisplay::SetChainSound(FindLoadedSound("states/playing/bonus/chainbonus.ogg"));
 }
 
 void Tuzzles::OnLoadingThreadCompleted() {

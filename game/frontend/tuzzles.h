@@ -44,6 +44,7 @@ public:
     void StartGame(int type) override;
     // The loading screen's pictures by path.
     KrOverlay* FindLoadedArt(std::string_view path) override;
+    SoundHandle* FindLoadedSound(std::string_view file) override;
     // The screen a new game of the type goes to (kPlayingState,
     // kTutorialState or kFactoryIntroState), given the expert choice.
     int StartTarget(int type, bool expert) const;
