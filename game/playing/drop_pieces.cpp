@@ -1,0 +1,106 @@
+#include "game/playing/drop_pieces.h"
+
+#include "foundation/math/kr_math.h"
+#include "game/pieces/rockon_kinds.h"
+#include "game/pieces/tuzzle.h"
+
+namespace {
+
+// The pieces below are still being written; each maker is wired here once
+// its class exists (until then its kind makes no piece).
+std::unique_ptr<GameItem> NewCoin() { return nullptr; }
+std::unique_ptr<GameItem> NewSunshineTuzzle() { return nullptr; }
+std::unique_ptr<GameItem> NewMiner() { return nullptr; }
+std::unique_ptr<GameItem> NewColorblastTuzzle() { return nullptr; }
+std::unique_ptr<GameItem> NewGlorpmassTuzzle() { return nullptr; }
+std::unique_ptr<GameItem> NewClockBonus() { return nullptr; }
+std::unique_ptr<GameItem> NewExplodingTuzzle() { return nullptr; }
+
+}  // namespace
+
+bool IsSpecialDropKind(int kind) {
+    switch (kind) {
+        case DropKind::RainbowTuzzle:
+        case DropKind::Coin:
+        case DropKind::SunshineTuzzle:
+        case DropKind::Miner:
+        case DropKind::RockonGrunt:
+        case DropKind::RockonWarrior:
+        case DropKind::RockonSpoon:
+        case DropKind::RockonGlutton:
+        case DropKind::GlorpmassTuzzle:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsPlainTuzzle(const GameItem* item) {
+    auto* piece = const_cast<GameItem*>(item);
+    return piece != nullptr && piece->IsLive() && piece->GetType() == PieceType::Tuzzle;
+}
+
+std::unique_ptr<GameItem> CreateTuzzle(int colour) { return std::make_unique<Tuzzle>(colour, 0); }
+
+std::unique_ptr<GameItem> MakePieceOfKind(int kindIndex) {
+    switch (kindIndex + 1) {
+        case DropKind::Tuzzle: return std::make_unique<Tuzzle>(kRed, 0);
+        case DropKind::RainbowTuzzle: return std::make_unique<Tuzzle>(Tuzzle::kRainbow, 0);
+        case DropKind::Coin: return NewCoin();
+        case DropKind::SunshineTuzzle: return NewSunshineTuzzle();
+        case DropKind::Miner: return NewMiner();
+        case DropKind::RockonGrunt: return std::make_unique<RockonGrunt>();
+        case DropKind::RockonWarrior: return std::make_unique<RockonWarrior>();
+        case DropKind::RockonSpoon: return std::make_unique<RockonSpoon>();
+        case DropKind::RockonGlutton: return std::make_unique<RockonGlutton>();
+        case DropKind::ColorblastTuzzle: return NewColorblastTuzzle();
+        case DropKind::GlorpmassTuzzle: return NewGlorpmassTuzzle();
+        case DropKind::ClockBonus: return NewClockBonus();
+        case DropKind::ExplodingTuzzle: return NewExplodingTuzzle();
+        default: return nullptr;
+    }
+}
+
+std::unique_ptr<GameItem> MakeDropPiece(const Drop& drop) {
+    switch (drop.kind) {
+        case DropKind::Tuzzle: return std::make_unique<Tuzzle>(drop.colour, drop.size);
+        case DropKind::RainbowTuzzle: return std::make_unique<Tuzzle>(Tuzzle::kRainbow, drop.size);
+        case DropKind::Coin: {
+            std::unique_ptr<GameItem> coin = NewCoin();
+            if (coin != nullptr) SetCoinValue(*coin, drop.size);
+            return coin;
+        }
+        default: return MakePieceOfKind(drop.kind - 1);
+    }
+}
+
+void SetCoinValue(GameItem& coin, int size) {
+    // Wired with the coin's one-coin and five-coin flags once the coin exists.
+    (void)coin;
+    (void)size;
+}
+
+void ApplyRockonVariant(Rockon& rockon, int variant, const RockonOdds& odds) {
+    bool rubber = false, busted = false, metal = false, armour = false;
+    switch (variant) {
+        case 1: {
+            const int r = RandomInt(1, 100);
+            if (r < odds.rubberPercent)
+                rubber = true;
+            else if (r < odds.metalPercent)
+                metal = true;
+            armour = RandomInt(1, 100) < odds.armourPercent;
+            break;
+        }
+        case 2: rubber = busted = true; break;
+        case 3: rubber = true; break;
+        case 4: metal = true; break;
+        case 5: armour = true; break;
+        case 6: rubber = armour = true; break;
+        case 7: metal = armour = true; break;
+        default: break;
+    }
+    if (rubber) rockon.GiveRubberHelmet(!busted);
+    if (metal) rockon.GiveMetalHelmet();
+    if (armour) rockon.GiveArmour();
+}
