@@ -123,16 +123,20 @@ bool KrWinApp::Initialize() {
     const KrString folder = GetDataDir();
     std::string bare = folder;  // a file in the folder's place is found without the trailing separator
     while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\')) bare.pop_back();
+    std::string folderError;
     if (!FileExists(bare)) {
         errno = 0;
-        if (!MakeDirs(folder) || !IsDirectory(bare)) {
-            const int error = errno ? errno : ENOTDIR;
-            ShowFolderError(title, folder, FormatSystemMessage(error));
+        if (!MakeDirs(folder) || !IsDirectory(bare)) folderError = FormatSystemMessage(errno ? errno : ENOTDIR);
+    } else if (!IsDirectory(bare)) {
+        folderError = "Path exists but is not a directory";
+    }
+    if (!folderError.empty()) {
+        if (!CanRunWithoutDataFolder()) {
+            ShowFolderError(title, folder, folderError);
             return false;
         }
-    } else if (!IsDirectory(bare)) {
-        ShowFolderError(title, folder, "Path exists but is not a directory");
-        return false;
+        DebugTrace("The data folder %s could not be created (%s); running without it\n", folder.c_str(),
+                   folderError.c_str());
     }
 
     platform::SeedRandom(platform::GetTickCount());

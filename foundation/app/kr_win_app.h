@@ -43,6 +43,10 @@ public:
     virtual KrString GetRootDir();
     // Base true; false asks for the single-instance check.
     virtual bool AllowMultipleInstances() { return true; }
+    // True when the application can run without its data folder: a folder
+    // that cannot be created is then a line in the debug log, where it
+    // otherwise ends the start with the folder error.
+    virtual bool CanRunWithoutDataFolder() { return false; }
     // Base false.  There is no COM here: nothing is set up either way.
     virtual bool UsesCOM() { return false; }
     // The executable's file name without folder and extension + ".DAT".

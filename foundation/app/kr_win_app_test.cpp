@@ -29,11 +29,13 @@ public:
     int Run() override { return 5; }
     void ShutdownKrApp() override { ++shutdowns; }
     bool AllowMultipleInstances() override { return allow_multiple; }
+    bool CanRunWithoutDataFolder() override { return run_without_data_folder; }
 
     int init_result = 1;
     int inits = 0;
     int shutdowns = 0;
     bool allow_multiple = true;
+    bool run_without_data_folder = false;
 };
 
 // Each test gets its own program folder (the "executable" lives there), data
@@ -144,6 +146,17 @@ TEST_F(KrWinAppTest, AFolderThatCannotBeMadeGivesTheSystemReason) {
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_NE(script.Shown()[0].text.find("could not be created\nReason: "), std::string::npos);
     EXPECT_EQ(script.Shown()[0].text.find("Path exists"), std::string::npos);
+}
+
+TEST_F(KrWinAppTest, AnApplicationThatCanRunWithoutTheFolderStartsWithoutTheBox) {
+    std::filesystem::create_directories(scratch_.Path() + "data/Krandell Games");
+    std::ofstream(scratch_.Path() + "data/Krandell Games/WinAppTest") << "x";
+    platform::ScopedMessageBoxScript script;
+    TestApp app;
+    app.run_without_data_folder = true;
+    EXPECT_TRUE(app.Initialize());
+    EXPECT_EQ(app.inits, 1);
+    EXPECT_TRUE(script.Shown().empty());
 }
 
 TEST_F(KrWinAppTest, ASecondInstanceShowsTheNoticeAndFails) {

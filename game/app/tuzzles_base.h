@@ -205,6 +205,9 @@ public:
     // settings kept there are not stored.  The player is told once.
     bool m_DataFolderUsable = true;
     bool m_ToldDataFolderUnusable = false;
+    // A data folder that cannot even be created is treated like one that
+    // cannot be written: the game starts and plays.
+    bool CanRunWithoutDataFolder() override { return true; }
     // Tries to create and remove a file in the data folder; sets and answers
     // m_DataFolderUsable and writes a debug-log line when it fails.
     bool CheckDataFolder();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,21 +106,31 @@ TEST_F(ShippedConfigTest, GivesItsOwnValues) {
     EXPECT_TRUE(App().m_DataFolderUsable);
 }
 
-// The data folder is a link to a folder of the process file system, where
-// nobody (not even the super-user, which the tests may run as) can create a
-// file: a data folder that cannot be written.
-class UnwritableDataFolderTest : public FreshGameTest {
+// A data folder that cannot be written: a link to a folder of the process
+// file system, where nobody (not even the super-user, which the tests may run
+// as) can create a file; or a plain file where the folder must be, so that
+// it cannot even be created.
+enum class BadDataFolder { kUnwritable, kAFileInItsPlace };
+
+class UnwritableDataFolderTest : public FreshGameTest, public ::testing::WithParamInterface<BadDataFolder> {
 protected:
     void Prepare(GameHarness& game) override {
         const std::string company = "Krandell Games";  // the company when "game.ini" names none
         const std::filesystem::path folder =
             std::filesystem::path(SpecialFolders::AppData()) / company / game.App().GetTitle().c_str();
         std::filesystem::create_directories(folder.parent_path());
-        std::filesystem::create_directory_symlink("/proc/self/fdinfo", folder);
+        if (GetParam() == BadDataFolder::kUnwritable) {
+            std::filesystem::create_directory_symlink("/proc/self/fdinfo", folder);
+        } else {
+            std::ofstream(folder) << "not a folder";
+        }
     }
 };
 
-TEST_F(UnwritableDataFolderTest, TheGameStartsPlaysAndTellsOnce) {
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableDataFolderTest,
+                         ::testing::Values(BadDataFolder::kUnwritable, BadDataFolder::kAFileInItsPlace));
+
+TEST_P(UnwritableDataFolderTest, TheGameStartsPlaysAndTellsOnce) {
     ASSERT_EQ(Game().State(), kLoadingState);
     ASSERT_NE(Game().DataDir().find("Krandell Games"), std::string::npos) << Game().DataDir();
     EXPECT_FALSE(App().m_DataFolderUsable);
