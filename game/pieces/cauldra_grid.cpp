@@ -4,8 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "game/pieces/clock_bonus.h"
+#include "game/pieces/glorp_mass.h"
+#include "game/pieces/miner.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/rockon_kinds.h"
+#include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 
 namespace {
@@ -29,8 +33,12 @@ constexpr GridItemClass kGridItemClasses[] = {
     {"RockonWarrior", &MakeRockon<RockonWarrior>},
     {"RockonGlutton", &MakeRockon<RockonGlutton>},
     {"RockonSpoon", &MakeRockon<RockonSpoon>},
-    {"Miner", nullptr},           {"ExplodingTuzzle", nullptr},  {"ColorblastTuzzle", nullptr},
-    {"GlorpmassTuzzle", nullptr}, {"Coin", nullptr},             {"ClockBonus", nullptr},
+    {"Miner", &MakeMiner},
+    {"ExplodingTuzzle", &MakeExplodingTuzzle},
+    {"ColorblastTuzzle", &MakeColorblastTuzzle},
+    {"GlorpmassTuzzle", &MakeGlorpmassTuzzle},
+    {"Coin", nullptr},
+    {"ClockBonus", &MakeClockBonus},
 };
 
 // A saved name as it may go into a message: printable, at most 40 characters.
