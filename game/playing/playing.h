@@ -22,7 +22,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/kr_button.h"
@@ -53,6 +55,10 @@ class FrenzyBonusIndicator;
 class TutorialPopup;
 class PuzzleEndLevelDlg;
 class PuzzleHintDlg;
+class KrInifile;
+struct LevelPlan;
+struct RockonLevel;
+struct LevelFileError;
 
 class Playing : public PlayingBase, public KrEvent, public LevelFlags, public LevelCounters {
 public:
@@ -268,6 +274,49 @@ private:
     bool LoadPendingGame();
 
     bool FrenzyFromProfile() const;
+
+    // ---- Level set-up and level data files (playing_level_data.cpp, playing_puzzle_files.cpp)
+public:
+    void SetUpLevel();
+    void SetUpArcadeLevel();
+    void SetUpKarmaLevel();
+    void SetUpSpeedyLevel();
+    void SetUpPuzzleLevel(int puzzle);
+    void SetUpFactoryLevel();
+    // Appends the rockons of the key's section of "config\rockon_data.ini".
+    void LoadRockonData(int key);
+    void SetLevelColours(int row);
+    void SetKarmaColours(int row);
+    void SetFactoryColours(int row);
+    bool IsPhaseActive() const;
+    bool IsBoardBusy();
+    bool IsBoardSettled();
+    // Every column's two-bit switch state is at least state.
+    bool AllSwitchesAtLeast(int state) const;
+    int SumScrubSlotCounters() const;
+    // The puzzle file: n = -1 the current puzzle (or the fallback file).
+    KrInifile OpenPuzzleIni(int n, std::string* shownPath = nullptr);
+    int CountPuzzles();
+    int CountPatterns();
+    std::string PatternPath(int n);
+    std::string RandomPatternPath();
+    std::string HintPath(int puzzle, int index);
+    // The current puzzle's hint files (at most four), true when there is one.
+    bool CountHints(std::vector<std::string>* list);
+    // The puzzle's maximum score and its three star thresholds.
+    void ReadMaxScore();
+    void ReadLevelData(std::array<DropRecord, 36>& out, const KrInifile& ini);
+    // The board of the file's "LevelData", bottom row first.
+    void LoadLevelDataToList(const KrInifile& ini, std::vector<DropRecord>& list);
+    std::string BoardToText();
+    void TextToBoard(const std::string& text);
+    std::unique_ptr<GameItem> CellTextToPiece(std::string_view cell);
+
+private:
+    void ApplyLevelPlan(const LevelPlan& plan);
+    RockonLevel ReadRockonData(int key);
+    // Damaged level files: one debug-log line per error (file and line).
+    void ReportLevelFileErrors(const std::vector<LevelFileError>& errors);
 };
 
 // Makes the one in-game screen (the application's state 3).
