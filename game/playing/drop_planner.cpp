@@ -233,8 +233,14 @@ PlanOutcome PlanDrops(const CauldraGrid& board, std::vector<Drop>& queue, int dr
         Simulated& s = placed[i];
         if (!IsPlainTuzzle(s.piece)) continue;
         auto& tuzzle = static_cast<Tuzzle&>(*s.piece);
+        const int own = tuzzle.Colour();
         const int colour = FindMergingColour(sim, tuzzle);
-        if (colour < 0) continue;
+        if (colour < 0) {
+            // The drop keeps its colour, and so does its simulated piece, so
+            // that no later merge is found against a colour that never falls.
+            tuzzle.Data().colour = own;
+            continue;
+        }
         if (drops[s.drop].restore != 0) ForgetSavedState(savedStates, s.cell);
         drops[s.drop] = MakeDrop(DropKind::Tuzzle, colour, tuzzle.Size());
         found = true;
@@ -247,12 +253,17 @@ PlanOutcome PlanDrops(const CauldraGrid& board, std::vector<Drop>& queue, int dr
     // Second pass: the other drops become tuzzles and take colours.
     for (std::size_t i : order) {
         Simulated& s = placed[i];
-        if (IsPlainTuzzle(s.piece)) continue;
+        if (s.piece == nullptr || IsPlainTuzzle(s.piece)) continue;
         sim.DeleteItem(*s.piece);
         s.piece = sim.PlaceItem(CreateTuzzle(kRed), s.cell);
         if (s.piece == nullptr) continue;
         const int colour = FindMergingColour(sim, static_cast<Tuzzle&>(*s.piece));
-        if (colour < 0) continue;
+        if (colour < 0) {
+            // The drop stays as it was: its own piece goes back in.
+            sim.DeleteItem(*s.piece);
+            s.piece = sim.PlaceItem(make(drops[s.drop]), s.cell);
+            continue;
+        }
         ForgetSavedState(savedStates, s.cell);
         drops[s.drop] = MakeDrop(DropKind::Tuzzle, colour, 0);
         found = true;

@@ -14,7 +14,9 @@
 // drops the queue onto a simulation board (a copy of the grid's cells and
 // parameters whose own pieces are the simulated ones) until one appears;
 // when none does, it recolours the tuzzle drops, and failing that turns the
-// other drops into tuzzles and recolours those.
+// other drops into tuzzles and recolours those.  A drop for which no colour
+// works stays as it was, on the simulation board too, so that a later drop
+// is never matched against a piece that will not fall.
 
 #include <functional>
 #include <memory>
