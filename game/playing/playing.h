@@ -22,6 +22,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +42,7 @@
 #include "game/screen/score_counter.h"
 
 class GameItem;
+class Tuzzle;
 class GameSprite;
 // Types of the play screen still being written; held by pointer until they land.
 class CauldraParts;
@@ -146,6 +149,19 @@ public:
     void HandleKey(int key) override;
 
     // ---- Mode set-up of the screen and settling (playing_setup.cpp)
+    // Where a mode puts its pieces: the cauldra triple, the score display,
+    // floor 2 and floor 1 (picture, position; no picture: an empty one) and
+    // the menu button.
+    struct ModeLayout {
+        int cauldra = kNormalCauldra;
+        KrPoint score;
+        std::string floor2;
+        KrPoint floor2Pos;
+        std::string floor1;
+        KrPoint floor1Pos;
+        KrPoint menu;
+    };
+    static ModeLayout ModeLayoutFor(int gameType, int factorySubType);
     void SetUpModeScreen();
     void HideModeScreen();
     void RunItemActionsOnce();
@@ -168,6 +184,18 @@ public:
     // The state a Factory game goes to after level l was completed and
     // the level number raised to l + 1 (kVuzivedorState or kFactoryIntroState).
     static int FactoryNextState(int nextLevel);
+    // The chain displays a level gets: the lengths of the chain awards not
+    // yet earned (award 4: 5, 5: 10, 6: 15, 7: 20).
+    static std::vector<int> ChainDisplayLengths(const std::function<bool(int award)>& earned);
+    // The level bonus and level-end text of a completed level.
+    struct LevelEndBonus {
+        int coins = 0;
+        std::string text;
+        int size = 0;
+    };
+    static LevelEndBonus LevelEndBonusFor(int gameType, int factorySubType, int level);
+    // The factory goal whose level gets a numbered chain display.
+    static constexpr int kGetChainsGoal = 9;
     // The stars a puzzle score earns against its three thresholds.
     static int PuzzleStarsFor(int score, const std::array<std::int32_t, 3>& thresholds);
 
@@ -238,42 +266,168 @@ public:
     int m_WinJingleFrequency = 0;
 
 private:
-    // Calls into parts of the game still being written: each stands for one
-    // call and becomes that call when its part lands.
-    void DragStep();
-    void RemoveFinishedObjects();
+    // The frenzy tally (kept here until the frenzy indicator holds it).
+    struct FrenzyTally {
+        std::int32_t coinsCounted = 0;
+        std::int32_t coinsWon = 0;
+        std::int32_t delay = 0;
+        std::int32_t celebration = 0;
+    };
+    FrenzyTally m_FrenzyTally;
+    // The "BACKGROUNDS" section of the factory data, read on first use.
+    bool m_BackgroundsRead = false;
+    std::map<std::string, std::string> m_Backgrounds;
+
+    bool FrenzyFromProfile() const;
+    void DeleteChainDisplays();
+    void AddChainDisplay(int length, bool numbers);
+    void RefillPatternCell(int column, int row);
+    FrenzyTally& Tally();
+    void RunPuzzleLevelEnd();
+    void StopLevelSong();
+    void FadeOutLevelSong(int milliseconds);
+    // The bank picture loaded from a file, or null.
+    static KrOverlay* BankImage(const std::string& path);
+    static std::string LevelSongFile(int index);
+    // A sound's own frequency (44000 when it cannot be read).
+    static int OwnFrequency(SoundHandle* sound);
+
+    // Calls into parts of the game still being written (playing_links.cpp):
+    // each stands for one call and becomes it when its part lands.
+    void LayOutCauldras();
+    void SetUpChamber();
+    void ResetChamber();
+    void UpdateChamber();
+    bool ChamberFull();
+    void RefreshChamberGoal();
+    void ReleaseChamberBalls();
+    void ShowChamber();
+    void SetUpFloors(const ModeLayout& layout);
+    void ShowCauldra(int kind);
+    void ShowFloors();
+    void ShakeFloors();
+    void HideCauldrasAndFloors();
+    void UpdateSwitchCauldra();
+    void ResetSwitchCauldra();
+    void SetUpBeamOrBox();
+    void HideBeamAndBox();
+    void StepEnergyBeam();
+    void StepMysteryBox();
+    void SetBeamLevel(int height);
+    void ShowInterference();
+    void SlideInterference();
+    void ResetInterference();
+    bool InterferenceInPlace();
+    void StartInterferenceSlide();
+    void ZapCell(int column, int row);
+    void UpdateFrenzyIndicator();
+    void ZeroFrenzyTally();
+    void StartFrenzyCelebration();
+    void ShowPuzzleSelect();
+    void SlidePuzzleSelect();
+    void ShowPuzzlePage(int page);
+    void RefreshPuzzleThumbnails();
+    void PuzzleNextStep();
+    std::string PuzzleName();
+    bool PuzzleHasHints();
+    int RunEndLevelDialog();
+    void DeleteHintDialog();
+    void AnimateFactoryGuide();
+    bool FactoryGuideShown();
+    void ShowFactoryGuidePage(int page);
+    void HideFactoryGuide();
     void GuidanceStep();
     void MovieStep();
+    bool MovieRunning();
+    void PlayMovie(int number);
+    void StopMovie();
     void ChatterStep();
+    void ClearScalyLetters();
+    void MakeScalyText(const std::string& text, int placement);
+    void DragStep();
+    void RemoveFinishedObjects();
+    bool InputAccepted();
     void LevelRuleSteps();
     void TargetBonusStep();
+    void RemoveTargetBonuses();
     void DropFeederStep();
     void GameOverStep();
+    void HideGameOverOverlays();
+    void EndGameOverByKey();
     bool LevelGoalReached();
     void SaveBoardState();
+    void SavePieceState(int column, int row);
+    void ClearSavedStates();
     void ReadPatternDrops();
     void PlacePatternPiece(int column, int row);
     void RefillAfterPatternStep();
     void MarkGlowSquare(int column, int row, int strength);
-    void EndGameOverByKey();
+    int MarkCoinPaid(GameItem& coin);
+    bool AnyStackerMoving();
+    void ResetSideStack();
     void SetUpLevelData();
     void GenerateFirstDrops();
     void GenerateSettleDrops();
-    void RemoveTargetBonuses();
     void StartMusic();
-    void StopLevelSong();
-    void PlayMovie(int number);
-    void StopMovie();
-    bool MovieRunning();
-    bool FactoryGuideShown();
-    void ShowFactoryGuidePage(int page);
-    void ClearScalyLetters();
-    void MakeScalyText(const std::string& text, int placement);
-    void RunPuzzleLevelEnd();
-    void PuzzleNextStep();
     bool LoadPendingGame();
+    void DiscardPendingSave();
 
-    bool FrenzyFromProfile() const;
+    // ---- Play input, merges, points and the end of a move (playing_input.cpp, playing_merges.cpp,
+    // playing_points.cpp)
+public:
+    void MouseInput(int x, int y, bool leftDown, bool rightDown) override;
+    void LeftClick(int x, int y) override;
+    void RightClick(int x, int y) override;
+    // Once per update while a piece is held: a committed step merges.
+    void StepDrag();
+    // The input gate: play input is taken only while this holds.
+    bool CanAcceptInput();
+    void SetUpMoveArrows();
+    void ShowMoveArrows(GameItem& item);
+    void HideMoveArrows();
+    void SpawnGlowySquare(int strength, int column, int row);
+    // True: the drag goes on with the target; false: the move has ended.
+    bool MergeItems(GameItem& mover, GameItem& target);
+    void MergeWithSpecial(GameItem& target, GameItem& mover);
+    void CheckRowColBonus(GameItem& merged);
+    void AwardColBonus(int n, int column, int start);
+    void AwardRowBonus(int n, int row, int start);
+    void SendFullTuzzleDown(GameItem& full);
+    // Deletes the finished sprites of the first object list and the
+    // finished chain displays.
+    void RemoveFinishedSprites();
+    void RefillAfterPattern();
+    void StartLevelMusic();
+    // The cursor plays its busy animation (no play input meanwhile).
+    bool BusyCursorRuns();
+
+private:
+    void PickUp(GameItem& item);
+    bool IsGoalLevel(int goal) const;
+    void ShowCursorFrame(int frame);
+    SoundHandle* LevelSong(int index);
+    void SplashDroplets(int colour, int x, int y);
+    void BigMergeParticles(int colour, int x, int y);
+    // Calls into parts of the game still being written (one call each).
+    void ShowPointsPopup(int points, int x, int y);
+    void ShowCoinsPopup(int coins, int delay);
+    void ShowTimePopup(int seconds, int x, int y);
+    void ShowGlorpBonus(int kind, int x, int y);
+    void ShowBigMergeBonus(int x, int y);
+    void ShowRowColBonus(bool column, int line, int start);
+    void LaunchDebrisBit(bool small, int x, int y, int bounceLine);
+    void TriggerSpecial(GameItem& special, Tuzzle* partner);
+    void SpecialTakesOver(GameItem& special, Tuzzle* tuzzle);
+    int TakeScrubSlot();
+    void StartDownScrubber(int column, int row, int colour, int slot);
+    void GenerateRefillDrops();
+    void PuzzleSelectorHover(int x, int y);
+    void PuzzleSelectorClick(int x, int y);
+    void GameOverClick(int x, int y);
+    void MovieClick(int x, int y);
+    void AddPuzzleUndoRecord();
+    void TakeMoveSnapshot();
+    void CancelMove();
 
     // ---- Level set-up and level data files (playing_level_data.cpp, playing_puzzle_files.cpp)
 public:

@@ -10,15 +10,7 @@ void Playing::UpdateSwitch(int) {}
 void Playing::ResetComboCount() {}
 void Playing::ShakeCauldra(float, SoundHandle*) {}
 void Playing::GameOverEffect() {}
-void Playing::SpawnLilRocks(int, int, int) {}
-void Playing::SmashCell(GridCell) {}
-void Playing::HitCell(int, int) {}
-bool Playing::GrowTuzzleAt(int, int) { return false; }
-void Playing::AddPoints(int, int, bool, int, int) {}
-void Playing::AddCoins(int, int) {}
 void Playing::SpawnExcessGlorpBall(int) {}
 void Playing::ShowPopupImage(GameItem&) {}
-void Playing::EndMove() {}
-void Playing::AddTime(int, int, int) {}
 bool Playing::SerializeGame(SaveStream) { return false; }
 void Playing::RestartLevel(int) {}
