@@ -1,7 +1,29 @@
 #pragma once
 // The pause screen (state 4), shown over the running game without leaving
-// it.  Its screen is not built yet.
+// it: the game darkens and the pause picture shows until the player clicks,
+// which brings the game back as it was.
 
+#include "engine/kr_overlay.h"
 #include "game/app/kr_game_app.h"
 
-class PlayingPaused : public KrGameApp::Substate {};
+class PlayingPaused : public KrGameApp::Substate {
+public:
+    static constexpr const char* kPicture = "States/PLAYING/GamePaused.jp2";
+    static constexpr int kPictureX = 400;
+    static constexpr int kPictureY = 200;
+    // How dark the game gets behind the picture (percent), and how fast.
+    static constexpr int kDarkness = 30;
+    static constexpr int kDarkenUpdates = 50;
+
+    PlayingPaused();
+    ~PlayingPaused() override;
+
+    void Init() override;
+    void Enter() override;
+    void LeftClick(int x, int y) override;
+
+    KrOverlay& Picture() { return picture_; }
+
+private:
+    KrOverlay picture_;
+};

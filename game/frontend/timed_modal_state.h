@@ -1,26 +1,24 @@
 #pragma once
 // State 5: a widget shown over the current state for a number of updates,
-// then back to the state it was opened from.  Not built yet beyond what the
-// table and the close request need.
+// then back to the state it was opened from.  Whoever opens it sets the
+// widget, the return state and the count, switches here and runs a modal
+// loop; the state ends that loop when the count runs out.
 
 #include <cstdint>
 
-#include "framework/app/pyxa_app_base.h"
+#include "engine/orvex_widget.h"
 #include "game/app/kr_game_app.h"
 
 class TimedModalState : public KrGameApp::Substate {
 public:
+    // Counts down once per update, updating the shown widget; at 0 (or a
+    // count below 0) it ends.
+    void Tick() override;
     // Ends at once: the shown widget goes, the innermost modal loop ends and
     // the state it was opened from comes back.
-    void End() {
-        shownWidget = nullptr;
-        if (Pyxa::PyxaAppBase::ModalNestingLevel() > 0) {
-            if (KrGameApp* app = KrGameApp::Instance()) app->EndModalLoop();
-        }
-        KrGameApp::SwitchGameState(returnState);
-    }
+    void End();
 
-    Pyxa::Widget* shownWidget = nullptr;
+    KrOrvexWidget* shownWidget = nullptr;
     std::int32_t count = 0;
     std::int32_t returnState = 0;
 };
