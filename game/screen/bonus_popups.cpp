@@ -293,9 +293,9 @@ void SuperGlorp::Draw(Pyxa::Graphics& g) {
 
 bool SuperGlorp::Serialize(SaveStream stream) { return SerializeBlock(*this, block, stream, &SpriteBase); }
 
-// ===================================================================== RowColBonus
+// ===================================================================== RowColBonusSprite
 
-void RowColBonus::Block::Write(std::uint8_t* at) const {
+void RowColBonusSprite::Block::Write(std::uint8_t* at) const {
     PutInt32(at + 0, sweepOffset);
     PutFlag(at + 4, mini, 3);
     PutInt32(at + 8, firstX);
@@ -308,7 +308,7 @@ void RowColBonus::Block::Write(std::uint8_t* at) const {
     PutInt32(at + 36, clip.bottom);
 }
 
-void RowColBonus::Block::Read(const std::uint8_t* at) {
+void RowColBonusSprite::Block::Read(const std::uint8_t* at) {
     sweepOffset = GetInt32(at + 0);
     mini = at[4] != 0;
     firstX = GetInt32(at + 8);
@@ -318,27 +318,27 @@ void RowColBonus::Block::Read(const std::uint8_t* at) {
     clip = KrRect{GetInt32(at + 24), GetInt32(at + 28), GetInt32(at + 32), GetInt32(at + 36)};
 }
 
-const char* RowColBonus::Block::Problem() const {
+const char* RowColBonusSprite::Block::Problem() const {
     for (std::int32_t v : {sweepOffset, firstX, firstY, titleX, titleY, clip.left, clip.top, clip.right, clip.bottom})
         if (!InCoords(v)) return "a position is out of range";
     return nullptr;
 }
 
-RowColBonus::RowColBonus() : GameSprite(1, true) {}
+RowColBonusSprite::RowColBonusSprite() : GameSprite(1, true) {}
 
-void RowColBonus::Setup(int line, int firstCell) {
+void RowColBonusSprite::Setup(int line, int firstCell) {
     SetLayer(kLayer);
     block = Block{};
     Start(line, firstCell);
 }
 
-void RowColBonus::Update() {
+void RowColBonusSprite::Update() {
     if (dead) return;
     block.sweepOffset += kSweepStep;
     if (block.sweepOffset > kSweepCells * Pieces::CurrentGrid().square_size) dead = true;
 }
 
-bool RowColBonus::Serialize(SaveStream stream) { return SerializeBlock(*this, block, stream, &SpriteBase); }
+bool RowColBonusSprite::Serialize(SaveStream stream) { return SerializeBlock(*this, block, stream, &SpriteBase); }
 
 namespace {
 

@@ -140,8 +140,10 @@ public:
     Block block;
 };
 
-// ---- RowColBonus (type 29; layer 1, set-up 15) and its two forms.
-class RowColBonus : public GameSprite {
+// ---- The row and column bonus sprites (type 29; layer 1, set-up 15): the
+// common base of RowBonus and ColBonus.  (The in-game screen's decision of
+// which bonus a merge earns lives in its own RowColBonus namespace.)
+class RowColBonusSprite : public GameSprite {
 public:
     static constexpr int kType = 29;
     static constexpr int kLayer = 15;
@@ -161,7 +163,7 @@ public:
         const char* Problem() const;
     };
 
-    RowColBonus();
+    RowColBonusSprite();
     // Layer 15, block cleared, then Start.  A negative first cell means the
     // whole line (the full bonus), any other the five cells from there.
     void Setup(int line, int firstCell);
@@ -179,7 +181,7 @@ protected:
     virtual KrOverlay* Sweeper() const = 0;
 };
 
-class RowBonus : public RowColBonus {
+class RowBonus : public RowColBonusSprite {
 public:
     // Row and first column.
     void Start(int row, int firstColumn) override;
@@ -191,7 +193,7 @@ protected:
     KrOverlay* Sweeper() const override;
 };
 
-class ColBonus : public RowColBonus {
+class ColBonus : public RowColBonusSprite {
 public:
     // Column and first row.
     void Start(int column, int firstRow) override;
