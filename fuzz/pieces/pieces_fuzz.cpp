@@ -9,7 +9,9 @@
 // rockon (its players and turn count, eating flags, helmet, armour, flag and
 // tick blocks and talker), and the play
 // screen's displays: the score panel, the game timer, a timer cover, the
-// start countdown and the title plate.  What
+// start countdown and the title plate; then (next byte % 32 from 16) an
+// exploding tuzzle, a colour-blast tuzzle, a glorp mass, its sprayer, a
+// clock bonus, a miner and a dying miner.  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
@@ -26,13 +28,18 @@
 #include "platform/clock.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
+#include "game/pieces/clock_bonus.h"
 #include "game/pieces/dying_rockon.h"
+#include "game/pieces/glorp_mass.h"
+#include "game/pieces/miner.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/stacker.h"
 #include "game/pieces/glorp_merge.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/scrubber.h"
+#include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
+#include "game/pieces/testing/recording_playing_base.h"
 #include "game/pieces/testing/test_items.h"
 #include "game/screen/game_timer.h"
 #include "game/screen/hud_text.h"
@@ -265,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((data[0] / 2) % 3 == 1) {
         OneTuzzle(data + 1, size - 1);
     } else if (size >= 2) {
-        switch (data[1] % 16) {
+        switch (data[1] % 32) {
             case 0: OneBalloon(false, data + 2, size - 2); break;
             case 1: OneBalloon(true, data + 2, size - 2); break;
             case 2: OneSprite<DownScrubber>(data + 2, size - 2); break;
@@ -277,7 +284,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 8: OneSprite<StackingRockonWarrior>(data + 2, size - 2); break;
             case 9: OneSprite<StackingMiner>(data + 2, size - 2); break;
             case 10: OneSprite<RockonWarrior>(data + 2, size - 2); break;
-            default: OneHudRecord(data[1] % 16 - 11, data + 2, size - 2); break;
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15: OneHudRecord(data[1] % 16 - 11, data + 2, size - 2); break;
+            case 16: OneSprite<ExplodingTuzzle>(data + 2, size - 2); break;
+            case 17: OneSprite<ColorblastTuzzle>(data + 2, size - 2); break;
+            case 18: OneSprite<GlorpmassTuzzle>(data + 2, size - 2); break;
+            case 19: OneSprite<GlorpmassTuzzle::Sprayer>(data + 2, size - 2); break;
+            case 20: OneSprite<ClockBonus>(data + 2, size - 2); break;
+            case 21: OneSprite<Miner>(data + 2, size - 2); break;
+            case 22: OneSprite<DyingMiner>(data + 2, size - 2); break;
+            default: break;
         }
         Stacker::StackCount() = 0;
     }
@@ -411,10 +430,56 @@ std::vector<std::string> FuzzSeeds() {
     plate.SetText("GOAL 3 OF 6");
     std::vector<std::uint8_t> plateSeed = SaveDisplay(plate);
     plateSeed.insert(plateSeed.begin(), {5, 15});
-    return {fuzz::AsString(gridSeed),    fuzz::AsString(mergeSeed),    fuzz::AsString(tuzzleSeed),
+    // An exploding tuzzle in mid-blast, a colour blast zapping, a shrinking
+    // glorp mass with its sprayer in mid-spray, a clock in its second bulge,
+    // a smashing miner and a tumbling dying miner.
+    std::vector<std::string> pieceSeeds;
+    {
+        RecordingPlayingBase seedPlaying;
+        CauldraGrid& board = seedPlaying.grid;
+        const auto seed = [&](GameSprite& sprite, std::uint8_t which) {
+            std::vector<std::uint8_t> bytes = SaveSprite(sprite);
+            bytes.insert(bytes.begin(), {5, which});
+            pieceSeeds.push_back(fuzz::AsString(bytes));
+        };
+        auto* exploding = static_cast<ExplodingTuzzle*>(board.PlaceItem(std::make_unique<ExplodingTuzzle>(), {2, 2}));
+        exploding->Trigger(nullptr);
+        for (int tick = 0; tick < 19; ++tick) exploding->Update();
+        seed(*exploding, 16);
+        board.PlaceItem(std::make_unique<Tuzzle>(kBlue, 0), {4, 4});
+        auto* blast = static_cast<ColorblastTuzzle*>(board.PlaceItem(std::make_unique<ColorblastTuzzle>(), {0, 0}));
+        Tuzzle partner(kBlue, 0);
+        blast->Trigger(&partner);
+        for (int tick = 0; tick < 23; ++tick) blast->Update();
+        seed(*blast, 17);
+        auto* mass = static_cast<GlorpmassTuzzle*>(board.PlaceItem(std::make_unique<GlorpmassTuzzle>(), {5, 0}));
+        mass->Kill(2);
+        for (int tick = 0; tick < 30; ++tick) mass->Update();
+        seed(*mass, 18);
+        GlorpmassTuzzle::Sprayer sprayer(8, true, 3, 3);
+        sprayer.Start();
+        for (int tick = 0; tick < 27; ++tick) sprayer.Update();
+        seed(sprayer, 19);
+        auto* clock = static_cast<ClockBonus*>(board.PlaceItem(std::make_unique<ClockBonus>(), {1, 5}));
+        for (int tick = 0; tick < 200; ++tick) clock->Update();
+        seed(*clock, 20);
+        board.PlaceItem(NewItem(PieceType::RockonGrunt), {3, 5});
+        auto* miner = static_cast<Miner*>(board.PlaceItem(std::make_unique<Miner>(), {3, 4}));
+        miner->Act();
+        for (int tick = 0; tick < 20; ++tick) miner->Update();
+        seed(*miner, 21);
+        DyingMiner dyingMiner;
+        dyingMiner.Start(300, 200);
+        for (int tick = 0; tick < 17; ++tick) dyingMiner.Update();
+        seed(dyingMiner, 22);
+    }
+    Created().clear();
+    std::vector<std::string> seeds = {fuzz::AsString(gridSeed),    fuzz::AsString(mergeSeed),    fuzz::AsString(tuzzleSeed),
             fuzz::AsString(phraseSeed),  fuzz::AsString(thoughtSeed),  fuzz::AsString(downSeed),
             fuzz::AsString(sideSeed),    fuzz::AsString(funnelSeed),   fuzz::AsString(dyingSeed),
             fuzz::AsString(stackingSeed), fuzz::AsString(minerSeed),   fuzz::AsString(rockonSeed),
             fuzz::AsString(scoreSeed),   fuzz::AsString(timerSeed),    fuzz::AsString(coverSeed),
             fuzz::AsString(countdownSeed), fuzz::AsString(plateSeed)};
+    seeds.insert(seeds.end(), pieceSeeds.begin(), pieceSeeds.end());
+    return seeds;
 }
