@@ -35,6 +35,7 @@
 #include "foundation/math/kr_rect.h"
 #include "foundation/threads/kr_event.h"
 #include "game/pieces/playing_base.h"
+#include "game/playing/drop_planner.h"
 #include "game/playing/level_state.h"
 #include "game/screen/chain_bonus_display.h"
 #include "game/screen/game_timer.h"
@@ -198,6 +199,45 @@ public:
     static constexpr int kGetChainsGoal = 9;
     // The stars a puzzle score earns against its three thresholds.
     static int PuzzleStarsFor(int score, const std::array<std::int32_t, 3>& thresholds);
+
+    // ---- Drops and drop planning (playing_drops.cpp)
+    // Empties the queue and queues one drop per empty cell.
+    void GenerateDrops(bool firstFill);
+    // Makes sure the queue gives the player a merge.
+    void PlanDrops();
+    // Arcade level 1's scripted first board.
+    void ScriptLevelOne();
+    // The feeder: one drop every 10 ms, columns in turn.
+    void UpdateDrops();
+    void DropNext();
+    std::unique_ptr<GameItem> MakePiece(const DropRecord& drop);
+    // Every piece of the board into m_SavedStates, rows 5 to 0, columns 0 to 5.
+    void SaveBoard();
+    // The cell's piece appended to m_SavedStates as SaveBoard records it.
+    void SaveCellState(int column, int row);
+    // The level's counters and lists as the drop plan reads them.
+    DropRules MakeDropRules() const;
+    // Pieces carried over to the next level, in the order they were recorded.
+    std::vector<SavedPieceState> m_SavedStates;
+
+    // ---- Undo (playing_undo.cpp; RestartLevel is with the pieces' calls)
+    // The score, the level score and the plain tuzzles at a pick-up.
+    void SaveMoveSnapshot();
+    // Puts the board, the score and the coins back as they were at the pick-up.
+    void UndoMove();
+
+    // ---- Game over (playing_game_over.cpp)
+    void CheckGameOver();
+    bool IsLost();
+    bool IsFactoryTimeUp();
+    bool IsOutOfMoves();
+    void StartGameOver();
+    // A click at (x, y), or Esc at the "done" button's centre.
+    void EndGameOver(int x, int y);
+    void ShowBrokenCauldra();
+    void HideBrokenCauldra();
+    // From the game over's start to the "done" button (updates).
+    Countdown m_GameOverCountdown;
 
     // ---- Members of the running game
     // The Puzzle end-of-level dialog (owned).
@@ -428,6 +468,8 @@ private:
     void AddPuzzleUndoRecord();
     void TakeMoveSnapshot();
     void CancelMove();
+    bool GuideBlocksInput();
+    void StepGoalCounter();
 
     // ---- Level set-up and level data files (playing_level_data.cpp, playing_puzzle_files.cpp)
 public:

@@ -9,7 +9,9 @@
 #include "game/playing/merge_rules.h"
 #include "game/playing/payment_rules.h"
 #include "game/playing/playing.h"
+#include "game/screen/factory_guide.h"
 #include "game/screen/glowy_square.h"
+#include "game/screen/puzzle_select.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ bool Playing::CanAcceptInput() {
 
 void Playing::MouseInput(int x, int y, bool leftDown, bool rightDown) {
     (void)rightDown;
-    if (gameType == PaymentRules::kFactory && FactoryGuideShown()) return;
+    if (gameType == PaymentRules::kFactory && GuideBlocksInput()) return;
     if (TheApp().m_Game.gameOver) return;
     if (gameType == PaymentRules::kPuzzle && !leftDown) PuzzleSelectorHover(x, y);
     if (!CanAcceptInput() || BusyCursorRuns()) return;
@@ -100,7 +102,7 @@ void Playing::StepDrag() {
 }
 
 void Playing::LeftClick(int x, int y) {
-    if (gameType == PaymentRules::kFactory && FactoryGuideShown()) return;
+    if (gameType == PaymentRules::kFactory && GuideBlocksInput()) return;
     if (TheApp().m_Game.gameOver) {
         GameOverClick(x, y);
         return;
@@ -109,13 +111,13 @@ void Playing::LeftClick(int x, int y) {
         if (CanAcceptInput() && m_DraggedItem == nullptr) PuzzleSelectorClick(x, y);
         return;
     }
-    if (MovieRunning()) MovieClick(x, y);
+    MovieClick(x, y);
 }
 
 void Playing::RightClick(int x, int y) {
     (void)x;
     (void)y;
-    if (gameType == PaymentRules::kFactory && FactoryGuideShown()) return;
+    if (gameType == PaymentRules::kFactory && GuideBlocksInput()) return;
     if (moveUnderWay && m_MoveUndoable && CanAcceptInput() && !BusyCursorRuns()) CancelMove();
 }
 
@@ -160,16 +162,19 @@ void Playing::SpawnGlowySquare(int strength, int column, int row) {
 
 // ---- Collaborators ------------------------------------------------------------------
 
-// PuzzleSelect: its highlight hidden, then OnMouseMove (x, y) unless it slides, once the selector lands.
 void Playing::PuzzleSelectorHover(int x, int y) {
-    (void)x;
-    (void)y;
+    if (m_PuzzleSelect == nullptr) return;
+    m_PuzzleSelect->highlight.Hide();
+    if (!m_PuzzleSelect->sliding) m_PuzzleSelect->OnMouseMove(x, y);
 }
 
-// PuzzleSelect::OnClick (x, y) once the selector lands.
 void Playing::PuzzleSelectorClick(int x, int y) {
-    (void)x;
-    (void)y;
+    if (m_PuzzleSelect != nullptr) m_PuzzleSelect->OnClick(KrPoint{leftPressX, leftPressY}, KrPoint{x, y});
+}
+
+bool Playing::GuideBlocksInput() {
+    const FactoryGuide* guide = TheApp().m_pFactoryGuide;
+    return guide != nullptr && guide->IsShown();
 }
 
 // The game-over screen's click once game over lands.
@@ -178,7 +183,7 @@ void Playing::GameOverClick(int x, int y) {
     (void)y;
 }
 
-// The movie player's skip click once the movies land.
+// The movie player's skip click, unless it is idle, once the movies land.
 void Playing::MovieClick(int x, int y) {
     (void)x;
     (void)y;

@@ -11,12 +11,14 @@
 #include "game/pieces/balloon.h"
 #include "game/pieces/glorp_merge.h"
 #include "game/pieces/scrubber.h"
+#include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 #include "game/pieces/tuzzle_effects.h"
 #include "game/playing/merge_rules.h"
 #include "game/playing/payment_rules.h"
 #include "game/playing/playing.h"
 #include "game/playing/row_col_bonus.h"
+#include "game/screen/bonus_popups.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ bool Playing::MergeItems(GameItem& mover, GameItem& target) {
         for (ChainBonusDisplay* display : m_ChainDisplays) display->AddCell(from.column, from.row);
         if (IsGoalLevel(MergeRules::kGetChains)) {
             if (!m_ChainDisplays.empty() && chainCount + 1 == m_ChainDisplays.front()->chainLength)
-                AdvanceGoalCounter();
+                StepGoalCounter();
         } else if (gameType != PaymentRules::kFactory || IsGoalLevel(MergeRules::kRowColMini) ||
                    IsGoalLevel(MergeRules::kColMini) || IsGoalLevel(MergeRules::kRowColFull)) {
             CheckRowColBonus(target);
@@ -88,7 +90,7 @@ bool Playing::MergeItems(GameItem& mover, GameItem& target) {
         AddCoins(value.coins, 0);
         AddPoints(value.points, 0, false, 0, 0);
         PlaySound(value.sound);
-        if (bonus.advanceGoal) AdvanceGoalCounter();
+        if (bonus.advanceGoal) StepGoalCounter();
     }
     if (bonus.bigMerge) {
         const KrPoint corner = grid.CellToPixel(to);
@@ -124,14 +126,14 @@ void Playing::MergeWithSpecial(GameItem& target, GameItem& mover) {
 }
 
 void Playing::CheckRowColBonus(GameItem& merged) {
-    RowColBonus::GoalRule rule = RowColBonus::GoalRule::kPlain;
-    if (IsGoalLevel(MergeRules::kRowColMini)) rule = RowColBonus::GoalRule::kRowColMini;
-    if (IsGoalLevel(MergeRules::kColMini)) rule = RowColBonus::GoalRule::kColMini;
-    if (IsGoalLevel(MergeRules::kRowColFull)) rule = RowColBonus::GoalRule::kRowColFull;
-    const RowColBonus::Decision d = RowColBonus::Decide(RowColBonus::ViewOf(grid), merged.column, merged.row, rule);
-    if (d.line == RowColBonus::Line::kColumn) AwardColBonus(d.n, d.index, d.start);
-    if (d.line == RowColBonus::Line::kRow) AwardRowBonus(d.n, d.index, d.start);
-    if (d.line != RowColBonus::Line::kNone && d.advanceGoal) AdvanceGoalCounter();
+    LineBonus::GoalRule rule = LineBonus::GoalRule::kPlain;
+    if (IsGoalLevel(MergeRules::kRowColMini)) rule = LineBonus::GoalRule::kRowColMini;
+    if (IsGoalLevel(MergeRules::kColMini)) rule = LineBonus::GoalRule::kColMini;
+    if (IsGoalLevel(MergeRules::kRowColFull)) rule = LineBonus::GoalRule::kRowColFull;
+    const LineBonus::Decision d = LineBonus::Decide(LineBonus::ViewOf(grid), merged.column, merged.row, rule);
+    if (d.line == LineBonus::Line::kColumn) AwardColBonus(d.n, d.index, d.start);
+    if (d.line == LineBonus::Line::kRow) AwardRowBonus(d.n, d.index, d.start);
+    if (d.line != LineBonus::Line::kNone && d.advanceGoal) StepGoalCounter();
 }
 
 void Playing::AwardColBonus(int n, int column, int start) {
@@ -195,36 +197,36 @@ void Playing::RefillAfterPattern() {
 
 // ---- Collaborators ------------------------------------------------------------------
 
-// SuperGlorp::Setup (x, y, kind) on the sprite list once the bonus popups land.
 void Playing::ShowGlorpBonus(int kind, int x, int y) {
-    (void)kind;
-    (void)x;
-    (void)y;
+    auto star = std::make_unique<SuperGlorp>();
+    star->Setup(x, y, kind);
+    Pieces::AppendObject(std::move(star));
 }
 
-// BigMergeBonus::Setup at the cell centre once the bonus popups land.
 void Playing::ShowBigMergeBonus(int x, int y) {
-    (void)x;
-    (void)y;
+    auto bonus = std::make_unique<BigMergeBonus>();
+    bonus->Setup(KrPoint{x, y});
+    Pieces::AppendObject(std::move(bonus));
 }
 
-// ColBonus / RowBonus (RowColBonus::Setup (line, start), layer 15) once the bonus popups land.
 void Playing::ShowRowColBonus(bool column, int line, int start) {
-    (void)column;
-    (void)line;
-    (void)start;
+    std::unique_ptr<RowColBonus> bonus;
+    if (column)
+        bonus = std::make_unique<ColBonus>();
+    else
+        bonus = std::make_unique<RowBonus>();
+    bonus->SetLayer(RowColBonus::kLayer);
+    bonus->Setup(line, start);
+    Pieces::AppendObject(std::move(bonus));
 }
 
-// SpecialTuzzle::Trigger (partner) once the special tuzzles land.
 void Playing::TriggerSpecial(GameItem& special, Tuzzle* partner) {
-    (void)special;
-    (void)partner;
+    if (auto* s = dynamic_cast<SpecialTuzzle*>(&special)) s->Trigger(partner);
 }
 
-// SlidingSpecialTuzzle::TakeOver (tuzzle) once the special tuzzles land.
 void Playing::SpecialTakesOver(GameItem& special, Tuzzle* tuzzle) {
-    (void)special;
-    (void)tuzzle;
+    auto* sliding = dynamic_cast<SlidingSpecialTuzzle*>(&special);
+    if (sliding != nullptr && tuzzle != nullptr) sliding->TakeOver(*tuzzle);
 }
 
 // The level's scrub slots (AllocScrubSlot): the first free id, its counters cleared; 0 when all ten are taken.
@@ -251,6 +253,9 @@ void Playing::StartDownScrubber(int column, int row, int colour, int slot) {
     scrubber->SetLayer(12);
     Pieces::AppendObject(std::move(scrubber));
 }
+
+// AdvanceGoalCounter once the per-frame update lands.
+void Playing::StepGoalCounter() {}
 
 // Playing::GenerateDrops (false) for the empty cells once the drop generator lands.
 void Playing::GenerateRefillDrops() {}

@@ -9,12 +9,16 @@
 #include "game/app/awards.h"
 #include "game/app/profiles.h"
 #include "game/app/tuzzles_base.h"
+#include "game/pieces/balloon.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 #include "game/pieces/tuzzle_effects.h"
 #include "game/playing/merge_rules.h"
 #include "game/playing/payment_rules.h"
 #include "game/playing/playing.h"
+#include "game/screen/bonus_popups.h"
+#include "game/screen/lil_rock.h"
 #include "game/screen/particle_presets.h"
 #include "platform/random.h"
 #include "sound/sound_handle.h"
@@ -224,17 +228,28 @@ void Playing::BigMergeParticles(int colour, int x, int y) {
                                  &app.m_Overlays.Pulse, x, y);
 }
 
-// The points popup (PopupPoint, life 80, the popup points font) once the bonus popups land.
 void Playing::ShowPointsPopup(int points, int x, int y) {
-    (void)points;
-    (void)x;
-    (void)y;
+    auto popup = std::make_unique<PopupPoint>();
+    popup->block.centerX = x;
+    popup->block.baseY = y;
+    popup->block.points = points;
+    popup->block.life = 80;
+    popup->block.age = 0;
+    popup->block.rise = 0;
+    popup->block.riseFlag = true;
+    popup->block.font = &TheApp().m_fntPopupPoints;
+    Pieces::AppendObject(std::move(popup));
 }
 
-// The coins popup (EarnedPopup, life 250 after the delay) once the bonus popups land.
 void Playing::ShowCoinsPopup(int coins, int delay) {
-    (void)coins;
-    (void)delay;
+    auto popup = std::make_unique<EarnedPopup>();
+    popup->block = EarnedPopup::Block{};
+    popup->block.opacity = 0;
+    popup->block.glowScale = 0;
+    popup->block.coins = coins;
+    popup->block.countdown = EarnedPopup::kLife;
+    popup->block.delay = std::min(delay, EarnedPopup::kMaxDelay);
+    Pieces::AppendObject(std::move(popup));
 }
 
 // The time popup (PopupTimeBonus, life 80, layer 5) once the bonus popups land.
@@ -244,10 +259,11 @@ void Playing::ShowTimePopup(int seconds, int x, int y) {
     (void)y;
 }
 
-// One LILROCK bit (rock_sm.png or rock.png, bouncing from the line) once the debris bits land.
 void Playing::LaunchDebrisBit(bool small, int x, int y, int bounceLine) {
-    (void)small;
-    (void)x;
-    (void)y;
-    (void)bounceLine;
+    TuzzlesBase& app = TheApp();
+    auto bit = std::make_unique<LILROCK>();
+    bit->Launch(small ? &app.m_Overlays.LittleRockBit : &app.m_Overlays.RockBit, 1.0, x, y);
+    bit->block.bounce = true;
+    bit->block.bounceLine = bounceLine;
+    Pieces::AppendObject(std::move(bit));
 }

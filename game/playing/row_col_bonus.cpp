@@ -2,7 +2,7 @@
 
 #include "game/pieces/tuzzle.h"
 
-namespace RowColBonus {
+namespace LineBonus {
 
 namespace {
 constexpr std::array<int, 6> kMiniStart{1, 2, 0, 0, 0, 1};
@@ -89,4 +89,4 @@ BoardView ViewOf(const CauldraGrid& grid) {
     return view;
 }
 
-}  // namespace RowColBonus
+}  // namespace LineBonus

@@ -13,7 +13,7 @@
 
 #include "game/pieces/cauldra_grid.h"
 
-namespace RowColBonus {
+namespace LineBonus {
 
 // What a cell holds for the decision.
 inline constexpr int kEmpty = -1;      // empty, or a dead or inactive item
@@ -62,4 +62,4 @@ Decision Decide(const BoardView& board, int column, int row, GoalRule goal);
 // items as kNotTuzzle.
 BoardView ViewOf(const CauldraGrid& grid);
 
-}  // namespace RowColBonus
+}  // namespace LineBonus

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace RowColBonus;
+using namespace LineBonus;
 
 // A board from six strings, one per row (top first), one character per
 // column: '.' empty, 'x' not a tuzzle, a digit a tuzzle of that colour.
@@ -21,14 +21,14 @@ BoardView Board(const std::vector<std::string>& rows) {
     return b;
 }
 
-TEST(RowColBonusTest, MiniBonusPlacementTable) {
+TEST(LineBonusTest, MiniBonusPlacementTable) {
     const int expected[6] = {1, 2, 0, 0, 0, 1};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(MiniBonusStart(i), expected[i]);
     EXPECT_EQ(MiniBonusStart(-1), 0);
     EXPECT_EQ(MiniBonusStart(6), 0);
 }
 
-TEST(RowColBonusTest, DecisionTable) {
+TEST(LineBonusTest, DecisionTable) {
     const std::vector<std::string> columnAlone{"11.111", "11.111", "11.111", "112111", "11.111", "11.111"};
     const std::vector<std::string> columnMini{"11.111", "11.111", "113111", "112111", "11.111", "11.111"};
     // The merged piece at (2, 4), the column's other piece a same-coloured
