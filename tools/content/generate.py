@@ -58,7 +58,15 @@ def stamp_path(state, entry):
 
 
 def entry_stamp(entry, module_hash):
-    return hashlib.sha256((entry.text() + "\n" + module_hash).encode()).hexdigest()
+    h = hashlib.sha256((entry.text() + "\n" + module_hash).encode())
+    # A file copied from an authored source (src=) is made again when the source changes.
+    if "src" in entry.params:
+        from recipes.levels import source_path
+        try:
+            h.update(file_hash(source_path(entry)).encode())
+        except (OSError, ValueError):
+            pass  # the recipe reports it
+    return h.hexdigest()
 
 
 def up_to_date(out, state, entry, stamp):
