@@ -210,12 +210,12 @@ void Playing::ShowBigMergeBonus(int x, int y) {
 }
 
 void Playing::ShowRowColBonus(bool column, int line, int start) {
-    std::unique_ptr<RowColBonus> bonus;
+    std::unique_ptr<RowColBonusSprite> bonus;
     if (column)
         bonus = std::make_unique<ColBonus>();
     else
         bonus = std::make_unique<RowBonus>();
-    bonus->SetLayer(RowColBonus::kLayer);
+    bonus->SetLayer(RowColBonusSprite::kLayer);
     bonus->Setup(line, start);
     Pieces::AppendObject(std::move(bonus));
 }
