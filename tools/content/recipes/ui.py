@@ -7,8 +7,8 @@ import re
 
 import cairo
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, draw_label,
-                            lighten, linear, radial, rounded_rect, surface, tiles, to_image, words_of)
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, TITLE_FACE, VIOLET, VIOLET_LIGHT, darken,
+                            draw_label, fit_text_size, lighten, linear, radial, rounded_rect, surface, tiles, to_image, words_of)
 
 GREEN = (0.30, 0.74, 0.36)
 ORANGE = (0.95, 0.55, 0.15)
@@ -575,15 +575,57 @@ def bubble_tail(entry, rng):
     return tiles(entry, draw)
 
 
+# The factory guide's pages: the story (00..06), the sunshine level (0400),
+# the ten goal kinds in their order (0401..0410) and the switch level (0411).
+GUIDE_PAGES = {
+    "00": "WELCOME TO THE GLORP FACTORY!\nTHE MACHINES ARE BROKEN\nAND THE POWER IS OUT.\nHELP ME GET IT RUNNING!",
+    "01": "THE SUN WINDOW SOAKS UP\nSUNSHINE. FILL IT UP TO\nBRING THE MAIN POWER BACK!",
+    "02": "MAIN POWER IS ON!\nNOW EVERY COLOUR ROOM\nNEEDS ITS MACHINE FIXED.",
+    "03": "EACH ROOM HAS A SUN LEVEL,\nSIX GOAL LEVELS\nAND A SWITCH LEVEL.",
+    "04": "THROW ALL SIX SWITCHES\nOF A SWITCH LEVEL TO FIX\nTHE ROOM'S MACHINE.",
+    "05": "EVERY FIXED ROOM LIGHTS\nUP THE FACTORY. KEEP GOING,\nTHE RAINBOW ROOM IS LAST!",
+    "06": "THE WHOLE FACTORY RUNS!\nTHE GLORPS THANK YOU.\nWELL DONE!",
+    "0400": "SUN LEVEL: MAKE FULL GLORPS.\nTHEIR SUNSHINE RISES UP\nTHE TUBE. FILL THE GAUGE!",
+    "0401": "GOAL: SMASH ROCKONS.\nSQUASH THEM WITH GLORP\nOR DROP THEM OUT!",
+    "0402": "GOAL: LINE BONUSES.\nFILL FIVE CELLS OF A ROW\nOR COLUMN IN ONE COLOUR.",
+    "0403": "GOAL: COLUMN BONUSES.\nFILL FIVE CELLS OF A\nCOLUMN IN ONE COLOUR.",
+    "0404": "GOAL: POINTS.\nSCORE THE POINTS SHOWN\nBEFORE TIME RUNS OUT.",
+    "0405": "GOAL: HIT THE TARGETS.\nSEND GLORP DOWN THE\nCOLUMN WITH THE STAR.",
+    "0406": "GOAL: SUPER GLORPS.\nMERGE TUZZLES UP\nTO SIZE FIVE.",
+    "0407": "GOAL: MEGA GLORPS.\nMERGE TUZZLES ALL THE\nWAY UP TO SIZE SIX.",
+    "0408": "GOAL: GLORP COMBOS.\nSCRUB SEVERAL FULL\nGLORPS IN ONE MOVE.",
+    "0409": "GOAL: FULL LINES.\nFILL A WHOLE ROW OR\nCOLUMN IN ONE COLOUR.",
+    "0410": "GOAL: CHAINS.\nMERGE ONE TUZZLE INTO THE\nNEXT FOR A LONG CHAIN.",
+    "0411": "SWITCH LEVEL: SEND FULL\nGLORPS DOWN A COLUMN TO\nARM ITS SWITCH. THROW ALL SIX!",
+}
+
+# The tutorial pointers: the first two merges of level 1, the full glorp,
+# and the armed switch of a factory switch level.
+TUTORIAL_TIPS = {
+    "1": "DRAG THIS TUZZLE\nONTO ITS NEIGHBOUR",
+    "2": "NOW MERGE IT\nWITH THIS ONE",
+    "3": "FULL GLORPS POUR\nDOWN THE TUBES",
+    "4": "THIS SWITCH IS ARMED!\nSEND GLORP DOWN HERE",
+}
+
+
+def text_rows(ctx, text, x, y, w, h, max_size):
+    """Lines of text centred in equal rows of the box, all in one size."""
+    lines = text.split("\n")
+    rh = h / len(lines)
+    size = min(fit_text_size(ctx, line, w * 0.92, rh * 0.8, TITLE_FACE, max_size)[0] for line in lines)
+    ctx.new_path()
+    for k, line in enumerate(lines):
+        draw_label(ctx, line, x, y + k * rh, w, rh, fill=darken(VIOLET, 0.1), outline=CREAM, shadow=False,
+                   max_size=size)
+
+
 def balloon_text(entry, rng):
-    label = words_of(entry.path).replace("BALLOON TEXT", "PAGE")
+    code = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0].split("_")[-1]
+    text = GUIDE_PAGES[code]
 
     def draw(ctx, i, tw, th):
-        for k in range(4):
-            ctx.rectangle(16, 20 + k * 22, (tw - 32) * (0.95 if k < 3 else 0.6), 8)
-            ctx.set_source_rgba(*darken(VIOLET, 0.2), 0.35)
-            ctx.fill()
-        draw_label(ctx, label, 0, th - 28, tw, 24, fill=darken(VIOLET, 0.1), outline=CREAM, shadow=False, max_size=14)
+        text_rows(ctx, text, 4, 4, tw - 8, th - 8, 20)
     return tiles(entry, draw)
 
 
@@ -602,7 +644,7 @@ def tutorial_pointer(entry, rng):
         ctx.line_to(tw / 2 + 14, th - 31)
         ctx.set_source_rgb(*LAMP)
         ctx.fill()
-        draw_label(ctx, "TIP " + k, 12, 12, tw - 24, th - 48, fill=darken(VIOLET, 0.2), outline=CREAM, shadow=False)
+        text_rows(ctx, TUTORIAL_TIPS[k], 14, 12, tw - 28, th - 48, 18)
     return tiles(entry, draw)
 
 
