@@ -471,6 +471,22 @@ private:
     bool GuideBlocksInput();
     void StepGoalCounter();
 
+    // ---- In-game buttons and menu (playing_buttons.cpp)
+public:
+    void OnButtonReleased(EngineButton* button) override;
+    // A screen fader this screen listens to has arrived: it brightens again.
+    void OnEvent(KrEvent* sender, int code) override;
+
+private:
+    void OpenGameMenu();
+    void AskForHint();
+    void HideButtonGlows();
+    // Calls into parts of the game still being written (one call each).
+    int RunOptionsDialog(const std::string& label);
+    void SaveRunningGame();
+    void DimScreen(bool on);
+    void RunHintDialog();
+
     // ---- Level set-up and level data files (playing_level_data.cpp, playing_puzzle_files.cpp)
 public:
     void SetUpLevel();
