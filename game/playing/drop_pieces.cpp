@@ -37,7 +37,8 @@ bool IsSpecialDropKind(int kind) {
 
 bool IsPlainTuzzle(const GameItem* item) {
     auto* piece = const_cast<GameItem*>(item);
-    return piece != nullptr && piece->IsLive() && piece->GetType() == PieceType::Tuzzle;
+    return piece != nullptr && piece->IsLive() && piece->GetType() == PieceType::Tuzzle &&
+           dynamic_cast<Tuzzle*>(piece) != nullptr;
 }
 
 std::unique_ptr<GameItem> CreateTuzzle(int colour) { return std::make_unique<Tuzzle>(colour, 0); }

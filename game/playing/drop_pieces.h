@@ -18,7 +18,7 @@
 class Rockon;
 
 bool IsSpecialDropKind(int kind);
-// A live plain tuzzle (tuzzle type, rainbow ones included).
+// A live plain Tuzzle (rainbow ones included; not the special tuzzles).
 bool IsPlainTuzzle(const GameItem* item);
 
 // A fresh size-0 tuzzle of the colour (amount 1, scales 1.0).

@@ -36,6 +36,7 @@
 #include "foundation/threads/kr_event.h"
 #include "game/pieces/playing_base.h"
 #include "game/playing/drop_planner.h"
+#include "game/playing/game_over_rules.h"
 #include "game/playing/level_state.h"
 #include "game/screen/chain_bonus_display.h"
 #include "game/screen/game_timer.h"
@@ -236,6 +237,8 @@ public:
     void EndGameOver(int x, int y);
     void ShowBrokenCauldra();
     void HideBrokenCauldra();
+    // What the lose tests look at, now.
+    GameOverRules::LoseState LoseStateNow();
     // From the game over's start to the "done" button (updates).
     Countdown m_GameOverCountdown;
 
@@ -470,6 +473,8 @@ private:
     void CancelMove();
     bool GuideBlocksInput();
     void StepGoalCounter();
+    // The held piece is still a live piece of the board.
+    bool HeldPieceOnBoard() const;
 
     // ---- In-game buttons and menu (playing_buttons.cpp)
 public:
