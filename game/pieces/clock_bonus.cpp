@@ -18,6 +18,8 @@ namespace {
 struct ClockPictures {
     KrTiledOverlay breaking{KrOverlay::kBackLayer};
     KrTiledOverlay hand{KrOverlay::kBackLayer};
+    KrTiledOverlay pieces[4] = {KrTiledOverlay{KrOverlay::kBackLayer}, KrTiledOverlay{KrOverlay::kBackLayer},
+                                KrTiledOverlay{KrOverlay::kBackLayer}, KrTiledOverlay{KrOverlay::kBackLayer}};
 };
 
 ClockPictures& Pictures() {
@@ -26,6 +28,7 @@ ClockPictures& Pictures() {
         p->breaking.LoadTiles(ClockBonus::kBreakingStrip, std::string(), ClockBonus::kBreakingTiles, 1,
                               ClockBonus::kBreakingTiles);
         p->hand.LoadTiles(ClockBonus::kHandPicture, std::string(), 1, 1, 1);
+        for (int i = 0; i < 4; ++i) p->pieces[i].LoadTiles(ClockBonus::kPiecePictures[i], std::string(), 1, 1, 1);
         return p;
     }();
     return *pictures;
@@ -68,6 +71,15 @@ const std::vector<RockonAnimationSpec>& ClockBonus::Animations() {
         {"broke", kBreakingStrip, "37", "(-10,-1)", -1},
     };
     return specs;
+}
+
+KrTiledOverlay* ClockBonus::OwnPicture(std::string_view file) {
+    ClockPictures& p = Pictures();
+    if (file == kBreakingStrip) return &p.breaking;
+    if (file == kHandPicture) return &p.hand;
+    for (int i = 0; i < 4; ++i)
+        if (file == kPiecePictures[i]) return &p.pieces[i];
+    return nullptr;
 }
 
 ClockBonus::ClockBonus() { player.SetList(ClockList(), "<unnamed>"); }

@@ -9,6 +9,7 @@
 // (AnimationPlayer::Serialize), then the GameItem layers.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/frame_animation.h"
@@ -58,6 +59,10 @@ public:
 
     // The animations as data (for the tile-count test).
     static const std::vector<RockonAnimationSpec>& Animations();
+    // The picture of one of the clock's own files (its breaking strip, hand
+    // or a piece), for whoever shows a flying piece by its file; null for
+    // any other file.
+    static KrTiledOverlay* OwnPicture(std::string_view file);
 
     std::int32_t count = kStartCount;
     std::int32_t tick = 0;

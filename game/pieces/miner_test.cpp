@@ -169,3 +169,25 @@ TEST_F(MinerTest, KillingItLeavesADyingMinerThatSpinsEvenlyAndThrowsHelmetAndPic
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MinerTest, AGreetingSurvivesAPatternChange) {
+    Miner& miner = Place<Miner>(1, 1);
+    miner.greeted = true;
+    PieceStateBuffer buffer;
+    miner.SaveState(buffer);
+    EXPECT_EQ(buffer.Position(), 1u);
+    Miner fresh;
+    buffer.Rewind();
+    fresh.RestoreState(buffer);
+    EXPECT_TRUE(fresh.greeted);
+    // A buffer with nothing left to read leaves the flag alone.
+    PieceStateBuffer full;
+    std::uint8_t filler[PieceStateBuffer::kSize] = {};
+    ASSERT_TRUE(full.Put(filler, sizeof filler));
+    fresh.RestoreState(full);
+    EXPECT_TRUE(fresh.greeted);
+}
+
+}  // namespace
