@@ -473,8 +473,8 @@ private:
     void CancelMove();
     bool GuideBlocksInput();
     void StepGoalCounter();
-    // The held piece is still a live piece of the board.
-    bool HeldPieceOnBoard() const;
+    // The held piece is still in the grid's list (and, with live, live).
+    bool HeldPieceOnBoard(bool live) const;
 
     // ---- In-game buttons and menu (playing_buttons.cpp)
 public:

@@ -79,6 +79,12 @@ void Playing::PickUp(GameItem& item) {
 
 void Playing::StepDrag() {
     if (!moveUnderWay || m_DraggedItem == nullptr) return;
+    if (!HeldPieceOnBoard(true)) {
+        // The held piece was destroyed under the pointer (an explosion, a
+        // smash): the move ends.
+        EndMove();
+        return;
+    }
     int px = 0;
     int py = 0;
     if (!TheApp().GetMousePos(&px, &py)) px = py = 0;
@@ -119,6 +125,14 @@ void Playing::RightClick(int x, int y) {
     (void)y;
     if (gameType == PaymentRules::kFactory && GuideBlocksInput()) return;
     if (moveUnderWay && m_MoveUndoable && CanAcceptInput() && !BusyCursorRuns()) CancelMove();
+}
+
+bool Playing::HeldPieceOnBoard(bool live) const {
+    const GameItem* held = m_DraggedItem;
+    if (held == nullptr) return false;
+    for (const auto& item : grid.items)
+        if (item.get() == held) return !live || item->IsLive();
+    return false;
 }
 
 // ---- Direction arrows -----------------------------------------------------------------

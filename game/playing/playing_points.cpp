@@ -164,10 +164,13 @@ void Playing::EndMove() {
     moveUnderWay = false;
 
     if (m_DraggedItem != nullptr) {
-        GameItem* piece = m_DraggedItem;
-        piece->ReleaseDrag();
-        const KrPoint corner = grid.CellToPixel(GridCell{piece->column, piece->row});
-        Pieces::WarpPointer(corner.x + grid.square_size / 2, corner.y + grid.square_size / 2);
+        // A piece the grid has already deleted is only forgotten.
+        if (HeldPieceOnBoard(false)) {
+            GameItem* piece = m_DraggedItem;
+            piece->ReleaseDrag();
+            const KrPoint corner = grid.CellToPixel(GridCell{piece->column, piece->row});
+            Pieces::WarpPointer(corner.x + grid.square_size / 2, corner.y + grid.square_size / 2);
+        }
         HideMoveArrows();
         m_DraggedItem = nullptr;
     }
