@@ -202,9 +202,13 @@ KrInifile::SectionHandle PlayerProfiles::Section(const char* section) const {
 }
 
 int PlayerProfiles::GetProfileInt(const char* section, const char* key) const {
-    if (!HasPlayer() || !key) return 0;
+    if (!key) return 0;
     const char* name = section ? section : kNoSection;
-    return ClampProfileValue(name, key, Section(name).GetInt(key, 0));
+    // A missing "LastMapLocation" means no location was ever selected.
+    const int missing =
+        KrIniText::EqualsNoCase(name, kNoSection) && KrIniText::EqualsNoCase(key, "LastMapLocation") ? -1 : 0;
+    if (!HasPlayer()) return missing;
+    return ClampProfileValue(name, key, Section(name).GetInt(key, missing));
 }
 
 void PlayerProfiles::SetProfileInt(const char* section, const char* key, int value) const {

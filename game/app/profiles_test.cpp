@@ -85,7 +85,17 @@ TEST_F(ProfilesTest, WithoutAPlayerReadsGiveDefaultsAndWritesAreDropped) {
     EXPECT_FALSE(profiles.GetProfileFlag(nullptr, "ExpertUnlocked"));
     EXPECT_EQ(profiles.GetPlayerName(), "");
     EXPECT_EQ(profiles.GetLastPuzzlePlayed(), 1);
+    EXPECT_EQ(profiles.GetProfileInt(nullptr, "LastMapLocation"), -1);
     EXPECT_TRUE(platform::ListDirectory(data_.Path()).empty());
+}
+
+TEST_F(ProfilesTest, ANewPlayerHasNoLocationSelected) {
+    PlayerProfiles profiles = Make();
+    profiles.CreatePlayer("Ann");
+    EXPECT_EQ(profiles.GetProfileInt(nullptr, "LastMapLocation"), -1);
+    EXPECT_EQ(profiles.GetProfileInt(nullptr, "FactoryLevelsCompleted"), 0);
+    profiles.SetProfileInt(nullptr, "LastMapLocation", 0);
+    EXPECT_EQ(profiles.GetProfileInt(nullptr, "LastMapLocation"), 0);
 }
 
 TEST_F(ProfilesTest, DeletingAPlayerMovesLaterPlayersAndTheirSavesDown) {

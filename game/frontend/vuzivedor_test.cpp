@@ -1,0 +1,203 @@
+#include "game/frontend/vuzivedor.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/tuzzles_base.h"
+#include "game/pieces/playing_base.h"
+#include "game/screen/factory_guide.h"
+#include "game/testing/game_harness.h"
+
+namespace {
+
+using game_testing::GameTest;
+
+// Each test plays with a new player in the town.
+class TownTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        RemovePlayers();
+        App().CreatePlayer("TOWNIE");
+    }
+    void TearDown() override {
+        Game().StartAtTitle();
+        RemovePlayers();
+    }
+    void RemovePlayers() {
+        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
+        App().SelectPlayer(-1);
+    }
+    Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
+    // Into the town, and through its opening slide.
+    void EnterTown() {
+        App().SwitchToState(kVuzivedorState);
+        ASSERT_EQ(Game().State(), kVuzivedorState);
+        ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating(); }, 400));
+        CloseGuide();
+    }
+    // The factory guide's shopping reminder, when it came, is answered.
+    void CloseGuide() {
+        if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) {
+            App().m_pFactoryGuide->Close();
+            Game().Step(60);
+        }
+    }
+    void ClickOn(KrOverlay& o) { Game().Click(o.GetCenterX(), o.GetCenterY()); }
+    void Press(EngineButton& button) {
+        App().PostButtonRelease(&button);
+        Game().Step();
+    }
+    int Coins() { return App().GetProfileInt("COINS", "TotalCoins"); }
+    bool Flag(const char* key) { return static_cast<TuzzlesBase&>(App()).GetProfileFlag(nullptr, key); }
+};
+
+TEST_F(TownTest, ANewPlayerHasTheGateAndTheFirstTwoOffers) {
+    EnterTown();
+    Vuzivedor& t = Town();
+    EXPECT_TRUE(t.locations[town::kTheGate].bought);
+    EXPECT_TRUE(t.locations[town::kTheGate].selectable);
+    EXPECT_FALSE(t.locations[town::kTheTemple].selectable);
+    EXPECT_TRUE(t.locations[town::kGlorpBridge].forSale);
+    EXPECT_TRUE(t.locations[town::kPowerStation].forSale);
+    EXPECT_EQ(t.selected, -1);
+    EXPECT_TRUE(t.FirstVisitInstructions().IsEnabled());
+    // The temple's ruin stands where the temple will be.
+    EXPECT_TRUE(t.BrokenBuildings()[0].IsEnabled());
+    EXPECT_EQ(t.BrokenBuildings()[0].GetX(), 650);
+    // The crowds: the far one 1, the near one 2 and the three fixed glorps.
+    EXPECT_EQ(t.FarCrowd().Walkers().size(), 1u);
+    EXPECT_EQ(t.NearCrowd().Walkers().size(), 5u);
+    // The marker blinks over The Gate, not visited yet.
+    EXPECT_EQ(t.MarkedLocation(), town::kTheGate);
+
+    // PLAY before choosing a location asks for one.
+    const int answered = Game().DialogsAnswered();
+    Game().AnswerDialogs({1});
+    Press(t.PlayButton());
+    Game().Step(5);
+    EXPECT_EQ(Game().DialogsAnswered(), answered + 1);
+    EXPECT_EQ(Game().State(), kVuzivedorState);
+}
+
+TEST_F(TownTest, CoinsEarnedInTheLastGameAreAddedOnArrival) {
+    App().SetProfileInt("COINS", "TotalCoins", 100);
+    App().SetProfileInt("COINS", "CoinsEarnedThisGame", 37);
+    App().SwitchToState(kVuzivedorState);
+    EXPECT_EQ(Town().Cash().shownCoins, 100);
+    EXPECT_EQ(Town().Cash().toAdd, 37);
+    EXPECT_EQ(Coins(), 137);
+    EXPECT_EQ(App().GetProfileInt("COINS", "CoinsEarnedThisGame"), 0);
+    Game().Step(60 + 38 * 10);
+    EXPECT_EQ(Town().Cash().shownCoins, 137);
+}
+
+TEST_F(TownTest, AHandEditedProfileOpensTheTownClamped) {
+    App().SetProfileInt(nullptr, "LastMapLocation", 99);
+    App().SetProfileInt(nullptr, "FactoryLevelsCompleted", 9999);
+    App().SetProfileInt("COINS", "TotalCoins", -40);
+    App().SetProfileInt("COINS", "CoinsEarnedThisGame", 2000000000);
+    EnterTown();
+    EXPECT_EQ(Town().selected, -1);
+    EXPECT_EQ(Town().locations[town::kPowerStation].highlight, 11);
+    EXPECT_GE(Coins(), 0);
+    EXPECT_LE(Coins(), 999999999);
+}
+
+TEST_F(TownTest, ClickingTheGateSelectsItAndAQuickSecondClickPlays) {
+    EnterTown();
+    Vuzivedor& t = Town();
+    LocationSelector& gate = t.Highlights()[0];
+    const int x = gate.GetCenterX();
+    const int y = gate.GetCenterY();
+    Game().MouseMove(x, y);
+    ASSERT_TRUE(gate.hovered);
+    Game().Click(x, y);
+    EXPECT_EQ(t.selected, town::kTheGate);
+    EXPECT_EQ(App().GetProfileInt(nullptr, "LastMapLocation"), 0);
+    EXPECT_TRUE(Flag("HasVistiedLocation_0"));
+    EXPECT_FALSE(t.FirstVisitInstructions().IsEnabled());
+    EXPECT_EQ(t.MarkedLocation(), -1);
+    // The outline flies to the panel; clicks wait for it.
+    ASSERT_TRUE(t.IsSelectionFlying());
+    ASSERT_TRUE(Game().StepUntil([&] { return !t.IsSelectionFlying(); }, 100));
+    // A slow second click does nothing.
+    Game().MouseMove(x, y);
+    Game().AdvanceClock(400);
+    Game().Click(x, y);
+    EXPECT_EQ(Game().State(), kVuzivedorState);
+}
+
+TEST_F(TownTest, TheShopSellsWhatTheCoinsAllowAndBuildsIt) {
+    App().SetProfileInt("COINS", "TotalCoins", 50);
+    EnterTown();
+    Vuzivedor& t = Town();
+    Press(t.ShopButton());
+    ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 300));
+    EXPECT_TRUE(Flag("HasBeenShopping"));
+    auto& slots = t.Slots();
+    EXPECT_EQ(slots[0].location, town::kGlorpBridge);
+    EXPECT_EQ(slots[1].location, town::kPowerStation);
+    EXPECT_FALSE(slots[2].visible);
+    EXPECT_EQ(slots[0].button.Caption(), " 50$");
+    EXPECT_EQ(slots[1].button.Caption(), "250$");
+
+    // Hovering a slot shows its purchase popup.
+    Game().MouseMove(slots[1].button.GetCenterX(), slots[1].button.GetCenterY());
+    EXPECT_EQ(t.hovered, 1);
+    EXPECT_TRUE(t.PurchasePopup().IsEnabled());
+
+    // Too dear: refused with the message; nothing changes.
+    const int answered = Game().DialogsAnswered();
+    Game().AnswerDialogs({1});
+    Press(slots[1].button);
+    Game().Step(5);
+    EXPECT_EQ(Game().DialogsAnswered(), answered + 1);
+    EXPECT_EQ(Coins(), 50);
+    EXPECT_TRUE(t.shopMode);
+
+    // The bridge costs all 50: bought, built, and the shop comes back.
+    Press(slots[0].button);
+    EXPECT_TRUE(t.purchaseMade);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_TRUE(Flag("BOUGHT_LOC1"));
+    ASSERT_TRUE(Game().StepUntil([&] { return t.construction != 0; }, 100));
+    EXPECT_EQ(t.construction, Vuzivedor::kSmallConstruction);
+    ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 400));
+    EXPECT_EQ(t.Buildings()[town::kGlorpBridge].IsEnabled(), true);
+    EXPECT_EQ(slots[0].location, 2);   // Bridge Lights
+    EXPECT_EQ(slots[1].location, 3);   // The Temple
+    EXPECT_EQ(slots[2].location, 14);  // Power Station; University waits
+    EXPECT_TRUE(slots[2].visible);
+
+    // Escape in the shop is BACK: the map comes back.
+    Game().TypeChar(27);
+    ASSERT_TRUE(Game().StepUntil([&] { return !t.shopMode && !t.IsAnimating(); }, 300));
+}
+
+TEST_F(TownTest, TheLastFactoryGroupBuildsTheRainbowImpAfterTheSlide) {
+    App().SetProfileInt(nullptr, "FactoryLevelsCompleted", 64);
+    auto* playing = dynamic_cast<PlayingBase*>(App().GetState(kPlayingState));
+    ASSERT_NE(playing, nullptr);
+    const int oldType = playing->gameType;
+    playing->gameType = kFactoryGame;
+    App().m_Game.level = 73;
+    App().SwitchToState(kFactoryIntroState);
+    App().SwitchToState(kVuzivedorState);
+    playing->gameType = oldType;
+    EXPECT_EQ(App().GetProfileInt(nullptr, "FactoryLevelsCompleted"), 72);
+    Vuzivedor& t = Town();
+    EXPECT_EQ(t.constructionTarget, 22);
+    EXPECT_EQ(t.construction, Vuzivedor::kBigConstruction);
+    EXPECT_EQ(t.mapIn, Vuzivedor::kSlideUpdates);
+    EXPECT_TRUE(Flag("BOUGHT_LOC22"));
+    // The slide comes first, then the imp fades in, with clouds and tools.
+    Game().Step(Vuzivedor::kSlideUpdates);
+    EXPECT_EQ(t.construction, Vuzivedor::kBigConstruction);
+    Game().Step(Vuzivedor::kBigConstruction / 2);
+    EXPECT_FALSE(App().m_ObjectList.empty());
+    ASSERT_TRUE(Game().StepUntil([&] { return t.construction == 0; }, 400));
+    EXPECT_TRUE(t.locations[22].bought);
+    App().m_Game.level = 1;
+}
+
+}  // namespace
