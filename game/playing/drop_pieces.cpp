@@ -1,7 +1,11 @@
 #include "game/playing/drop_pieces.h"
 
 #include "foundation/math/kr_math.h"
+#include "game/pieces/clock_bonus.h"
+#include "game/pieces/glorp_mass.h"
+#include "game/pieces/miner.h"
 #include "game/pieces/rockon_kinds.h"
+#include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 
 namespace {
@@ -10,11 +14,11 @@ namespace {
 // its class exists (until then its kind makes no piece).
 std::unique_ptr<GameItem> NewCoin() { return nullptr; }
 std::unique_ptr<GameItem> NewSunshineTuzzle() { return nullptr; }
-std::unique_ptr<GameItem> NewMiner() { return nullptr; }
-std::unique_ptr<GameItem> NewColorblastTuzzle() { return nullptr; }
-std::unique_ptr<GameItem> NewGlorpmassTuzzle() { return nullptr; }
-std::unique_ptr<GameItem> NewClockBonus() { return nullptr; }
-std::unique_ptr<GameItem> NewExplodingTuzzle() { return nullptr; }
+
+template <GameItem* (*Make)()>
+std::unique_ptr<GameItem> New() {
+    return std::unique_ptr<GameItem>(Make());
+}
 
 }  // namespace
 
@@ -49,15 +53,15 @@ std::unique_ptr<GameItem> MakePieceOfKind(int kindIndex) {
         case DropKind::RainbowTuzzle: return std::make_unique<Tuzzle>(Tuzzle::kRainbow, 0);
         case DropKind::Coin: return NewCoin();
         case DropKind::SunshineTuzzle: return NewSunshineTuzzle();
-        case DropKind::Miner: return NewMiner();
+        case DropKind::Miner: return New<&MakeMiner>();
         case DropKind::RockonGrunt: return std::make_unique<RockonGrunt>();
         case DropKind::RockonWarrior: return std::make_unique<RockonWarrior>();
         case DropKind::RockonSpoon: return std::make_unique<RockonSpoon>();
         case DropKind::RockonGlutton: return std::make_unique<RockonGlutton>();
-        case DropKind::ColorblastTuzzle: return NewColorblastTuzzle();
-        case DropKind::GlorpmassTuzzle: return NewGlorpmassTuzzle();
-        case DropKind::ClockBonus: return NewClockBonus();
-        case DropKind::ExplodingTuzzle: return NewExplodingTuzzle();
+        case DropKind::ColorblastTuzzle: return New<&MakeColorblastTuzzle>();
+        case DropKind::GlorpmassTuzzle: return New<&MakeGlorpmassTuzzle>();
+        case DropKind::ClockBonus: return New<&MakeClockBonus>();
+        case DropKind::ExplodingTuzzle: return New<&MakeExplodingTuzzle>();
         default: return nullptr;
     }
 }

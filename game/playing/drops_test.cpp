@@ -131,6 +131,34 @@ TEST(DropScript, LevelOneForBothDiagonalSettings) {
     EXPECT_EQ(differ, 4);  // two of the six drops happen to agree
 }
 
+class DropKindTable : public DropBoardTest {};
+
+TEST_F(DropKindTable, EachKindMakesItsPiece) {
+    // Kind 3 (coin) and 4 (sunshine tuzzle) join once their classes exist.
+    const std::pair<int, int> pieces[] = {{1, PieceType::Tuzzle},         {2, PieceType::Tuzzle},
+                                          {6, PieceType::Miner},          {7, PieceType::RockonGrunt},
+                                          {8, PieceType::RockonWarrior},  {9, PieceType::RockonSpoon},
+                                          {10, PieceType::RockonGlutton}, {12, PieceType::ColorblastTuzzle},
+                                          {13, PieceType::GlorpmassTuzzle}, {15, PieceType::ClockBonus},
+                                          {17, PieceType::ExplodingTuzzle}};
+    for (const auto& [kind, type] : pieces) {
+        const std::unique_ptr<GameItem> piece = MakePieceOfKind(kind - 1);
+        ASSERT_NE(piece, nullptr) << kind;
+        EXPECT_EQ(piece->GetType(), type) << kind;
+    }
+    for (int kind : {-3, 0, 5, 11, 14, 16, 18, 99}) EXPECT_EQ(MakePieceOfKind(kind - 1), nullptr) << kind;
+    EXPECT_EQ(static_cast<Tuzzle&>(*MakePieceOfKind(1)).Colour(), Tuzzle::kRainbow);
+    // A drop's tuzzle takes the record's colour and size, amount size + 1.
+    const std::unique_ptr<GameItem> big = MakeDropPiece(MakeDrop(DropKind::RainbowTuzzle, 3, 4));
+    EXPECT_EQ(static_cast<Tuzzle&>(*big).Colour(), Tuzzle::kRainbow);
+    EXPECT_EQ(static_cast<Tuzzle&>(*big).Size(), 4);
+    EXPECT_EQ(static_cast<Tuzzle&>(*big).Amount(), 5);
+    EXPECT_TRUE(IsPlainTuzzle(big.get()));
+    EXPECT_FALSE(IsPlainTuzzle(MakePieceOfKind(16).get()));
+    big->dead = true;
+    EXPECT_FALSE(IsPlainTuzzle(big.get()));
+}
+
 // --- The feeder's step
 
 class DropFeederTest : public DropBoardTest {

@@ -31,15 +31,15 @@ private:
     int type_;
 };
 
-// Tuzzles by MakeDropPiece; coins, miners and the like as still items.
+// Coins, miners and the like as still items (quick to make); the rest by
+// MakeDropPiece.
 inline std::unique_ptr<GameItem> MakeTestPiece(const Drop& drop) {
-    if (std::unique_ptr<GameItem> piece = MakeDropPiece(drop)) return piece;
     switch (drop.kind) {
         case DropKind::Coin:
         case DropKind::SunshineTuzzle:
         case DropKind::Miner:
         case DropKind::ClockBonus: return std::make_unique<StillItem>(drop.kind);
-        default: return nullptr;
+        default: return MakeDropPiece(drop);
     }
 }
 
