@@ -1,7 +1,11 @@
 #include "game/playing/row_col_bonus.h"
 
+#include "game/pieces/miner.h"
+#include "game/pieces/tuzzle.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,24 @@ TEST(LineBonusTest, DecisionTable) {
         {"off the board: nothing", columnAlone, 6, 3, GoalRule::kPlain, {}},
     };
     for (const Row& r : rows) EXPECT_EQ(Decide(Board(r.board), r.column, r.row, r.goal), r.expected) << r.what;
+}
+
+TEST(LineBonusTest, TheGridsViewShowsLiveTuzzlesByColourAndOtherPiecesAsNoTuzzle) {
+    CauldraGrid grid;
+    grid.PlaceItem(std::make_unique<Tuzzle>(3, 0), GridCell{0, 5});
+    grid.PlaceItem(std::make_unique<Tuzzle>(7, 2), GridCell{1, 5});
+    grid.PlaceItem(std::make_unique<Miner>(), GridCell{2, 5});
+    GameItem* gone = grid.PlaceItem(std::make_unique<Tuzzle>(1, 0), GridCell{3, 5});
+    ASSERT_NE(gone, nullptr);
+    gone->dead = true;
+    const BoardView view = ViewOf(grid);
+    EXPECT_EQ(view.At(0, 5), 3);
+    EXPECT_EQ(view.At(1, 5), 7);
+    EXPECT_EQ(view.At(2, 5), kNotTuzzle);
+    EXPECT_EQ(view.At(3, 5), kEmpty);
+    EXPECT_EQ(view.CountEmpty(), 33);
+    EXPECT_EQ(view.CountInRow(5), 3);
+    EXPECT_EQ(view.CountInColumn(0), 1);
 }
 
 }  // namespace
