@@ -242,6 +242,22 @@ public:
     // From the game over's start to the "done" button (updates).
     Countdown m_GameOverCountdown;
 
+    // ---- Per-mode rules and level-complete tests (playing_level_rules.cpp)
+    // No move under way, the game not over, the chamber full, the board settled.
+    bool IsLevelGoalReached();
+    // The level-end wait the four tests share: a completed level ends after it.
+    void StepLevelEndWait(bool complete);
+    void CheckFactoryLevelEnd();
+    void CheckKarmaLevelEnd();
+    void CheckSpeedyLevelEnd();
+    void CheckPuzzleSolved();
+    void StartSpeedyTimer();
+    // The reset and undo buttons pulse while a puzzle is stuck.
+    void UpdatePuzzleGlows();
+    // The Factory timer's start and the switch cycle of the switch levels.
+    void UpdateFactoryRules();
+    void SpawnInterferenceSquare(int column, int row);
+
     // ---- Members of the running game
     // The Puzzle end-of-level dialog (owned).
     PuzzleEndLevelDlg* m_EndLevelDialog = nullptr;
