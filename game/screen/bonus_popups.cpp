@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -55,6 +56,11 @@ bool SerializeBlock(GameSprite& sprite, B& block, SaveStream stream, bool (*base
         loaded.Read(bytes);
     }
     if (const char* problem = loaded.Problem()) return Pieces::NoteLoadFailure(name + ": " + problem);
+    // Flags are 0 or 1 and padding 0: a loaded block saves the bytes it was read from.
+    std::uint8_t again[B::kSize];
+    loaded.Write(again);
+    if (std::memcmp(again, bytes, B::kSize) != 0)
+        return Pieces::NoteLoadFailure(name + ": a flag or padding byte is damaged");
     block = loaded;
     return base(sprite, stream);
 }

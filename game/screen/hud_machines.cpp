@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -36,6 +37,8 @@ constexpr KrPoint kHatPlaces[MysteryBox::kPrizePlaces] = {{638, 19}, {728, 1}, {
 constexpr int kEggX = 721;
 constexpr int kEggY = 353;
 constexpr std::int32_t kCoordLimit = 1 << 20;
+// Update counters count on for years of play below this; a saved one beyond it is damage.
+constexpr std::int32_t kMaxCounter = 1 << 30;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 bool In(std::int32_t v, std::int32_t low, std::int32_t high) { return v >= low && v <= high; }
@@ -59,6 +62,10 @@ bool SerializeState(S& state, SaveStream stream, const char* name) {
     S loaded;
     loaded.Read(bytes);
     if (const char* problem = loaded.Problem()) return Pieces::NoteLoadFailure(who + ": " + problem);
+    // Flags are 0 or 1 and padding 0: a loaded block saves the bytes it was read from.
+    std::uint8_t again[N] = {};
+    loaded.Write(again);
+    if (std::memcmp(again, bytes, N) != 0) return Pieces::NoteLoadFailure(who + ": a flag or padding byte is damaged");
     state = loaded;
     return true;
 }
@@ -104,7 +111,7 @@ const char* MysteryBox::State::Problem() const {
     if (!In(piecesAdded, 0, 9)) return "its piece count is out of range";
     if (!In(seriesPrizes, 0, kPrizePlaces) || !In(shades, 0, 5) || !In(hats, 0, 5)) return "a prize count is out of range";
     if (!In(charge, 0, kMaxCharge)) return "its charge is out of range";
-    if (updateCounter < 0 || flightCounter < 0) return "a counter is negative";
+    if (!In(updateCounter, 0, kMaxCounter) || !In(flightCounter, 0, kMaxCounter)) return "a counter is out of range";
     if (!In(flightWait, 0, kFlightWait) || !In(prizeCountdown, 0, kPrizeFade) || !In(flightCountdown, 0, kFlightUpdates))
         return "a flight countdown is out of range";
     for (std::int32_t v : {prizeX, prizeY, startX, startY, targetX, targetY})
@@ -382,7 +389,7 @@ void EnergyBeam::State::Read(const std::uint8_t* at) {
 }
 
 const char* EnergyBeam::State::Problem() const {
-    if (updateCounter < 0) return "its update counter is negative";
+    if (!In(updateCounter, 0, kMaxCounter)) return "its update counter is out of range";
     if (!In(level, 0, kMaxLevel)) return "its level is out of range";
     if (!InCoords(x) || !InCoords(y)) return "its position is out of range";
     return nullptr;

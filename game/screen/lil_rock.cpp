@@ -103,7 +103,7 @@ bool LILROCK::Serialize(SaveStream stream) {
     b.speedX = GetDouble(bytes + 40);
     b.speedY = GetDouble(bytes + 48);
     const std::int32_t id = GetInt32(bytes + 56);
-    if (b.age < 0 || b.life < -1 || (b.life != -1 && b.age > b.life)) return Pieces::NoteLoadFailure("LILROCK: its age or life is out of range");
+    if (b.age < 0 || b.age > (1 << 30) || b.life < -1 || (b.life != -1 && b.age > b.life)) return Pieces::NoteLoadFailure("LILROCK: its age or life is out of range");
     if (b.spin < -5000 || b.spin > 5000) return Pieces::NoteLoadFailure("LILROCK: its spin is out of range");
     if (b.bounceLine < -kMaxCoord || b.bounceLine > kMaxCoord) return Pieces::NoteLoadFailure("LILROCK: its bounce line is out of range");
     if (!Finite(b.x, kMaxCoord) || !Finite(b.y, kMaxCoord)) return Pieces::NoteLoadFailure("LILROCK: its position is out of range");
@@ -118,6 +118,12 @@ bool LILROCK::Serialize(SaveStream stream) {
         if (image == nullptr && SavedPointers::OverlayOf(id) != nullptr)
             return Pieces::NoteLoadFailure("LILROCK: its picture is not a strip");
     }
+    // Flags are 0 or 1 and padding 0: a loaded block saves the bytes it was read from.
+    for (std::size_t i : {std::size_t{16}, std::size_t{17}, std::size_t{18}})
+        if (bytes[i] > 1) return Pieces::NoteLoadFailure("LILROCK: a flag byte is damaged");
+    for (std::size_t i = 19; i < 24; ++i)
+        if (bytes[i] != 0) return Pieces::NoteLoadFailure("LILROCK: a padding byte is damaged");
+    if (id != SavedPointers::IdOf(image)) return Pieces::NoteLoadFailure("LILROCK: its picture cannot be found");
     block = b;
     strip = image;
     return GameSprite::Serialize(stream);

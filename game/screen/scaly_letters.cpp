@@ -20,14 +20,16 @@ constexpr const char* kSplatSound = "sfx/splat.ogg";
 constexpr int kOffScreen = -1000;
 constexpr int kSplashSystem = 1;
 
+// Both live for the whole run and are never destroyed at exit, when the
+// display they belong to may be gone already.
 std::array<std::unique_ptr<KrOverlay>, 256>& Glyphs() {
-    static std::array<std::unique_ptr<KrOverlay>, 256> glyphs;
-    return glyphs;
+    static auto* glyphs = new std::array<std::unique_ptr<KrOverlay>, 256>();
+    return *glyphs;
 }
 
 std::vector<std::shared_ptr<KrScalyLogicSprite>>& List() {
-    static std::vector<std::shared_ptr<KrScalyLogicSprite>> letters;
-    return letters;
+    static auto* letters = new std::vector<std::shared_ptr<KrScalyLogicSprite>>();
+    return *letters;
 }
 
 bool PictureExists(const std::string& name) {
