@@ -1,7 +1,7 @@
 // The play pieces' saved blocks.  The first byte picks the reader, the rest
 // is its input: even, a saved cauldra grid (its header, then each item's
 // class name and record), loaded into an empty grid whose items are
-// stand-ins of the grid's classes; odd, by (byte / 2) % 3: a merge sprite's
+// stand-ins of the grid's classes; odd, by (byte / 2) % 4: a merge sprite's
 // record, a tuzzle's record (its animations, block, talker and balloon), or
 // a record chosen by the next byte % 16: a phrase, a thought, a down
 // scrubber, a side scrubber, a funnel slider, a dying grunt, a dying
@@ -11,7 +11,14 @@
 // screen's displays: the score panel, the game timer, a timer cover, the
 // start countdown and the title plate; then (next byte % 32 from 16) an
 // exploding tuzzle, a colour-blast tuzzle, a glorp mass, its sprayer, a
-// clock bonus, a miner and a dying miner.  What
+// clock bonus, a miner, a dying miner, a sunshine tuzzle, a sunshine
+// clearer, a dying sunshine, an excess glorp ball (its physics block and
+// obstacles) and a coin; when (byte / 2) % 4 is 3, a
+// play-screen record chosen by the next byte % 16: a point popup, a coins
+// popup, a merge burst, a row bonus, a column bonus, a rock-smasher bonus, a
+// big-merge bonus, a target star, a tutorial pointer, the frenzy percent, a
+// debris bit, the mystery box, the energy beam and the interference
+// machine.  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
@@ -28,20 +35,27 @@
 #include "platform/clock.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
+#include "game/pieces/coin.h"
 #include "game/pieces/clock_bonus.h"
 #include "game/pieces/dying_rockon.h"
 #include "game/pieces/glorp_mass.h"
 #include "game/pieces/miner.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/stacker.h"
+#include "game/pieces/sunshine.h"
+#include "game/pieces/tractor_beam.h"
 #include "game/pieces/glorp_merge.h"
+#include "game/pieces/physical_object.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/scrubber.h"
 #include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 #include "game/pieces/testing/recording_playing_base.h"
 #include "game/pieces/testing/test_items.h"
+#include "game/screen/bonus_popups.h"
 #include "game/screen/game_timer.h"
+#include "game/screen/hud_machines.h"
+#include "game/screen/lil_rock.h"
 #include "game/screen/hud_text.h"
 #include "game/screen/score_counter.h"
 
@@ -253,6 +267,59 @@ void OneHudRecord(int which, const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// A play-screen sprite: what loads saves a record that loads and saves the
+// same bytes again, and runs without harm.
+template <typename T>
+void OneScreenSprite(const std::uint8_t* data, std::size_t size) {
+    Pieces::ClearLoadFailure();
+    {
+        T sprite;
+        if (!LoadSprite(sprite, data, size)) {
+            fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        } else {
+            const std::vector<std::uint8_t> again = SaveSprite(sprite);
+            T copy;
+            fuzz::Check(LoadSprite(copy, again.data(), again.size()), "a loaded sprite saves a record that loads");
+            fuzz::Check(SaveSprite(copy) == again, "and saves the same bytes again");
+            for (int tick = 0; tick < 300 && !sprite.dead; ++tick) sprite.Update();
+        }
+    }
+    Created().clear();
+}
+
+void StepBox(MysteryBox& box) {
+    ++box.state.updateCounter;
+    if (box.state.updateCounter % 40 == 0) box.AddPiece();
+    box.UpdateCharge();
+    box.UpdateAnimation();
+    box.UpdatePieceFlight();
+    fuzz::Check(box.state.Problem() == nullptr, "the box stays within its ranges");
+}
+
+void OneScreenRecord(int which, const std::uint8_t* data, std::size_t size) {
+    switch (which) {
+        case 0: OneScreenSprite<PopupPoint>(data, size); break;
+        case 1: OneScreenSprite<EarnedPopup>(data, size); break;
+        case 2: OneScreenSprite<SuperGlorp>(data, size); break;
+        case 3: OneScreenSprite<RowBonus>(data, size); break;
+        case 4: OneScreenSprite<ColBonus>(data, size); break;
+        case 5: OneScreenSprite<RockSmasherBonus>(data, size); break;
+        case 6: OneScreenSprite<BigMergeBonus>(data, size); break;
+        case 7: OneScreenSprite<TargetBonus>(data, size); break;
+        case 8: OneScreenSprite<TutorialPopup>(data, size); break;
+        case 9: OneScreenSprite<FrenzyBonusIndicator>(data, size); break;
+        case 10: OneScreenSprite<LILROCK>(data, size); break;
+        case 11: OneDisplay<MysteryBox>(data, size, [](MysteryBox& b) { StepBox(b); }); break;
+        case 12: OneDisplay<EnergyBeam>(data, size, [](EnergyBeam& b) { ++b.state.updateCounter; }); break;
+        default:
+            OneDisplay<InterferenceMachine>(data, size, [](InterferenceMachine& m) {
+                m.UpdateSlide();
+                m.EmitZap();
+            });
+            break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -267,10 +334,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sinkSet;
     if (data[0] % 2 == 0) {
         Grid(data + 1, size - 1);
-    } else if ((data[0] / 2) % 3 == 0) {
+    } else if ((data[0] / 2) % 4 == 0) {
         Merge(data + 1, size - 1);
-    } else if ((data[0] / 2) % 3 == 1) {
+    } else if ((data[0] / 2) % 4 == 1) {
         OneTuzzle(data + 1, size - 1);
+    } else if ((data[0] / 2) % 4 == 3) {
+        if (size >= 2) OneScreenRecord(data[1] % 16, data + 2, size - 2);
+        Created().clear();
     } else if (size >= 2) {
         switch (data[1] % 32) {
             case 0: OneBalloon(false, data + 2, size - 2); break;
@@ -296,6 +366,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 20: OneSprite<ClockBonus>(data + 2, size - 2); break;
             case 21: OneSprite<Miner>(data + 2, size - 2); break;
             case 22: OneSprite<DyingMiner>(data + 2, size - 2); break;
+            case 23: OneSprite<SunshineTuzzle>(data + 2, size - 2); break;
+            case 24: OneSprite<SunshineClearer>(data + 2, size - 2); break;
+            case 25: OneSprite<DyingSunshineTuzzle>(data + 2, size - 2); break;
+            case 26: OneSprite<ExcessGlorpBall>(data + 2, size - 2); break;
+            case 27: OneSprite<Coin>(data + 2, size - 2); break;
             default: break;
         }
         Stacker::StackCount() = 0;
@@ -481,5 +556,112 @@ std::vector<std::string> FuzzSeeds() {
             fuzz::AsString(scoreSeed),   fuzz::AsString(timerSeed),    fuzz::AsString(coverSeed),
             fuzz::AsString(countdownSeed), fuzz::AsString(plateSeed)};
     seeds.insert(seeds.end(), pieceSeeds.begin(), pieceSeeds.end());
+    // The play screen's records: each popup part way through its life, a
+    // debris bit in flight, a box whose prize is flying, a hot beam and a
+    // machine half way up.
+    const auto screenSeed = [&](int which, std::vector<std::uint8_t> bytes) {
+        bytes.insert(bytes.begin(), {7, static_cast<std::uint8_t>(which)});
+        seeds.push_back(fuzz::AsString(bytes));
+    };
+    {
+        PopupPoint point;
+        point.block.points = 1250;
+        for (int tick = 0; tick < 30; ++tick) point.Update();
+        screenSeed(0, SaveSprite(point));
+        EarnedPopup earned;
+        earned.block.coins = 25;
+        earned.block.delay = 4;
+        for (int tick = 0; tick < 60; ++tick) earned.Update();
+        screenSeed(1, SaveSprite(earned));
+        SuperGlorp super;
+        super.Setup(400, 300, SuperGlorp::kMega);
+        for (int tick = 0; tick < 20; ++tick) super.Update();
+        screenSeed(2, SaveSprite(super));
+        RowBonus row;
+        row.Setup(2, 1);
+        for (int tick = 0; tick < 20; ++tick) row.Update();
+        screenSeed(3, SaveSprite(row));
+        ColBonus col;
+        col.Setup(4, -1);
+        screenSeed(4, SaveSprite(col));
+        RockSmasherBonus rock;
+        rock.Setup(KrPoint{300, 250}, 2);
+        for (int tick = 0; tick < 10; ++tick) rock.Update();
+        screenSeed(5, SaveSprite(rock));
+        BigMergeBonus merge;
+        merge.Setup(KrPoint{320, 240});
+        for (int tick = 0; tick < 55; ++tick) merge.Update();
+        screenSeed(6, SaveSprite(merge));
+        TargetBonus target;
+        target.block.column = 3;
+        target.block.life = 400;
+        for (int tick = 0; tick < 45; ++tick) target.Update();
+        screenSeed(7, SaveSprite(target));
+        TutorialPopup tutorial;
+        tutorial.Setup(1, 400, 300);
+        for (int tick = 0; tick < 20; ++tick) tutorial.Update();
+        tutorial.Close();
+        screenSeed(8, SaveSprite(tutorial));
+        FrenzyBonusIndicator frenzy;
+        frenzy.block.coinsCounted = 36;
+        frenzy.block.celebrating = true;
+        frenzy.StartCelebration();
+        for (int tick = 0; tick < 40; ++tick) frenzy.Update();
+        screenSeed(9, SaveSprite(frenzy));
+        LILROCK bit;
+        bit.block.bounce = true;
+        bit.block.bounceLine = 138;
+        bit.Launch(nullptr, 1.0, 700, 300);
+        for (int tick = 0; tick < 12; ++tick) bit.Update();
+        screenSeed(10, SaveSprite(bit));
+        MysteryBox box;
+        for (int i = 0; i < 9; ++i) box.AddPiece();
+        for (int tick = 0; tick < 400; ++tick) StepBox(box);
+        screenSeed(11, SaveDisplay(box));
+        EnergyBeam beam;
+        beam.SetUpArcade();
+        beam.SetLevel(5);
+        beam.state.updateCounter = 1234;
+        screenSeed(12, SaveDisplay(beam));
+        InterferenceMachine machine;
+        machine.StartSlide();
+        for (int tick = 0; tick < 60; ++tick) machine.UpdateSlide();
+        screenSeed(13, SaveDisplay(machine));
+    }
+    Created().clear();
+    // A burning shining sunshine, a clearer, a dying sunshine in its lift, a
+    // ball on its chute with a wall and a stair, and a five-coin coin.
+    const auto sunshineSeed = [&](int which, std::vector<std::uint8_t> bytes) {
+        bytes.insert(bytes.begin(), {5, static_cast<std::uint8_t>(which)});
+        seeds.push_back(fuzz::AsString(bytes));
+    };
+    {
+        SunshineTuzzle sunshine;
+        sunshine.column = 2;
+        sunshine.row = 3;
+        sunshine.Block().growth = 2;
+        sunshine.Block().burnTicks = 17;
+        sunshine.Block().shining = true;
+        for (int tick = 0; tick < 3; ++tick) sunshine.Update();
+        sunshineSeed(23, SaveSprite(sunshine));
+        SunshineClearer clearer;
+        clearer.Start(400, 300, 8);
+        for (int tick = 0; tick < 12; ++tick) clearer.Update();
+        sunshineSeed(24, SaveSprite(clearer));
+        DyingSunshineTuzzle dying;
+        dying.Start(sunshine, true);
+        for (int tick = 0; tick < 30; ++tick) dying.Update();
+        sunshineSeed(25, SaveSprite(dying));
+        ExcessGlorpBall ball;
+        ball.Launch(kOrange);
+        ball.Physics().running = true;
+        ball.AddObstacle(std::make_unique<Physical::Wall>(4, 600, 0.75));
+        ball.AddObstacle(std::make_unique<Physical::Stair>(450, 0.5));
+        for (int tick = 0; tick < 5; ++tick) ball.Update();
+        sunshineSeed(26, SaveSprite(ball));
+        Coin coin;
+        coin.fiveCoin = true;
+        sunshineSeed(27, SaveSprite(coin));
+    }
     return seeds;
 }
