@@ -139,7 +139,7 @@ bool Playing::HeldPieceOnBoard(bool live) const {
 
 void Playing::SetUpMoveArrows() {
     KrTiledOverlay& strip = TheApp().m_Overlays.HelperArrows;
-    const std::uint32_t frameDelay = static_cast<std::uint32_t>(KrOrvexApp::updateRate * kArrowFrameMs / 1000);
+    const std::uint32_t frameDelay = KrTiledOverlay::UpdatesForMilliseconds(kArrowFrameMs);
     for (int i = 0; i < 8; ++i) {
         KrTiledOverlay& arrow = m_DirectionArrows[static_cast<std::size_t>(i)];
         arrow.CopyFrom(strip, false);
@@ -159,12 +159,16 @@ void Playing::ShowMoveArrows(GameItem& item) {
         const CellStep d = OctantToDelta(i);
         KrTiledOverlay& arrow = m_DirectionArrows[static_cast<std::size_t>(i)];
         arrow.SetCenter(item.GetX() + half + kArrowDistance * d.dx, item.GetY() + half + kArrowDistance * d.dy);
+        arrow.Enable();
         arrow.Show();
     }
 }
 
 void Playing::HideMoveArrows() {
-    for (KrTiledOverlay& arrow : m_DirectionArrows) arrow.Hide();
+    for (KrTiledOverlay& arrow : m_DirectionArrows) {
+        arrow.Disable();
+        arrow.Hide();
+    }
 }
 
 void Playing::SpawnGlowySquare(int strength, int column, int row) {
