@@ -190,7 +190,8 @@ void Vuzivedor::ShowAll(bool show) {
                          static_cast<KrOverlay*>(&stars_)}) {
         flip(*o);
     }
-    for (KrTextBox* box : {&panelName_, &panelShadow_, &panelKind_, &panelDescription_, &purchaseName_, &purchaseShadow_,
+    // Each name's shadow goes in first, so the name is drawn over it.
+    for (KrTextBox* box : {&panelShadow_, &panelName_, &panelKind_, &panelDescription_, &purchaseShadow_, &purchaseName_,
                            &purchaseKindNote_, &purchasePrice_, &purchaseText_}) {
         flip(*box);
     }

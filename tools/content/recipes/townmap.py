@@ -10,7 +10,8 @@ import math
 
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, CREAM, LAMP, NIGHT, STONE, VIOLET, darken, draw_label, from_array,
+from recipes.common import (BRASS, BRASS_DARK, CREAM, LAMP, NIGHT, STONE, VIOLET, darken, draw_label, fit_text_size,
+                            from_array,
                             lighten, linear, mix, paste_image, radial, rounded_rect, surface, to_image, value_noise)
 from recipes.panels import paste_frame
 from recipes.town import Look, gate
@@ -170,9 +171,12 @@ def town_panel(entry, rng):
     if text:
         lines = text.split("\n")
         lh = (h - 24) / len(lines)
+        # One size for every line: the size the longest line fits at.
+        longest = max(lines, key=len)
+        size, _ = fit_text_size(ctx, longest, (w - 24) * 0.9, lh * 0.8, max_size=lh * 0.7)
         for k, line in enumerate(lines):
             draw_label(ctx, line, 12, 12 + k * lh, w - 24, lh, fill=CREAM, outline=darken(VIOLET, 0.5),
-                       max_size=lh * 0.7)
+                       max_size=size)
     if name == "purchase_back":  # a brass socket for the slot's icon
         ctx.arc(25, h / 2, 22, 0, 2 * math.pi)
         ctx.set_source(linear(0, 0, 0, h, [(0, BRASS), (1, BRASS_DARK)]))
