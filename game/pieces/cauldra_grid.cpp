@@ -4,12 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "game/pieces/coin.h"
 #include "game/pieces/clock_bonus.h"
 #include "game/pieces/glorp_mass.h"
 #include "game/pieces/miner.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/special_tuzzles.h"
+#include "game/pieces/sunshine.h"
 #include "game/pieces/tuzzle.h"
 
 namespace {
@@ -26,9 +28,14 @@ struct GridItemClass {
     GameItem* (*make)();
 };
 
+template <typename T>
+GameItem* MakeItem() {
+    return new T;
+}
+
 constexpr GridItemClass kGridItemClasses[] = {
     {"Tuzzle", &MakeTuzzle},
-    {"SunshineTuzzle", nullptr},
+    {"SunshineTuzzle", &MakeItem<SunshineTuzzle>},
     {"RockonGrunt", &MakeRockon<RockonGrunt>},
     {"RockonWarrior", &MakeRockon<RockonWarrior>},
     {"RockonGlutton", &MakeRockon<RockonGlutton>},
@@ -37,7 +44,7 @@ constexpr GridItemClass kGridItemClasses[] = {
     {"ExplodingTuzzle", &MakeExplodingTuzzle},
     {"ColorblastTuzzle", &MakeColorblastTuzzle},
     {"GlorpmassTuzzle", &MakeGlorpmassTuzzle},
-    {"Coin", nullptr},
+    {"Coin", &MakeItem<Coin>},
     {"ClockBonus", &MakeClockBonus},
 };
 

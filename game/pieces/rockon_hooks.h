@@ -34,7 +34,8 @@ void SetSoundObserver(std::function<void(std::string_view)> observer);
 void NoteSpeech(GameSprite& speaker, int dx, int dy, std::string_view key);
 void SetSpeechObserver(std::function<void(GameSprite&, int, int, std::string_view)> observer);
 
-// --- A debris bit thrown from a point: a helmet flying off, an armour piece.
+// --- A debris bit thrown from a point: a helmet flying off, an armour piece,
+// a destroyed coin.
 struct Bit {
     std::string strip;  // the image bank's file
     int x = 0;
@@ -44,6 +45,10 @@ struct Bit {
     bool fading = false;
     bool bouncing = false;
     int bounceLine = 0;  // y of the first bounce
+    // With lastTile >= firstTile the bit loops those tiles of its strip
+    // from the first (a coin's spin); otherwise it shows the strip's own frames.
+    int firstTile = 0;
+    int lastTile = -1;
 };
 void LaunchBit(const Bit& bit);
 void SetBitLauncher(std::function<void(const Bit&)> launcher);
