@@ -11,7 +11,9 @@
 // screen's displays: the score panel, the game timer, a timer cover, the
 // start countdown and the title plate; then (next byte % 32 from 16) an
 // exploding tuzzle, a colour-blast tuzzle, a glorp mass, its sprayer, a
-// clock bonus, a miner and a dying miner; when (byte / 2) % 4 is 3, a
+// clock bonus, a miner, a dying miner, a sunshine tuzzle, a sunshine
+// clearer, a dying sunshine, an excess glorp ball (its physics block and
+// obstacles) and a coin; when (byte / 2) % 4 is 3, a
 // play-screen record chosen by the next byte % 16: a point popup, a coins
 // popup, a merge burst, a row bonus, a column bonus, a rock-smasher bonus, a
 // big-merge bonus, a target star, a tutorial pointer, the frenzy percent, a
@@ -34,15 +36,19 @@
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/clock_bonus.h"
+#include "game/pieces/coin.h"
 #include "game/pieces/dying_rockon.h"
 #include "game/pieces/glorp_mass.h"
 #include "game/pieces/miner.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/stacker.h"
 #include "game/pieces/glorp_merge.h"
+#include "game/pieces/physical_object.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/scrubber.h"
 #include "game/pieces/special_tuzzles.h"
+#include "game/pieces/sunshine.h"
+#include "game/pieces/tractor_beam.h"
 #include "game/pieces/tuzzle.h"
 #include "game/pieces/testing/recording_playing_base.h"
 #include "game/pieces/testing/test_items.h"
@@ -360,6 +366,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 20: OneSprite<ClockBonus>(data + 2, size - 2); break;
             case 21: OneSprite<Miner>(data + 2, size - 2); break;
             case 22: OneSprite<DyingMiner>(data + 2, size - 2); break;
+            case 23: OneSprite<SunshineTuzzle>(data + 2, size - 2); break;
+            case 24: OneSprite<SunshineClearer>(data + 2, size - 2); break;
+            case 25: OneSprite<DyingSunshineTuzzle>(data + 2, size - 2); break;
+            case 26: OneSprite<ExcessGlorpBall>(data + 2, size - 2); break;
+            case 27: OneSprite<Coin>(data + 2, size - 2); break;
             default: break;
         }
         Stacker::StackCount() = 0;
@@ -618,5 +629,39 @@ std::vector<std::string> FuzzSeeds() {
         screenSeed(13, SaveDisplay(machine));
     }
     Created().clear();
+    // A burning shining sunshine, a clearer, a dying sunshine in its lift, a
+    // ball on its chute with a wall and a stair, and a five-coin coin.
+    const auto sunshineSeed = [&](int which, std::vector<std::uint8_t> bytes) {
+        bytes.insert(bytes.begin(), {5, static_cast<std::uint8_t>(which)});
+        seeds.push_back(fuzz::AsString(bytes));
+    };
+    {
+        SunshineTuzzle sunshine;
+        sunshine.column = 2;
+        sunshine.row = 3;
+        sunshine.Block().growth = 2;
+        sunshine.Block().burnTicks = 17;
+        sunshine.Block().shining = true;
+        for (int tick = 0; tick < 3; ++tick) sunshine.Update();
+        sunshineSeed(23, SaveSprite(sunshine));
+        SunshineClearer clearer;
+        clearer.Start(400, 300, 8);
+        for (int tick = 0; tick < 12; ++tick) clearer.Update();
+        sunshineSeed(24, SaveSprite(clearer));
+        DyingSunshineTuzzle dying;
+        dying.Start(sunshine, true);
+        for (int tick = 0; tick < 30; ++tick) dying.Update();
+        sunshineSeed(25, SaveSprite(dying));
+        ExcessGlorpBall ball;
+        ball.Launch(kOrange);
+        ball.Physics().running = true;
+        ball.AddObstacle(std::make_unique<Physical::Wall>(4, 600, 0.75));
+        ball.AddObstacle(std::make_unique<Physical::Stair>(450, 0.5));
+        for (int tick = 0; tick < 5; ++tick) ball.Update();
+        sunshineSeed(26, SaveSprite(ball));
+        Coin coin;
+        coin.fiveCoin = true;
+        sunshineSeed(27, SaveSprite(coin));
+    }
     return seeds;
 }
