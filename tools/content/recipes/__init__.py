@@ -6,7 +6,7 @@ and returns an RGBA PIL image (pictures and fonts) or (samples, rate)
 
 import importlib
 
-MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "panels", "screens", "sfx", "music", "title", "config", "chatter", "credits", "specials", "levels", "vessel", "townmap"]
+MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "panels", "screens", "sfx", "music", "title", "config", "chatter", "credits", "specials", "levels", "vessel", "townmap", "factorymap"]
 
 RECIPE_MODULES = {}
 for _m in MODULES:
