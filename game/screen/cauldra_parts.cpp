@@ -283,7 +283,7 @@ const std::array<std::int32_t, 21> FactorySwitchBaseCauldra::kArmingSequence = {
 const std::int32_t FactorySwitchBaseCauldra::kLockShake[7][2] = {{1, 1}, {-1, 1}, {-2, 2}, {3, 3},
                                                                  {-3, 2}, {2, 2},  {1, 1}};
 
-void FactorySwitchBaseCauldra::Base::Draw(Pyxa::Graphics& g) {
+void FactorySwitchBaseCauldra::BaseLayer::Draw(Pyxa::Graphics& g) {
     Overlays* bank = Bank();
     if (!IsEnabled() || bank == nullptr) return;
     DrawPicture(g, bank->Cauldra.Normal.Base);
@@ -293,22 +293,23 @@ void FactorySwitchBaseCauldra::Base::Draw(Pyxa::Graphics& g) {
     owner_.DrawSwitches(g);
 }
 
-void FactorySwitchBaseCauldra::Mid::Draw(Pyxa::Graphics& g) {
+void FactorySwitchBaseCauldra::MidLayer::Draw(Pyxa::Graphics& g) {
     Overlays* bank = Bank();
     if (!IsEnabled() || bank == nullptr) return;
     DrawPicture(g, bank->Cauldra.Normal.TubeLeftOutside);
     DrawPicture(g, bank->Cauldra.Switch.LeftTopExtension);
 }
 
-void FactorySwitchBaseCauldra::Top::Draw(Pyxa::Graphics& g) {
+void FactorySwitchBaseCauldra::TopLayer::Draw(Pyxa::Graphics& g) {
     Overlays* bank = Bank();
     if (!IsEnabled() || bank == nullptr) return;
     DrawPicture(g, bank->Cauldra.Switch.LeftBottomOver);
     DrawPicture(g, bank->Cauldra.Normal.Right);
 }
 
-FactorySwitchBaseCauldra::FactorySwitchBaseCauldra() : CauldraParts(nullptr, std::make_unique<Mid>(), std::make_unique<Top>()) {
-    CauldraParts::Base = std::make_unique<Base>(*this);
+FactorySwitchBaseCauldra::FactorySwitchBaseCauldra()
+    : CauldraParts(nullptr, std::make_unique<MidLayer>(), std::make_unique<TopLayer>()) {
+    Base = std::make_unique<BaseLayer>(*this);
 }
 
 KrTiledOverlay* FactorySwitchBaseCauldra::Switch(int column) const {

@@ -185,22 +185,23 @@ public:
     // Column states in the switch word.
     static constexpr std::uint32_t kIdle = 0, kArmed = 1, kThrown = 2, kLocked = 3;
 
-    class Base : public CauldraLayer {
+    // The three parts (named apart from the triple's members they fill).
+    class BaseLayer : public CauldraLayer {
     public:
-        explicit Base(FactorySwitchBaseCauldra& owner) : CauldraLayer(kCauldraBaseLayer), owner_(owner) {}
+        explicit BaseLayer(FactorySwitchBaseCauldra& owner) : CauldraLayer(kCauldraBaseLayer), owner_(owner) {}
         void Draw(Pyxa::Graphics& g) override;
 
     private:
         FactorySwitchBaseCauldra& owner_;
     };
-    class Mid : public CauldraLayer {
+    class MidLayer : public CauldraLayer {
     public:
-        Mid() : CauldraLayer(kCauldraMidLayer) {}
+        MidLayer() : CauldraLayer(kCauldraMidLayer) {}
         void Draw(Pyxa::Graphics& g) override;
     };
-    class Top : public CauldraLayer {
+    class TopLayer : public CauldraLayer {
     public:
-        Top() : CauldraLayer(kCauldraTopLayer) {}
+        TopLayer() : CauldraLayer(kCauldraTopLayer) {}
         void Draw(Pyxa::Graphics& g) override;
     };
 
