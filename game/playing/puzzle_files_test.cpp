@@ -219,4 +219,29 @@ TEST(PuzzleFilesTest, PatternsAreDrawnFromTheCount) {
     EXPECT_EQ(b[LevelText::CellIndex(5, 1)], (LevelCell{1, 6, 0}));
 }
 
+TEST(PuzzleFilesTest, AtMostFourHintsAreTaken) {
+    kr_testing::TempDir dir;
+    for (int h = 1; h <= 5; ++h) dir.Write("config/puzzles/hints/07/hint" + std::to_string(h) + ".ini", "[LevelData]\n");
+    PuzzleFiles files(dir.Path());
+    std::vector<std::string> hints;
+    EXPECT_TRUE(files.CountHints(7, &hints));
+    ASSERT_EQ(hints.size(), 4u);
+    EXPECT_EQ(hints[3], files.HintPath(7, 3));
+}
+
+TEST(PuzzleFilesTest, PatternsWithoutFilesDrawZeroOrOne) {
+    kr_testing::TempDir dir;
+    PuzzleFiles files(dir.Path());
+    EXPECT_EQ(files.CountPatterns(), 0);
+    platform::SeedRandom(11);
+    for (int i = 0; i < 10; ++i) {
+        const std::string path = files.RandomPatternPath();
+        EXPECT_TRUE(path == files.PatternPath(0) || path == files.PatternPath(1)) << path;
+    }
+    // The refill then reads red tuzzles, and names no error: the file is simply missing.
+    std::vector<LevelFileError> errors;
+    EXPECT_EQ(files.ReadBoardFile(files.PatternPath(1), &errors), LevelText::RedBoard());
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
