@@ -554,15 +554,31 @@ def coin(entry, rng):
 
 
 def sunshine(entry, rng):
+    """Tile 0 shining (hit once: pale gold, wide awake, a bright halo), tiles
+    1 to 3 the three growth steps (a small, a middle and a full body with a
+    growing glow), tile 4 burning (orange-red, eyes squeezed, a hot glow)."""
     from recipes.tuzzle import face, fill_body
-    n = entry.grid()[0] * entry.grid()[1]
 
     def draw(ctx, i, tw, th):
-        t = i / max(1, n)
-        ctx.set_source(radial(40, 46, 0, 40, [(0, LAMP + (0.6,)), (1, LAMP + (0,))]))
+        if i == 0:
+            glow, body, size, closed, colour = (1.0, 0.97, 0.7), "yellow", 1.0, 0.0, (1.0, 1.0, 0.8)
+        elif i == 4:
+            glow, body, size, closed, colour = (1.0, 0.45, 0.15), "orange", 1.0, 0.8, (1.0, 0.35, 0.1)
+        else:
+            glow, body, size, closed, colour = LAMP, "yellow", 0.7 + 0.15 * (i - 1), 0.5, None
+        ctx.set_source(radial(40, 46, 0, 40, [(0, glow + (0.35 + 0.2 * size + (0.3 if i == 0 else 0),)),
+                                              (1, glow + (0,))]))
         ctx.paint()
-        fill_body(ctx, "yellow", 40, 76, 54 + 3 * math.sin(t * 2 * math.pi), 50)
-        face(ctx, 54, 50, mouth="smile", closed=0.5)
+        w, h = 54 * size, 50 * size
+        fill_body(ctx, body, 40, 76, w, h)
+        if colour is not None:
+            # a wash over the dome: pale when shining, orange-red when burning
+            ctx.save()
+            ctx.set_operator(cairo.OPERATOR_ATOP)
+            ctx.set_source_rgba(*colour, 0.45 if i == 0 else 0.55)
+            ctx.paint()
+            ctx.restore()
+        face(ctx, w, h, mouth="smile", closed=closed)
     return tiles(entry, draw)
 
 
