@@ -257,5 +257,4 @@ void Playing::StartDownScrubber(int column, int row, int colour, int slot) {
 // AdvanceGoalCounter once the per-frame update lands.
 void Playing::StepGoalCounter() {}
 
-// Playing::GenerateDrops (false) for the empty cells once the drop generator lands.
-void Playing::GenerateRefillDrops() {}
+void Playing::GenerateRefillDrops() { GenerateDrops(false); }
