@@ -1,0 +1,108 @@
+#include "game/frontend/tutorial_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/app/tuzzles_base.h"
+#include "game/pieces/pieces_context.h"
+#include "game/pieces/tuzzle.h"
+#include "game/screen/glorp_fader.h"
+#include "game/testing/game_harness.h"
+
+namespace {
+
+using game_testing::GameTest;
+
+// The board a lesson's first 36 drops build, as the demonstration drops
+// them: columns 0..5 in turn from the bottom row up.  Rows top first.
+std::vector<std::string> StartingBoard(int lesson) {
+    const char* letters = "RGBYOWP";
+    std::vector<std::string> rows(6, std::string(6, ' '));
+    const std::vector<std::int32_t> colours = TutorialState::LessonColours(lesson);
+    for (int n = 0; n < 36; ++n) rows[static_cast<std::size_t>(5 - n / 6)][static_cast<std::size_t>(n % 6)] = letters[colours[static_cast<std::size_t>(n)]];
+    return rows;
+}
+
+TEST(TutorialScript, TheLessonsStartFromTheirBoards) {
+    EXPECT_EQ(StartingBoard(1), (std::vector<std::string>{"PRGRGR", "GRORPR", "PGRROG", "BOGPRG", "PGPGBG", "OOWWOR"}));
+    EXPECT_EQ(StartingBoard(2), (std::vector<std::string>{"POGGGO", "GRORPR", "PGRROG", "ROGPRG", "RGPGBG", "ROWOOR"}));
+    EXPECT_EQ(StartingBoard(3), (std::vector<std::string>{"YPPPPY", "BGPYOP", "BBGBYG", "RWOROG", "WWYPOP", "BBRRPO"}));
+    EXPECT_EQ(TutorialState::LessonColours(3).size(), 50u);
+    // Every move of the script stays on the board.
+    for (const TutorialState::Step& step : TutorialState::Script()) {
+        if (step.kind != TutorialState::Step::kMove) continue;
+        EXPECT_TRUE(CauldraGrid::IsValidCell(step.fromColumn, step.fromRow));
+        EXPECT_TRUE(CauldraGrid::IsValidCell(step.toColumn, step.toRow));
+        EXPECT_LE(std::abs(step.toColumn - step.fromColumn), 1);
+        EXPECT_LE(std::abs(step.toRow - step.fromRow), 1);
+    }
+}
+
+class TutorialTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
+        App().CreatePlayer("PUPIL");
+    }
+    void TearDown() override {
+        Game().StartAtTitle();
+        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
+        App().SelectPlayer(-1);
+    }
+    TutorialState& Tutorial() { return *static_cast<TutorialState*>(App().GetState(kTutorialState)); }
+    std::string Row(int row) {
+        const char* letters = "RGBYOWP";
+        std::string text;
+        for (int column = 0; column < 6; ++column) {
+            auto* tuzzle = dynamic_cast<Tuzzle*>(Tutorial().Board().GetCell(column, row));
+            text += tuzzle != nullptr ? letters[tuzzle->Colour()] : '.';
+        }
+        return text;
+    }
+};
+
+TEST_F(TutorialTest, TheDemonstrationFillsItsBoardAndPlaysTheFirstMoves) {
+    App().SwitchToState(kTutorialState);
+    ASSERT_EQ(Game().State(), kTutorialState);
+    EXPECT_EQ(&Pieces::CurrentGrid(), &Tutorial().Board());
+    EXPECT_TRUE(Tutorial().OkButton().IsShown());
+    EXPECT_TRUE(Tutorial().Pointer().IsShown());
+    // The first lesson's board drops in, as the lesson's table shows it.
+    ASSERT_TRUE(Game().StepUntil([&] { return Tutorial().Moving(); }, 3000));
+    EXPECT_EQ(Row(0), "PRGRGR");
+    EXPECT_EQ(Row(5), "OOWWOR");
+    EXPECT_NE(Tutorial().Caption().GetText().find("Drag Glorps"), std::string::npos);
+    // The pointer glides to the first tuzzle and merges it downwards.
+    const int before = dynamic_cast<Tuzzle*>(Tutorial().Board().GetCell(5, 1))->Amount();
+    ASSERT_TRUE(Game().StepUntil([&] { return !Tutorial().Moving(); }, 1000));
+    Game().Step(40);
+    auto* merged = dynamic_cast<Tuzzle*>(Tutorial().Board().GetCell(5, 1));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_GT(merged->Amount(), before);
+    // The DEMO sign blinks.
+    const bool shown = Tutorial().Demo().IsShown();
+    Game().Step(90);
+    EXPECT_NE(Tutorial().Demo().IsShown(), shown);
+}
+
+TEST_F(TutorialTest, TheCheckBoxKeepsTheChoiceAndOkGoesOnToTheGame) {
+    App().SwitchToState(kTutorialState);
+    Game().Step(5);
+    App().PostButtonRelease(&Tutorial().CheckBox());
+    Game().Step();
+    Tutorial().CheckBox().checked = 1;
+    App().PostButtonRelease(&Tutorial().CheckBox());
+    Game().Step();
+    EXPECT_EQ(static_cast<TuzzlesBase&>(App()).GetProfileInt(nullptr, "ShowSelfPlayingDemo"), 1);
+    Tutorial().CheckBox().checked = 0;
+    App().PostButtonRelease(&Tutorial().CheckBox());
+    Game().Step();
+    EXPECT_EQ(static_cast<TuzzlesBase&>(App()).GetProfileInt(nullptr, "ShowSelfPlayingDemo"), 0);
+    App().PostButtonRelease(&Tutorial().OkButton());
+    Game().Step();
+    EXPECT_FALSE(App().m_pGlorpFader->IsIdle());
+}
+
+}  // namespace
