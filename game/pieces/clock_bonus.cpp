@@ -13,9 +13,11 @@
 
 namespace {
 
-// The breaking strip, the hand and the pieces are the clock's own; the
-// clock strip is the image bank's.  Made once and kept for the whole run.
+// The clock's pictures: its strip (which also fills the image bank's clock
+// strip), its breaking strip, hand and pieces.  Made once and kept for the
+// whole run; a picture that did not load is tried again by the next new clock.
 struct ClockPictures {
+    KrTiledOverlay clock{KrOverlay::kBackLayer};
     KrTiledOverlay breaking{KrOverlay::kBackLayer};
     KrTiledOverlay hand{KrOverlay::kBackLayer};
     KrTiledOverlay pieces[4] = {KrTiledOverlay{KrOverlay::kBackLayer}, KrTiledOverlay{KrOverlay::kBackLayer},
@@ -23,37 +25,31 @@ struct ClockPictures {
 };
 
 ClockPictures& Pictures() {
-    static ClockPictures* pictures = [] {
-        auto* p = new ClockPictures;
-        p->breaking.LoadTiles(ClockBonus::kBreakingStrip, std::string(), ClockBonus::kBreakingTiles, 1,
-                              ClockBonus::kBreakingTiles);
-        p->hand.LoadTiles(ClockBonus::kHandPicture, std::string(), 1, 1, 1);
-        for (int i = 0; i < 4; ++i) p->pieces[i].LoadTiles(ClockBonus::kPiecePictures[i], std::string(), 1, 1, 1);
-        return p;
-    }();
+    static ClockPictures* pictures = new ClockPictures;
     return *pictures;
 }
 
-KrTiledOverlay* ClockStrip() {
-    Overlays* bank = Pieces::Bank();
-    if (bank == nullptr) return nullptr;
-    static Overlays* tried = nullptr;
-    if (tried != bank && !bank->ClockStrip.HasImage()) {
-        tried = bank;
-        bank->ClockStrip.LoadTiles(ClockBonus::kClockStrip, std::string(), ClockBonus::kClockTiles, 1,
-                                   ClockBonus::kClockTiles);
-    }
-    return &bank->ClockStrip;
+void Load(KrTiledOverlay& picture, const char* file, int tiles) {
+    if (!picture.HasImage()) picture.LoadTiles(file, std::string(), tiles, 1, tiles);
 }
+
+void LoadPictures() {
+    ClockPictures& p = Pictures();
+    Load(p.clock, ClockBonus::kClockStrip, ClockBonus::kClockTiles);
+    Load(p.breaking, ClockBonus::kBreakingStrip, ClockBonus::kBreakingTiles);
+    Load(p.hand, ClockBonus::kHandPicture, 1);
+    for (int i = 0; i < 4; ++i) Load(p.pieces[i], ClockBonus::kPiecePictures[i], 1);
+    Overlays* bank = Pieces::Bank();
+    if (bank != nullptr && !bank->ClockStrip.HasImage() && p.clock.HasImage()) bank->ClockStrip.CopyFrom(p.clock, false);
+}
+
+KrTiledOverlay* ClockStrip() { return &Pictures().clock; }
 
 const SMARTPTR<KrFrameAnimationList>& ClockList() {
     static const SMARTPTR<KrFrameAnimationList> list = [] {
         SMARTPTR<KrFrameAnimationList> l(new KrFrameAnimationList);
-        KrTiledOverlay* clock = ClockStrip();
-        KrTiledOverlay* breaking = &Pictures().breaking;
         for (const RockonAnimationSpec& s : ClockBonus::Animations())
-            l->Append(KrFrameAnimation::Create(s.name, s.strip == ClockBonus::kClockStrip ? clock : breaking,
-                                               s.frames, s.offsets, s.delay));
+            l->Append(KrFrameAnimation::Create(s.name, ClockBonus::OwnPicture(s.strip), s.frames, s.offsets, s.delay));
         return l;
     }();
     return list;
@@ -75,6 +71,7 @@ const std::vector<RockonAnimationSpec>& ClockBonus::Animations() {
 
 KrTiledOverlay* ClockBonus::OwnPicture(std::string_view file) {
     ClockPictures& p = Pictures();
+    if (file == kClockStrip) return &p.clock;
     if (file == kBreakingStrip) return &p.breaking;
     if (file == kHandPicture) return &p.hand;
     for (int i = 0; i < 4; ++i)
@@ -82,7 +79,10 @@ KrTiledOverlay* ClockBonus::OwnPicture(std::string_view file) {
     return nullptr;
 }
 
-ClockBonus::ClockBonus() { player.SetList(ClockList(), "<unnamed>"); }
+ClockBonus::ClockBonus() {
+    LoadPictures();
+    player.SetList(ClockList(), "<unnamed>");
+}
 
 void ClockBonus::Update() {
     GameItem::Update();

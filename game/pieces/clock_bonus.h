@@ -27,9 +27,9 @@ public:
     static constexpr const char* kTickTockSound = "states/playing/bonus/ticktock.ogg";
     static constexpr const char* kBrokenSound = "states/playing/bonus/ticktock_broken.ogg";
 
-    // The pictures the clock fills and loads on its first construction: the
-    // image bank's clock strip (11 tiles), and its own breaking strip (37),
-    // hand and four pieces.
+    // The clock's own pictures, loaded by the first clock: its strip (11
+    // tiles, which also fills the image bank's clock strip), its breaking
+    // strip (37), hand and four pieces.
     static constexpr const char* kClockStrip = "states/playing/bonus/clock_bonus.png";
     static constexpr const char* kBreakingStrip = "states/playing/bonus/clock_breaking.png";
     static constexpr const char* kHandPicture = "states/playing/bonus/clock_hand.png";
@@ -59,9 +59,9 @@ public:
 
     // The animations as data (for the tile-count test).
     static const std::vector<RockonAnimationSpec>& Animations();
-    // The picture of one of the clock's own files (its breaking strip, hand
-    // or a piece), for whoever shows a flying piece by its file; null for
-    // any other file.
+    // The picture of one of the clock's own files (its strip, breaking
+    // strip, hand or a piece), for whoever shows a flying piece by its file;
+    // null for any other file.
     static KrTiledOverlay* OwnPicture(std::string_view file);
 
     std::int32_t count = kStartCount;

@@ -27,9 +27,8 @@ constexpr std::int32_t kMaxAngle = 1000000;
 bool IsBool(std::uint8_t b) { return b == 0 || b == 1; }
 
 const SMARTPTR<KrFrameAnimationList>& IdleList() {
-    static const SMARTPTR<KrFrameAnimationList> list =
-        BuildAnimationList({{"idle", "sprites/special/glorpmass_tuzzle.png", "1-8;8-2", "(0,0)", 16}});
-    return list;
+    static Specials::BankAnimationList list({{"idle", "sprites/special/glorpmass_tuzzle.png", "1-8;8-2", "(0,0)", 16}});
+    return list.Get();
 }
 
 KrPoint CellCentre(int column, int row) {

@@ -12,6 +12,7 @@
 #include "game/pieces/playing_base.h"
 #include "game/pieces/rockon_hooks.h"
 #include "game/pieces/saved_bytes.h"
+#include "game/pieces/special_tuzzles.h"
 #include "game/pieces/stacker.h"
 #include "platform/random.h"
 
@@ -32,16 +33,16 @@ bool InFactoryGoalLevel(const PlayingBase* playing) {
 }
 
 const SMARTPTR<KrFrameAnimationList>& MainList() {
-    static const SMARTPTR<KrFrameAnimationList> list = BuildAnimationList(Miner::Animations());
-    return list;
+    static Specials::BankAnimationList list(Miner::Animations());
+    return list.Get();
 }
 const SMARTPTR<KrFrameAnimationList>& BlastList() {
-    static const SMARTPTR<KrFrameAnimationList> list = BuildAnimationList(Miner::BlastAnimations());
-    return list;
+    static Specials::BankAnimationList list(Miner::BlastAnimations());
+    return list.Get();
 }
 const SMARTPTR<KrFrameAnimationList>& DyingList() {
-    static const SMARTPTR<KrFrameAnimationList> list = BuildAnimationList(DyingMiner::Animations());
-    return list;
+    static Specials::BankAnimationList list(DyingMiner::Animations());
+    return list.Get();
 }
 
 void Tweened(AnimationPlayer& player, const char* name, bool loop) {

@@ -93,13 +93,18 @@ Tuzzle* LiveTuzzleAt(int column, int row) {
 void LoadPictures() {
     Overlays* bank = Pieces::Bank();
     if (bank == nullptr) return;
-    // One try per bank: a missing file is not looked for again every update.
-    static Overlays* tried = nullptr;
-    if (tried == bank) return;
-    tried = bank;
     LoadMember(bank->ExplodingTuzzle, kExplodingPicture);
     LoadMember(bank->ColorBlast, kColorblastPicture);
     LoadMember(bank->BlastFlash, kBlastFlashPicture);
+}
+
+const SMARTPTR<KrFrameAnimationList>& BankAnimationList::Get() {
+    const Overlays* bank = Pieces::Bank();
+    if (!list_ || bank != builtFor_) {
+        list_ = BuildAnimationList(specs_);
+        builtFor_ = bank;
+    }
+    return list_;
 }
 
 }  // namespace Specials

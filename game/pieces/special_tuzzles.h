@@ -32,8 +32,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/frame_animation.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/lightning.h"
+#include "game/pieces/rockon.h"
 
 class Tuzzle;
 
@@ -65,6 +67,22 @@ inline constexpr const char* kExplodingPicture = "sprites/special/exploding_tuzz
 inline constexpr const char* kColorblastPicture = "sprites/special/colorblast_tuzzle.png";
 inline constexpr const char* kBlastFlashPicture = "sprites/special/blast_flash.png";
 void LoadPictures();
+
+// A class-wide animation list over the image bank's strips (found by their
+// files).  It is built on first use and again whenever the bank the pieces
+// draw from is another one (players keep the list they were given), so a
+// list is never left pointing at no strips or at a bank that is gone.
+class BankAnimationList {
+public:
+    explicit BankAnimationList(std::vector<RockonAnimationSpec> specs) : specs_(std::move(specs)) {}
+    const SMARTPTR<KrFrameAnimationList>& Get();
+    const std::vector<RockonAnimationSpec>& Specs() const { return specs_; }
+
+private:
+    std::vector<RockonAnimationSpec> specs_;
+    SMARTPTR<KrFrameAnimationList> list_;
+    const Overlays* builtFor_ = nullptr;
+};
 
 }  // namespace Specials
 

@@ -92,8 +92,9 @@ TEST_F(SpecialsDrawTest, TheClockShowsItsCountOnItsFace) {
     const game_testing::Frame thirty = Game().DrawFrame();
     clock.count = 7;
     const game_testing::Frame seven = Game().DrawFrame();
-    KrTiledOverlay& strip = App().m_Overlays.ClockStrip;
+    KrTiledOverlay& strip = *ClockBonus::OwnPicture(ClockBonus::kClockStrip);
     ASSERT_TRUE(strip.HasImage());
+    EXPECT_TRUE(App().m_Overlays.ClockStrip.HasImage());
     EXPECT_EQ(strip.GetX(), clock.DrawnX() + 5);
     const KrRect face{strip.GetX(), strip.GetY() + 24, strip.GetX() + strip.ScaledWidth(), strip.GetY() + 24 + 30};
     EXPECT_GT(seven.ShareChangedFrom(thirty, face), 0.02);
