@@ -18,25 +18,11 @@
 #include "game/frontend/loading_list.h"
 #include "game/screen/chain_bonus_display.h"
 #include "game/frontend/playing_paused.h"
-#include "game/frontend/playing_state.h"
 #include "game/frontend/timed_modal_state.h"
 #include "game/frontend/tutorial_state.h"
 #include "game/frontend/vuzivedor.h"
+#include "game/playing/playing.h"
 #include "foundation/math/kr_math.h"
-
-namespace {
-
-// What a player sees named for a screen that does not exist yet.
-const char* ScreenName(int stateIndex) {
-    switch (stateIndex) {
-        case kFactoryIntroState: return "The factory";
-        case kTutorialState: return "The tutorial";
-        case kPlayingState: return "The game itself";
-        default: return "This screen";
-    }
-}
-
-}  // namespace
 
 Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {
     m_pGlorpFader = &m_GlorpFader;
@@ -98,7 +84,7 @@ int Tuzzles::InitKrApp() {
     place(kLoadingState, new Loading());
     place(kIntroState, new Intro());
     place(kFactoryIntroState, new FactoryIntroState());
-    place(kPlayingState, new Playing());
+    place(kPlayingState, CreatePlayingState());
     place(kPlayingPausedState, new PlayingPaused());
     place(kTimedModalState, new TimedModalState());
     place(kHighscoreState, new HighscoreState());
@@ -306,9 +292,8 @@ void Tuzzles::ShutdownKrApp() {
 // ---- Starting a game.
 
 bool Tuzzles::IsScreenBuilt(int stateIndex) const {
-    (void)stateIndex;
-    // Only the loading and title screens exist so far.
-    return stateIndex == kLoadingState || stateIndex == kIntroState;
+    // The loading, title and in-game screens exist so far.
+    return stateIndex == kLoadingState || stateIndex == kIntroState || stateIndex == kPlayingState;
 }
 
 int Tuzzles::StartTarget(int type, bool expert) const {
@@ -322,17 +307,17 @@ void Tuzzles::StartGame(int type) {
     // Without saved games there is nothing to continue, and without the
     // difficulty question the game is Normal.
     const bool expert = false;
-    const int target = StartTarget(type, expert);
-    if (!IsScreenBuilt(target)) {
-        ShowNotBuiltYet(ScreenName(target));
-        return;
-    }
+    int target = StartTarget(type, expert);
+    // A screen on the way that is not built yet (the tutorial, the factory
+    // map) is passed by: the game itself starts.
+    if (!IsScreenBuilt(target)) target = kPlayingState;
     ResetGameSession(type, expert);
-    if (type == kFactoryGame) {
+    static_cast<Playing*>(GetState(kPlayingState))->gameType = type;
+    if (target == kFactoryIntroState) {
         m_ScreenFader.FadeTo(30, 100);
         return;
     }
-    SwitchToState(target);
+    m_GlorpFader.Start(target);
 }
 
 void Tuzzles::ResetGameSession(int type, bool expert) {

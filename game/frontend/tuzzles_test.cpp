@@ -11,6 +11,7 @@
 #include "foundation/time/tick_count.h"
 #include "framework/app/testing/fake_app_display.h"
 #include "game/frontend/timed_modal_state.h"
+#include "game/playing/playing.h"
 #include "game/testing/game_harness.h"
 #include "platform/dsound_config.h"
 #include "platform/testing/fake_window_system.h"
@@ -230,29 +231,6 @@ TEST_F(TuzzlesStartTest, MinimisingFreezesTheCountersOnlyAtTheTitle) {
 
 // ---- Starting a game.
 
-TEST_F(TuzzlesStartTest, ModesWithoutTheirScreenSayNotBuiltYetAndStartNothing) {
-    struct Case {
-        int type;
-        const char* screen;
-    };
-    for (const Case& c : {Case{kArcadeGame, "The tutorial"}, Case{kPuzzleGame, "The game itself"},
-                          Case{kKarmaGame, "The game itself"}, Case{kFactoryGame, "The factory"}}) {
-        App().SwitchToState(kVuzivedorState);
-        App().m_Game.score = 77;
-        const std::size_t before = Game().Boxes().size();
-        App().StartGame(c.type);
-        const auto boxes = Game().Boxes();
-        ASSERT_EQ(boxes.size(), before + 1) << c.type;
-        EXPECT_EQ(boxes.back().text, std::string(c.screen) + " is not built yet.");
-        EXPECT_EQ(Game().State(), kVuzivedorState);
-        EXPECT_EQ(App().m_Game.score, 77);
-        EXPECT_TRUE(App().m_ScreenFader.IsIdle());
-    }
-    App().StartGame(9);  // no such mode
-    App().StartGame(-1);
-    EXPECT_EQ(Game().State(), kVuzivedorState);
-}
-
 TEST_F(TuzzlesStartTest, WhereANewGameGoes) {
     EXPECT_EQ(App().StartTarget(kArcadeGame, false), kTutorialState);  // no profile: the tutorial first
     EXPECT_EQ(App().StartTarget(kArcadeGame, true), kPlayingState);
@@ -380,6 +358,31 @@ TEST_F(TuzzlesTitleTest, TheOptionsDialogAppliedKeepsTheVolumes) {
     std::uint32_t stored = 0;
     EXPECT_TRUE(App().ReadDword("MusicVolume", stored));
     EXPECT_EQ(stored, 60u);
+}
+
+TEST_F(TuzzlesTitleTest, EveryModeStartsItsScreenOrElseTheGameItself) {
+    // A screen on the way that is not built yet is passed by: the game
+    // itself starts, through the glorp wipe.
+    for (int type : {kArcadeGame, kPuzzleGame, kKarmaGame, kFactoryGame}) {
+        const int first = App().StartTarget(type, false);
+        const int expected = App().IsScreenBuilt(first) ? first : kPlayingState;
+        App().SwitchToState(kIntroState);
+        App().m_Game.score = 77;
+        App().StartGame(type);
+        EXPECT_EQ(App().m_Game.score, 0) << type;
+        ASSERT_TRUE(Game().WaitForState(expected, 200)) << type;
+        EXPECT_EQ(static_cast<Playing*>(App().GetState(kPlayingState))->gameType, type);
+        EXPECT_TRUE(Game().Boxes().empty());
+    }
+    App().SwitchToState(kIntroState);
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_GlorpFader.IsIdle(); }, 200));
+    App().m_Game.score = 77;
+    App().StartGame(9);  // no such mode
+    App().StartGame(-1);
+    EXPECT_TRUE(App().m_GlorpFader.IsIdle());
+    EXPECT_EQ(Game().State(), kIntroState);
+    EXPECT_EQ(App().m_Game.score, 77);
+    App().m_Game.Reset();
 }
 
 }  // namespace

@@ -183,6 +183,8 @@ public:
     static std::string LevelBackgroundPath(int gameType, int level);
     // The Speedy win jingle's frequency at a level, given the sound's own.
     static int WinJingleFrequency(int level, int ownFrequency);
+    // A sound's own frequency (44000 when it cannot be read).
+    static int OwnFrequency(SoundHandle* sound);
     // The state a Factory game goes to after level l was completed and
     // the level number raised to l + 1 (kVuzivedorState or kFactoryIntroState).
     static int FactoryNextState(int nextLevel);
@@ -348,8 +350,6 @@ private:
     // The bank picture loaded from a file, or null.
     static KrOverlay* BankImage(const std::string& path);
     static std::string LevelSongFile(int index);
-    // A sound's own frequency (44000 when it cannot be read).
-    static int OwnFrequency(SoundHandle* sound);
 
     // Calls into parts of the game still being written (playing_links.cpp):
     // each stands for one call and becomes it when its part lands.

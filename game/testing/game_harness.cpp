@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/dx_dialog.h"
+#include "foundation/app/kr_win_app.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"
 #include "foundation/time/engine_update_counter.h"
@@ -129,7 +130,10 @@ GameHarness::~GameHarness() {
 GameHarness& GameHarness::Shared() {
     RegisterEnvironmentOnce();
     std::unique_ptr<GameHarness>& current = Current();
-    if (!current || !current->loaded_) {
+    // An application made by another fixture since takes the instance
+    // pointer the game reaches its application by; the shared one is then
+    // built again.
+    if (!current || !current->loaded_ || KrWinApp::Instance() != current->app_.get()) {
         TearDown();
         current.reset(new GameHarness());
         current->Build(true, {});
@@ -184,6 +188,21 @@ void GameHarness::StartAtTitle() {
     if (State() != kIntroState) app_->SwitchToState(kIntroState);
     Step(1);
 }
+
+// ---- Games.
+
+Playing& GameHarness::StartMode(int type, int level, bool expert) {
+    Playing& playing = InGame();
+    if (State() == kPlayingState) app_->SwitchToState(kIntroState);
+    app_->ResetGameSession(type, expert);
+    if (type == kFactoryGame) app_->m_Game.pick = 72;
+    app_->m_Game.level = level;
+    playing.gameType = type;
+    app_->SwitchToState(kPlayingState);
+    return playing;
+}
+
+Playing& GameHarness::InGame() { return *static_cast<Playing*>(app_->GetState(kPlayingState)); }
 
 // ---- Time.
 

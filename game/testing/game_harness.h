@@ -54,6 +54,7 @@
 
 #include "foundation/math/kr_rect.h"
 #include "game/frontend/tuzzles.h"
+#include "game/playing/playing.h"
 #include "platform/message_box.h"
 
 namespace Pyxa {
@@ -114,6 +115,16 @@ public:
     // The shared application: back to the title, mouse buttons up, dialog
     // answers and the message-box record cleared.
     void StartAtTitle();
+
+    // ---- Games.
+    // Starts a game of the type (GameType) at a level on the in-game
+    // screen, as the town will: the session reset for the type (Expert as
+    // given; the puzzle count in Puzzle, 72 factory levels in Factory), the
+    // level set, the in-game screen told the type, then the switch to it
+    // (no wipe), which starts the level.  The in-game screen.
+    Playing& StartMode(int type, int level = 1, bool expert = false);
+    // The in-game screen (state 3).
+    Playing& InGame();
 
     // ---- Time.
     // n engine updates, 8 ms of the clock each.
