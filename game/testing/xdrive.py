@@ -33,6 +33,7 @@ class XGame:
         self.args = list(args)
         self.extra_env = dict(env or {})
         self.process = None
+        self.stderr = None  # a file for the program's error output (default: inherited)
         self.window = None
         self.origin = (0, 0)
         self.display = display.Display()
@@ -59,7 +60,7 @@ class XGame:
         return env
 
     def start(self, timeout=60):
-        self.process = subprocess.Popen([self.program] + self.args, env=self.environment())
+        self.process = subprocess.Popen([self.program] + self.args, env=self.environment(), stderr=self.stderr)
         self.window = None
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:

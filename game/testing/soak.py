@@ -1,0 +1,129 @@
+"""The long run: starts the real program under the X server, walks from the
+title into the town and the self-playing demonstration, and lets the
+demonstration play for the given minutes while it samples the program's
+resident memory and CPU time once a second.  It fails on a crash, on a
+sanitizer report, or on memory that keeps growing after the first minute
+(more than 2 MB).  It prints the figures and writes a plot of memory over
+time as a PNG.
+
+    soak.py PROGRAM MINUTES OUTDIR
+"""
+
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from PIL import Image, ImageDraw  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction  # noqa: E402
+import title_screens as title  # noqa: E402
+
+GATE = (131, 69)          # The Gate's outline on the town map
+TOWN_PLAY = (429, 546)    # the town's PLAY button
+GROWTH_LIMIT_KB = 2048
+PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def sample(pid):
+    """Resident memory (KB) and CPU seconds used so far."""
+    with open(f"/proc/{pid}/statm") as f:
+        rss = int(f.read().split()[1]) * PAGE_KB
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    cpu = (int(fields[11]) + int(fields[12])) / TICKS
+    return rss, cpu
+
+
+def enter_demo(game):
+    game.wait_until(title.is_title, 180, "the title")
+    time.sleep(1)
+    game.click(*title.PLAY)
+    time.sleep(2)
+    game.type("soak")
+    game.key("Return")
+    time.sleep(4)  # the fade into the town and its slide
+    before = game.grab()
+    game.move(*GATE)
+    time.sleep(0.5)
+    game.click(*GATE)
+    time.sleep(1.5)
+    game.click(*TOWN_PLAY)
+    # The glorp wipe covers the town, then the demonstration shows.
+    game.wait_until(lambda im: changed_fraction(im, before) > 0.6, 60, "the demonstration")
+    time.sleep(3)
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else 0
+
+
+def plot(samples, path):
+    w, h, pad = 640, 320, 40
+    image = Image.new("RGB", (w, h), (24, 20, 40))
+    draw = ImageDraw.Draw(image)
+    if len(samples) >= 2:
+        rss = [s[1] / 1024 for s in samples]
+        lo, hi = min(rss), max(rss)
+        hi = hi if hi > lo else lo + 1
+        t_end = samples[-1][0] or 1
+        points = [(pad + (t / t_end) * (w - 2 * pad), h - pad - (r - lo) / (hi - lo) * (h - 2 * pad))
+                  for (t, _, _), r in zip(samples, rss)]
+        draw.line(points, fill=(240, 200, 90), width=2)
+        draw.text((pad, 8), f"resident memory, {lo:.1f} to {hi:.1f} MB over {t_end / 60:.1f} minutes",
+                  fill=(230, 230, 230))
+    draw.rectangle([pad, pad, w - pad, h - pad], outline=(120, 110, 160))
+    image.save(path)
+
+
+def main():
+    program, minutes, outdir = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+    os.makedirs(outdir, exist_ok=True)
+    log_path = os.path.join(outdir, "soak_stderr.txt")
+    samples = []
+    failures = []
+    with tempfile.TemporaryDirectory() as home, open(log_path, "w") as log:
+        game = XGame(program, home)
+        game.stderr = log
+        with game:
+            enter_demo(game)
+            game.shot(os.path.join(outdir, "soak_start.png"))
+            start = time.monotonic()
+            while time.monotonic() - start < minutes * 60:
+                if game.process.poll() is not None:
+                    failures.append(f"the program ended with {game.process.returncode}")
+                    break
+                rss, cpu = sample(game.process.pid)
+                samples.append((time.monotonic() - start, rss, cpu))
+                time.sleep(1)
+            if not failures:
+                game.shot(os.path.join(outdir, "soak_end.png"))
+    with open(log_path) as f:
+        errors = f.read()
+    if "ERROR: AddressSanitizer" in errors or "runtime error:" in errors:
+        failures.append("a sanitizer report (see soak_stderr.txt)")
+
+    plot(samples, os.path.join(outdir, "soak_memory.png"))
+    if samples:
+        settled = [s[1] for s in samples if 60 <= s[0] < 90] or [samples[0][1]]
+        last = [s[1] for s in samples[-30:]]
+        growth = median(last) - median(settled)
+        duration = samples[-1][0]
+        cpu = (samples[-1][2] - samples[0][2]) / duration * 100 if duration > 0 else 0
+        print(f"soak: {duration / 60:.1f} minutes, resident {min(s[1] for s in samples) / 1024:.1f}-"
+              f"{max(s[1] for s in samples) / 1024:.1f} MB, growth after the first minute {growth / 1024:.2f} MB, "
+              f"CPU {cpu:.0f} % of a core")
+        if duration >= 120 and growth > GROWTH_LIMIT_KB:
+            failures.append(f"memory grew by {growth / 1024:.1f} MB after the first minute")
+    if failures:
+        sys.exit("soak: " + "; ".join(failures))
+    print("soak: passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except XGameError as error:
+        sys.exit(f"soak: {error}")
