@@ -18,12 +18,18 @@
 // popup, a merge burst, a row bonus, a column bonus, a rock-smasher bonus, a
 // big-merge bonus, a target star, a tutorial pointer, the frenzy percent, a
 // debris bit, the mystery box, the energy beam and the interference
-// machine.  What
+// machine; when that next byte is 128 or more, a record of the vessel chosen
+// by it % 11: a ball box of the ball chamber or of the switch chamber (its
+// state block, queue and lanes of balls), the ball chamber, the switch
+// chamber, the empty chamber, the sunshine gauge, the goal gauge, the switch
+// look's countdowns, a floor, a milestone splash and a tube drop.  What
 // loads must be whole (one item a cell, cells inside the board, a merge's
 // size and colour inside the image bank's table) and must save the same
 // bytes again and run a few updates without harm.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +59,11 @@
 #include "game/pieces/testing/recording_playing_base.h"
 #include "game/pieces/testing/test_items.h"
 #include "game/screen/bonus_popups.h"
+#include "game/screen/ball_container.h"
+#include "game/screen/cauldra_parts.h"
 #include "game/screen/game_timer.h"
+#include "game/screen/progress_chamber.h"
+#include "game/screen/tube_drops.h"
 #include "game/screen/hud_machines.h"
 #include "game/screen/lil_rock.h"
 #include "game/screen/hud_text.h"
@@ -320,6 +330,214 @@ void OneScreenRecord(int which, const std::uint8_t* data, std::size_t size) {
     }
 }
 
+
+// ---- The vessel: ball boxes, chambers, the switch look, floors, splashes
+// and tube drops (plain records, or sprites).
+
+template <typename T>
+std::vector<std::uint8_t> SaveVessel(T& thing) {
+    KrSprite::BeginSaveIdentities();
+    FileHandle file = KrMemoryFile::Open();
+    thing.Serialize(SaveStream(file, false));
+    return static_cast<KrMemoryFile*>(file.Get())->Bytes();
+}
+
+template <typename T>
+bool LoadVessel(T& thing, const std::uint8_t* data, std::size_t size) {
+    KrSprite::BeginLoadRelinks();
+    const bool ok = thing.Serialize(SaveStream(KrMemoryFile::Open(data, size), true));
+    KrSprite::EndLoadRelinks();
+    return ok;
+}
+
+std::int32_t g_vesselQuota = 200;
+
+// The tube curves a drop follows and the switch word the switch look reads.
+void SetUpVessel() {
+    static const bool done = [] {
+        static std::array<std::unique_ptr<KrSmoothParametricFunction>, TubeCurves::kCurves> paths;
+        for (int c = 0; c < TubeCurves::kCurves; ++c) paths[static_cast<std::size_t>(c)] = TubeCurves::Build(c);
+        TubeCurves::SetPathSource([](int c) { return paths[static_cast<std::size_t>(c)].get(); });
+        static std::uint32_t word = 0;
+        CauldraContext::SetSwitchWordSource([] { return &word; });
+        return true;
+    }();
+    (void)done;
+}
+
+void CheckBox(BallContainer& box) {
+    for (int l = 0; l < BallContainer::kLanes; ++l)
+        for (const Ball* b : box.Lane(l))
+            fuzz::Check(std::isfinite(b->x) && std::isfinite(b->y) && std::isfinite(b->vx) && std::isfinite(b->vy),
+                        "balls keep finite positions and speeds");
+    fuzz::Check(box.BallCount() <= box.Desc().capacity + 64, "a box never holds far more than its capacity");
+}
+
+// exact: the record saves the very bytes it was read from (a floor's filler
+// bytes are not read; a goal's text and a sprite's engine record may be
+// written back in their own form).
+template <typename T, typename Make, typename Step>
+void OneVessel(const std::uint8_t* data, std::size_t size, Make make, Step step, bool exact = true) {
+    Pieces::ClearLoadFailure();
+    std::unique_ptr<T> thing = make();
+    if (!LoadVessel(*thing, data, size)) {
+        fuzz::Check(!Pieces::LoadFailure().empty(), "a failed load says why");
+        return;
+    }
+    const std::vector<std::uint8_t> again = SaveVessel(*thing);
+    if (exact)
+        fuzz::Check(again.size() <= size && std::equal(again.begin(), again.end(), data),
+                    "a loaded record saves the bytes it read");
+    std::unique_ptr<T> copy = make();
+    fuzz::Check(LoadVessel(*copy, again.data(), again.size()), "a loaded record saves a record that loads");
+    fuzz::Check(SaveVessel(*copy) == again, "and saves the same bytes again");
+    for (int tick = 0; tick < 120; ++tick) step(*thing);
+}
+
+void OneVesselRecord(int which, const std::uint8_t* data, std::size_t size) {
+    SetUpVessel();
+    auto boxStep = [](BallContainer& b) {
+        b.Step();
+        CheckBox(b);
+    };
+    switch (which) {
+        case 0:
+            OneVessel<BallContainer>(
+                data, size, [] { return std::make_unique<BallContainer>(BallContainerDesc::kBallChamber, &g_vesselQuota); },
+                boxStep);
+            break;
+        case 1:
+            OneVessel<BallContainer>(
+                data, size,
+                [] { return std::make_unique<BallContainer>(BallContainerDesc::kSwitchChamber, &g_vesselQuota); }, boxStep);
+            break;
+        case 2:
+            OneVessel<BallProgressChamber>(data, size, [] { return std::make_unique<BallProgressChamber>(); },
+                                           [](BallProgressChamber& c) { c.Update(); });
+            break;
+        case 3:
+            OneVessel<FactorySwitchesProgressChamber>(
+                data, size, [] { return std::make_unique<FactorySwitchesProgressChamber>(); },
+                [](FactorySwitchesProgressChamber& c) { c.Update(); });
+            break;
+        case 4:
+            OneVessel<NullProgressChamber>(data, size, [] { return std::make_unique<NullProgressChamber>(); },
+                                           [](NullProgressChamber& c) { c.Update(); });
+            break;
+        case 5:
+            OneVessel<FactoryWiresProgressChamber>(data, size, [] { return std::make_unique<FactoryWiresProgressChamber>(); },
+                                                   [](FactoryWiresProgressChamber& c) { c.Update(); });
+            break;
+        case 6:
+            OneVessel<FactoryGoalProgressChamber>(
+                data, size,
+                [] { return std::make_unique<FactoryGoalProgressChamber>(FactoryGoalProgressChamber::Unchecked{}); },
+                [](FactoryGoalProgressChamber& c) { c.Update(); }, false);
+            break;
+        case 7:
+            OneVessel<FactorySwitchBaseCauldra>(data, size, [] { return std::make_unique<FactorySwitchBaseCauldra>(); },
+                                                [](FactorySwitchBaseCauldra& c) { c.Update(); });
+            break;
+        case 8:
+            OneVessel<CauldraFloor>(data, size, [] { return std::make_unique<CauldraFloor>(); },
+                                    [](CauldraFloor& f) { f.UpdateShake(); }, false);
+            break;
+        case 9:
+            OneVessel<SplashBonus>(data, size, [] { return std::make_unique<SplashBonus>(); },
+                                   [](SplashBonus& s) {
+                                       if (!s.dead) s.Update();
+                                   },
+                                   false);
+            break;
+        default:
+            OneVessel<TubeDrop>(data, size, [] { return std::make_unique<TubeDrop>(); },
+                                [](TubeDrop& d) {
+                                    if (!d.dead) d.Update();
+                                },
+                                false);
+            break;
+    }
+}
+
+// Seeds: a box part way through filling, each chamber, a switch look with
+// timers running, a shaking floor, a splash and a drop; each after the
+// selector bytes {7, 128 + which}.
+std::vector<std::string> VesselSeeds() {
+    SetUpVessel();
+    auto seed = [](int which, const std::vector<std::uint8_t>& bytes) {
+        std::vector<std::uint8_t> s = bytes;
+        s.insert(s.begin(), {7, static_cast<std::uint8_t>(132 + which)});
+        return fuzz::AsString(s);
+    };
+    std::vector<std::string> seeds;
+    {
+        BallContainer box(BallContainerDesc::kBallChamber, &g_vesselQuota);
+        box.MakeCurrent();
+        box.AddBallsOfKind(6, 3);
+        for (int u = 0; u < 40; ++u) box.Step();
+        seeds.push_back(seed(0, SaveVessel(box)));
+    }
+    {
+        BallContainer box(BallContainerDesc::kSwitchChamber, &g_vesselQuota);
+        box.AddBallsOfKind(2, 1);
+        seeds.push_back(seed(1, SaveVessel(box)));
+    }
+    {
+        BallProgressChamber chamber;
+        chamber.link.quota = &g_vesselQuota;
+        chamber.AddBallsOfKind(3, 2);
+        for (int u = 0; u < 30; ++u) chamber.Update();
+        seeds.push_back(seed(2, SaveVessel(chamber)));
+    }
+    {
+        FactorySwitchesProgressChamber chamber;
+        seeds.push_back(seed(3, SaveVessel(chamber)));
+    }
+    {
+        NullProgressChamber chamber;
+        seeds.push_back(seed(4, SaveVessel(chamber)));
+    }
+    {
+        FactoryWiresProgressChamber meter;
+        meter.level = 7;
+        meter.stepPhase = 3;
+        seeds.push_back(seed(5, SaveVessel(meter)));
+    }
+    {
+        FactoryGoalProgressChamber goal{FactoryGoalProgressChamber::Unchecked{}};
+        goal.text.SetText(FactoryGoalProgressChamber::GoalText(5, 3, 0));
+        goal.shownPoints = 40;
+        seeds.push_back(seed(6, SaveVessel(goal)));
+    }
+    {
+        FactorySwitchBaseCauldra look;
+        look.armTimers[1] = 100;
+        look.lockTimers[4] = 20;
+        seeds.push_back(seed(7, SaveVessel(look)));
+    }
+    {
+        CauldraFloor floor;
+        floor.StartShake(2.0f);
+        floor.UpdateShake();
+        seeds.push_back(seed(8, SaveVessel(floor)));
+    }
+    {
+        SplashBonus splash;
+        splash.Start(nullptr, 90, 300);
+        splash.Update();
+        seeds.push_back(seed(9, SaveVessel(splash)));
+    }
+    {
+        TubeDrop drop;
+        drop.Setup(4, TubeCurves::kSwirly, 7.5f, 42.0f);
+        drop.slot = 2;
+        drop.Update();
+        seeds.push_back(seed(10, SaveVessel(drop)));
+    }
+    Created().clear();
+    return seeds;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -339,7 +557,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((data[0] / 2) % 4 == 1) {
         OneTuzzle(data + 1, size - 1);
     } else if ((data[0] / 2) % 4 == 3) {
-        if (size >= 2) OneScreenRecord(data[1] % 16, data + 2, size - 2);
+        if (size >= 2 && data[1] >= 128)
+            OneVesselRecord(data[1] % 11, data + 2, size - 2);
+        else if (size >= 2)
+            OneScreenRecord(data[1] % 16, data + 2, size - 2);
         Created().clear();
     } else if (size >= 2) {
         switch (data[1] % 32) {
@@ -662,6 +883,10 @@ std::vector<std::string> FuzzSeeds() {
         Coin coin;
         coin.fiveCoin = true;
         sunshineSeed(27, SaveSprite(coin));
+    }
+    {
+        const std::vector<std::string> vessel = VesselSeeds();
+        seeds.insert(seeds.end(), vessel.begin(), vessel.end());
     }
     return seeds;
 }
