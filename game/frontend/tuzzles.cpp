@@ -292,8 +292,9 @@ void Tuzzles::ShutdownKrApp() {
 // ---- Starting a game.
 
 bool Tuzzles::IsScreenBuilt(int stateIndex) const {
-    // The loading, title and in-game screens exist so far.
-    return stateIndex == kLoadingState || stateIndex == kIntroState || stateIndex == kPlayingState;
+    (void)stateIndex;
+    // Every screen exists.
+    return true;
 }
 
 int Tuzzles::StartTarget(int type, bool expert) const {
@@ -314,7 +315,9 @@ void Tuzzles::StartGame(int type) {
     ResetGameSession(type, expert);
     static_cast<Playing*>(GetState(kPlayingState))->gameType = type;
     if (target == kFactoryIntroState) {
-        m_ScreenFader.FadeTo(30, 100);
+        // From the town: its screen-fade handler switches to the factory map.
+        auto* town = dynamic_cast<KrEvent*>(GetState(kVuzivedorState));
+        m_ScreenFader.FadeToAndNotify(30, 100, town, kFactoryIntroState);
         return;
     }
     m_GlorpFader.Start(target);
