@@ -76,6 +76,17 @@ TEST_F(VesselDrawTest, TheNormalLookIsOneMachineAroundTheField) {
     // The stack well of the tower is dark, its frame steel.
     EXPECT_LT(Light(vessel.At(735, 400)), 120);
 
+    // Balls settle in the flask's lower part, behind its glass.
+    std::int32_t quota = 510;
+    chamber.link.quota = &quota;
+    chamber.Show();
+    chamber.AddBallsOfKind(90, 2);
+    for (int u = 0; u < 2500; ++u) chamber.Update();
+    const game_testing::Frame filled = Game().DrawFrame();
+    EXPECT_GT(filled.ShareChangedFrom(vessel, KrRect{64, 460, 136, 496}), 0.5) << "the pile at the bottom";
+    EXPECT_LT(filled.ShareChangedFrom(vessel, KrRect{64, 140, 136, 300}), 0.05) << "nothing high up";
+    EXPECT_EQ(filled.ShareChangedFrom(vessel, KrRect{175, 58, 655, 538}), 0.0) << "no ball leaves the flask";
+
     // The switch look shows the six switches under the columns.
     looks.ShowOnly(2);
     back.Hide();
