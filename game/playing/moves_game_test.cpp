@@ -1,0 +1,253 @@
+// Moves on the whole game: a board is laid out in a running Arcade game and
+// the mouse drags across it through the harness, as a player would.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/widget_manager.h"
+#include "game/app/tuzzles_base.h"
+#include "game/pieces/pieces_context.h"
+#include "game/pieces/rockon_kinds.h"
+#include "game/pieces/tuzzle.h"
+#include "game/playing/playing.h"
+#include "game/screen/bonus_popups.h"
+#include "game/testing/game_harness.h"
+
+namespace {
+
+class MovesGameTest : public game_testing::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        playing_ = &Game().StartMode(0);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 3000));
+    }
+    void TearDown() override {
+        Game().StartAtTitle();
+        GameTest::TearDown();
+    }
+
+    // Rows top first, one character per column: '.' empty, a digit a size-0
+    // tuzzle of that colour, a letter a size (a = 1 ...) red tuzzle.
+    void LayOut(const std::vector<std::string>& rows) {
+        CauldraGrid& grid = playing_->grid;
+        grid.Clear();
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) {
+                const char ch = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                if (ch == '.') continue;
+                const int colour = ch >= '0' && ch <= '9' ? ch - '0' : 0;
+                const int size = ch >= 'a' && ch <= 'g' ? ch - 'a' + 1 : 0;
+                ASSERT_NE(grid.PlaceItem(std::make_unique<Tuzzle>(colour, size), GridCell{c, r}), nullptr);
+            }
+        playing_->dropQueue.clear();
+        playing_->m_DropsPending = false;
+        playing_->m_Settling = false;
+        playing_->m_LevelMultiplier = 1;
+        Game().Step(2);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 500));
+    }
+    KrPoint Centre(int column, int row) const {
+        const CauldraGrid& grid = playing_->grid;
+        return KrPoint{grid.grid_x_origin + column * grid.square_size + grid.square_size / 2,
+                       grid.grid_y_origin + row * grid.square_size + grid.square_size / 2};
+    }
+    // Drags from one cell to another in 10-pixel steps, one update each.
+    void DragCells(GridCell from, GridCell to) {
+        const KrPoint a = Centre(from.column, from.row);
+        const KrPoint b = Centre(to.column, to.row);
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 10;
+        Game().Drag(a.x, a.y, b.x, b.y, steps);
+    }
+    Tuzzle* TuzzleAt(int column, int row) {
+        GameItem* item = playing_->grid.GetCell(column, row);
+        return item != nullptr && item->IsTuzzle() ? dynamic_cast<Tuzzle*>(item) : nullptr;
+    }
+
+    Playing* playing_ = nullptr;
+    // Colours chosen so that no two neighbours share one.
+    const std::string quiet1 = "123456";
+    const std::string quiet2 = "456123";
+};
+
+TEST_F(MovesGameTest, DraggingAcrossFourRedTuzzlesChainsThreeMergesForTenTwentyAndFortyPoints) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "000012"});
+    const std::int32_t score = TheApp().m_Game.score;
+    const std::int32_t levelScore = playing_->m_LevelScore;
+
+    DragCells({0, 5}, {3, 5});
+
+    EXPECT_EQ(TheApp().m_Game.score - score, 10 + 20 + 40);
+    EXPECT_EQ(playing_->m_LevelScore - levelScore, 70);
+    EXPECT_FALSE(playing_->moveUnderWay);
+    EXPECT_EQ(playing_->chainCount, 0);
+    EXPECT_EQ(playing_->m_DraggedItem, nullptr);
+    Tuzzle* merged = TuzzleAt(3, 5);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->Amount(), 4);
+    EXPECT_EQ(merged->Colour(), 0);
+}
+
+TEST_F(MovesGameTest, ThreeSameColouredTuzzlesPayTenAndTwentyAndTheNextMoveStartsItsChainAgain) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "000412"});
+    const std::int32_t score = TheApp().m_Game.score;
+    DragCells({0, 5}, {2, 5});
+    EXPECT_EQ(TheApp().m_Game.score - score, 30);
+
+    // A new move on a fresh board pays its first merge 10 again.
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "004123"});
+    const std::int32_t before = TheApp().m_Game.score;
+    DragCells({0, 5}, {1, 5});
+    EXPECT_EQ(TheApp().m_Game.score - before, 10);
+}
+
+TEST_F(MovesGameTest, ASuperGlorpFromTwoGrownTuzzlesPaysTheMergeTheStarAndTheBigMerge) {
+    // Two size-4 red tuzzles (amount 5 each) make amount 10: size 5.
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "dd1234"});
+    const std::int32_t score = TheApp().m_Game.score;
+    DragCells({0, 5}, {1, 5});
+    EXPECT_EQ(TheApp().m_Game.score - score, 10 + 1000 + 25);
+    EXPECT_EQ(playing_->m_MoveCoins, 5);
+    Tuzzle* merged = TuzzleAt(1, 5);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->Size(), 5);
+}
+
+TEST_F(MovesGameTest, ClearingAColumnDownToTheMergedPiecePaysTheFullColumnBonus) {
+    // Column 2 holds only the two reds; every other cell is full.
+    LayOut({"12.456", "45.123", "12.456", "450123", "120456", "45.123"});
+    const std::int32_t score = TheApp().m_Game.score;
+    DragCells({2, 3}, {2, 4});
+    EXPECT_EQ(TheApp().m_Game.score - score, 10 + 2000);
+    EXPECT_EQ(playing_->m_MoveCoins, 10);
+}
+
+TEST_F(MovesGameTest, APressOnAnEmptyCellStartsNoMove) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, ".00412"});
+    const std::int32_t score = TheApp().m_Game.score;
+    DragCells({0, 5}, {2, 5});
+    EXPECT_EQ(TheApp().m_Game.score, score);
+    EXPECT_FALSE(playing_->moveUnderWay);
+    EXPECT_NE(TuzzleAt(1, 5), nullptr);
+    EXPECT_NE(TuzzleAt(2, 5), nullptr);
+}
+
+TEST_F(MovesGameTest, InTheFrenzyPhaseASuperGlorpPaysOnlyTheMergeAndTheBigMerge) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "dd1234"});
+    const std::int32_t score = TheApp().m_Game.score;
+    // The merge as the drag step makes it, within one update of the frenzy phase.
+    playing_->playSubstate = Playing::kFrenzy;
+    playing_->moveUnderWay = true;
+    playing_->m_MoveCoins = 0;
+    EXPECT_TRUE(playing_->MergeItems(*playing_->grid.GetCell(0, 5), *playing_->grid.GetCell(1, 5)));
+    EXPECT_EQ(TheApp().m_Game.score - score, 10 + 25);
+    EXPECT_EQ(playing_->m_MoveCoins, 0);
+    EXPECT_EQ(TuzzleAt(1, 5)->Size(), 5);
+    playing_->moveUnderWay = false;
+    playing_->chainCount = 0;
+    playing_->playSubstate = Playing::kPlaying;
+}
+
+int CountOfType(int type) {
+    int n = 0;
+    for (GameSprite* sprite : TheApp().m_ObjectList) n += sprite != nullptr && sprite->GetType() == type ? 1 : 0;
+    return n;
+}
+
+TEST_F(MovesGameTest, PaymentsOutsideAMove) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, quiet2});
+    GameSession& session = TheApp().m_Game;
+    const std::int32_t score = session.score;
+    playing_->AddPoints(10, 30, false, 0, 0);
+    EXPECT_EQ(session.score - score, 500);
+    playing_->m_LevelMultiplier = 3;
+    playing_->AddPoints(10, 0, true, 300, 300);
+    EXPECT_EQ(session.score - score, 530);
+    playing_->m_LevelMultiplier = 1;
+
+    // Points while a movie plays are lost.
+    playing_->playSubstate = Playing::kMovie;
+    playing_->AddPoints(1000, 0, false, 0, 0);
+    EXPECT_EQ(session.score - score, 530);
+    playing_->playSubstate = Playing::kPlaying;
+
+    // No coins: no popup; coins outside a move are not the move's.
+    const int popups = CountOfType(EarnedPopup::kType);
+    playing_->AddCoins(0, 0);
+    EXPECT_EQ(CountOfType(EarnedPopup::kType), popups);
+    playing_->m_MoveCoins = 0;
+    playing_->AddCoins(5, 0);
+    EXPECT_EQ(playing_->m_MoveCoins, 0);
+}
+
+TEST_F(MovesGameTest, CellEffects) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "b.0123"});
+    CauldraGrid& grid = playing_->grid;
+    // Growing: small tuzzles grow by one unit, size 2 and empty cells do not.
+    EXPECT_TRUE(playing_->GrowTuzzleAt(2, 5));
+    EXPECT_EQ(TuzzleAt(2, 5)->Size(), 1);
+    EXPECT_FALSE(playing_->GrowTuzzleAt(0, 5));
+    EXPECT_EQ(TuzzleAt(0, 5)->Size(), 2);
+    EXPECT_FALSE(playing_->GrowTuzzleAt(1, 5));
+    EXPECT_FALSE(playing_->GrowTuzzleAt(6, 5));
+
+    // A hit rockon throws 30 debris bits and dies; a hit tuzzle dies.
+    GameItem* rockon = grid.PlaceItem(std::make_unique<RockonGrunt>(), GridCell{1, 5});
+    ASSERT_NE(rockon, nullptr);
+    const int bits = CountOfType(PieceType::LilRock);
+    playing_->HitCell(1, 5);
+    EXPECT_TRUE(rockon->dead);
+    EXPECT_EQ(CountOfType(PieceType::LilRock) - bits, 30);
+    GameItem* tuzzle = grid.GetCell(3, 5);
+    playing_->HitCell(3, 5);
+    EXPECT_TRUE(tuzzle->dead);
+    // Smashing: a tuzzle dies.
+    GameItem* smashed = grid.GetCell(4, 5);
+    playing_->SmashCell(GridCell{4, 5});
+    EXPECT_TRUE(smashed->dead);
+}
+
+TEST_F(MovesGameTest, ReleasingTheButtonPutsThePointerOnTheLastDraggedPiece) {
+    std::vector<KrPoint> warps;
+    Pieces::SetPointerWarper([&](int x, int y) { warps.push_back(KrPoint{x, y}); });
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "004123"});
+    DragCells({0, 5}, {1, 5});
+    Pieces::SetPointerWarper(nullptr);
+    ASSERT_FALSE(warps.empty());
+    EXPECT_EQ(warps.back(), Centre(1, 5));
+}
+
+TEST_F(MovesGameTest, OnTheFirstLevelArrowsShowWhereTheHeldPieceMayMerge) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "004123"});
+    auto shown = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 8; ++i)
+            if (playing_->m_DirectionArrows[static_cast<std::size_t>(i)].IsShown()) on.push_back(i);
+        return on;
+    };
+    const KrPoint at = Centre(0, 5);
+    Game().MouseMove(at.x, at.y);
+    App().widgetManager->MouseDown(at.x, at.y, 1);
+    Game().Step(1);
+    ASSERT_TRUE(playing_->moveUnderWay);
+    EXPECT_EQ(shown(), std::vector<int>{0});
+    App().widgetManager->MouseUp(at.x, at.y, 1);
+    Game().Step(1);
+    EXPECT_FALSE(playing_->moveUnderWay);
+    EXPECT_TRUE(shown().empty());
+
+    TheApp().m_Game.level = 2;
+    Game().MouseMove(at.x, at.y);
+    App().widgetManager->MouseDown(at.x, at.y, 1);
+    Game().Step(1);
+    EXPECT_TRUE(playing_->moveUnderWay);
+    EXPECT_TRUE(shown().empty());
+    App().widgetManager->MouseUp(at.x, at.y, 1);
+    Game().Step(1);
+    TheApp().m_Game.level = 1;
+}
+
+}  // namespace
