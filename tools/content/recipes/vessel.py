@@ -114,7 +114,8 @@ def path_of(ctx, pts):
 
 
 def glass_tube(ctx, pts, w=TUBE_W, body=0.22):
-    """A glass tube along the points: dark rim, faint body, a bright streak."""
+    """A glass tube along the points: a thin blue-grey rim, a faint clear
+    body the drops show through, a bright streak and a soft lower shade."""
     if len(pts) < 2:
         return
     ctx.save()
@@ -122,18 +123,20 @@ def glass_tube(ctx, pts, w=TUBE_W, body=0.22):
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     path_of(ctx, pts)
     ctx.set_line_width(w + 3)
-    ctx.set_source_rgba(*darken(VIOLET, 0.5), 0.75)
+    ctx.set_source_rgba(*darken(GLASS, 0.55), 0.8)
     ctx.stroke_preserve()
     ctx.set_line_width(w)
-    ctx.set_source_rgba(*GLASS, body)
-    ctx.stroke_preserve()
-    ctx.set_line_width(w - 5)
-    ctx.set_source_rgba(*darken(NIGHT, 0.2), 0.35)
+    ctx.set_source_rgba(*lighten(GLASS, 0.2), body)
     ctx.stroke()
-    ctx.translate(-2.2, -2.2)
+    ctx.translate(1.8, 1.8)
+    path_of(ctx, pts)
+    ctx.set_line_width(2.4)
+    ctx.set_source_rgba(*darken(VIOLET, 0.4), 0.35)
+    ctx.stroke()
+    ctx.translate(-4.0, -4.0)
     path_of(ctx, pts)
     ctx.set_line_width(2.2)
-    ctx.set_source_rgba(1, 1, 1, 0.55)
+    ctx.set_source_rgba(1, 1, 1, 0.7)
     ctx.stroke()
     ctx.restore()
 
