@@ -15,6 +15,7 @@
 #include "game/playing/playing.h"
 #include "game/screen/bonus_popups.h"
 #include "game/testing/game_harness.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ protected:
     }
     void TearDown() override {
         Game().StartAtTitle();
+        // Leave the shared random sequence as a fresh program has it, so the
+        // draws made here change nothing for the tests that follow.
+        platform::SeedRandom(1);
         GameTest::TearDown();
     }
 
