@@ -54,6 +54,25 @@ void Playing::ApplyLevelPlan(const LevelPlan& p) {
     m_TargetDelays = {p.firstTargetDelay, p.secondTargetDelay};
 }
 
+void Playing::SetUpLevel() {
+    grid.Clear();
+    ResetLevelCounters();
+    playSubstate = kCountdown;
+    switch (gameType) {
+        case kArcadeGame: SetUpArcadeLevel(); break;
+        case kPuzzleGame: SetUpPuzzleLevel(TheApp().GetLastPuzzlePlayed()); break;
+        case kKarmaGame: SetUpKarmaLevel(); break;
+        case kFactoryGame: SetUpFactoryLevel(); break;
+        case kSpeedyGame: {
+            SetUpSpeedyLevel();
+            const int l = TheApp().m_Game.level;
+            if (l > 1) m_LevelMultiplier = 1 << std::min(l - 1, 4);
+            break;
+        }
+        default: break;
+    }
+}
+
 RockonLevel Playing::ReadRockonData(int key) {
     const KrInifile file = KrInifile::OpenString(std::string(TheApp().GetRootDir()) + RockonData::kFile);
     std::vector<LevelFileError> errors;

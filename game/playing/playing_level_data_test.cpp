@@ -149,4 +149,26 @@ TEST_F(PlayingLevelDataTest, BoardTextOnTheRealGrid) {
     EXPECT_EQ(P().CellTextToPiece("   "), nullptr);
 }
 
+TEST_F(PlayingLevelDataTest, SetUpLevelResetsThenSetsUpTheMode) {
+    At(kSpeedyGame, 3);
+    P().m_GlorpQuota = 999;
+    P().levelColours = {6};
+    P().SetUpLevel();
+    EXPECT_EQ(P().playSubstate, Playing::kCountdown);
+    EXPECT_EQ(P().m_LevelMultiplier, 4);
+    EXPECT_EQ(P().m_SpeedyLevelTime, 40);
+    EXPECT_EQ(P().m_ClockCount, 3);
+    EXPECT_EQ(P().m_GlorpQuota, 200);
+    EXPECT_TRUE(P().m_TargetsOn);
+    EXPECT_EQ(P().levelColours, (std::vector<std::int32_t>{0, 1, 4, 2, 6}));
+
+    At(kArcadeGame, 1);
+    P().SetUpLevel();
+    EXPECT_EQ(P().m_LevelMultiplier, 1);
+    EXPECT_EQ(P().m_GlorpQuota, 150);
+    EXPECT_TRUE(P().levelKinds.empty());
+    EXPECT_TRUE(P().m_RockonDrops.empty());
+    EXPECT_TRUE(P().grid.items.empty());
+}
+
 }  // namespace
