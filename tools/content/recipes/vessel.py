@@ -254,7 +254,8 @@ def tower(ctx, look):
     plate(ctx, 660, 4, 798, 596, darken(STEEL, 0.38), r=14)
     collar(ctx, 662, 176, 134, 10)
     collar(ctx, 662, 562, 134, 10)
-    # the beam socket at the top (the beam hangs from (724, 167); Puzzle (724, 109))
+    # the beam socket at the top (the beam hangs from (724, 167); in Puzzle
+    # the beam stands behind the selector at (724, 109))
     bx, by = 724, 109 if look == "puzzle" else 167
     ctx.arc(bx, by - 20, 26, 0, 2 * math.pi)
     ctx.set_source(radial(bx - 6, by - 26, 2, 30, [(0, lighten(COPPER, 0.3)), (1, darken(COPPER, 0.5))]))
@@ -263,10 +264,16 @@ def tower(ctx, look):
     ctx.set_source(radial(bx, by - 20, 1, 14, [(0, LAMP), (1, darken(COPPER, 0.6))]))
     ctx.fill()
     if look == "puzzle":
-        # the puzzle's tall display panel
-        rounded_rect(ctx, 676, 150, 110, 360, 12)
-        ctx.set_source(linear(0, 150, 0, 510, [(0, darken(VIOLET, 0.5)), (1, darken(NIGHT, 0.6))]))
+        # the puzzle selector's recessed screen: "PAGE" at the top (y 33),
+        # four thumbnails from (675, 80) down, the arrows at y 504
+        rounded_rect(ctx, 666, 18, 128, 534, 12)
+        ctx.set_source_rgb(*darken(STEEL, 0.7))
         ctx.fill()
+        rounded_rect(ctx, 670, 22, 120, 526, 10)
+        ctx.set_source(linear(0, 22, 0, 548, [(0, darken(VIOLET, 0.45)), (1, darken(NIGHT, 0.6))]))
+        ctx.fill()
+        collar(ctx, 670, 46, 120, 6)
+        collar(ctx, 670, 492, 120, 6)
         return
     # the well where the side stack stands: 695..775 x 194..550
     rounded_rect(ctx, 688, 188, 94, 366, 12)
@@ -295,7 +302,7 @@ def tower(ctx, look):
 def back_scene(ctx, look, rng):
     wall(ctx, rng)
     if look == "puzzle":
-        plate(ctx, 2, 30, 160, 570, darken(STEEL, 0.25), r=14)
+        plate(ctx, 2, 30, 160, 570, darken(STEEL, 0.45), r=14)
     else:
         # the back plate the chamber is mounted on
         plate(ctx, 62, 30, 166, 572, darken(STEEL, 0.3), r=10, rivets=False)
