@@ -15,6 +15,14 @@
 // ColorblastTuzzle charges for 20 updates, then zaps from tuzzle to tuzzle
 // of the partner's colour, always the nearest one left, 10 updates a hop.
 //
+// Effects go through the pieces' seams (tuzzle_effects.h, rockon_hooks.h):
+// particle bursts "explosion" (the explosion emitter with explosion
+// particles), "pulse" (pulse emitter, standard particles), and for the glorp
+// mass "fast_pulse", "flash" and "spray" (the spray emitter with droplets,
+// in the second particle system); debris bits name their strip by the image
+// bank's member path for the bomb pieces ("BombPieceMedCenter", ...) and by
+// file otherwise (the clock's pieces: ClockBonus::OwnPicture).
+//
 // Saved forms (little-endian):
 //   sliding base  16 bytes: colour, hop timer, target column, target row
 //                 (int32), then the GameItem layers.
