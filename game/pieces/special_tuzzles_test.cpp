@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <set>
 
 #include "engine/kr_overlay.h"
+#include "game/app/overlays.h"
 #include "game/pieces/testing/specials_fixture.h"
 #include "platform/random.h"
 
@@ -137,6 +140,32 @@ public:
         if (GameItem* item = grid.ItemAt(cell)) item->dead = true;
     }
 };
+
+TEST_F(ExplodingTest, TheBlastFlashGrowsWithTheSquareRootOfItsTime) {
+    auto bank = std::make_unique<Overlays>();
+    Pieces::SetBank(bank.get());
+    ExplodingTuzzle& special = Place<ExplodingTuzzle>(3, 3);
+    special.Trigger(nullptr);
+    for (int count = 1; count <= 30; ++count) {
+        special.Update();
+        const double t = count / 30.0;
+        EXPECT_NEAR(bank->BlastFlash.GetScaleX(), std::sqrt(t) * 0.9 + 0.1, 1e-9) << count;
+    }
+    EXPECT_EQ(bank->BlastFlash.GetAngle(), special.flashAngle * 1000);
+    Pieces::SetBank(nullptr);
+}
+
+TEST_F(ExplodingTest, AColourBlastThatTakesOverATuzzleFindsItsCellItsOwnAndStaysIdle) {
+    ColorblastTuzzle& special = Place<ColorblastTuzzle>(2, 2);
+    Tuzzle& tuzzle = PlaceTuzzle(2, 3, kOrange);
+    special.TakeOver(tuzzle);
+    tuzzle.dead = true;
+    special.Update();
+    EXPECT_EQ(special.row, 3);
+    EXPECT_EQ(special.colour, kOrange);
+    EXPECT_EQ(special.state, ColorblastTuzzle::kIdle);
+    EXPECT_FALSE(special.IsBusy());
+}
 
 class ColorblastTest : public SpecialsTest {
 protected:
