@@ -254,4 +254,30 @@ TEST_F(MovesGameTest, OnTheFirstLevelArrowsShowWhereTheHeldPieceMayMerge) {
     TheApp().m_Game.level = 1;
 }
 
+TEST_F(MovesGameTest, InPuzzleModeEveryPickUpRecordsTheBoardAndAMoveThatMergedNothingTakesItBack) {
+    playing_ = &Game().StartMode(1, 1);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 3000));
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "004123"});
+    playing_->m_UndoHistory.clear();
+    playing_->m_LevelScore = 40;
+
+    // Picked up and let go where it was: nothing merged, the record goes again.
+    const KrPoint at = Centre(0, 5);
+    Game().MouseMove(at.x, at.y);
+    App().widgetManager->MouseDown(at.x, at.y, 1);
+    Game().Step(1);
+    ASSERT_TRUE(playing_->moveUnderWay);
+    ASSERT_EQ(playing_->m_UndoHistory.size(), 1u);
+    EXPECT_EQ(playing_->m_UndoHistory.back().board.size(), 150u);
+    EXPECT_EQ(playing_->m_UndoHistory.back().levelScore, 40);
+    App().widgetManager->MouseUp(at.x, at.y, 1);
+    Game().Step(1);
+    EXPECT_TRUE(playing_->m_UndoHistory.empty());
+
+    // A merge keeps the record of the board before it.
+    DragCells({0, 5}, {1, 5});
+    ASSERT_EQ(playing_->m_UndoHistory.size(), 1u);
+    EXPECT_EQ(playing_->m_UndoHistory.back().levelScore, 40);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // step, the input gate and the direction arrows of the first level.
 
 #include <memory>
+#include <string>
 
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"
@@ -207,8 +208,15 @@ void Playing::MovieClick(int x, int y) {
     (void)y;
 }
 
-// A puzzle undo record (board text and level score) appended to the history once undo lands.
-void Playing::AddPuzzleUndoRecord() {}
+// The board as it is before the pick-up and the level score; a board text
+// of any other length than the writer's 150 characters is kept as empty.
+void Playing::AddPuzzleUndoRecord() {
+    PuzzleUndoRecord record;
+    std::string text = BoardToText();
+    if (text.size() == 150) record.board = std::move(text);
+    record.levelScore = m_LevelScore;
+    m_UndoHistory.push_back(std::move(record));
+}
 
 // The single-step snapshot for a right-click cancel once undo lands.
 void Playing::TakeMoveSnapshot() {}
