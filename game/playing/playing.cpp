@@ -40,10 +40,16 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     levelTimers[kStartTimer].Restart();
     for (DropRecord& cell : m_UndoCells) cell = DropRecord{0, 9, 0, 0};
     m_LevelText.SetLayer(31);
+    for (CauldraFloor& floor : m_Floors) floor.SetLayer(31);
     Pieces::SetPlaying(this);
+    m_Chamber = new NullProgressChamber();
+    m_Chamber->SetLayer(31);
 }
 
 Playing::~Playing() {
+    delete m_Chamber;
+    m_Chamber = nullptr;
+    m_TuzzleChamber = nullptr;
     DeleteChainDisplays();
     m_UndoHistory.clear();
     if (Pieces::Playing() == this) Pieces::SetPlaying(nullptr);
@@ -80,10 +86,14 @@ void Playing::Init() {
     }
 
     LayOutCauldras();
+    m_Floors[0].SetLayer(16);
+    m_Floors[1].SetLayer(7);
 
     m_LevelText.SetLayer(16);
     m_LevelText.SetPieces(&bank.Cauldra.Normal.TopbarLeft, &bank.Cauldra.Normal.TopbarCenter,
                           &bank.Cauldra.Normal.TopbarRight);
+
+    m_Interference.SetLayer(InterferenceMachine::kLayer);
 
     MakeButton(m_ResetButton, bank.Cauldra.Puzzle.BtnReset, 48, 220, 16);
     MakeButton(m_UndoButton, bank.Cauldra.Puzzle.BtnUndo, 48, 155, 16);

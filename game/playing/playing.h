@@ -38,25 +38,21 @@
 #include "game/playing/drop_planner.h"
 #include "game/playing/game_over_rules.h"
 #include "game/playing/level_state.h"
+#include "game/screen/bonus_popups.h"
+#include "game/screen/cauldra_parts.h"
 #include "game/screen/chain_bonus_display.h"
 #include "game/screen/game_timer.h"
+#include "game/screen/hud_machines.h"
 #include "game/screen/hud_text.h"
+#include "game/screen/progress_chamber.h"
 #include "game/screen/score_counter.h"
 
 class GameItem;
 class Tuzzle;
 class GameSprite;
 // Types of the play screen still being written; held by pointer until they land.
-class CauldraParts;
-class CauldraFloor;
-class IProgress;
-class TuzzleChamber;
 class PuzzleSelect;
 class MoviePlayer;
-class MysteryBox;
-class EnergyBeam;
-class InterferenceMachine;
-class FrenzyBonusIndicator;
 class TutorialPopup;
 class PuzzleEndLevelDlg;
 class PuzzleHintDlg;
@@ -277,29 +273,27 @@ public:
     // (m_SavedStates, the pieces' states carried over, comes with its record type.)
 
     // ---- Members of the screen, in construction order
-    // The five cauldra triples (owned; kCauldraCount entries).
-    std::array<CauldraParts*, kCauldraCount> m_Cauldras{};
-    // The switch cauldra's switch timers.
-    std::array<std::uint8_t, 72> m_SwitchTimers{};
+    // The five cauldra triples (normal, wires, switch, goal, puzzle).
+    Cauldras m_Cauldras;
     PuzzleSelect* m_PuzzleSelect = nullptr;
     TuzzleTextDisplay m_LevelText;
     GlorpComboDisplay m_ComboDisplay;
     MoviePlayer* m_MoviePlayer = nullptr;
-    MysteryBox* m_MysteryBox = nullptr;
-    EnergyBeam* m_EnergyBeam = nullptr;
-    InterferenceMachine* m_Interference = nullptr;
+    MysteryBox m_MysteryBox;
+    EnergyBeam m_EnergyBeam;
+    InterferenceMachine m_Interference;
     PuzzleHintDlg* m_HintDialog = nullptr;
     // The level's progress chamber (owned), and the same object as a
     // TuzzleChamber or null.
     IProgress* m_Chamber = nullptr;
     TuzzleChamber* m_TuzzleChamber = nullptr;
-    std::array<CauldraFloor*, 2> m_Floors{};
+    std::array<CauldraFloor, 2> m_Floors{CauldraFloor{31}, CauldraFloor{31}};
     ScoreDisplay m_ScoreDisplay;
     ReadySetGo m_ReadySetGo;
     TimerCover m_TimerCover;
     TimerCoverMeter m_TimerCoverMeter;
     GlorpTimer m_Timer;
-    FrenzyBonusIndicator* m_FrenzyIndicator = nullptr;
+    FrenzyBonusIndicator m_FrenzyIndicator;
     // The four tutorial popups on show (three first-level popups, the switch hint).
     std::array<TutorialPopup*, 4> m_TutorialPopups{};
     // Owned chain displays.
@@ -327,14 +321,8 @@ public:
     int m_WinJingleFrequency = 0;
 
 private:
-    // The frenzy tally (kept here until the frenzy indicator holds it).
-    struct FrenzyTally {
-        std::int32_t coinsCounted = 0;
-        std::int32_t coinsWon = 0;
-        std::int32_t delay = 0;
-        std::int32_t celebration = 0;
-    };
-    FrenzyTally m_FrenzyTally;
+    // The frenzy tally: the frenzy indicator's block.
+    using FrenzyTally = FrenzyBonusIndicator::Block;
     // The "BACKGROUNDS" section of the factory data, read on first use.
     bool m_BackgroundsRead = false;
     std::map<std::string, std::string> m_Backgrounds;
@@ -383,6 +371,7 @@ private:
     void ZeroFrenzyTally();
     void StartFrenzyCelebration();
     void ShowPuzzleSelect();
+    void HidePuzzleSelect();
     void SlidePuzzleSelect();
     void ShowPuzzlePage(int page);
     void RefreshPuzzleThumbnails();

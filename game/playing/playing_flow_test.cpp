@@ -155,10 +155,18 @@ TEST_F(PlayingFlowTest, FrenzyOnMovesToTheRefillAndItsRowsComeEveryTwentyUpdates
     ASSERT_TRUE(Game().StepUntil([&] { return playing.m_PatternRow < 0; }, 200));
     EXPECT_TRUE(playing.m_CoversOpened);
     EXPECT_EQ(playing.m_TimerCover.state, TimerRotatingCover::kShowing);
-    // Covers open and the countdown done: the frenzy phase.
-    ASSERT_GE(StepToSubstate(playing, Playing::kFrenzy, 2000), 0);
+    // Covers open and the countdown done: the refilled board is played
+    // against the timer, unless it allows no merge at all (then the tally).
+    playing.m_LevelTime = 60 * 125;
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate != Playing::kRefill; }, 2000));
     EXPECT_FALSE(playing.m_PatternRefill);
-    EXPECT_TRUE(playing.m_Timer.IsShown());
+    if (playing.playSubstate == Playing::kFrenzy) {
+        EXPECT_TRUE(playing.m_Timer.IsShown());
+        EXPECT_GT(playing.m_Timer.remaining, 0);
+    } else {
+        EXPECT_EQ(playing.playSubstate, Playing::kTally);
+        EXPECT_FALSE(playing.grid.AnyMergePossible());
+    }
 }
 
 TEST_F(PlayingFlowTest, AFactoryLevelEndLeadsToTheMapOrTheTown) {
@@ -184,6 +192,36 @@ TEST_F(PlayingFlowTest, TheTallyPaysTheCoinsItFindsAndEndsTheLevel) {
     EXPECT_EQ(playing.m_TallyColumn, 0);
     // No coins on the board: no celebration, the indicator holds 200 updates.
     ASSERT_GE(StepToSubstate(playing, Playing::kLevelDone, 400), 150);
+}
+
+TEST_F(PlayingFlowTest, TheChamberIsKeptWhileTheModeKeepsItsClass) {
+    Playing& playing = Game().StartMode(kArcadeGame, 1);
+    IProgress* arcade = playing.m_Chamber;
+    ASSERT_NE(dynamic_cast<BallProgressChamber*>(arcade), nullptr);
+    EXPECT_EQ(playing.m_TuzzleChamber, dynamic_cast<TuzzleChamber*>(arcade));
+    EXPECT_EQ(arcade->GetLayer(), 18);
+    Game().StartMode(kKarmaGame, 1);
+    EXPECT_EQ(playing.m_Chamber, arcade);
+    Game().StartMode(kPuzzleGame, 1);
+    EXPECT_NE(dynamic_cast<NullProgressChamber*>(playing.m_Chamber), nullptr);
+    EXPECT_EQ(playing.m_TuzzleChamber, nullptr);
+    struct Case {
+        int subType;
+        bool (*is)(IProgress*);
+    };
+    // The factory level's own sub-type chooses (the level set-up sets it before the screen).
+    for (const Case& c : {Case{0, [](IProgress* p) { return dynamic_cast<FactoryWiresProgressChamber*>(p) != nullptr; }},
+                          Case{1, [](IProgress* p) { return dynamic_cast<FactoryGoalProgressChamber*>(p) != nullptr; }},
+                          Case{2, [](IProgress* p) {
+                              return dynamic_cast<FactorySwitchesProgressChamber*>(p) != nullptr;
+                          }}}) {
+        App().SwitchToState(kIntroState);
+        playing.factorySubType = c.subType;
+        playing.gameType = kFactoryGame;
+        playing.SetUpModeScreen();
+        EXPECT_TRUE(c.is(playing.m_Chamber)) << c.subType;
+        playing.HideModeScreen();
+    }
 }
 
 TEST_F(PlayingFlowTest, KeysPostTheUndoAndMenuButtons) {

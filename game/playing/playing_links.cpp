@@ -7,85 +7,139 @@
 #include "game/app/tuzzles_base.h"
 #include "game/playing/drop_pieces.h"
 #include "game/playing/drop_records.h"
+#include "game/screen/factory_guide.h"
+#include "game/screen/scaly_letters.h"
 #include "game/playing/playing.h"
 #include "game/pieces/tuzzle_effects.h"
 #include "sound/sound_handle.h"
 
 // ---- The vessel, chamber and machines of the screen.
 
-// The cauldra triples' layout (CauldraParts).
-void Playing::LayOutCauldras() {}
-// The chamber of the mode (IProgress), kept when its class fits.
-void Playing::SetUpChamber() {}
-// IProgress::Reset.
-void Playing::ResetChamber() {}
-// IProgress::Update.
-void Playing::UpdateChamber() {}
-// IProgress::IsFull.
-bool Playing::ChamberFull() { return false; }
-// IProgress::RefreshGoal.
-void Playing::RefreshChamberGoal() {}
-// TuzzleChamber::Release.
-void Playing::ReleaseChamberBalls() {}
-// IProgress shown.
-void Playing::ShowChamber() {}
-// The floors' pictures and rest positions (CauldraFloor).
-void Playing::SetUpFloors(const ModeLayout& layout) { (void)layout; }
-// CauldraParts::Show of the mode's triple.
-void Playing::ShowCauldra(int kind) { (void)kind; }
-// Both floors shown.
-void Playing::ShowFloors() {}
-// CauldraFloor shake step.
-void Playing::ShakeFloors() {}
-// Every cauldra triple, floor, puzzle selector and chamber hidden.
-void Playing::HideCauldrasAndFloors() {}
-// FactorySwitchBaseCauldra::Update while shown.
-void Playing::UpdateSwitchCauldra() {}
-// FactorySwitchBaseCauldra::Reset.
-void Playing::ResetSwitchCauldra() {}
-// The energy beam (Arcade, Puzzle) or the mystery box (Karma) set up.
-void Playing::SetUpBeamOrBox() {}
-// The energy beam and the mystery box hidden.
-void Playing::HideBeamAndBox() {}
-// EnergyBeam frame counter.
-void Playing::StepEnergyBeam() {}
-// MysteryBox frame counter, charge, animation and flights.
-void Playing::StepMysteryBox() {}
-// EnergyBeam level.
-void Playing::SetBeamLevel(int height) { (void)height; }
-// InterferenceMachine shown.
-void Playing::ShowInterference() {}
-// InterferenceMachine slide.
-void Playing::SlideInterference() {}
-// InterferenceMachine state words zeroed.
-void Playing::ResetInterference() {}
-// InterferenceMachine in place.
-bool Playing::InterferenceInPlace() { return false; }
-// InterferenceMachine slide-in over 125 updates.
-void Playing::StartInterferenceSlide() {}
-// InterferenceMachine::EmitZap and SpawnInterferenceSquare at the cell.
+void Playing::LayOutCauldras() { m_Cauldras.LayoutAll(TheApp().m_Overlays); }
+
+void Playing::ResetChamber() { m_Chamber->Reset(); }
+void Playing::UpdateChamber() { m_Chamber->Update(); }
+bool Playing::ChamberFull() { return m_Chamber->IsFull(); }
+void Playing::RefreshChamberGoal() { m_Chamber->RefreshGoal(); }
+void Playing::ReleaseChamberBalls() {
+    if (m_TuzzleChamber != nullptr) m_TuzzleChamber->Release();
+}
+void Playing::ShowChamber() {
+    if (m_Chamber->IsShown()) return;
+    m_Chamber->Enable();
+    m_Chamber->Show();
+}
+
+void Playing::SetUpFloors(const ModeLayout& layout) {
+    const auto place = [](CauldraFloor& floor, const std::string& picture, KrPoint at) {
+        KrOverlay* image = picture.empty() ? nullptr : BankImage(picture);
+        if (image != nullptr) {
+            floor.CopyAttributes(*image);
+        } else {
+            floor.AttachNewImage();
+        }
+        floor.SetRest(at.x, at.y);
+    };
+    place(m_Floors[1], layout.floor2, layout.floor2Pos);
+    place(m_Floors[0], layout.floor1, layout.floor1Pos);
+}
+void Playing::ShowCauldra(int kind) {
+    CauldraParts& parts = m_Cauldras.At(kind);
+    if (!parts.IsShown()) CauldraParts::Show(parts);
+}
+void Playing::ShowFloors() {
+    for (CauldraFloor& floor : m_Floors) {
+        if (floor.IsShown()) continue;
+        floor.Enable();
+        floor.Show();
+    }
+}
+void Playing::ShakeFloors() {
+    for (CauldraFloor& floor : m_Floors) floor.UpdateShake();
+}
+void Playing::HideCauldrasAndFloors() {
+    const auto hide = [](KrOverlay& overlay) {
+        if (!overlay.IsShown()) return;
+        overlay.Disable();
+        overlay.Hide();
+    };
+    for (int kind = 0; kind < kCauldraCount; ++kind) {
+        CauldraParts& parts = m_Cauldras.At(kind);
+        if (parts.IsShown()) CauldraParts::Hide(parts);
+    }
+    hide(m_Floors[1]);
+    HidePuzzleSelect();
+    hide(*m_Chamber);
+    hide(m_Floors[0]);
+    hide(m_Interference);
+}
+void Playing::UpdateSwitchCauldra() {
+    if (m_Cauldras.switches->IsShown()) m_Cauldras.switches->Update();
+}
+void Playing::ResetSwitchCauldra() { m_Cauldras.switches->Reset(); }
+
+void Playing::SetUpBeamOrBox() {
+    if (gameType == kArcadeGame || gameType == kPuzzleGame) {
+        m_EnergyBeam.state.updateCounter = 0;
+        m_EnergyBeam.state.level = 0;
+        if (gameType == kArcadeGame) {
+            m_EnergyBeam.SetUpArcade();
+        } else {
+            m_EnergyBeam.SetUpPuzzle();
+        }
+        m_EnergyBeam.Enable();
+        if (!m_EnergyBeam.IsShown()) m_EnergyBeam.Show();
+    } else if (gameType == kKarmaGame) {
+        m_MysteryBox.state = MysteryBox::State{};
+        m_MysteryBox.SetLayer(7);
+        m_MysteryBox.Enable();
+        if (!m_MysteryBox.IsShown()) m_MysteryBox.Show();
+    }
+}
+void Playing::HideBeamAndBox() {
+    for (KrOverlay* overlay : {static_cast<KrOverlay*>(&m_EnergyBeam), static_cast<KrOverlay*>(&m_MysteryBox)}) {
+        if (overlay->IsShown()) overlay->Hide();
+    }
+}
+void Playing::StepEnergyBeam() { ++m_EnergyBeam.state.updateCounter; }
+void Playing::StepMysteryBox() {
+    ++m_MysteryBox.state.updateCounter;
+    m_MysteryBox.UpdateCharge();
+    m_MysteryBox.UpdateAnimation();
+    m_MysteryBox.UpdatePieceFlight();
+}
+void Playing::SetBeamLevel(int height) { m_EnergyBeam.SetLevel(height); }
+void Playing::ShowInterference() {
+    if (m_Interference.IsShown()) return;
+    m_Interference.Enable();
+    m_Interference.Show();
+}
+void Playing::SlideInterference() { m_Interference.UpdateSlide(); }
+void Playing::ResetInterference() { m_Interference.state = InterferenceMachine::State{}; }
+bool Playing::InterferenceInPlace() { return m_Interference.state.done != 0; }
+void Playing::StartInterferenceSlide() {
+    if (m_Interference.state.countdown == 0) m_Interference.StartSlide();
+}
+// The zap; the cell's interference square comes with the level rules (SpawnInterferenceSquare).
 void Playing::ZapCell(int column, int row) {
     (void)column;
     (void)row;
+    m_Interference.EmitZap();
 }
 
 // ---- The frenzy indicator.
 
-// FrenzyBonusIndicator::Update (counts the tally's delay down).
-void Playing::UpdateFrenzyIndicator() {
-    if (m_FrenzyTally.delay > 0) --m_FrenzyTally.delay;
-}
-// FrenzyBonusIndicator's block.
-Playing::FrenzyTally& Playing::Tally() { return m_FrenzyTally; }
-// The indicator's tally block zeroed.
-void Playing::ZeroFrenzyTally() { m_FrenzyTally = FrenzyTally{}; }
-// FrenzyBonusIndicator::StartCelebration.
-void Playing::StartFrenzyCelebration() {}
+void Playing::UpdateFrenzyIndicator() { m_FrenzyIndicator.Update(); }
+Playing::FrenzyTally& Playing::Tally() { return m_FrenzyIndicator.block; }
+void Playing::ZeroFrenzyTally() { m_FrenzyIndicator.block = FrenzyTally{}; }
+void Playing::StartFrenzyCelebration() { m_FrenzyIndicator.StartCelebration(); }
 
 // ---- Puzzle screen.
 
 // PuzzleSelect shown.
 void Playing::ShowPuzzleSelect() {}
+// PuzzleSelect hidden.
+void Playing::HidePuzzleSelect() {}
 // PuzzleSelect slide.
 void Playing::SlidePuzzleSelect() {}
 // PuzzleSelect::SetPage without sliding.
@@ -107,14 +161,25 @@ void Playing::DeleteHintDialog() {}
 
 // ---- Guide, tips, movies, chatter, letters.
 
-// FactoryGuide animation.
-void Playing::AnimateFactoryGuide() {}
-// FactoryGuide shown.
-bool Playing::FactoryGuideShown() { return false; }
-// FactoryGuide::SetPage, then shown.
-void Playing::ShowFactoryGuidePage(int page) { (void)page; }
-// FactoryGuide hidden.
-void Playing::HideFactoryGuide() {}
+void Playing::AnimateFactoryGuide() {
+    if (FactoryGuide* guide = TheApp().m_pFactoryGuide) guide->Animate();
+}
+bool Playing::FactoryGuideShown() {
+    const FactoryGuide* guide = TheApp().m_pFactoryGuide;
+    return guide != nullptr && guide->IsShown();
+}
+void Playing::ShowFactoryGuidePage(int page) {
+    FactoryGuide* guide = TheApp().m_pFactoryGuide;
+    if (guide == nullptr) return;
+    guide->SetPage(page, guide->pose1, guide->pose2);
+    if (guide->IsShown()) return;
+    guide->Enable();
+    guide->Show();
+}
+void Playing::HideFactoryGuide() {
+    FactoryGuide* guide = TheApp().m_pFactoryGuide;
+    if (guide != nullptr && guide->IsShown()) guide->Hide();
+}
 // ShowStartupTip, UpdateFirstLevelTutorial and UpdateSwitchHint.
 void Playing::GuidanceStep() {}
 // MoviePlayer::Update.
@@ -127,13 +192,8 @@ void Playing::PlayMovie(int number) { (void)number; }
 void Playing::StopMovie() {}
 // ChitChat.
 void Playing::ChatterStep() {}
-// The falling scaly letters emptied.
-void Playing::ClearScalyLetters() {}
-// ScalyLetters::MakeText.
-void Playing::MakeScalyText(const std::string& text, int placement) {
-    (void)text;
-    (void)placement;
-}
+void Playing::ClearScalyLetters() { ScalyLetters::Clear(); }
+void Playing::MakeScalyText(const std::string& text, int placement) { ScalyLetters::MakeText(text, placement); }
 
 // ---- Rules of the other topics.
 
@@ -189,10 +249,7 @@ bool Playing::AnyStackerMoving() { return false; }
 // The side-stack count set to 0.
 void Playing::ResetSideStack() {}
 // SetUpLevel: the level reset and the mode's level parameters.
-void Playing::SetUpLevelData() {
-    ResetLevelCounters();
-    playSubstate = kCountdown;
-}
+void Playing::SetUpLevelData() { SetUpLevel(); }
 // GenerateDrops (true).
 void Playing::GenerateFirstDrops() {}
 // GenerateDrops (false).

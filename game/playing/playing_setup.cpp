@@ -3,6 +3,8 @@
 // that close a move after it merged: the grid items' actions, then gravity
 // and the next drops.
 
+#include <memory>
+
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/game_sprite.h"
 #include "game/playing/playing.h"
@@ -75,6 +77,51 @@ Playing::ModeLayout Playing::ModeLayoutFor(int type, int subType) {
             return {kSwitchCauldra, {25, 45}, "", {0, 0}, "", {0, 0}, {92, 508}};
         default: return arcade;
     }
+}
+
+namespace {
+
+// A chamber of the class, unless the current one already is one (kept as it is).
+template <typename Chamber>
+std::unique_ptr<IProgress> ChamberUnlessKept(IProgress* current) {
+    if (dynamic_cast<Chamber*>(current) != nullptr) return nullptr;
+    return std::make_unique<Chamber>();
+}
+
+}  // namespace
+
+void Playing::SetUpChamber() {
+    std::unique_ptr<IProgress> made;
+    if (gameType == kPuzzleGame) {
+        made = ChamberUnlessKept<NullProgressChamber>(m_Chamber);
+    } else if (gameType == kFactoryGame) {
+        if (factorySubType == 0) {
+            made = ChamberUnlessKept<FactoryWiresProgressChamber>(m_Chamber);
+        } else if (factorySubType == 1) {
+            made = ChamberUnlessKept<FactoryGoalProgressChamber>(m_Chamber);
+        } else {
+            made = ChamberUnlessKept<FactorySwitchesProgressChamber>(m_Chamber);
+        }
+    } else {
+        made = ChamberUnlessKept<BallProgressChamber>(m_Chamber);
+    }
+    if (made == nullptr) return;
+    delete m_Chamber;
+    m_Chamber = made.release();
+    ProgressLink& link = m_Chamber->link;
+    link.quota = &m_GlorpQuota;
+    link.kinds = &levelColours;
+    link.delivered = &sunshineCounter;
+    link.required = &sunshineTarget;
+    link.deliveryPoints = &sunshinePoints;
+    link.goalKind = &goalKind;
+    link.goalRequired = &m_GoalTarget;
+    link.goalAchieved = &m_GoalProgress;
+    link.goalSize = &m_GoalParam;
+    link.levelScore = &m_LevelScore;
+    m_Chamber->Layout();
+    m_Chamber->SetLayer(18);
+    m_TuzzleChamber = dynamic_cast<TuzzleChamber*>(m_Chamber);
 }
 
 void Playing::SetUpModeScreen() {

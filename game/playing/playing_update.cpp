@@ -331,12 +331,12 @@ void Playing::StepTally() {
     AddCoins(tally.coinsWon, 0);
     if (tally.coinsCounted == 36) {
         PlaySound(kFullBoardSound);
-        tally.celebration = true;
+        tally.celebration = 1;
         StartFrenzyCelebration();
         AddPoints(10000, 0, false, 0, 0);
         AddCoins(tally.coinsWon, 100);
     } else {
-        tally.celebration = false;
+        tally.celebration = 0;
         tally.delay = 200;
     }
 }
