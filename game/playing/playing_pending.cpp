@@ -6,11 +6,8 @@
 
 void Playing::ShowCombo(int, int, int) {}
 void Playing::ShowRockSmasherBonus(int, int, int, int) {}
-void Playing::UpdateSwitch(int) {}
 void Playing::ResetComboCount() {}
 void Playing::ShakeCauldra(float, SoundHandle*) {}
-void Playing::GameOverEffect() {}
 void Playing::SpawnExcessGlorpBall(int) {}
 void Playing::ShowPopupImage(GameItem&) {}
 bool Playing::SerializeGame(SaveStream) { return false; }
-void Playing::RestartLevel(int) {}
