@@ -2,18 +2,15 @@
 
 #include "foundation/math/kr_math.h"
 #include "game/pieces/clock_bonus.h"
+#include "game/pieces/coin.h"
 #include "game/pieces/glorp_mass.h"
 #include "game/pieces/miner.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/special_tuzzles.h"
+#include "game/pieces/sunshine.h"
 #include "game/pieces/tuzzle.h"
 
 namespace {
-
-// The pieces below are still being written; each maker is wired here once
-// its class exists (until then its kind makes no piece).
-std::unique_ptr<GameItem> NewCoin() { return nullptr; }
-std::unique_ptr<GameItem> NewSunshineTuzzle() { return nullptr; }
 
 template <GameItem* (*Make)()>
 std::unique_ptr<GameItem> New() {
@@ -51,8 +48,8 @@ std::unique_ptr<GameItem> MakePieceOfKind(int kindIndex) {
     switch (kindIndex + 1) {
         case DropKind::Tuzzle: return std::make_unique<Tuzzle>(kRed, 0);
         case DropKind::RainbowTuzzle: return std::make_unique<Tuzzle>(Tuzzle::kRainbow, 0);
-        case DropKind::Coin: return NewCoin();
-        case DropKind::SunshineTuzzle: return NewSunshineTuzzle();
+        case DropKind::Coin: return std::make_unique<Coin>();
+        case DropKind::SunshineTuzzle: return std::make_unique<SunshineTuzzle>();
         case DropKind::Miner: return New<&MakeMiner>();
         case DropKind::RockonGrunt: return std::make_unique<RockonGrunt>();
         case DropKind::RockonWarrior: return std::make_unique<RockonWarrior>();
@@ -71,8 +68,8 @@ std::unique_ptr<GameItem> MakeDropPiece(const Drop& drop) {
         case DropKind::Tuzzle: return std::make_unique<Tuzzle>(drop.colour, drop.size);
         case DropKind::RainbowTuzzle: return std::make_unique<Tuzzle>(Tuzzle::kRainbow, drop.size);
         case DropKind::Coin: {
-            std::unique_ptr<GameItem> coin = NewCoin();
-            if (coin != nullptr) SetCoinValue(*coin, drop.size);
+            std::unique_ptr<GameItem> coin = std::make_unique<Coin>();
+            SetCoinValue(*coin, drop.size);
             return coin;
         }
         default: return MakePieceOfKind(drop.kind - 1);
@@ -80,9 +77,10 @@ std::unique_ptr<GameItem> MakeDropPiece(const Drop& drop) {
 }
 
 void SetCoinValue(GameItem& coin, int size) {
-    // Wired with the coin's one-coin and five-coin flags once the coin exists.
-    (void)coin;
-    (void)size;
+    auto* piece = dynamic_cast<Coin*>(&coin);
+    if (piece == nullptr) return;
+    piece->oneCoin = size == 1;
+    piece->fiveCoin = size == 5;
 }
 
 void ApplyRockonVariant(Rockon& rockon, int variant, const RockonOdds& odds) {

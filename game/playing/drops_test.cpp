@@ -9,6 +9,7 @@
 #include <set>
 
 #include "game/app/tuzzles_base.h"
+#include "game/pieces/coin.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/playing/drop_feeder.h"
 #include "game/playing/drop_tables.h"
@@ -134,8 +135,8 @@ TEST(DropScript, LevelOneForBothDiagonalSettings) {
 class DropKindTable : public DropBoardTest {};
 
 TEST_F(DropKindTable, EachKindMakesItsPiece) {
-    // Kind 3 (coin) and 4 (sunshine tuzzle) join once their classes exist.
     const std::pair<int, int> pieces[] = {{1, PieceType::Tuzzle},         {2, PieceType::Tuzzle},
+                                          {3, PieceType::Coin},           {4, PieceType::SunshineTuzzle},
                                           {6, PieceType::Miner},          {7, PieceType::RockonGrunt},
                                           {8, PieceType::RockonWarrior},  {9, PieceType::RockonSpoon},
                                           {10, PieceType::RockonGlutton}, {12, PieceType::ColorblastTuzzle},
@@ -157,6 +158,22 @@ TEST_F(DropKindTable, EachKindMakesItsPiece) {
     EXPECT_FALSE(IsPlainTuzzle(MakePieceOfKind(16).get()));
     big->dead = true;
     EXPECT_FALSE(IsPlainTuzzle(big.get()));
+}
+
+TEST_F(DropKindTable, CoinTakesTheDropsValue) {
+    struct Row {
+        int size;
+        bool one, five;
+    };
+    for (const Row r : {Row{0, false, false}, Row{1, true, false}, Row{5, false, true}, Row{2, false, false}}) {
+        const std::unique_ptr<GameItem> piece = MakeDropPiece(MakeDrop(DropKind::Coin, kNoColour, r.size));
+        const auto* coin = dynamic_cast<const Coin*>(piece.get());
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->oneCoin, r.one) << r.size;
+        EXPECT_EQ(coin->fiveCoin, r.five) << r.size;
+    }
+    const std::unique_ptr<GameItem> plain = MakePieceOfKind(DropKind::Coin - 1);
+    EXPECT_FALSE(static_cast<Coin&>(*plain).oneCoin || static_cast<Coin&>(*plain).fiveCoin);
 }
 
 // --- The feeder's step
@@ -276,6 +293,27 @@ TEST_F(DropFeederTest, RandomRockonVariantFollowsThePercentages) {
     EXPECT_NEAR(rubber, 174, 45);
     EXPECT_NEAR(metal, 180, 45);
     EXPECT_NEAR(armour, 294, 45);
+}
+
+TEST_F(DropFeederTest, KarmaCoinsAreOneOrFiveCoins) {
+    platform::SeedRandom(13);
+    rules.gameType = kKarmaGame;
+    int fives = 0, ones = 0;
+    for (int i = 0; i < 300; ++i) {
+        queue = {MakeDrop(DropKind::Coin)};
+        GameItem* piece = DropOne(board, 0, queue, saved, rules);
+        ASSERT_NE(piece, nullptr);
+        const auto& coin = static_cast<Coin&>(*piece);
+        fives += coin.fiveCoin;
+        ones += coin.oneCoin;
+        board.DeleteItem(*piece);
+    }
+    EXPECT_EQ(fives + ones, 300);
+    EXPECT_NEAR(fives, 100, 30);
+    rules.gameType = kArcadeGame;
+    queue = {MakeDrop(DropKind::Coin)};
+    const auto& plain = static_cast<Coin&>(*DropOne(board, 0, queue, saved, rules));
+    EXPECT_FALSE(plain.fiveCoin || plain.oneCoin);
 }
 
 TEST_F(DropFeederTest, RestoringDropTakesTheFirstSavedState) {
