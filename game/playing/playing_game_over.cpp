@@ -37,8 +37,14 @@ std::array<KrOverlay*, 7> BrokenOverlays() {
 
 KrOverlay& DoneOverlay() { return TheApp().m_Overlays.GameOverDone; }
 
-// Both cauldra floors enabled or disabled; wired once the floors exist.
-void EnableFloors(bool on) { (void)on; }
+void EnableFloors(Playing& p, bool on) {
+    for (CauldraFloor& floor : p.m_Floors) {
+        if (on)
+            floor.Enable();
+        else
+            floor.Disable();
+    }
+}
 
 // The rank the game's score took, for the highscore screen to show; wired
 // once that screen can be reached from here.
@@ -173,7 +179,7 @@ void Playing::GameOverEffect() {
         KrParticleSystem::AddEmitter(p->m_ShockwaveParticle, p->m_ShockwaveEmitter, system, &app.m_Overlays.Shockwave,
                                      kShockwavePoint.x, kShockwavePoint.y);
     }
-    EnableFloors(false);
+    EnableFloors(*this, false);
 }
 
 void Playing::ShowBrokenCauldra() {
@@ -207,7 +213,7 @@ void Playing::EndGameOver(int x, int y) {
         if (gameType == kArcadeGame) {
             HideBrokenCauldra();
             app.m_ParticleSystems[0].RemoveAllEmitters();
-            EnableFloors(true);
+            EnableFloors(*this, true);
         }
         app.RemoveOngoingScores(gameType);
         const int index = HighScoreTableIndexOf(mode, app.m_Game.expert, false);

@@ -14,25 +14,16 @@
 namespace {
 
 constexpr int kSwitchLevel = 2;
-constexpr int kSunshineOrGoal = 1;
 // Holds of the switch cycle (updates).
 constexpr int kHoldAfterChamberFull = 250;
 constexpr int kHoldAfterThrow = 312;
 constexpr int kInterferenceStrength = 4;
 constexpr int kInterferenceDelay = 20;
 
-// The switch cauldra's look, wired once the switch cauldra exists: a
-// column starts arming (kind 1), its switch is thrown, sparks fly at it,
-// its lock starts falling (50 updates) or rattles (60 updates).
-void StartSwitchArming(int column) { (void)column; }
-void ThrowSwitch(int column) { (void)column; }
-void SwitchSparks(int column) { (void)column; }
-void StartLockFalling(int column) { (void)column; }
-void RattleLock(int column) { (void)column; }
-// Whether the switch chamber is letting its balls out; wired with the chamber.
-bool ChamberDraining() { return false; }
-// The mystery box advances one stage; wired once the box exists.
-void AdvanceMysteryBox() {}
+// The switch levels' look (null outside them).
+FactorySwitchBaseCauldra* SwitchLook(Playing& p) { return p.m_Cauldras.switches.get(); }
+// The switch chamber is letting its balls out.
+bool ChamberDraining(Playing& p) { return p.m_TuzzleChamber != nullptr && p.m_TuzzleChamber->IsDraining(); }
 
 int RandomColumn() { return platform::Random() % LevelEndRules::kSwitchColumns; }
 
@@ -47,7 +38,7 @@ void Playing::StepLevelEndWait(bool complete) {
         case LevelEndRules::WaitStep::LevelEnds:
             if (gameType == kKarmaGame) SaveBoard();
             LevelDone();
-            if (gameType == kKarmaGame) AdvanceMysteryBox();
+            if (gameType == kKarmaGame) m_MysteryBox.AddPiece();
             break;
         case LevelEndRules::WaitStep::StartWait:
             countdowns[kLevelEndWait].value = LevelEndRules::LevelEndWait(gameType);
@@ -116,7 +107,8 @@ void Playing::UpdateFactoryRules() {
         if (!LevelEndRules::AllSwitchesAtLeast(switchWord, LevelEndRules::kArmed) && m_SwitchArming == 0) {
             m_SwitchArming = 1;
             const int column = LevelEndRules::FirstColumnInState(switchWord, RandomColumn(), LevelEndRules::kIdle);
-            if (column >= 0) StartSwitchArming(column);
+            if (column >= 0 && SwitchLook(*this) != nullptr)
+                SwitchLook(*this)->StartSwitchChange(FactorySwitchBaseCauldra::kArm, column);
         } else {
             if (!LevelEndRules::AllSwitchesAtLeast(switchWord, LevelEndRules::kThrown)) {
                 m_DropCounters.fill(0);
@@ -126,11 +118,12 @@ void Playing::UpdateFactoryRules() {
             const int column = LevelEndRules::FirstColumnInState(switchWord, RandomColumn(), LevelEndRules::kThrown);
             if (column >= 0) {
                 Pieces::PlayOnce(Pieces::SoundNamed("states/playing/factory/lock_falls.ogg"));
-                StartLockFalling(column);
+                if (FactorySwitchBaseCauldra* look = SwitchLook(*this))
+                    look->StartSwitchChange(FactorySwitchBaseCauldra::kLock, column);
             }
         }
     }
-    if (m_SwitchArming == 0 && !ChamberDraining() && ChamberFull() && !IsBoardBusy()) {
+    if (m_SwitchArming == 0 && !ChamberDraining(*this) && ChamberFull() && !IsBoardBusy()) {
         StartBoardBusyCursor();
         hold.value = kHoldAfterChamberFull;
     }
@@ -139,7 +132,7 @@ void Playing::UpdateFactoryRules() {
 void Playing::UpdateSwitch(int column) {
     switch (LevelEndRules::HitSwitch(switchWord, column)) {
         case LevelEndRules::SwitchHit::Throw:
-            ThrowSwitch(column);
+            if (SwitchLook(*this) != nullptr) SwitchLook(*this)->ActivateSwitch(column);
             StartBoardBusyCursor();
             ReleaseChamberBalls();
             countdowns[kSwitchHold].value = kHoldAfterThrow;
@@ -147,9 +140,9 @@ void Playing::UpdateSwitch(int column) {
             break;
         case LevelEndRules::SwitchHit::Rattle:
             m_SwitchHintWait = 0;
-            SwitchSparks(column);
+            if (SwitchLook(*this) != nullptr) SwitchLook(*this)->EmitSparks(column);
             Pieces::PlayOnce(Pieces::SoundNamed("states/playing/factory/lock_hit.ogg"));
-            RattleLock(column);
+            if (SwitchLook(*this) != nullptr) SwitchLook(*this)->Rattle(column);
             break;
         case LevelEndRules::SwitchHit::WrongColumn: ++m_SwitchHintWait; break;
         case LevelEndRules::SwitchHit::Nothing: break;

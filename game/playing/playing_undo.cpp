@@ -6,13 +6,6 @@
 #include "game/playing/playing.h"
 #include "game/playing/playing_utils.h"
 
-namespace {
-
-// The closing shrink of a tutorial popup (35 updates); wired once the popup
-// exists.  The popup ends itself.
-void CloseTutorialPopup(TutorialPopup& popup) { (void)popup; }
-
-}  // namespace
 
 void Playing::SaveMoveSnapshot() {
     const TuzzlesBase& app = TheApp();
@@ -89,7 +82,7 @@ void Playing::RestartLevel(int newLevel) {
         else
             m_SwitchHintShown = false;
         if (TutorialPopup* popup = m_TutorialPopups[i]) {
-            CloseTutorialPopup(*popup);
+            popup->Close();  // it shrinks away and ends itself
             m_TutorialPopups[i] = nullptr;
         }
     }
