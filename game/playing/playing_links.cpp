@@ -120,11 +120,9 @@ bool Playing::InterferenceInPlace() { return m_Interference.state.done != 0; }
 void Playing::StartInterferenceSlide() {
     if (m_Interference.state.countdown == 0) m_Interference.StartSlide();
 }
-// The zap; the cell's interference square comes with the level rules (SpawnInterferenceSquare).
 void Playing::ZapCell(int column, int row) {
-    (void)column;
-    (void)row;
     m_Interference.EmitZap();
+    SpawnInterferenceSquare(column, row);
 }
 
 // ---- The frenzy indicator.
@@ -203,36 +201,38 @@ void Playing::DragStep() { StepDrag(); }
 void Playing::RemoveFinishedObjects() { RemoveFinishedSprites(); }
 // CanAcceptInput.
 bool Playing::InputAccepted() { return CanAcceptInput(); }
-// The level-complete tests, StartSpeedyTimer, UpdatePuzzleGlows and UpdateFactoryRules.
-void Playing::LevelRuleSteps() {}
+// The level-complete tests, then the Speedy timer, the puzzle glows and the factory rules.
+void Playing::LevelRuleSteps() {
+    CheckSpeedyLevelEnd();
+    CheckPuzzleSolved();
+    CheckFactoryLevelEnd();
+    CheckKarmaLevelEnd();
+    StartSpeedyTimer();
+    UpdatePuzzleGlows();
+    UpdateFactoryRules();
+}
 // UpdateTargetBonuses.
 void Playing::TargetBonusStep() {}
 // The target bonuses removed.
 void Playing::RemoveTargetBonuses() {}
-// UpdateDrops.
-void Playing::DropFeederStep() {}
-// CheckGameOver.
-void Playing::GameOverStep() {}
-// The game-over overlays hidden.
-void Playing::HideGameOverOverlays() {}
+void Playing::DropFeederStep() { UpdateDrops(); }
+void Playing::GameOverStep() { CheckGameOver(); }
+void Playing::HideGameOverOverlays() { HideBrokenCauldra(); }
 // EndGameOver at the "done" button's centre.
-void Playing::EndGameOverByKey() {}
-// IsLevelGoalReached.
-bool Playing::LevelGoalReached() { return false; }
-// SaveBoard.
-void Playing::SaveBoardState() {}
-// The cell's piece recorded into the saved states as SaveBoard does.
-void Playing::SavePieceState(int column, int row) {
-    (void)column;
-    (void)row;
+void Playing::EndGameOverByKey() {
+    const KrOverlay& done = TheApp().m_Overlays.GameOverDone;
+    EndGameOver(done.GetCenterX(), done.GetCenterY());
 }
+bool Playing::LevelGoalReached() { return IsLevelGoalReached(); }
+void Playing::SaveBoardState() { SaveBoard(); }
+void Playing::SavePieceState(int column, int row) { SaveCellState(column, row); }
 // The saved states emptied.
 void Playing::ClearSavedStates() { m_SavedStates.clear(); }
 // A pattern file read into m_PatternDrops.
 void Playing::ReadPatternDrops() { LoadLevelDataToList(KrInifile::Open(RandomPatternPath().c_str()), m_PatternDrops); }
 // The next pattern drop made into a piece (MakePiece) and placed into the cell.
 void Playing::PlacePatternPiece(int column, int row) {
-    std::unique_ptr<GameItem> piece = MakeDropPiece(DropList::PopFront(m_PatternDrops));
+    std::unique_ptr<GameItem> piece = MakePiece(DropList::PopFront(m_PatternDrops));
     if (piece != nullptr) grid.PlaceItem(std::move(piece), GridCell{column, row});
 }
 // RefillAfterPattern.
@@ -250,10 +250,8 @@ bool Playing::AnyStackerMoving() { return false; }
 void Playing::ResetSideStack() {}
 // SetUpLevel: the level reset and the mode's level parameters.
 void Playing::SetUpLevelData() { SetUpLevel(); }
-// GenerateDrops (true).
-void Playing::GenerateFirstDrops() {}
-// GenerateDrops (false).
-void Playing::GenerateSettleDrops() {}
+void Playing::GenerateFirstDrops() { GenerateDrops(true); }
+void Playing::GenerateSettleDrops() { GenerateDrops(false); }
 // StartLevelMusic.
 void Playing::StartMusic() { StartLevelMusic(); }
 
