@@ -159,7 +159,7 @@ void SunshineTuzzle::EndBurn() {
     block_.sink = 0;
     block_.shrinkTicks = kShrinkTicks;
     Rockons::PlaySound(kShrinkSound);
-    Pieces::Burst("pulse", 0, CellCentreX(), CellCentreY());
+    Pieces::Burst("pulse", kNoColour, CellCentreX(), CellCentreY());
     SetLayer(kGridLayer);
     CauldraGrid& grid = Pieces::CurrentGrid();
     GameItem* below = grid.GetCell(column, row + 1);
@@ -200,7 +200,7 @@ void SunshineTuzzle::Grow() {
     }
     ++block_.growth;
     block_.growTicks = kGrowTicks;
-    Pieces::Burst("fast_pulse", 0, CellCentreX(), CellCentreY());
+    Pieces::Burst("fast_pulse", kNoColour, CellCentreX(), CellCentreY());
     Rockons::PlaySound(kGrowSound);
 }
 
@@ -219,7 +219,7 @@ bool SunshineTuzzle::Kill(int) {
         clearer->SetLayer(kBurnLayer);
         Rockons::Append(clearer.release());
     }
-    Pieces::Burst("flash", 0, x, y);
+    Pieces::Burst("flash", kNoColour, x, y);
     return ends;
 }
 
