@@ -280,4 +280,29 @@ TEST_F(MovesGameTest, InPuzzleModeEveryPickUpRecordsTheBoardAndAMoveThatMergedNo
     EXPECT_EQ(playing_->m_UndoHistory.back().levelScore, 40);
 }
 
+TEST_F(MovesGameTest, ARightClickDuringAMoveTakesBackItsMergesAndPoints) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "000412"});
+    const std::int32_t score = TheApp().m_Game.score;
+    const KrPoint from = Centre(0, 5);
+    const KrPoint to = Centre(2, 5);
+    Game().MouseMove(from.x, from.y);
+    App().widgetManager->MouseDown(from.x, from.y, 1);
+    Game().Step(1);
+    for (int x = from.x + 10; x <= to.x; x += 10) Game().MouseMove(x, from.y);
+    ASSERT_TRUE(playing_->moveUnderWay);
+    ASSERT_EQ(TheApp().m_Game.score - score, 30);
+
+    Game().RightClick(to.x, to.y);
+    EXPECT_FALSE(playing_->moveUnderWay);
+    EXPECT_EQ(TheApp().m_Game.score, score);
+    for (int c = 0; c < 3; ++c) {
+        Tuzzle* t = TuzzleAt(c, 5);
+        ASSERT_NE(t, nullptr) << c;
+        EXPECT_EQ(t->Size(), 0) << c;
+    }
+    App().widgetManager->MouseUp(to.x, to.y, 1);
+    Game().Step(1);
+    EXPECT_EQ(TheApp().m_Game.score, score);
+}
+
 }  // namespace

@@ -196,11 +196,7 @@ bool Playing::GuideBlocksInput() {
     return guide != nullptr && guide->IsShown();
 }
 
-// The game-over screen's click once game over lands.
-void Playing::GameOverClick(int x, int y) {
-    (void)x;
-    (void)y;
-}
+void Playing::GameOverClick(int x, int y) { EndGameOver(x, y); }
 
 // The movie player's skip click, unless it is idle, once the movies land.
 void Playing::MovieClick(int x, int y) {
@@ -218,8 +214,6 @@ void Playing::AddPuzzleUndoRecord() {
     m_UndoHistory.push_back(std::move(record));
 }
 
-// The single-step snapshot for a right-click cancel once undo lands.
-void Playing::TakeMoveSnapshot() {}
+void Playing::TakeMoveSnapshot() { SaveMoveSnapshot(); }
 
-// The move undo (board, piece, scores and coins back to the snapshot) once undo lands.
-void Playing::CancelMove() {}
+void Playing::CancelMove() { UndoMove(); }
