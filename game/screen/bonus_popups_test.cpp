@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/kr_font.h"
+#include "game/app/tuzzles_base.h"
 #include "game/screen/saved_pointers.h"
 #include "game/screen/testing/screen_fixture.h"
 
@@ -429,7 +430,9 @@ TEST_F(PopupTest, SavedPointerNumbersFollowTheTable) {
     EXPECT_EQ(SavedPointers::IdOf(&bank->SquareGlow), 0) << "a picture without a name saves as none";
     EXPECT_EQ(SavedPointers::IdOf(nullptr), 0);
     EXPECT_EQ(SavedPointers::ObjectOf(12), &bank->LittleRockBit);
-    EXPECT_EQ(SavedPointers::ObjectOf(35), nullptr) << "no application: no fonts";
+    if (TheAppOrNull() == nullptr) {
+        EXPECT_EQ(SavedPointers::ObjectOf(35), nullptr) << "no application: no fonts";
+    }
     EXPECT_FALSE(SavedPointers::IsValidId(-1));
     EXPECT_FALSE(SavedPointers::IsValidId(41));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The fixture of the play screen's popup and machine tests: a fresh display
-// (800 x 600 engine host) and sprite manager, an image bank whose members
+// The fixture of the play screen's popup and machine tests: an image bank whose members
 // the test gives blank pictures of the sizes it needs, a tutorial grid of
 // the play geometry (origin (175, 58), squares of 80) as the current grid,
 // an in-game state that records the coins it is paid, the seeded random
 // generator, and the sounds, bursts and new objects the code under test asks for.
+// It leaves the display, the engine host and the sprite manager alone, so
+// that the game harness's application, when the binary has one, keeps its
+// state for the tests that use it.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@
 
 #include "engine/serial_sprite.h"
 #include "engine/sprite.h"
-#include "engine/testing/overlay_fixture.h"
+#include "framework/graphics/dd_image.h"
 #include "game/app/overlays.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/cauldra_grid.h"
@@ -54,10 +56,9 @@ public:
     std::vector<int> coins;
 };
 
-class ScreenTest : public engine_testing::OverlayTest {
+class ScreenTest : public ::testing::Test {
 protected:
     ScreenTest() {
-        KrSprite::ResetManager();
         KrSerialSprite::ClearLoadedSprites();
         KrSerialSprite::SetLoading(false);
         Pieces::ClearLoadFailure();
@@ -70,6 +71,8 @@ protected:
         grid.ApplyGeometry();
         Pieces::SetTutorialGrid(&grid);
         Pieces::SetStateIndexSource([this] { return stateIndex; });
+        // The game harness's in-game state, when one exists, comes back afterwards.
+        previousPlaying_ = Pieces::Playing();
         Pieces::SetPlaying(&playing);
         ScreenEffects::SetSoundObserver([this](const std::string& file) { sounds.push_back(file); });
         ScreenEffects::SetBurstObserver([this](const ScreenEffects::BurstRequest& r) { bursts.push_back(r); });
@@ -80,15 +83,22 @@ protected:
         objects.clear();
         ScreenEffects::SetSoundObserver(nullptr);
         ScreenEffects::SetBurstObserver(nullptr);
-        Pieces::SetPlaying(nullptr);
+        Pieces::SetPlaying(previousPlaying_);
         Pieces::SetStateIndexSource(nullptr);
         Pieces::SetTutorialGrid(nullptr);
         Pieces::SetBank(nullptr);
         KrSerialSprite::ClearLoadedSprites();
         KrSerialSprite::SetLoading(false);
-        KrSprite::ResetManager();
     }
 
+    // A picture of one opaque colour.
+    static void SetSolid(KrOverlay& overlay, int width, int height, std::uint32_t argb) {
+        overlay.CreateImage(width, height, true, true);
+        Pyxa::DDImage* image = overlay.GetImage();
+        image->transparencyForced = false;
+        const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, argb);
+        image->SetBits(pixels.data(), width, height, true);
+    }
     // A blank picture for a bank member (tiles in rows x columns).
     static void Picture(KrOverlay& member, int width, int height) { member.CreateImage(width, height); }
     static void Tiles(KrTiledOverlay& member, int width, int height, int rows, int columns) {
@@ -147,6 +157,9 @@ protected:
     std::vector<std::string> sounds;
     std::vector<ScreenEffects::BurstRequest> bursts;
     std::vector<std::unique_ptr<GameSprite>> objects;
+
+private:
+    PlayingBase* previousPlaying_ = nullptr;
 };
 
 }  // namespace screen_testing
