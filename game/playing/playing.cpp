@@ -9,6 +9,8 @@
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/pieces_context.h"
 #include "game/playing/playing_utils.h"
+#include "game/playing/puzzle_end_dialog.h"
+#include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/glorp_fader.h"
 
 namespace {
@@ -44,11 +46,16 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     Pieces::SetPlaying(this);
     m_Chamber = new NullProgressChamber();
     m_Chamber->SetLayer(31);
+    m_EndLevelDialog = new PuzzleEndLevelDlg();
 }
 
 Playing::~Playing() {
     delete m_Chamber;
     m_Chamber = nullptr;
+    delete m_HintDialog;
+    m_HintDialog = nullptr;
+    delete m_EndLevelDialog;
+    m_EndLevelDialog = nullptr;
     m_TuzzleChamber = nullptr;
     DeleteChainDisplays();
     m_UndoHistory.clear();
@@ -62,6 +69,11 @@ KrGameApp::State* CreatePlayingState() { return new Playing(); }
 void Playing::Init() {
     TuzzlesBase& app = TheApp();
     Overlays& bank = app.m_Overlays;
+
+    // What the player's data asks of the running game.
+    app.m_ProfileHooks.add_coins = [this](int coins) { AddCoins(coins, 0); };
+    app.m_ProfileHooks.playing_game_type = [this] { return static_cast<int>(gameType); };
+    app.m_ProfileHooks.count_puzzles = [this] { return CountPuzzles(); };
 
     // The grid's geometry from "game.ini".
     const TuzzlesBase::GridParams& params = app.m_GridParams;
@@ -125,6 +137,10 @@ void Playing::Init() {
     m_TimerCoverMeter.SetLayer(9);
     m_TimerCoverMeter.SetPos(701, 117);
     m_ComboDisplay.SetLayer(5);
+
+    // The puzzle's end-of-level dialog, laid out once after loading.
+    m_EndLevelDialog->SetupFonts();
+    m_EndLevelDialog->Layout();
 
     KrOverlay& done = bank.GameOverDone;
     done.AlignBottomCenter(KrRect{});

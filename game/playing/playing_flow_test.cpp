@@ -12,6 +12,7 @@
 #include "game/pieces/pieces_context.h"
 #include "game/playing/playing.h"
 #include "game/playing/playing_utils.h"
+#include "game/playing/puzzle_end_dialog.h"
 #include "game/testing/game_harness.h"
 #include "platform/testing/fake_window_system.h"
 
@@ -222,6 +223,25 @@ TEST_F(PlayingFlowTest, TheChamberIsKeptWhileTheModeKeepsItsClass) {
         EXPECT_TRUE(c.is(playing.m_Chamber)) << c.subType;
         playing.HideModeScreen();
     }
+}
+
+TEST_F(PlayingFlowTest, ASolvedPuzzleShowsItsDialogAndTheNextPuzzleFollows) {
+    const int player = App().CreatePlayer("PUZZLER");
+    Playing& playing = Game().StartMode(kPuzzleGame, 1);
+    ASSERT_GE(StepToSubstate(playing, Playing::kPlaying), 0);
+    const int puzzle = App().m_Game.level;
+    App().m_Game.score = 100000;
+    Game().AnswerDialogs({PuzzleEndLevelDlg::kNextId});
+    playing.LevelDone();
+    EXPECT_EQ(Game().DialogsAnswered(), 1);
+    EXPECT_TRUE(App().IsPuzzleSolved(puzzle));
+    // A score above every threshold: four stars stored.
+    EXPECT_EQ(App().GetPuzzleStars(puzzle), 4);
+    EXPECT_EQ(App().m_Game.score, 0);
+    EXPECT_EQ(App().m_Game.level, puzzle + 1);
+    App().SwitchToState(kIntroState);
+    App().DeletePlayer(player);
+    App().SelectPlayer(-1);
 }
 
 TEST_F(PlayingFlowTest, KeysPostTheUndoAndMenuButtons) {

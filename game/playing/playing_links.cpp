@@ -7,6 +7,10 @@
 #include "game/app/tuzzles_base.h"
 #include "game/playing/drop_pieces.h"
 #include "game/playing/drop_records.h"
+#include "game/playing/puzzle_end_dialog.h"
+#include "game/playing/puzzle_hint_dialog.h"
+#include "game/pieces/stacker.h"
+#include "game/pieces/game_sprite.h"
 #include "game/screen/factory_guide.h"
 #include "game/screen/scaly_letters.h"
 #include "game/playing/playing.h"
@@ -152,10 +156,36 @@ std::string Playing::PuzzleName() {
 }
 // CountHints.
 bool Playing::PuzzleHasHints() { return CountHints(nullptr); }
-// PuzzleEndLevelDlg run modally (its result; 4 plays the puzzle again).
-int Playing::RunEndLevelDialog() { return 0; }
-// The hint dialog deleted.
-void Playing::DeleteHintDialog() {}
+// The puzzle's end-of-level dialog, run modally over the half-darkened
+// screen; its result (4 plays the puzzle again).
+int Playing::RunEndLevelDialog() {
+    TuzzlesBase& app = TheApp();
+    PuzzleScore limits;
+    limits.maxScore = m_PuzzleMaxScore;
+    limits.star1 = m_StarThresholds[0];
+    limits.star2 = m_StarThresholds[1];
+    limits.star3 = m_StarThresholds[2];
+    m_EndLevelDialog->Start(PuzzleName(), app.m_Game.score, m_CollectedColours, limits);
+    app.m_ScreenFader.FadeTo(30, 50);
+    // The tube drops on their way go.
+    std::vector<GameSprite*>& objects = app.m_ObjectList;
+    for (auto it = objects.begin(); it != objects.end();) {
+        if ((*it)->IsTubeDrop()) {
+            delete *it;
+            it = objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int result = m_EndLevelDialog->DoModal(0);
+    m_EndLevelDialog->Jar().Reset();
+    app.m_ScreenFader.FadeOut();
+    return result;
+}
+void Playing::DeleteHintDialog() {
+    delete m_HintDialog;
+    m_HintDialog = nullptr;
+}
 
 // ---- Guide, tips, movies, chatter, letters.
 
@@ -246,8 +276,7 @@ int Playing::MarkCoinPaid(GameItem& coin) {
 }
 // A stacker moving (Stacker::AnyStackerMoving).
 bool Playing::AnyStackerMoving() { return false; }
-// The side-stack count set to 0.
-void Playing::ResetSideStack() {}
+void Playing::ResetSideStack() { Stacker::StackCount() = 0; }
 // SetUpLevel: the level reset and the mode's level parameters.
 void Playing::SetUpLevelData() { SetUpLevel(); }
 void Playing::GenerateFirstDrops() { GenerateDrops(true); }
