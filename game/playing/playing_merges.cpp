@@ -59,6 +59,7 @@ bool Playing::MergeItems(GameItem& mover, GameItem& target) {
     }
 
     ++chainCount;
+    m_MergeFlagReserved = true;
     const int half = grid.square_size / 2;
     AddPoints(MergeRules::kMergePoints, chainCount - 1, true, target.DrawnX() + half, target.DrawnY() + half / 2);
 
