@@ -3,6 +3,8 @@
 // fader's notification.
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "engine/screen_fader.h"
 #include "foundation/time/tick_count.h"
@@ -11,6 +13,7 @@
 #include "game/app/tuzzles_base.h"
 #include "game/playing/payment_rules.h"
 #include "game/playing/playing.h"
+#include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/bonus_popups.h"
 #include "game/screen/factory_guide.h"
 #include "game/screen/puzzle_select.h"
@@ -139,9 +142,19 @@ int Playing::RunOptionsDialog(const std::string& label) {
 // Tuzzles::SaveGame once saved games land.
 void Playing::SaveRunningGame() {}
 
-// BeginScreenDim / EndScreenDim once the puzzle hint dialog lands.
-void Playing::DimScreen(bool on) { (void)on; }
+void Playing::DimScreen(bool on) {
+    if (on)
+        BeginScreenDim(0);
+    else
+        EndScreenDim();
+}
 
-// PuzzleHintDlg (made once into m_HintDialog, laid out, run without a fade
-// when the puzzle's hints load) once the puzzle hint dialog lands.
-void Playing::RunHintDialog() {}
+// The hint dialog is made on first use and kept; it runs (without a fade)
+// only when the puzzle's hints load.
+void Playing::RunHintDialog() {
+    if (m_HintDialog == nullptr) m_HintDialog = new PuzzleHintDlg();
+    std::vector<std::string> hints;
+    if (!CountHints(&hints)) return;
+    m_HintDialog->Prepare(hints);
+    if (m_HintDialog->HintCount() > 0) m_HintDialog->DoModal(0);
+}

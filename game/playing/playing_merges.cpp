@@ -255,7 +255,6 @@ void Playing::StartDownScrubber(int column, int row, int colour, int slot) {
     Pieces::AppendObject(std::move(scrubber));
 }
 
-// AdvanceGoalCounter once the per-frame update lands.
-void Playing::StepGoalCounter() {}
+void Playing::StepGoalCounter() { AdvanceGoalCounter(); }
 
 void Playing::GenerateRefillDrops() { GenerateDrops(false); }
