@@ -2,6 +2,7 @@
 // and hint), the in-game menu with its quit and save choices, and the screen
 // fader's notification.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -79,10 +80,16 @@ void Playing::OpenGameMenu() {
     }
     if (app.m_Game.gameOver) return;
 
+    // A popup that has finished is deleted with the object list's dead
+    // sprites: only those still listed are touched.
+    const auto listed = [&app](const TutorialPopup* popup) {
+        return popup != nullptr &&
+               std::find(app.m_ObjectList.begin(), app.m_ObjectList.end(), popup) != app.m_ObjectList.end();
+    };
     std::array<bool, 4> hidden{};
     for (std::size_t i = 0; i < m_TutorialPopups.size(); ++i) {
         TutorialPopup* popup = m_TutorialPopups[i];
-        if (popup != nullptr && popup->IsShown()) {
+        if (listed(popup) && popup->IsShown()) {
             popup->Hide();
             hidden[i] = true;
         }
@@ -104,7 +111,7 @@ void Playing::OpenGameMenu() {
     }
     m_FrenzyOff = !KrInifile::GetGlobalSection(app.m_Profile).GetBool("EnableArcadeFrenzyMode", true);
     for (std::size_t i = 0; i < m_TutorialPopups.size(); ++i)
-        if (hidden[i] && m_TutorialPopups[i] != nullptr) m_TutorialPopups[i]->Show();
+        if (hidden[i] && listed(m_TutorialPopups[i])) m_TutorialPopups[i]->Show();
 }
 
 void Playing::AskForHint() {
