@@ -47,6 +47,7 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     m_Chamber = new NullProgressChamber();
     m_Chamber->SetLayer(31);
     m_EndLevelDialog = new PuzzleEndLevelDlg();
+    MakePuzzleSelect();
 }
 
 Playing::~Playing() {
@@ -56,6 +57,7 @@ Playing::~Playing() {
     m_HintDialog = nullptr;
     delete m_EndLevelDialog;
     m_EndLevelDialog = nullptr;
+    DeletePuzzleSelect();
     m_TuzzleChamber = nullptr;
     DeleteChainDisplays();
     m_UndoHistory.clear();
@@ -102,6 +104,8 @@ void Playing::Init() {
     m_Floors[1].SetLayer(7);
 
     m_LevelText.SetLayer(16);
+    m_PuzzleSelect->Layout();
+    m_PuzzleSelect->SetLayer(16);
     m_LevelText.SetPieces(&bank.Cauldra.Normal.TopbarLeft, &bank.Cauldra.Normal.TopbarCenter,
                           &bank.Cauldra.Normal.TopbarRight);
 

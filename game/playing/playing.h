@@ -45,13 +45,13 @@
 #include "game/screen/hud_machines.h"
 #include "game/screen/hud_text.h"
 #include "game/screen/progress_chamber.h"
+#include "game/screen/puzzle_select.h"
 #include "game/screen/score_counter.h"
 
 class GameItem;
 class Tuzzle;
 class GameSprite;
 // Types of the play screen still being written; held by pointer until they land.
-class PuzzleSelect;
 class MoviePlayer;
 class TutorialPopup;
 class PuzzleEndLevelDlg;
@@ -337,6 +337,11 @@ private:
     void FadeOutLevelSong(int milliseconds);
     // The bank picture loaded from a file, or null.
     static KrOverlay* BankImage(const std::string& path);
+    // The puzzle selector and its view of the game (playing_puzzle_select.cpp).
+    class PuzzleHost;
+    PuzzleHost* m_PuzzleHost = nullptr;
+    void MakePuzzleSelect();
+    void DeletePuzzleSelect();
     static std::string LevelSongFile(int index);
 
     // Calls into parts of the game still being written (playing_links.cpp):

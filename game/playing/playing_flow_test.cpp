@@ -230,6 +230,11 @@ TEST_F(PlayingFlowTest, ASolvedPuzzleShowsItsDialogAndTheNextPuzzleFollows) {
     Playing& playing = Game().StartMode(kPuzzleGame, 1);
     ASSERT_GE(StepToSubstate(playing, Playing::kPlaying), 0);
     const int puzzle = App().m_Game.level;
+    // The selector shows the puzzle's page.
+    ASSERT_NE(playing.m_PuzzleSelect, nullptr);
+    EXPECT_TRUE(playing.m_PuzzleSelect->IsShown());
+    EXPECT_EQ(playing.m_PuzzleSelect->page, (puzzle - 1) / 4 + 1);
+    EXPECT_EQ(playing.m_PuzzleSelect->thumbnails[0]->puzzle, 4 * playing.m_PuzzleSelect->page - 3);
     App().m_Game.score = 100000;
     Game().AnswerDialogs({PuzzleEndLevelDlg::kNextId});
     playing.LevelDone();
@@ -240,6 +245,7 @@ TEST_F(PlayingFlowTest, ASolvedPuzzleShowsItsDialogAndTheNextPuzzleFollows) {
     EXPECT_EQ(App().m_Game.score, 0);
     EXPECT_EQ(App().m_Game.level, puzzle + 1);
     App().SwitchToState(kIntroState);
+    EXPECT_FALSE(playing.m_PuzzleSelect->IsShown());
     App().DeletePlayer(player);
     App().SelectPlayer(-1);
 }

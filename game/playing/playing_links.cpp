@@ -138,18 +138,6 @@ void Playing::StartFrenzyCelebration() { m_FrenzyIndicator.StartCelebration(); }
 
 // ---- Puzzle screen.
 
-// PuzzleSelect shown.
-void Playing::ShowPuzzleSelect() {}
-// PuzzleSelect hidden.
-void Playing::HidePuzzleSelect() {}
-// PuzzleSelect slide.
-void Playing::SlidePuzzleSelect() {}
-// PuzzleSelect::SetPage without sliding.
-void Playing::ShowPuzzlePage(int page) { (void)page; }
-// The thumbnails of the selector's page refreshed.
-void Playing::RefreshPuzzleThumbnails() {}
-// The selector's start countdown; RestartLevel with its puzzle when it ends.
-void Playing::PuzzleNextStep() {}
 // "PuzzleName" of the puzzle file.
 std::string Playing::PuzzleName() {
     return KrInifile::GetGlobalSection(OpenPuzzleIni(-1)).GetString("PuzzleName").c_str();
