@@ -17,10 +17,6 @@ void TuzzlesBase::ClearDialogCaches() {
     for (auto& entry : m_Frame3Cache) entry.second.reset();
 }
 
-void TuzzlesBase::ShowNotBuiltYet(const std::string& what) {
-    ShowSystemMessageBox(what + " is not built yet.", std::string(GetTitle().c_str()), platform::MB_OK);
-}
-
 std::int32_t TuzzlesBase::ReadConfigNumber(const char* section, const char* key, std::int32_t fallback,
                                            std::int32_t low, std::int32_t high) {
     const std::string raw = KrInifile::GetString(m_GameIni, section, key).c_str();

@@ -86,9 +86,6 @@ public:
     // The handle of a sound or song that the loading list loaded
     // ("states/playing/frenzy/coin.ogg" ...; any case, either separator), or null.
     virtual SoundHandle* FindLoadedSound(std::string_view file) { (void)file; return nullptr; }
-    // A plain message box saying the screen named by what (e.g. "The town")
-    // is not built yet, for menu choices whose screens do not exist yet.
-    void ShowNotBuiltYet(const std::string& what);
     // True once the loading task list has run.
     bool IsLoaded() const { return m_Loaded; }
 

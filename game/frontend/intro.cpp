@@ -13,7 +13,9 @@
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/loading_list.h"
 #include "game/frontend/title_dialogs.h"
+#include "game/frontend/screen_fade.h"
 #include "game/frontend/tuzzles.h"
+#include "game/screen/glorp_fader.h"
 #include "sound/sound_handle.h"
 
 namespace {
@@ -201,7 +203,8 @@ void Intro::Enter() {
     miner_ = new IntroMiner(kMinerX, kMinerY, kFigureLayer);
     miner_->Show();
     own_.push_back(miner_);
-    // The glorp wipe drips here once it exists.
+    // A wipe that brought the game here lets the screen show.
+    if (app != nullptr && app->m_pGlorpFader != nullptr) app->m_pGlorpFader->StartDrip();
     logo_.Reset();
     pokeTimer_.Restart();
     SetWelcomeLine();
@@ -362,8 +365,12 @@ void Intro::SetWelcomeLine() {
 
 bool Intro::InputBlocked() const {
     TuzzlesBase* app = TheAppOrNull();
-    // The glorp wipe's growing and wobbling phases block input too, once it exists.
-    return app != nullptr && app->m_ScreenFader.HasListeners();
+    if (app == nullptr) return false;
+    if (app->m_pGlorpFader != nullptr) {
+        const GlorpFader::Phase phase = app->m_pGlorpFader->GetPhase();
+        if (phase == GlorpFader::kGrow || phase == GlorpFader::kWobble) return true;
+    }
+    return app->m_ScreenFader.HasListeners();
 }
 
 void Intro::OnButtonReleased(EngineButton* button) {
@@ -405,11 +412,6 @@ void Intro::OnPlay() {
         RunPlayersDialog([this] { SetWelcomeLine(); }, 120, true);
     }
     if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) return;
-    Tuzzles* game = TheTuzzles();
-    if (game == nullptr || !game->IsScreenBuilt(kVuzivedorState)) {
-        ShowNotBuilt("The town");
-        return;
-    }
     app->m_ScreenFader.FadeToAndNotify(30, 100, this, kVuzivedorState);
 }
 
@@ -480,13 +482,7 @@ void Intro::LeftClick(int x, int y) {
 
 void Intro::OnEvent(KrEvent* sender, int code) {
     (void)code;
-    TuzzlesBase* app = TheAppOrNull();
-    if (app == nullptr || sender != &app->m_ScreenFader) return;
-    KrScreenFader& fader = app->m_ScreenFader;
-    const int target = fader.GetListenerValue();
-    KrGameApp::SwitchGameState(target);
-    fader.SetListenerValue(0);
-    if (fader.Current() != 0) fader.FadeTo(30, 0);
+    FollowScreenFade(sender);
 }
 
 // ---- Questions.
@@ -498,10 +494,6 @@ bool Intro::AskYesNo(const std::string& text) {
     args.text = text;
     args.icon = app->FindLoadedArt(kQuitTitle);
     return ShowMessageBox(args);
-}
-
-void Intro::ShowNotBuilt(const std::string& what) {
-    if (TuzzlesBase* app = TheAppOrNull()) app->ShowNotBuiltYet(what);
 }
 
 void Intro::OpenHomepage(const std::string& url) {

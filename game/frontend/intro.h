@@ -157,7 +157,6 @@ public:
 protected:
     // The screen's questions and notes; tests answer them.
     virtual bool AskYesNo(const std::string& text);
-    virtual void ShowNotBuilt(const std::string& what);
     virtual void OpenHomepage(const std::string& url);
 
 private:

@@ -19,7 +19,10 @@
 #include "game/screen/chain_bonus_display.h"
 #include "game/frontend/playing_paused.h"
 #include "game/frontend/timed_modal_state.h"
+#include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/tutorial_state.h"
+#include "game/pieces/pieces_context.h"
+#include "game/pieces/stacker.h"
 #include "game/frontend/vuzivedor.h"
 #include "game/playing/playing.h"
 #include "foundation/math/kr_math.h"
@@ -291,12 +294,6 @@ void Tuzzles::ShutdownKrApp() {
 
 // ---- Starting a game.
 
-bool Tuzzles::IsScreenBuilt(int stateIndex) const {
-    (void)stateIndex;
-    // Every screen exists.
-    return true;
-}
-
 int Tuzzles::StartTarget(int type, bool expert) const {
     if (type == kFactoryGame) return kFactoryIntroState;
     if (type == kArcadeGame && !expert && !GetProfileFlag("ShowSelfPlayingDemo")) return kTutorialState;
@@ -305,22 +302,74 @@ int Tuzzles::StartTarget(int type, bool expert) const {
 
 void Tuzzles::StartGame(int type) {
     if (type < kArcadeGame || type > kSpeedyGame) return;
-    // Without saved games there is nothing to continue, and without the
-    // difficulty question the game is Normal.
-    const bool expert = false;
-    int target = StartTarget(type, expert);
-    // A screen on the way that is not built yet (the tutorial, the factory
-    // map) is passed by: the game itself starts.
-    if (!IsScreenBuilt(target)) target = kPlayingState;
+    FileHandle save;
+    bool newGameChosen = false;
+    bool expert = false;
+    if (type != kFactoryGame && SaveExists(save, type)) {
+        // A saved game of this mode: continue it, or start anew.
+        m_ScreenFader.FadeTo(30, 50);
+        int answer = StartOrContinueDlg::kCancel;
+        {
+            StartOrContinueDlg question;
+            question.Layout();
+            answer = question.DoModal(20);
+        }
+        if (answer == StartOrContinueDlg::kCancel) {
+            m_ScreenFader.FadeOut();
+            return;
+        }
+        if (answer == StartOrContinueDlg::kNewGame) {
+            newGameChosen = true;
+            if (!ChooseDifficulty(type, expert)) {
+                m_ScreenFader.FadeOut();
+                return;
+            }
+            CloseAndDeleteSave(save);
+        } else if (answer == StartOrContinueDlg::kContinue) {
+            m_PendingSave = save;
+        }
+        RemoveOngoingScores(GetPlayerName(), type);
+        m_ScreenFader.FadeOut();
+    } else if (save) {
+        CloseAndDeleteSave(save);
+    }
+    save = nullptr;
+    if (m_PendingSave && ContinueSavedGame()) return;
+    if (!newGameChosen && !ChooseDifficulty(type, expert)) return;
+
+    // A new game.
+    Stacker::StackCount() = 0;
+    Playing& playing = *static_cast<Playing*>(GetState(kPlayingState));
+    if (CurrentStateIndex() == kTutorialState) {
+        Pieces::CurrentGrid().Clear();
+    } else {
+        playing.grid.Clear();
+    }
+    playing.ResetLevelCounters();
+    playing.gameType = type;
+    playing.factorySubType = 0;
     ResetGameSession(type, expert);
-    static_cast<Playing*>(GetState(kPlayingState))->gameType = type;
-    if (target == kFactoryIntroState) {
+    if (type == kFactoryGame) {
         // From the town: its screen-fade handler switches to the factory map.
         auto* town = dynamic_cast<KrEvent*>(GetState(kVuzivedorState));
         m_ScreenFader.FadeToAndNotify(30, 100, town, kFactoryIntroState);
         return;
     }
-    m_GlorpFader.Start(target);
+    m_GlorpFader.Start(StartTarget(type, expert));
+}
+
+bool Tuzzles::ContinueSavedGame() {
+    // Saved games cannot be read back yet: the pending save is let go and
+    // the game starts anew.
+    m_PendingSave = nullptr;
+    return false;
+}
+
+void Tuzzles::CloseAndDeleteSave(FileHandle& save) {
+    if (!save) return;
+    const std::string path = save->GetPath().c_str();
+    save = nullptr;
+    platform::RemoveFile(path);
 }
 
 void Tuzzles::ResetGameSession(int type, bool expert) {

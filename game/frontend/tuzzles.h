@@ -39,8 +39,12 @@ public:
     void OnMouse(int x, int y, bool leftHeld, bool rightHeld) override;
     void OnUpdate() override;
 
-    // Starts a game of the type (GameType).  A game whose screen is not
-    // built yet shows a "not built yet" message and starts nothing.
+    // Starts a game of the type (GameType): offers to continue a saved game
+    // of the type, asks the difficulty when Expert may be played, resets the
+    // running game and goes, through the glorp wipe, to the demonstration
+    // (a player's normal Arcade games until they turn it off) or the game;
+    // a Factory game fades from the town to the factory map.  Cancelling a
+    // question starts nothing.
     void StartGame(int type) override;
     // The loading screen's pictures by path.
     KrOverlay* FindLoadedArt(std::string_view path) override;
@@ -48,9 +52,6 @@ public:
     // The screen a new game of the type goes to (kPlayingState,
     // kTutorialState or kFactoryIntroState), given the expert choice.
     int StartTarget(int type, bool expert) const;
-    // Whether the screen of state index is built (its state does more than
-    // keep the table whole).
-    virtual bool IsScreenBuilt(int stateIndex) const;
     // The game data of a new game of the type: the session reset (level 1,
     // pick -1), the tips flag from the profile, the expert flag, and for
     // Puzzle the cycle index 0..3 and the number of puzzle files.
@@ -87,6 +88,11 @@ public:
     ParticlePrototypes m_ParticlePrototypes;
 
 private:
+    // Reads the pending save into the game; false when it cannot (the game
+    // then starts anew).
+    bool ContinueSavedGame();
+    // Closes a save file and deletes it.
+    static void CloseAndDeleteSave(FileHandle& save);
     // Hands the loaded sounds to the glorp wipe (blow, pop, trickle) and
     // to the chain display.
     void GiveScreenEffectsTheirSounds();

@@ -360,12 +360,17 @@ TEST_F(TuzzlesTitleTest, TheOptionsDialogAppliedKeepsTheVolumes) {
     EXPECT_EQ(stored, 60u);
 }
 
-TEST_F(TuzzlesTitleTest, EveryModeStartsItsScreenOrElseTheGameItself) {
-    // A screen on the way that is not built yet is passed by: the game
-    // itself starts, through the glorp wipe.
-    for (int type : {kArcadeGame, kPuzzleGame, kKarmaGame, kFactoryGame}) {
-        const int first = App().StartTarget(type, false);
-        const int expected = App().IsScreenBuilt(first) ? first : kPlayingState;
+TEST_F(TuzzlesTitleTest, EveryModeStartsItsScreen) {
+    // Without a player: the demonstration before Arcade, the factory map
+    // for Factory, the game itself otherwise.
+    const struct {
+        int type;
+        int expected;
+    } cases[] = {{kArcadeGame, kTutorialState},
+                 {kPuzzleGame, kPlayingState},
+                 {kKarmaGame, kPlayingState},
+                 {kFactoryGame, kFactoryIntroState}};
+    for (const auto [type, expected] : cases) {
         App().SwitchToState(kIntroState);
         App().m_Game.score = 77;
         App().StartGame(type);

@@ -180,8 +180,9 @@ TEST_F(TownTest, TheLastFactoryGroupBuildsTheRainbowImpAfterTheSlide) {
     ASSERT_NE(playing, nullptr);
     const int oldType = playing->gameType;
     playing->gameType = kFactoryGame;
-    App().m_Game.level = 73;
+    // On the factory map after its last level: every level done.
     App().SwitchToState(kFactoryIntroState);
+    App().m_Game.level = 73;
     App().SwitchToState(kVuzivedorState);
     playing->gameType = oldType;
     EXPECT_EQ(App().GetProfileInt(nullptr, "FactoryLevelsCompleted"), 72);

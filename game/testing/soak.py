@@ -36,23 +36,35 @@ def sample(pid):
     return rss, cpu
 
 
-def enter_demo(game):
-    game.wait_until(title.is_title, 180, "the title")
-    time.sleep(1)
+def enter_demo(game, outdir):
+    """Title, PLAY, a new player's name, the town, The Gate, PLAY: the
+    demonstration.  Each step waits for the screen it expects (the sanitizer
+    build on a busy machine is slow)."""
+    game.wait_until(title.is_title, 300, "the title")
+    time.sleep(2)
+    at_title = game.grab()
     game.click(*title.PLAY)
+    game.wait_until(lambda im: changed_fraction(im, at_title) > 0.2, 60, "the name entry")
     time.sleep(2)
     game.type("soak")
     game.key("Return")
-    time.sleep(4)  # the fade into the town and its slide
-    before = game.grab()
+    # The screen fades out and the town slides in.
+    game.wait_until(lambda im: not title.is_title(im) and changed_fraction(im, at_title) > 0.6, 120, "the town")
+    time.sleep(8)
+    town = game.grab()
+    game.shot(os.path.join(outdir, "soak_town.png"))
     game.move(*GATE)
-    time.sleep(0.5)
+    time.sleep(1)
     game.click(*GATE)
-    time.sleep(1.5)
+    time.sleep(3)
     game.click(*TOWN_PLAY)
     # The glorp wipe covers the town, then the demonstration shows.
-    game.wait_until(lambda im: changed_fraction(im, before) > 0.6, 60, "the demonstration")
-    time.sleep(3)
+    try:
+        game.wait_until(lambda im: changed_fraction(im, town) > 0.6, 180, "the demonstration")
+    except XGameError:
+        game.shot(os.path.join(outdir, "soak_lost.png"))
+        raise
+    time.sleep(5)
 
 
 def median(values):
@@ -88,7 +100,7 @@ def main():
         game = XGame(program, home)
         game.stderr = log
         with game:
-            enter_demo(game)
+            enter_demo(game, outdir)
             game.shot(os.path.join(outdir, "soak_start.png"))
             start = time.monotonic()
             while time.monotonic() - start < minutes * 60:
