@@ -8,6 +8,7 @@
 
 #include "engine/kr_cursor.h"
 #include "foundation/ini/ini_section.h"
+#include "game/pieces/coin.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/pieces_context.h"
 #include "game/playing/playing.h"
@@ -186,13 +187,38 @@ TEST_F(PlayingFlowTest, AFactoryLevelEndLeadsToTheMapOrTheTown) {
 }
 
 TEST_F(PlayingFlowTest, TheTallyPaysTheCoinsItFindsAndEndsTheLevel) {
-    Playing& playing = Game().StartMode(kArcadeGame, 1);
-    ASSERT_GE(StepToSubstate(playing, Playing::kPlaying), 0);
-    playing.playSubstate = Playing::kTally;
-    ASSERT_TRUE(Game().StepUntil([&] { return playing.m_TallyRow == 6; }, 36 * 10 + 20));
-    EXPECT_EQ(playing.m_TallyColumn, 0);
-    // No coins on the board: no celebration, the indicator holds 200 updates.
-    ASSERT_GE(StepToSubstate(playing, Playing::kLevelDone, 400), 150);
+    struct Case {
+        bool coins;
+        int points;
+        int celebration;
+    };
+    // A board of 36 one-coin coins: 25 points each, the 10000 bonus, the
+    // celebration; an empty board: nothing paid, the indicator's 200-update hold.
+    for (const Case& c : {Case{true, 36 * 25 + 10000, 1}, Case{false, 0, 0}}) {
+        Playing& playing = Game().StartMode(kArcadeGame, 1);
+        ASSERT_GE(StepToSubstate(playing, Playing::kPlaying), 0);
+        playing.grid.Clear();
+        playing.dropQueue.clear();
+        playing.m_DropsPending = false;
+        for (int column = 0; column < 6 && c.coins; ++column) {
+            for (int row = 0; row < 6; ++row) {
+                auto coin = std::make_unique<Coin>();
+                coin->oneCoin = true;
+                playing.grid.PlaceItem(std::move(coin), GridCell{column, row});
+            }
+        }
+        const int score = App().m_Game.score;
+        playing.playSubstate = Playing::kTally;
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.m_TallyRow == 6; }, 36 * 10 + 20)) << c.coins;
+        EXPECT_EQ(playing.m_FrenzyIndicator.block.coinsCounted, c.coins ? 36 : 0);
+        EXPECT_EQ(playing.m_FrenzyIndicator.block.coinsWon, c.coins ? 36 : 0);
+        EXPECT_EQ(playing.m_FrenzyIndicator.block.celebration > 0, c.celebration != 0);
+        EXPECT_EQ(App().m_Game.score, score + c.points);
+        const int wait = StepToSubstate(playing, Playing::kLevelDone, 400);
+        // The level ends once the indicator's hold is over.
+        EXPECT_GE(wait, 150) << c.coins;
+        EXPECT_EQ(playing.m_FrenzyIndicator.block.coinsCounted, 0);
+    }
 }
 
 TEST_F(PlayingFlowTest, TheChamberIsKeptWhileTheModeKeepsItsClass) {

@@ -9,6 +9,7 @@
 #include "game/playing/drop_records.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
+#include "game/pieces/coin.h"
 #include "game/pieces/stacker.h"
 #include "game/pieces/game_sprite.h"
 #include "game/screen/factory_guide.h"
@@ -258,9 +259,11 @@ void Playing::RefillAfterPatternStep() { RefillAfterPattern(); }
 // SpawnGlowySquare.
 void Playing::MarkGlowSquare(int column, int row, int strength) { SpawnGlowySquare(strength, column, row); }
 // A coin marked as already paid; its value (1, 5 or 0).
-int Playing::MarkCoinPaid(GameItem& coin) {
-    (void)coin;
-    return 0;
+int Playing::MarkCoinPaid(GameItem& item) {
+    Coin* coin = dynamic_cast<Coin*>(&item);
+    if (coin == nullptr) return 0;
+    coin->alreadyPaid = true;
+    return coin->oneCoin ? 1 : coin->fiveCoin ? 5 : 0;
 }
 // A stacker moving (Stacker::AnyStackerMoving).
 bool Playing::AnyStackerMoving() { return false; }
