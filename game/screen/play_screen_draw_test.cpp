@@ -26,7 +26,12 @@ int Changed(const Frame& a, const Frame& b, int left, int top, int right, int bo
     return n;
 }
 
-class PlayScreenDrawTest : public GameTest {};
+// The shared harness is built again for later tests: these draw many
+// frames, which moves the title's animations on.
+class PlayScreenDrawTest : public GameTest {
+protected:
+    static void TearDownTestSuite() { game_testing::GameHarness::TearDown(); }
+};
 
 TEST_F(PlayScreenDrawTest, MysteryBoxFramesAndPrizes) {
     Overlays& bank = App().m_Overlays;

@@ -47,13 +47,19 @@ void SetSoundObserver(std::function<void(const std::string&)> observer) { SoundO
 void SetBurstObserver(std::function<void(const BurstRequest&)> observer) { BurstObserver() = std::move(observer); }
 
 void PlaySound(std::string_view file) {
-    if (SoundObserver()) SoundObserver()(std::string(file));
+    if (SoundObserver()) {
+        SoundObserver()(std::string(file));
+        return;
+    }
     Pieces::PlayOnce(Pieces::SoundNamed(file));
 }
 
 void Burst(const BurstRequest& request) {
     if (request.system < 0 || request.system >= TuzzlesBase::kParticleSystemCount) return;
-    if (BurstObserver()) BurstObserver()(request);
+    if (BurstObserver()) {
+        BurstObserver()(request);
+        return;
+    }
     TuzzlesBase* app = TheAppOrNull();
     if (app == nullptr || app->m_pParticlePrototypes == nullptr) return;
     const ParticlePrototypes& p = *app->m_pParticlePrototypes;

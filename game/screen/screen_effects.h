@@ -4,7 +4,9 @@
 // played once with the stored volume and pan; bursts go to one of the
 // application's four particle systems with one of its emitter presets and
 // particle kinds.  Without an application (tests, tools) nothing plays or
-// shows; an observer sees every request either way.
+// shows.  A test may take the requests instead: while it does, none reaches
+// the application (whose particle systems would otherwise keep pictures the
+// test owns).
 
 #include <functional>
 #include <string>
@@ -32,7 +34,8 @@ void PlaySound(std::string_view file);
 // Starts a burst; nothing for a system outside 0..3.
 void Burst(const BurstRequest& request);
 
-// Tests watch the requests (null: nobody).
+// Tests take the requests instead of the application (null: the application
+// gets them again).
 void SetSoundObserver(std::function<void(const std::string&)> observer);
 void SetBurstObserver(std::function<void(const BurstRequest&)> observer);
 
