@@ -1,0 +1,186 @@
+// The busiest play frame: the whole application, headless over the
+// generated content (the game test harness), on the in-game screen of an
+// Arcade game at 800 x 600 on the 2D path (the harness's memory display),
+// with every part of the play screen as busy as it gets at once:
+//
+//   the vessel and the HUD (cauldra parts, floors, progress chamber, score
+//   counter, timer, level text, buttons), a full cauldra of 36 tuzzles of
+//   mixed colours and sizes, the chamber's ball container with 40 balls
+//   (released over the set-up, falling, bouncing and piling up), three
+//   particle presets at full emission (steam at full strength, big splashes
+//   of droplets, smoke puffs), point and coins popups, a row and a column
+//   bonus sweeping, the energy beam at its warning level and a line of
+//   scaly letters.
+//
+// PlayFrame2D is the draw of one frame: the current screen (its widget and
+// every sprite, overlay and particle of the application) drawn into the
+// display's 800 x 600 screen image.  Between two frames one engine update
+// runs outside the timing, so every frame shows a new scene; every 50
+// frames the scene is laid out again (also outside the timing) so it stays
+// as busy.  The reference is one plain copy of an opaque 800 x 600 picture.
+// Goal on one core: the frame under 2 ms.
+//
+// The harness's display is the 2D (memory) one only: the 3D path is not
+// measured here (particle_bench and d3d_frame_bench cover 3D drawing).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/particle_system.h"
+#include "framework/app/widget.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/graphics.h"
+#include "game/app/overlays.h"
+#include "game/app/tuzzles_base.h"
+#include "game/pieces/tuzzle.h"
+#include "game/playing/playing.h"
+#include "game/screen/ball_container.h"
+#include "game/screen/particle_presets.h"
+#include "game/screen/scaly_letters.h"
+#include "game/testing/game_harness.h"
+
+namespace {
+
+constexpr int kRelayEvery = 50;
+constexpr int kBalls = 40;
+constexpr int kBallReleaseUpdates = 450;  // 40 balls at one per 10 updates, and some falling time
+
+// A full board of 36 plain tuzzles, colours and sizes mixed.
+void FillBoard(Playing& p) {
+    CauldraGrid& grid = p.grid;
+    if (p.moveUnderWay) p.EndMove();
+    grid.Clear();
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 6; ++r)
+            grid.PlaceItem(std::make_unique<Tuzzle>((c + 2 * r) % 7, (c * 5 + r) % 4), GridCell{c, r});
+    p.dropQueue.clear();
+    p.m_DropsPending = false;
+    p.m_Settling = false;
+    p.playSubstate = Playing::kPlaying;
+}
+
+// Effects that end by themselves, started again at every lay-out.
+void StartPassingEffects(Playing& p, int round) {
+    TuzzlesBase& app = TheApp();
+    ParticlePrototypes* proto = app.m_pParticlePrototypes;
+    KrParticleSystem& system = app.m_ParticleSystems[0];
+    for (int i = 0; i < 3; ++i) {
+        const int colour = (round + i) % 7;
+        KrParticleSystem::AddEmitter(proto->m_DropletParticle, proto->m_BigSplashEmitter, system,
+                                     &app.m_Overlays.GlorpDroplet[static_cast<std::size_t>(colour)],
+                                     260 + 110 * i, 320);
+        KrParticleSystem::AddEmitter(proto->m_SmokeParticle, proto->m_SmokeEmitter, system, &app.m_Overlays.Smoke,
+                                     250 + 150 * i, 520);
+    }
+    for (int i = 0; i < 4; ++i) p.AddPoints(10, i, true, 250 + 70 * i, 300);
+    p.AddCoins(5, 0);
+    p.AwardColBonus(5, 4, -1);
+    p.AwardRowBonus(4, 5, 1);
+    ScalyLetters::Clear();
+    ScalyLetters::MakeText("LEVEL 2", 200);
+}
+
+struct BusyScreen {
+    game_testing::GameHarness& game;
+    Playing* p = nullptr;
+    int round = 0;
+
+    explicit BusyScreen(game_testing::GameHarness& g) : game(g) {}
+
+    bool SetUp() {
+        game.StartAtTitle();
+        p = &game.StartMode(0, 1);
+        if (!game.StepUntil([&] { return p->playSubstate == Playing::kPlaying; }, 3000)) return false;
+        if (p->m_TuzzleChamber == nullptr || TheApp().m_pParticlePrototypes == nullptr) return false;
+        // The balls are released one at a time: let them all in.
+        FillBoard(*p);
+        p->m_TuzzleChamber->AddBalls(kBalls);
+        for (int i = 0; i < kBallReleaseUpdates; ++i) {
+            if (i % kRelayEvery == 0) FillBoard(*p);
+            game.Step(1);
+        }
+        // Steam at full strength for ever, on both sides of the vessel.
+        TuzzlesBase& app = TheApp();
+        ParticlePrototypes* proto = app.m_pParticlePrototypes;
+        proto->m_SteamEmitter.SetStrength(8);
+        for (const int x : {120, 680})
+            KrParticleSystem::AddEmitter(proto->m_SteamParticle, proto->m_SteamEmitter, app.m_ParticleSystems[0],
+                                         &app.m_Overlays.Steam, x, 560);
+        p->m_EnergyBeam.SetLevel(4);
+        LayOut();
+        return true;
+    }
+
+    void LayOut() {
+        FillBoard(*p);
+        StartPassingEffects(*p, round++);
+        game.Step(12);  // the splashes and popups well under way
+    }
+};
+
+int LiveParticles() {
+    int n = 0;
+    for (const KrParticleSystem& s : TheApp().m_ParticleSystems) n += static_cast<int>(s.LiveParticleCount());
+    return n;
+}
+
+void PlayFrame2D(benchmark::State& state) {
+    game_testing::GameHarness& game = game_testing::GameHarness::Shared();
+    BusyScreen scene(game);
+    if (!scene.SetUp()) {
+        state.SkipWithError("the Arcade game did not start with its chamber and particles");
+        return;
+    }
+    Pyxa::DDInterface* display = game.App().Display();
+    Pyxa::DDImage* screen = display != nullptr ? display->GetScreenImage() : nullptr;
+    Pyxa::Widget* widget = game.App().CurrentWidget();
+    if (screen == nullptr || widget == nullptr || screen->GetWidth() != 800 || screen->GetHeight() != 600) {
+        state.SkipWithError("no 800 x 600 screen image to draw on");
+        return;
+    }
+    int n = 0;
+    double particles = 0, objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (++n % kRelayEvery == 0) scene.LayOut();
+        game.Step(1);
+        particles += LiveParticles();
+        objects += static_cast<double>(TheApp().m_ObjectList.size());
+        state.ResumeTiming();
+        Pyxa::Graphics g(screen);
+        widget->Draw(g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["balls"] = Ball::LiveCount();
+    state.counters["tuzzles"] = static_cast<double>(36 - scene.p->grid.CountEmptyCells());
+    state.counters["particles"] = n > 0 ? particles / n : 0.0;
+    state.counters["objects"] = n > 0 ? objects / n : 0.0;
+    state.counters["scaly_letters"] = static_cast<double>(ScalyLetters::Letters().size());
+    state.counters["goal_ms"] = 2.0;
+}
+BENCHMARK(PlayFrame2D)->Unit(benchmark::kMillisecond);
+
+void ReferenceScreenCopy(benchmark::State& state) {
+    std::vector<std::uint32_t> from(800 * 600, 0xFF336699u), to(800 * 600);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    game_testing::GameHarness::TearDown();
+    return 0;
+}
