@@ -177,8 +177,8 @@ public:
     struct GridParams {
         std::int32_t xBorderSize = 0;
         std::int32_t yBorderSize = 0;
-        std::int32_t gridXOrigin = 217;
-        std::int32_t gridYOrigin = 68;
+        std::int32_t gridXOrigin = 175;
+        std::int32_t gridYOrigin = 58;
         std::int32_t tuzzleMerges = 15;
         std::int32_t squareSize = 80;
         bool allowDiagonalMerges = true;

@@ -102,7 +102,7 @@ TEST(LoadingList, TheGameConfigurationCountsTheSameStepsAndGivesTheGrid) {
     const struct {
         const char* key;
         const char* value;
-    } grid[] = {{"grid_x_origin", "217"}, {"grid_y_origin", "68"},         {"square_size", "80"},
+    } grid[] = {{"grid_x_origin", "175"}, {"grid_y_origin", "58"},         {"square_size", "80"},
                 {"tuzzle_merges", "15"},  {"allow_diagonal_merges", "1"}};
     for (const auto& g : grid) EXPECT_STREQ(KrInifile::GetString(ini, "Game_Params", g.key).c_str(), g.value) << g.key;
 }

@@ -40,7 +40,7 @@ std::vector<ConfigCase> Cases() {
          std::string("LoadingTasks=\x01\xff\x80\n[Game_Params]\nsquare_size=8") + '\0' +
              "0\ngrid_x_origin=\xfe\xfe\n",
          // The reader ends a line's text at its first zero byte.
-         866, {0, 0, 217, 68, 15, 8, true}},
+         866, {0, 0, 175, 58, 15, 8, true}},
         {"HugeAndNegative", true,
          "LoadingTasks=99999999999999999999999\n[Game_Params]\nx_border_size=-5\ny_border_size=4000000000\n"
          "grid_x_origin=-99999999999999999999\ngrid_y_origin=2147483648\ntuzzle_merges=-1\n"
@@ -97,8 +97,8 @@ class ShippedConfigTest : public FreshGameTest {};
 
 TEST_F(ShippedConfigTest, GivesItsOwnValues) {
     const TuzzlesBase::GridParams& grid = App().m_GridParams;
-    EXPECT_EQ(grid.gridXOrigin, 217);
-    EXPECT_EQ(grid.gridYOrigin, 68);
+    EXPECT_EQ(grid.gridXOrigin, 175);
+    EXPECT_EQ(grid.gridYOrigin, 58);
     EXPECT_EQ(grid.squareSize, 80);
     EXPECT_EQ(grid.tuzzleMerges, 15);
     EXPECT_TRUE(grid.allowDiagonalMerges);

@@ -7,14 +7,15 @@ and "version.dat" (the build number shown in the crash report)."""
 LOADING_TASKS = 866
 
 # The play field: six columns and rows of 80-pixel squares whose top-left
-# corner sits at (217, 68), so the floor line is at 68 + 6 x 80 = 548 and
-# the first column's centre at 257.  A tuzzle is full at 15 glorp units;
+# corner sits at (175, 58), so the floor line is at 58 + 6 x 80 = 538 and
+# the first column's centre at 215, where the play screen's targets,
+# switches and floors stand.  A tuzzle is full at 15 glorp units;
 # diagonal neighbours merge.  The border sizes are kept for saved games only.
 GAME_PARAMS = [
     ("x_border_size", 0),
     ("y_border_size", 0),
-    ("grid_x_origin", 217),
-    ("grid_y_origin", 68),
+    ("grid_x_origin", 175),
+    ("grid_y_origin", 58),
     ("tuzzle_merges", 15),
     ("square_size", 80),
     ("allow_diagonal_merges", 1),
