@@ -1,0 +1,42 @@
+// A whole Arcade game lost: the side stack reaches six, the game over runs
+// in the screen's own update, and once the "done" button shows, Escape (as
+// a click on the button) leads to the title.
+
+#include <gtest/gtest.h>
+
+#include "game/playing/playing.h"
+#include "game/testing/game_harness.h"
+
+namespace {
+
+using game_testing::GameTest;
+
+class GameOverGameTest : public GameTest {
+protected:
+    void TearDown() override {
+        Game().StartAtTitle();
+        App().m_Game.Reset();
+    }
+};
+
+TEST_F(GameOverGameTest, StackOfSixEndsTheGameAndTheDoneButtonLeadsOn) {
+    Playing& playing = Game().StartMode(kArcadeGame);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 2000));
+    playing.SetStackHeight(6, true);
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_Game.gameOver; }, 10));
+    KrOverlay& done = App().m_Overlays.GameOverDone;
+    const int x = done.GetCenterX(), y = done.GetCenterY();
+
+    Game().Click(x, y);  // before the button shows: nothing
+    Game().TypeChar(27);
+    EXPECT_EQ(Game().State(), kPlayingState);
+    ASSERT_TRUE(Game().StepUntil([&] { return done.IsShown(); }, 260));
+    Game().Step(5);
+    Game().Click(done.GetRect().left - 10, y);  // beside it: nothing
+    EXPECT_EQ(Game().State(), kPlayingState);
+    // A score of 0 enters no table, so the title follows.
+    Game().TypeChar(27);
+    EXPECT_EQ(Game().State(), kIntroState);
+}
+
+}  // namespace
