@@ -20,6 +20,14 @@
 // as busy.  The reference is one plain copy of an opaque 800 x 600 picture.
 // Goal on one core: the frame under 2 ms.
 //
+// The harness's display keeps its screen as a plain memory image without a
+// surface, and the framework's 2D draws first bring the target's
+// transparency up to date: every draw marks the screen's pixels changed,
+// so the next one scans all 480,000 of them again (a screen on a real
+// surface skips that scan).  PlayFrame2DScreenNotRescanned is the same
+// frame with that scan switched off (the screen's transparency forced):
+// the cost of the drawing itself, the figure to hold against the goal.
+//
 // The harness's display is the 2D (memory) one only: the 3D path is not
 // measured here (particle_bench and d3d_frame_bench cover 3D drawing).
 
@@ -41,6 +49,7 @@
 #include "game/playing/playing.h"
 #include "game/screen/ball_container.h"
 #include "game/screen/particle_presets.h"
+#include "game/screen/progress_chamber.h"
 #include "game/screen/scaly_letters.h"
 #include "game/testing/game_harness.h"
 
@@ -64,7 +73,8 @@ void FillBoard(Playing& p) {
     p.playSubstate = Playing::kPlaying;
 }
 
-// Effects that end by themselves, started again at every lay-out.
+// Effects that end by themselves (splashes, popups, bonuses, letters),
+// started again at every lay-out.
 void StartPassingEffects(Playing& p, int round) {
     TuzzlesBase& app = TheApp();
     ParticlePrototypes* proto = app.m_pParticlePrototypes;
@@ -74,8 +84,6 @@ void StartPassingEffects(Playing& p, int round) {
         KrParticleSystem::AddEmitter(proto->m_DropletParticle, proto->m_BigSplashEmitter, system,
                                      &app.m_Overlays.GlorpDroplet[static_cast<std::size_t>(colour)],
                                      260 + 110 * i, 320);
-        KrParticleSystem::AddEmitter(proto->m_SmokeParticle, proto->m_SmokeEmitter, system, &app.m_Overlays.Smoke,
-                                     250 + 150 * i, 520);
     }
     for (int i = 0; i < 4; ++i) p.AddPoints(10, i, true, 250 + 70 * i, 300);
     p.AddCoins(5, 0);
@@ -111,7 +119,16 @@ struct BusyScreen {
         for (const int x : {120, 680})
             KrParticleSystem::AddEmitter(proto->m_SteamParticle, proto->m_SteamEmitter, app.m_ParticleSystems[0],
                                          &app.m_Overlays.Steam, x, 560);
+        // Smoke puffing for ever under the vessel.
+        for (int i = 0; i < 3; ++i)
+            KrParticleSystem::AddEmitter(proto->m_SmokeParticle, proto->m_SmokeEmitter, app.m_ParticleSystems[0],
+                                         &app.m_Overlays.Smoke, 250 + 150 * i, 520);
         p->m_EnergyBeam.SetLevel(4);
+        // The steam and the smoke reach their steady state.
+        for (int i = 0; i < 3 * kRelayEvery; ++i) {
+            if (i % kRelayEvery == 0) FillBoard(*p);
+            game.Step(1);
+        }
         LayOut();
         return true;
     }
@@ -129,7 +146,7 @@ int LiveParticles() {
     return n;
 }
 
-void PlayFrame2D(benchmark::State& state) {
+void PlayFrames(benchmark::State& state, bool skipScreenRescan) {
     game_testing::GameHarness& game = game_testing::GameHarness::Shared();
     BusyScreen scene(game);
     if (!scene.SetUp()) {
@@ -143,6 +160,8 @@ void PlayFrame2D(benchmark::State& state) {
         state.SkipWithError("no 800 x 600 screen image to draw on");
         return;
     }
+    const bool wasForced = screen->transparencyForced;
+    screen->transparencyForced = skipScreenRescan;
     int n = 0;
     double particles = 0, objects = 0;
     for (auto _ : state) {
@@ -156,14 +175,25 @@ void PlayFrame2D(benchmark::State& state) {
         widget->Draw(g);
         benchmark::ClobberMemory();
     }
-    state.counters["balls"] = Ball::LiveCount();
+    screen->transparencyForced = wasForced;
+    auto* chamber = dynamic_cast<BallChamberBase*>(scene.p->m_TuzzleChamber);
+    state.counters["balls"] = chamber != nullptr ? chamber->container.BallCount() : 0;
     state.counters["tuzzles"] = static_cast<double>(36 - scene.p->grid.CountEmptyCells());
     state.counters["particles"] = n > 0 ? particles / n : 0.0;
     state.counters["objects"] = n > 0 ? objects / n : 0.0;
     state.counters["scaly_letters"] = static_cast<double>(ScalyLetters::Letters().size());
     state.counters["goal_ms"] = 2.0;
 }
+void PlayFrame2D(benchmark::State& state) { PlayFrames(state, false); }
 BENCHMARK(PlayFrame2D)->Unit(benchmark::kMillisecond);
+
+// The same frame with the screen image's transparency scan switched off
+// (its transparency forced).  The harness's display keeps the screen as a
+// plain memory image: each draw onto it marks its pixels changed, and the
+// next draw scans all 480,000 of them again before drawing.  This variant
+// shows the frame without that scan (see the figures in the log).
+void PlayFrame2DScreenNotRescanned(benchmark::State& state) { PlayFrames(state, true); }
+BENCHMARK(PlayFrame2DScreenNotRescanned)->Unit(benchmark::kMillisecond);
 
 void ReferenceScreenCopy(benchmark::State& state) {
     std::vector<std::uint32_t> from(800 * 600, 0xFF336699u), to(800 * 600);
