@@ -86,6 +86,12 @@ public:
     // The handle of a sound or song that the loading list loaded
     // ("states/playing/frenzy/coin.ogg" ...; any case, either separator), or null.
     virtual SoundHandle* FindLoadedSound(std::string_view file) { (void)file; return nullptr; }
+    // The options dialog with the label of its second button ("QUIT",
+    // "SAVE AND QUIT" in a game); its result (2: closed).
+    virtual int ShowOptionsDialog(const std::string& label) { (void)label; return 2; }
+    // The rank a finished game's score took in its highscore table, for the
+    // highscore screen to show (-1: none).
+    virtual void SetPendingHighscoreRank(int rank) { (void)rank; }
     // True once the loading task list has run.
     bool IsLoaded() const { return m_Loaded; }
 

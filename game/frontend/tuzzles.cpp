@@ -12,11 +12,13 @@
 #include "game/app/options_dlg.h"
 #include "game/app/profiles.h"
 #include "game/frontend/factory_intro_state.h"
+#include "game/frontend/game_services.h"
 #include "game/frontend/highscore_state.h"
 #include "game/frontend/intro.h"
 #include "game/frontend/loading.h"
 #include "game/frontend/loading_list.h"
 #include "game/screen/chain_bonus_display.h"
+#include "game/screen/scaly_letters.h"
 #include "game/frontend/playing_paused.h"
 #include "game/frontend/timed_modal_state.h"
 #include "game/frontend/start_or_continue_dlg.h"
@@ -69,6 +71,7 @@ int Tuzzles::InitKrApp() {
 
     m_GameIni = KrInifile::Open((std::string(GetRootDir().c_str()) + "game.ini").c_str());
     if (KrGameApp::InitKrApp() == 0) return 0;
+    ConnectGameServices(*this);
     // Without a readable "game.ini" an empty one in memory takes its place;
     // ReadGridParams fills in the defaults.
     if (m_GameIni.GetDocument() == nullptr) {
@@ -166,6 +169,7 @@ void Tuzzles::GiveScreenEffectsTheirSounds() {
 void Tuzzles::OnLoadingThreadCompleted() {
     m_Loaded = true;
     GiveScreenEffectsTheirSounds();
+    ConnectLoadedPictures();
     // The options dialog is laid out from the loaded pictures.
     if (m_pOptionsDlg != nullptr) m_pOptionsDlg->Build();
     if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();
@@ -183,6 +187,11 @@ void Tuzzles::OnUpdate() {
     // The wipe switches the state when it has covered the screen.
     m_GlorpFader.Update();
     for (int i = 0; i < 3; ++i) m_ParticleSystems[static_cast<std::size_t>(i)].Update();
+    ScalyLetters::StepAll();
+}
+
+void Tuzzles::SetPendingHighscoreRank(int rank) {
+    static_cast<HighscoreState*>(states_[kHighscoreState].state)->pendingRank = rank;
 }
 
 void Tuzzles::OnMouse(int x, int y, bool, bool) { m_Cursor.SetPos(x, y); }
@@ -288,6 +297,7 @@ void Tuzzles::ShutdownKrApp() {
         m_pOptionsDlg = nullptr;
         ClearDialogCaches();
     }
+    DisconnectGameServices(*this);
     KrDxDialog::SetDialogPointer(nullptr);
     KrGameApp::ShutdownKrApp();
 }

@@ -65,7 +65,8 @@ public:
     // menu ("QUIT" or "SAVE AND QUIT"): APPLY keeps the sound settings,
     // anything else puts back those of the registry.  The id of the button
     // that ended it; 6 asks to quit.
-    int ShowOptionsDialog(const std::string& label = "CANCEL");
+    int ShowOptionsDialog(const std::string& label = "CANCEL") override;
+    void SetPendingHighscoreRank(int rank) override;
 
     // Once per installation, in full screen on a display wider than the
     // game's screen: asks whether to correct the aspect ratio (the title

@@ -140,11 +140,7 @@ void Playing::OnEvent(KrEvent* sender, int code) {
 
 // ---- Collaborators ------------------------------------------------------------------
 
-// Tuzzles::ShowOptionsDialog (label) once the application offers it to the play code; 2: closed.
-int Playing::RunOptionsDialog(const std::string& label) {
-    (void)label;
-    return 2;
-}
+int Playing::RunOptionsDialog(const std::string& label) { return TheApp().ShowOptionsDialog(label); }
 
 // Tuzzles::SaveGame once saved games land.
 void Playing::SaveRunningGame() {}

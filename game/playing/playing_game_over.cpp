@@ -46,9 +46,8 @@ void EnableFloors(Playing& p, bool on) {
     }
 }
 
-// The rank the game's score took, for the highscore screen to show; wired
-// once that screen can be reached from here.
-void StoreHighscoreRank(int rank) { (void)rank; }
+// The rank the game's score took, for the highscore screen to show.
+void StoreHighscoreRank(int rank) { TheApp().SetPendingHighscoreRank(rank); }
 
 void DeleteSavedGame(int gameType) {
     TuzzlesBase& app = TheApp();

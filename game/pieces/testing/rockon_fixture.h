@@ -69,6 +69,9 @@ protected:
         playing.gameType = 0;
         Rockons::SetObjectList(&objects);
         Rockons::SetSoundObserver([this](std::string_view file) { sounds.emplace_back(file); });
+        // The rockons find no sound handles here, whatever an application of
+        // the same test binary loaded.
+        Rockons::SetSoundSource([](std::string_view) -> SoundHandle* { return nullptr; });
         Rockons::SetSpeechObserver([this](GameSprite&, int dx, int dy, std::string_view key) {
             said.push_back(std::string(key) + " " + std::to_string(dx) + " " + std::to_string(dy));
         });
@@ -78,6 +81,7 @@ protected:
     ~RockonTest() override {
         Rockons::SetObjectList(nullptr);
         Rockons::SetSoundObserver(nullptr);
+        Rockons::SetSoundSource(nullptr);
         Rockons::SetSpeechObserver(nullptr);
         Rockons::SetBitLauncher(nullptr);
         Grid().Clear();

@@ -1,0 +1,72 @@
+#include "game/frontend/award_popup.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/kr_font.h"
+#include "engine/text_box.h"
+#include "game/app/dialog_kit.h"
+#include "game/app/tuzzles_base.h"
+#include "sound/sound_handle.h"
+
+namespace {
+
+constexpr const char* kAwardSound = "states/playing/trophy_awarded.ogg";
+
+class AwardPopup : public FancyDlg_BR {
+public:
+    void HandleKey(int key) override {
+        if (key == kDlgKeyEnter) {
+            EndDialog(1);
+            return;
+        }
+        FancyDlg_BR::HandleKey(key);
+    }
+};
+
+}  // namespace
+
+void ShowAwardPopup(const std::string& message, int index) {
+    TuzzlesBase& app = TheApp();
+    // One pair of fonts for the whole run.
+    static const auto labelFont = std::make_unique<KrMonoFont>(app.m_fntMono14);
+    static const auto textFont = std::make_unique<KrMonoFont>(*app.m_pDialogFont);
+
+    AwardPopup popup;
+    popup.Setup(textFont.get(), *labelFont, 595, 280, kLabelsOkEscape);
+    const KrRect bg = popup.Background()->GetRect();
+
+    KrOverlay box(31);
+    box.CopyAttributes(GetFrame9(kFramePurpleBox, 300, 196));
+    box.AlignRightCenter(bg);
+    box.MoveBy(-40, -15);
+    popup.AddChild(&box, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, true);
+    KrTextBox text;
+    text.Create(box.ScaledWidth() - 20, box.ScaledHeight() - 20, *textFont);
+    text.SetWrap(true);
+    text.SetText(message);
+    text.CenterIn(box.GetRect());
+    popup.AddChild(&text, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, true);
+
+    KrOverlay well(31);
+    well.CopyAttributes(GetFrame9(kFrameSunkenBox, 200, 196));
+    well.AlignLeftCenter(bg);
+    well.MoveBy(40, -15);
+    popup.AddChild(&well, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, true);
+    KrOverlay trophy(31);
+    trophy.CopyAttributes(app.m_Overlays.Dialog.Trophy[static_cast<std::size_t>(std::clamp(index, 0, 11))]);
+    trophy.CenterOnOverlay(well);
+    popup.AddChild(&trophy, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, true);
+
+    KrOverlay title(31);
+    title.CopyAttributes(app.m_Overlays.Dialog.AwardsTitle);
+    title.AlignTopLeft(bg);
+    title.MoveBy(-50, -90);
+    popup.AddChild(&title, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, true);
+
+    popup.Move(app.ScreenWidth() / 2 - (bg.right - bg.left) / 2, 150);
+    if (SoundHandle* sound = app.FindLoadedSound(kAwardSound)) {
+        sound->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, false);
+    }
+    popup.DoModal(0);
+}
