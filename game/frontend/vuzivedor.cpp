@@ -125,33 +125,35 @@ void Vuzivedor::Init() {
     farCrowd_.Image().CopyAttributes(nearCrowd_.Image());
     farCrowd_.Image().SetTiles(28, 4, 7);
 
-    // The location panel's texts.
-    panelName_.Create(198, 44, app.m_fntMono14);
-    panelName_.SetTextColour(0xFFFFFF);
-    panelShadow_.CreateWithOwnFont(198, 44, app.m_fntMono14);
-    panelShadow_.SetTextColour(0x623B3C);
-    panelKind_.Create(267, 35, app.m_fntMono12);
-    panelKind_.SetTextColour(0xFFFFFF);
-    panelDescription_.Create(268, 100, app.m_fntMono12);
-    panelDescription_.SetTextColour(0xFFEBF5);
-    panelDescription_.SetWrap(true);
-    // The purchase popup's texts.
-    purchaseName_.Create(198, 34, app.m_fntMono14);
-    purchaseName_.SetTextColour(0xFFFFFF);
-    purchaseShadow_.CreateWithOwnFont(198, 34, app.m_fntMono14);
-    purchaseShadow_.SetTextColour(0x623B3C);
-    purchaseKindNote_.Create(267, 32, app.m_fntMono12);
-    purchaseKindNote_.SetTextColour(0xDCFFDC);
-    purchasePrice_.Create(267, 32, app.m_fntMono12);
-    purchasePrice_.SetTextColour(0xDCFFFF);
-    purchaseText_.Create(267, 99, app.m_fntMono12);
-    purchaseText_.SetTextColour(0xFFFFFF);
-    purchaseText_.SetWrap(true);
-    for (KrTextBox* box : {&panelName_, &panelShadow_, &panelKind_, &panelDescription_, &purchaseName_, &purchaseShadow_,
-                           &purchaseKindNote_, &purchasePrice_, &purchaseText_}) {
-        box->SetLayer(13);
+    // The location panel's texts, then the purchase popup's; a name's
+    // shadow has a font of its own, recoloured.
+    const struct {
+        KrTextBox* box;
+        int width, height;
+        const KrMonoFont& font;
+        std::uint32_t colour;
+        bool ownFont, wrap;
+    } texts[] = {
+        {&panelName_, 198, 44, app.m_fntMono14, 0xFFFFFF, false, false},
+        {&panelShadow_, 198, 44, app.m_fntMono14, 0x623B3C, true, false},
+        {&panelKind_, 267, 35, app.m_fntMono12, 0xFFFFFF, false, false},
+        {&panelDescription_, 268, 100, app.m_fntMono12, 0xFFEBF5, false, true},
+        {&purchaseName_, 198, 34, app.m_fntMono14, 0xFFFFFF, false, false},
+        {&purchaseShadow_, 198, 34, app.m_fntMono14, 0x623B3C, true, false},
+        {&purchaseKindNote_, 267, 32, app.m_fntMono12, 0xDCFFDC, false, false},
+        {&purchasePrice_, 267, 32, app.m_fntMono12, 0xDCFFFF, false, false},
+        {&purchaseText_, 267, 99, app.m_fntMono12, 0xFFFFFF, false, true},
+    };
+    for (const auto& t : texts) {
+        if (t.ownFont) {
+            t.box->CreateWithOwnFont(t.width, t.height, t.font);
+        } else {
+            t.box->Create(t.width, t.height, t.font);
+        }
+        t.box->SetTextColour(t.colour);
+        t.box->SetWrap(t.wrap);
+        t.box->SetLayer(13);
     }
-    panelShadow_.SetLayer(13);
 
     MakeToolbarButton(exit_, "btn_toolbar.png", "EXIT");
     MakeToolbarButton(shop_, "btn_toolbar_green.png", "SHOP");
