@@ -1,0 +1,84 @@
+"""Walks the real program from the title into the town with a player who
+has 400 coins, opens the shop, buys the Power Station, plays it, which leads
+to the factory map, and starts the first factory level.  Saves a screenshot
+of the town, the shop, the factory map and the level into OUTDIR and checks
+each is drawn and differs from the one before.
+
+    town_xvfb.py PROGRAM OUTDIR
+"""
+
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+import title_screens as title  # noqa: E402
+
+SHOP = (299, 571)            # the town's SHOP button
+POWER_STATION_SLOT = (569, 572)  # the shop's second slot: the Power Station
+POWER_STATION = (207, 286)   # its outline on the map once built
+TOWN_PLAY = (429, 546)
+FIRST_LEVEL = (137, 133)     # the factory map's SUNSHINE button on the power window
+
+
+def prepare(home):
+    """A player, ANN, with 400 coins, chosen in the registry."""
+    folder = os.path.join(home, "data", "Krandell Games", "Tuzzles")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "player0.plr"), "w") as f:
+        f.write("Name=ANN\nID=1\nHasPlayedBefore0=1\n[COINS]\nTotalCoins=400\nCoinsEarnedThisGame=0\n")
+    with open(os.path.join(home, "registry.txt"), "w") as f:
+        f.write("KRREG 1\nK =Software\nK =Software\\Krandell\nK =Software\\Krandell\\Tuzzles\n"
+                "V 4 =CurrentPlayer =%00%00%00%00\nEND\n")
+
+
+def main():
+    program, outdir = sys.argv[1], sys.argv[2]
+    os.makedirs(outdir, exist_ok=True)
+    shots = []
+
+    def shot(game, name, before, least=0.1):
+        image = game.wait_until(lambda im: changed_fraction(im, before) > least and colourful(im), 60, name)
+        time.sleep(1.5)  # let slides and fades finish
+        image = game.shot(os.path.join(outdir, f"{name}.png"))
+        shots.append(name)
+        return image
+
+    with tempfile.TemporaryDirectory() as home:
+        prepare(home)
+        with XGame(program, home) as game:
+            at_title = game.wait_until(title.is_title, 180, "the title")
+            time.sleep(1)
+            game.click(*title.PLAY)
+            town = shot(game, "town", at_title, 0.6)
+            time.sleep(3)
+            game.click(*SHOP)
+            shop = shot(game, "shop", town, 0.02)
+            time.sleep(2)
+            game.move(*POWER_STATION_SLOT)
+            time.sleep(1)
+            game.click(*POWER_STATION_SLOT)
+            # The shop slides out, the Power Station is built, the map slides in.
+            time.sleep(12)
+            game.move(*POWER_STATION)
+            time.sleep(1)
+            game.click(*POWER_STATION)
+            time.sleep(2)
+            built = game.grab()
+            game.click(*TOWN_PLAY)
+            factory = shot(game, "factory", built, 0.5)
+            time.sleep(2)
+            game.click(*FIRST_LEVEL)
+            # The glorp wipe covers the map and the first factory level starts.
+            time.sleep(6)
+            shot(game, "factory_level", factory, 0.5)
+    print("town_xvfb: " + ", ".join(shots) + " drawn")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except XGameError as error:
+        sys.exit(f"town_xvfb: {error}")
