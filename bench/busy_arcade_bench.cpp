@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/screen_copy.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
@@ -89,14 +90,6 @@ void BusyArcadeUpdate(benchmark::State& state) {
 }
 BENCHMARK(BusyArcadeUpdate)->Unit(benchmark::kMicrosecond);
 
-void ReferenceScreenCopy(benchmark::State& state) {
-    std::vector<std::uint32_t> from(800 * 600, 0xFF336699u), to(800 * 600);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/screen_copy.h"
 #include "engine/particle_system.h"
 #include "framework/app/widget.h"
 #include "framework/graphics/dd_image.h"
@@ -195,14 +196,6 @@ BENCHMARK(PlayFrame2D)->Unit(benchmark::kMillisecond);
 void PlayFrame2DScreenNotRescanned(benchmark::State& state) { PlayFrames(state, true); }
 BENCHMARK(PlayFrame2DScreenNotRescanned)->Unit(benchmark::kMillisecond);
 
-void ReferenceScreenCopy(benchmark::State& state) {
-    std::vector<std::uint32_t> from(800 * 600, 0xFF336699u), to(800 * 600);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
