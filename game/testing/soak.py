@@ -2,9 +2,10 @@
 title into the town and the self-playing demonstration, and lets the
 demonstration play for the given minutes while it samples the program's
 resident memory and CPU time once a second.  It fails on a crash, on a
-sanitizer report, or on memory that keeps growing after the first minute
-(more than 2 MB).  It prints the figures and writes a plot of memory over
-time as a PNG.
+sanitizer report, or on memory that keeps growing once the demonstration has
+warmed up (more than 2 MB; soak_judge.py says how that is judged).  It
+prints the figures, writes every sample to soak_samples.csv and a plot of
+memory over time as a PNG.
 
     soak.py PROGRAM MINUTES OUTDIR
 """
@@ -18,10 +19,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import Image, ImageDraw  # noqa: E402
 from xdrive import XGame, XGameError, changed_fraction  # noqa: E402
 import title_screens as title  # noqa: E402
+import soak_judge  # noqa: E402
 
 GATE = (131, 69)          # The Gate's outline on the town map
 TOWN_PLAY = (429, 546)    # the town's PLAY button
-GROWTH_LIMIT_KB = 2048
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -67,12 +68,7 @@ def enter_demo(game, outdir):
     time.sleep(5)
 
 
-def median(values):
-    values = sorted(values)
-    return values[len(values) // 2] if values else 0
-
-
-def plot(samples, path):
+def plot(samples, verdict, path):
     w, h, pad = 640, 320, 40
     image = Image.new("RGB", (w, h), (24, 20, 40))
     draw = ImageDraw.Draw(image)
@@ -84,6 +80,14 @@ def plot(samples, path):
         points = [(pad + (t / t_end) * (w - 2 * pad), h - pad - (r - lo) / (hi - lo) * (h - 2 * pad))
                   for (t, _, _), r in zip(samples, rss)]
         draw.line(points, fill=(240, 200, 90), width=2)
+        # The end of the warm-up, and each judged window's median.
+        x = pad + min(soak_judge.WARMUP_S / t_end, 1) * (w - 2 * pad)
+        draw.line([(x, pad), (x, h - pad)], fill=(110, 100, 150))
+        for start, value in verdict["windows"]:
+            x0 = pad + start / t_end * (w - 2 * pad)
+            x1 = pad + min((start + soak_judge.WINDOW_S) / t_end, 1) * (w - 2 * pad)
+            y = h - pad - (value / 1024 - lo) / (hi - lo) * (h - 2 * pad)
+            draw.line([(x0, y), (x1, y)], fill=(120, 220, 140), width=2)
         draw.text((pad, 8), f"resident memory, {lo:.1f} to {hi:.1f} MB over {t_end / 60:.1f} minutes",
                   fill=(230, 230, 230))
     draw.rectangle([pad, pad, w - pad, h - pad], outline=(120, 110, 160))
@@ -117,18 +121,21 @@ def main():
     if "ERROR: AddressSanitizer" in errors or "runtime error:" in errors:
         failures.append("a sanitizer report (see soak_stderr.txt)")
 
-    plot(samples, os.path.join(outdir, "soak_memory.png"))
+    verdict = soak_judge.judge(samples)
+    plot(samples, verdict, os.path.join(outdir, "soak_memory.png"))
+    with open(os.path.join(outdir, "soak_samples.csv"), "w") as f:
+        f.write("seconds,resident_kb,cpu_seconds\n")
+        for t, rss, cpu in samples:
+            f.write(f"{t:.1f},{rss},{cpu:.2f}\n")
     if samples:
-        settled = [s[1] for s in samples if 60 <= s[0] < 90] or [samples[0][1]]
-        last = [s[1] for s in samples[-30:]]
-        growth = median(last) - median(settled)
         duration = samples[-1][0]
         cpu = (samples[-1][2] - samples[0][2]) / duration * 100 if duration > 0 else 0
-        print(f"soak: {duration / 60:.1f} minutes, resident {min(s[1] for s in samples) / 1024:.1f}-"
-              f"{max(s[1] for s in samples) / 1024:.1f} MB, growth after the first minute {growth / 1024:.2f} MB, "
+        print(f"soak: {duration / 60:.1f} minutes, resident at start {samples[0][1] / 1024:.1f} MB, "
+              f"at the end {samples[-1][1] / 1024:.1f} MB, peak {max(s[1] for s in samples) / 1024:.1f} MB, "
               f"CPU {cpu:.0f} % of a core")
-        if duration >= 120 and growth > GROWTH_LIMIT_KB:
-            failures.append(f"memory grew by {growth / 1024:.1f} MB after the first minute")
+        print("soak: " + soak_judge.describe(verdict))
+        if verdict["failed"]:
+            failures.append(f"memory kept growing after the warm-up, by {verdict['growth_kb'] / 1024:.1f} MB")
     if failures:
         sys.exit("soak: " + "; ".join(failures))
     print("soak: passed")
