@@ -24,34 +24,16 @@
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/playing_base.h"
 #include "game/pieces/testing/saved_sprite.h"
+#include "game/screen/testing/idle_playing.h"
 #include "game/screen/screen_effects.h"
 #include "platform/random.h"
 
 namespace screen_testing {
 
 // An in-game state that records the coins it is paid and ignores the rest.
-class CoinPlaying : public PlayingBase {
+class CoinPlaying : public IdlePlaying {
 public:
-    void ClearPlayfield() override {}
-    void ShowCombo(int, int, int) override {}
-    void ShowRockSmasherBonus(int, int, int, int) override {}
-    void UpdateSwitch(int) override {}
-    void ResetComboCount() override {}
-    void ShakeCauldra(float, SoundHandle*) override {}
-    void GameOverEffect() override {}
-    void SpawnLilRocks(int, int, int) override {}
-    void SmashCell(GridCell) override {}
-    void HitCell(int, int) override {}
-    bool GrowTuzzleAt(int, int) override { return false; }
-    void AddPoints(int, int, bool, int, int) override {}
     void AddCoins(int count, int) override { coins.push_back(count); }
-    void SpawnExcessGlorpBall(int) override {}
-    void ShowPopupImage(GameItem&) override {}
-    void EndMove() override {}
-    void AddTime(int, int, int) override {}
-    bool SerializeGame(SaveStream) override { return true; }
-    void RestartLevel(int) override {}
-    void SetStackHeight(int, bool) override {}
 
     std::vector<int> coins;
 };

@@ -22,6 +22,7 @@
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/playing_base.h"
 #include "game/pieces/saved_bytes.h"
+#include "game/screen/testing/idle_playing.h"
 #include "game/screen/vessel_sounds.h"
 #include "platform/random.h"
 
@@ -29,7 +30,7 @@ namespace vessel_testing {
 
 // The in-game state as the tubes and chambers see it: records the excess
 // glorp balls asked for and the freed slots.
-class TestPlaying : public PlayingBase {
+class TestPlaying : public screen_testing::IdlePlaying {
 public:
     TestPlaying() {
         grid.grid_x_origin = 175;
@@ -40,26 +41,7 @@ public:
         Pieces::SetPlaying(this);
     }
     ~TestPlaying() override { Pieces::SetPlaying(nullptr); }
-    void ClearPlayfield() override {}
-    void ShowCombo(int, int, int) override {}
-    void ShowRockSmasherBonus(int, int, int, int) override {}
-    void UpdateSwitch(int) override {}
-    void ResetComboCount() override {}
-    void ShakeCauldra(float, SoundHandle*) override {}
-    void GameOverEffect() override {}
-    void SpawnLilRocks(int, int, int) override {}
-    void SmashCell(GridCell) override {}
-    void HitCell(int, int) override {}
-    bool GrowTuzzleAt(int, int) override { return false; }
-    void AddPoints(int, int, bool, int, int) override {}
-    void AddCoins(int, int) override {}
     void SpawnExcessGlorpBall(int index) override { excessBalls.push_back(index); }
-    void ShowPopupImage(GameItem&) override {}
-    void EndMove() override {}
-    void AddTime(int, int, int) override {}
-    bool SerializeGame(SaveStream) override { return true; }
-    void RestartLevel(int) override {}
-    void SetStackHeight(int, bool) override {}
 
     std::vector<int> excessBalls;
 };
