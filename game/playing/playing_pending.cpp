@@ -10,4 +10,3 @@ void Playing::ResetComboCount() {}
 void Playing::ShakeCauldra(float, SoundHandle*) {}
 void Playing::SpawnExcessGlorpBall(int) {}
 void Playing::ShowPopupImage(GameItem&) {}
-bool Playing::SerializeGame(SaveStream) { return false; }
