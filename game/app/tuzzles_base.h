@@ -92,6 +92,17 @@ public:
     // The rank a finished game's score took in its highscore table, for the
     // highscore screen to show (-1: none).
     virtual void SetPendingHighscoreRank(int rank) { (void)rank; }
+    // Saved games (Tuzzles gives the bodies; game/saves).  SaveGame writes
+    // the running game to the current player's save of its type (false when
+    // no player is selected or a step fails; the old save then stays).
+    // LoadPendingGame reads the pending save's object part into the running
+    // game and lets the pending save go, whatever the result.
+    // DeletePendingSave closes and deletes the pending save's file.
+    // DeleteSave deletes the current player's save of the running game's type.
+    virtual bool SaveGame() { return false; }
+    virtual bool LoadPendingGame() { m_PendingSave = FileHandle(); return false; }
+    virtual void DeletePendingSave() { m_PendingSave = FileHandle(); }
+    virtual void DeleteSave() {}
     // True once the loading task list has run.
     bool IsLoaded() const { return m_Loaded; }
 

@@ -1,0 +1,57 @@
+#pragma once
+// The save file as a whole: its version check, its deletion through an open
+// handle, and its writing.
+//
+// A save is built in memory and then put on the disk in one piece: written
+// to a temporary file in the save's own folder, flushed and synced, renamed
+// over the old save, and the folder synced.  A failure at any step removes
+// the temporary file and leaves the old save as it was, so a crash or a
+// full disk never leaves half a save behind.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/files/file_object.h"
+#include "foundation/ini/ini_file.h"
+
+namespace Saves {
+
+// "SaveGameVersion" of the configuration's top section (0 when missing).
+std::int32_t SaveGameVersion(const KrInifile& gameIni);
+
+// True when the open file's first int32 equals version.  The file's
+// position is left where it was.
+bool CheckSaveVersion(const FileHandle& file, std::int32_t version);
+
+// Releases the handle (set to null; the file closes with its last
+// reference) and removes the file by the path it had; true when removed.
+// False, and nothing removed, for an empty handle or a handle without a path.
+bool CloseAndDeleteFile(FileHandle& file);
+
+// The steps of putting a finished file on the disk; tests replace them to
+// fail one step.
+class SaveFileSystem {
+public:
+    virtual ~SaveFileSystem() = default;
+    // A new temporary file beside path, open for writing; null on failure.
+    virtual std::FILE* CreateTemp(const std::string& path, std::string* tempPath);
+    virtual bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
+    // Flush and sync to the disk.
+    virtual bool Sync(std::FILE* file);
+    virtual bool Close(std::FILE* file);
+    // Replaces `to` atomically and syncs its folder.
+    virtual bool Rename(const std::string& from, const std::string& to);
+    virtual bool Remove(const std::string& path);
+
+    // The platform's file system.
+    static SaveFileSystem& Default();
+};
+
+// Puts bytes at path as described above; false (old file untouched, no
+// temporary file left) when a step fails.
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         SaveFileSystem& files = SaveFileSystem::Default());
+
+}  // namespace Saves
