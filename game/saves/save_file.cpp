@@ -1,0 +1,69 @@
+#include "game/saves/save_file.h"
+
+#include "foundation/files/save_stream.h"
+#include "foundation/ini/ini_section.h"
+#include "platform/files.h"
+
+namespace Saves {
+
+std::int32_t SaveGameVersion(const KrInifile& gameIni) {
+    return KrInifile::GetGlobalSection(gameIni).GetInt("SaveGameVersion", 0);
+}
+
+bool CheckSaveVersion(const FileHandle& file, std::int32_t version) {
+    if (!KrFileLockedIsOpen(file)) return false;
+    CSectionGuard lock(FileLock());
+    const std::int32_t at = KrFileLockedTell(file);
+    if (at < 0 || !KrFileLockedSeek(file, 0, kSeekFromStart)) return false;
+    std::int32_t saved = 0;
+    const bool read = Kr::SerializeValue(saved, SaveStream(file, true));
+    const bool back = KrFileLockedSeek(file, at, kSeekFromStart);
+    return read && back && saved == version;
+}
+
+bool CloseAndDeleteFile(FileHandle& file) {
+    if (!file) return false;
+    const std::string path = KrFileLockedGetPath(file).c_str();
+    file = FileHandle();
+    if (path.empty()) return false;
+    return platform::RemoveFile(path);
+}
+
+// ---- Writing in one piece.
+
+std::FILE* SaveFileSystem::CreateTemp(const std::string& path, std::string* tempPath) {
+    return platform::CreateTempFileBeside(path, tempPath);
+}
+
+bool SaveFileSystem::Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) {
+    return count == 0 || std::fwrite(bytes, 1, count, file) == count;
+}
+
+bool SaveFileSystem::Sync(std::FILE* file) { return platform::SyncStream(file); }
+
+bool SaveFileSystem::Close(std::FILE* file) { return std::fclose(file) == 0; }
+
+bool SaveFileSystem::Rename(const std::string& from, const std::string& to) { return platform::RenameFile(from, to); }
+
+bool SaveFileSystem::Remove(const std::string& path) { return platform::RemoveFile(path); }
+
+SaveFileSystem& SaveFileSystem::Default() {
+    static SaveFileSystem files;
+    return files;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFileSystem& files) {
+    CSectionGuard lock(FileLock());
+    std::string temp;
+    std::FILE* file = files.CreateTemp(path, &temp);
+    if (file == nullptr) return false;
+    const bool written = files.Write(file, bytes.data(), bytes.size());
+    const bool synced = written && files.Sync(file);
+    // The file is closed whatever happened before.
+    const bool closed = files.Close(file);
+    if (written && synced && closed && files.Rename(temp, path)) return true;
+    files.Remove(temp);
+    return false;
+}
+
+}  // namespace Saves
