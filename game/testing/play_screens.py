@@ -1,0 +1,109 @@
+"""The in-game screen and the town as the tests that drive the real program
+in an X server see them: where things are on the 800 x 600 screen, how to
+read the board from a screenshot, and how to find a merge on it."""
+
+import colorsys
+import os
+
+# The board: 6 x 6 cells of 80 pixels from (175, 58); a tuzzle's body sits
+# low in its cell, so its colour is read a little below the cell's middle.
+BOARD_X, BOARD_Y, CELL = 175, 58, 80
+COLUMNS = ROWS = 6
+
+# The demonstration's board, before the first Arcade game.
+DEMO_X, DEMO_Y = 162, 16
+
+# The town.
+TOWN_GATE = (130, 80)        # The Gate's building (Arcade)
+TOWN_TEMPLE = (700, 270)     # The Temple (Karma), once bought
+TOWN_UNIVERSITY = (610, 95)  # The University (Puzzle), once bought
+TOWN_POWER_STATION = (207, 286)
+TOWN_PLAY = (429, 546)
+TOWN_SHOP = (299, 571)
+TOWN_EXIT = (206, 571)
+
+# The in-game screen's MENU button.
+GAME_MENU = (170, 530)
+
+
+def cell_centre(column, row):
+    return (BOARD_X + CELL * column + CELL // 2, BOARD_Y + CELL * row + CELL // 2)
+
+
+def cell_colour(image, column, row, origin=(BOARD_X, BOARD_Y)):
+    """The mean colour of a small patch of the cell's piece."""
+    x0, y0 = origin[0] + CELL * column + 35, origin[1] + CELL * row + 67
+    pixels = [image.getpixel((x, y))[:3] for x in range(x0, x0 + 10) for y in range(y0, y0 + 6)]
+    return tuple(sum(p[i] for p in pixels) // len(pixels) for i in range(3))
+
+
+def is_tuzzle_colour(rgb):
+    """Bright and saturated: a tuzzle, not a rockon, a coin or an empty cell."""
+    h, s, v = colorsys.rgb_to_hsv(*(c / 255 for c in rgb))
+    return s > 0.45 and v > 0.55
+
+
+def same_colour(a, b, tolerance=45):
+    return sum(abs(x - y) for x, y in zip(a, b)) <= tolerance
+
+
+def read_board(image, origin=(BOARD_X, BOARD_Y)):
+    """Rows of cells, each a colour (r, g, b) of a tuzzle or None."""
+    board = []
+    for row in range(ROWS):
+        line = []
+        for column in range(COLUMNS):
+            rgb = cell_colour(image, column, row, origin)
+            line.append(rgb if is_tuzzle_colour(rgb) else None)
+        board.append(line)
+    return board
+
+
+def tuzzle_count(image, origin=(BOARD_X, BOARD_Y)):
+    return sum(cell is not None for line in read_board(image, origin) for cell in line)
+
+
+def is_demo_screen(image, least=20):
+    """The demonstration's board, full of tuzzles."""
+    return tuzzle_count(image, (DEMO_X, DEMO_Y)) >= least
+
+
+def is_play_screen(image, least=18):
+    """A board with many tuzzles on it, framed by the vessel's brass."""
+    return tuzzle_count(image) >= least
+
+
+def find_merges(image):
+    """Pairs of neighbouring cells (column, row) holding tuzzles of one
+    colour, the lowest first."""
+    board = read_board(image)
+    pairs = []
+    for row in range(ROWS - 1, -1, -1):
+        for column in range(COLUMNS):
+            here = board[row][column]
+            if here is None:
+                continue
+            for dc, dr in ((1, 0), (0, -1), (-1, 0), (0, 1)):
+                c, r = column + dc, row + dr
+                if 0 <= c < COLUMNS and 0 <= r < ROWS and board[r][c] is not None and same_colour(here, board[r][c]):
+                    pairs.append(((column, row), (c, r)))
+    return pairs
+
+
+def drag_cells(game, a, b, steps=6):
+    (x0, y0), (x1, y1) = cell_centre(*a), cell_centre(*b)
+    points = [(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps) for i in range(steps + 1)]
+    game.drag(points, step_pause=0.04)
+
+
+def prepare_player(home, name="ANN", coins=0, extra=""):
+    """A player chosen in the registry, who has seen the demonstration and
+    the first-level pointers."""
+    folder = os.path.join(home, "data", "Krandell Games", "Tuzzles")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "player0.plr"), "w") as f:
+        f.write(f"Name={name}\nID=1\nShowSelfPlayingDemo=1\nHasSeenTutorial=1\n{extra}"
+                f"[COINS]\nTotalCoins={coins}\nCoinsEarnedThisGame=0\n")
+    with open(os.path.join(home, "registry.txt"), "w") as f:
+        f.write("KRREG 1\nK =Software\nK =Software\\Krandell\nK =Software\\Krandell\\Tuzzles\n"
+                "V 4 =CurrentPlayer =%00%00%00%00\nEND\n")
