@@ -43,16 +43,24 @@ TEST(ImageLibJ2k, CodestreamAndJp2DecodeExactly) {
         const char* name;
         OPJ_CODEC_FORMAT format;
         int components;
-    } cases[] = {{"rgb.j2k", OPJ_CODEC_J2K, 3}, {"rgba.jp2", OPJ_CODEC_JP2, 4}, {"grey.jp2", OPJ_CODEC_JP2, 1}};
+        int w, h;
+    } cases[] = {{"rgb.j2k", OPJ_CODEC_J2K, 3, 7, 5},
+                 {"rgba.jp2", OPJ_CODEC_JP2, 4, 7, 5},
+                 {"grey.jp2", OPJ_CODEC_JP2, 1, 7, 5},
+                 // Big enough to decode on the decoder's worker threads.
+                 {"big_rgba.jp2", OPJ_CODEC_JP2, 4, 300, 260}};
     for (const Case& c : cases) {
-        dir.WriteBytes(c.name, Gradient(c.format == OPJ_CODEC_JP2, 7, 5, c.components));
+        dir.WriteBytes(c.name, Gradient(c.format == OPJ_CODEC_JP2, c.w, c.h, c.components));
         ImagePtr image = LoadImageFile(dir.File(c.name), false);
         ASSERT_TRUE(image) << c.name;
-        ASSERT_EQ(image->GetWidth(), 7);
-        ASSERT_EQ(image->GetHeight(), 5);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x)
-                EXPECT_EQ(image->GetBits()[y * 7 + x], Expected(x, y, c.components)) << c.name << " " << x << "," << y;
+        ASSERT_EQ(image->GetWidth(), c.w);
+        ASSERT_EQ(image->GetHeight(), c.h);
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (image->GetBits()[y * c.w + x] != Expected(x, y, c.components) && wrong++ < 5)
+                    ADD_FAILURE() << c.name << " " << x << "," << y;
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 
