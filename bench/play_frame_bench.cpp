@@ -28,8 +28,8 @@
 // frame with that scan switched off (the screen's transparency forced):
 // the cost of the drawing itself, the figure to hold against the goal.
 //
-// The harness's display is the 2D (memory) one only: the 3D path is not
-// measured here (particle_bench and d3d_frame_bench cover 3D drawing).
+// The harness's display here is the 2D (memory) one: play_frame_3d_bench
+// draws the same screen on a real display, on the 3D path beside the 2D one.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +38,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/busy_play_screen.h"
 #include "bench/screen_copy.h"
 #include "engine/particle_system.h"
 #include "framework/app/widget.h"
@@ -56,96 +57,9 @@
 
 namespace {
 
-constexpr int kRelayEvery = 50;
-constexpr int kBalls = 40;
-constexpr int kBallReleaseUpdates = 450;  // 40 balls at one per 10 updates, and some falling time
-
-// A full board of 36 plain tuzzles, colours and sizes mixed.
-void FillBoard(Playing& p) {
-    CauldraGrid& grid = p.grid;
-    if (p.moveUnderWay) p.EndMove();
-    grid.Clear();
-    for (int c = 0; c < 6; ++c)
-        for (int r = 0; r < 6; ++r)
-            grid.PlaceItem(std::make_unique<Tuzzle>((c + 2 * r) % 7, (c * 5 + r) % 4), GridCell{c, r});
-    p.dropQueue.clear();
-    p.m_DropsPending = false;
-    p.m_Settling = false;
-    p.playSubstate = Playing::kPlaying;
-}
-
-// Effects that end by themselves (splashes, popups, bonuses, letters),
-// started again at every lay-out.
-void StartPassingEffects(Playing& p, int round) {
-    TuzzlesBase& app = TheApp();
-    ParticlePrototypes* proto = app.m_pParticlePrototypes;
-    KrParticleSystem& system = app.m_ParticleSystems[0];
-    for (int i = 0; i < 3; ++i) {
-        const int colour = (round + i) % 7;
-        KrParticleSystem::AddEmitter(proto->m_DropletParticle, proto->m_BigSplashEmitter, system,
-                                     &app.m_Overlays.GlorpDroplet[static_cast<std::size_t>(colour)],
-                                     260 + 110 * i, 320);
-    }
-    for (int i = 0; i < 4; ++i) p.AddPoints(10, i, true, 250 + 70 * i, 300);
-    p.AddCoins(5, 0);
-    p.AwardColBonus(5, 4, -1);
-    p.AwardRowBonus(4, 5, 1);
-    ScalyLetters::Clear();
-    ScalyLetters::MakeText("LEVEL 2", 200);
-}
-
-struct BusyScreen {
-    game_testing::GameHarness& game;
-    Playing* p = nullptr;
-    int round = 0;
-
-    explicit BusyScreen(game_testing::GameHarness& g) : game(g) {}
-
-    bool SetUp() {
-        game.StartAtTitle();
-        p = &game.StartMode(0, 1);
-        if (!game.StepUntil([&] { return p->playSubstate == Playing::kPlaying; }, 3000)) return false;
-        if (p->m_TuzzleChamber == nullptr || TheApp().m_pParticlePrototypes == nullptr) return false;
-        // The balls are released one at a time: let them all in.
-        FillBoard(*p);
-        p->m_TuzzleChamber->AddBalls(kBalls);
-        for (int i = 0; i < kBallReleaseUpdates; ++i) {
-            if (i % kRelayEvery == 0) FillBoard(*p);
-            game.Step(1);
-        }
-        // Steam at full strength for ever, on both sides of the vessel.
-        TuzzlesBase& app = TheApp();
-        ParticlePrototypes* proto = app.m_pParticlePrototypes;
-        proto->m_SteamEmitter.SetStrength(8);
-        for (const int x : {120, 680})
-            KrParticleSystem::AddEmitter(proto->m_SteamParticle, proto->m_SteamEmitter, app.m_ParticleSystems[0],
-                                         &app.m_Overlays.Steam, x, 560);
-        // Smoke puffing for ever under the vessel.
-        for (int i = 0; i < 3; ++i)
-            KrParticleSystem::AddEmitter(proto->m_SmokeParticle, proto->m_SmokeEmitter, app.m_ParticleSystems[0],
-                                         &app.m_Overlays.Smoke, 250 + 150 * i, 520);
-        p->m_EnergyBeam.SetLevel(4);
-        // The steam and the smoke reach their steady state.
-        for (int i = 0; i < 3 * kRelayEvery; ++i) {
-            if (i % kRelayEvery == 0) FillBoard(*p);
-            game.Step(1);
-        }
-        LayOut();
-        return true;
-    }
-
-    void LayOut() {
-        FillBoard(*p);
-        StartPassingEffects(*p, round++);
-        game.Step(12);  // the splashes and popups well under way
-    }
-};
-
-int LiveParticles() {
-    int n = 0;
-    for (const KrParticleSystem& s : TheApp().m_ParticleSystems) n += static_cast<int>(s.LiveParticleCount());
-    return n;
-}
+using busy_play::BusyScreen;
+using busy_play::kRelayEvery;
+using busy_play::LiveParticles;
 
 void PlayFrames(benchmark::State& state, bool skipScreenRescan) {
     game_testing::GameHarness& game = game_testing::GameHarness::Shared();

@@ -56,7 +56,10 @@ void RegisterEnvironmentOnce() {
 
 HarnessApp::HarnessApp() { commandLineParsed = true; }
 
+std::function<std::unique_ptr<Pyxa::DDInterface>(HarnessApp&)> HarnessApp::displayMaker;
+
 std::unique_ptr<Pyxa::DDInterface> HarnessApp::CreateDisplay() {
+    if (displayMaker) return displayMaker(*this);
     return std::make_unique<Pyxa::testing::FakeAppDisplay>(this);
 }
 

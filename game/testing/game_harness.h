@@ -74,6 +74,10 @@ public:
 
     std::function<void()> afterUpdate;
     int updates = 0;
+    // Makes the display instead of the memory one when set (benchmarks
+    // drawing on a real display, in 2D or 3D); set it before the
+    // application is built.
+    static std::function<std::unique_ptr<Pyxa::DDInterface>(HarnessApp&)> displayMaker;
 };
 
 // Thrown when the application asks to end the process.
