@@ -54,6 +54,9 @@ SaveFileSystem& SaveFileSystem::Default() {
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFileSystem& files) {
     CSectionGuard lock(FileLock());
+    // A save killed before its rename left its temporary file behind; saves
+    // are written one at a time under the file lock, so any found is stale.
+    platform::RemoveStaleTempFilesBeside(path);
     std::string temp;
     std::FILE* file = files.CreateTemp(path, &temp);
     if (file == nullptr) return false;
