@@ -27,11 +27,13 @@
 #include "game/pieces/stacker.h"
 #include "game/frontend/vuzivedor.h"
 #include "game/playing/playing.h"
+#include "game/saves/save_file.h"
 #include "foundation/math/kr_math.h"
 
 Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {
     m_pGlorpFader = &m_GlorpFader;
     m_pParticlePrototypes = &m_ParticlePrototypes;
+    m_ProfileHooks.check_save_version = [this](FileHandle& save) { return CheckSaveVersion(save); };
 }
 
 Tuzzles::~Tuzzles() {
@@ -224,14 +226,16 @@ void Tuzzles::OnQuit() {
         // As a click on the pause screen: back to the game.
         SwitchToState(kPlayingState);
     }
-    const int type = runningGameType ? runningGameType() : -1;
-    if (CurrentStateIndex() == kPlayingState && type >= 0 && type != kPuzzleGame && type != kFactoryGame) {
-        if (!m_Game.gameOver && saveRunningGame) {
+    const auto* playing = static_cast<const Playing*>(GetState(kPlayingState));
+    const int type = runningGameType ? runningGameType() : playing != nullptr ? playing->gameType : -1;
+    if (CurrentStateIndex() == kPlayingState && (type == kArcadeGame || type == kKarmaGame || type == kSpeedyGame)) {
+        if (!m_Game.gameOver) {
             // The save runs on live counters, and the pause comes back
             // whether or not it worked.
             const bool paused = KrTickCount::GlobalPauseDepth() > 0;
             if (paused) KrTickCount::ResumeAll();
-            if (!saveRunningGame()) DebugTrace("The running game could not be saved on quitting\n");
+            const bool saved = saveRunningGame ? saveRunningGame() : SaveGame();
+            if (!saved) DebugTrace("The running game could not be saved on quitting\n");
             if (paused) KrTickCount::PauseAll();
         }
         GetState(kPlayingState)->Leave(0);
@@ -261,9 +265,13 @@ int Tuzzles::ShowOptionsDialog(const std::string& label) {
     dialog->Move(ScreenWidth() / 2 - backgroundWidth / 2, 70);
     dialog->LoadVolumes();
     dialog->SetPlayerOptionsEnabled(!std::string(KrInifile::GetGlobalSection(m_Profile).GetPath().c_str()).empty());
+    // Every showing starts with the full-screen toggle released.
+    dialog->FullScreenToggle().SetState(EngineButton::kNormal);
+    dialog->FullScreenToggle().checked = 0;
     m_ScreenFader.FadeTo(30, 50);
     const int id = dialog->Run();
     if (id == 5) {
+        if (dialog->FullScreenToggleLatched()) Enable3D(!windowed);
         SaveSoundSettings();
     } else {
         // Volumes moved in the dialog go back to what the registry holds.
@@ -334,17 +342,18 @@ void Tuzzles::StartGame(int type) {
                 m_ScreenFader.FadeOut();
                 return;
             }
-            CloseAndDeleteSave(save);
+            Saves::CloseAndDeleteFile(save);
         } else if (answer == StartOrContinueDlg::kContinue) {
             m_PendingSave = save;
         }
         RemoveOngoingScores(GetPlayerName(), type);
         m_ScreenFader.FadeOut();
     } else if (save) {
-        CloseAndDeleteSave(save);
+        // A save of another version: never offered, and gone.
+        Saves::CloseAndDeleteFile(save);
     }
     save = nullptr;
-    if (m_PendingSave && ContinueSavedGame()) return;
+    if (m_PendingSave && ContinueSavedGame(type)) return;
     if (!newGameChosen && !ChooseDifficulty(type, expert)) return;
 
     // A new game.
@@ -366,20 +375,6 @@ void Tuzzles::StartGame(int type) {
         return;
     }
     m_GlorpFader.Start(StartTarget(type, expert));
-}
-
-bool Tuzzles::ContinueSavedGame() {
-    // Saved games cannot be read back yet: the pending save is let go and
-    // the game starts anew.
-    m_PendingSave = nullptr;
-    return false;
-}
-
-void Tuzzles::CloseAndDeleteSave(FileHandle& save) {
-    if (!save) return;
-    const std::string path = save->GetPath().c_str();
-    save = nullptr;
-    platform::RemoveFile(path);
 }
 
 void Tuzzles::ResetGameSession(int type, bool expert) {

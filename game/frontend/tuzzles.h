@@ -16,6 +16,9 @@
 #include "game/screen/particle_presets.h"
 
 class Loading;
+namespace Saves {
+class SaveFileSystem;
+}
 
 class Tuzzles : public TuzzlesBase {
 public:
@@ -76,11 +79,28 @@ public:
     // The loading screen.
     Loading* GetLoading();
 
-    // Until the in-game screen and the saved games are built: the running
-    // game's type (GameType; unset or -1: no game) and its save (true when
-    // saved).  The close request's autosave goes through them.
+    // ---- Saved games (tuzzles_saves.cpp; the file is game/saves).
+    // Writes the running game to "save<player>-<type>.dat" in the data
+    // folder: built whole in memory, then put on the disk in one piece, so a
+    // failure keeps the old save.  False without a player, for a Puzzle
+    // game, or when a step fails.
+    bool SaveGame() override;
+    // Reads the pending save's object part (the state part was read at
+    // CONTINUE) and lets the pending save go; a failed read deletes the file.
+    bool LoadPendingGame() override;
+    void DeletePendingSave() override;
+    void DeleteSave() override;
+    // The open save's first word is "SaveGameVersion" (its position kept).
+    bool CheckSaveVersion(const FileHandle& save);
+    // The current player's save of the game type ("" without a player).
+    std::string SavePath(int type);
+
+    // Seams of the close request's autosave: the running game's type (unset:
+    // the in-game screen's) and its save (unset: SaveGame).
     std::function<int()> runningGameType;
     std::function<bool()> saveRunningGame;
+    // The disk steps of a save (null: the platform's).
+    Saves::SaveFileSystem* saveFiles = nullptr;
 
     // The members of the play-screen layer that the application owns
     // (TuzzlesBase reaches them through m_pGlorpFader and
@@ -89,11 +109,10 @@ public:
     ParticlePrototypes m_ParticlePrototypes;
 
 private:
-    // Reads the pending save into the game; false when it cannot (the game
-    // then starts anew).
-    bool ContinueSavedGame();
-    // Closes a save file and deletes it.
-    static void CloseAndDeleteSave(FileHandle& save);
+    // Reads the pending save's state part into the game (the save must be
+    // of the type) and starts the wipe into the in-game screen; false, and
+    // the file deleted, when it cannot (the game then starts anew).
+    bool ContinueSavedGame(int type);
     // Hands the loaded sounds to the glorp wipe (blow, pop, trickle) and
     // to the chain display.
     void GiveScreenEffectsTheirSounds();

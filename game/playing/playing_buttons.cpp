@@ -142,8 +142,8 @@ void Playing::OnEvent(KrEvent* sender, int code) {
 
 int Playing::RunOptionsDialog(const std::string& label) { return TheApp().ShowOptionsDialog(label); }
 
-// Tuzzles::SaveGame once saved games land.
-void Playing::SaveRunningGame() {}
+// Tuzzles::SaveGame: a failed save keeps the old one, and the quit goes on.
+void Playing::SaveRunningGame() { TheApp().SaveGame(); }
 
 void Playing::DimScreen(bool on) {
     if (on)

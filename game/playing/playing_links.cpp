@@ -278,6 +278,11 @@ void Playing::StartMusic() { StartLevelMusic(); }
 // ---- Saved games.
 
 // Tuzzles::LoadPendingGame.
-bool Playing::LoadPendingGame() { return false; }
-// The pending save closed and deleted.
-void Playing::DiscardPendingSave() { TheApp().m_PendingSave = FileHandle(); }
+bool Playing::LoadPendingGame() { return TheApp().LoadPendingGame(); }
+// The pending save closed and deleted.  A failed read has deleted every
+// object it made again; the screen keeps no popup or chain display of it.
+void Playing::DiscardPendingSave() {
+    TheApp().DeletePendingSave();
+    m_TutorialPopups.fill(nullptr);
+    DeleteChainDisplays();
+}

@@ -1,0 +1,72 @@
+// A whole save file ("save%d-%d.dat") read as the game reads it: first the
+// state part at its fixed offsets, then the object part that follows it.
+// What the state part accepts must be sound (checked by the reader) and
+// must write back as the same number of bytes, which read again to the same
+// part.  The seeds are real saves of each mode written by the game
+// (fuzz/saves/seeds, see game/frontend/save_flow_test.cpp) and a sample part.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/files/memory_file.h"
+#include "foundation/files/save_stream.h"
+#include "fuzz/fuzz_target.h"
+#include "game/saves/game_state_part.h"
+#include "game/saves/testing/sample_state.h"
+
+namespace {
+
+std::vector<std::uint8_t> Write(const Saves::GameStatePart& part) {
+    FileHandle file = KrMemoryFile::Open();
+    fuzz::Check(Saves::WriteGameState(part, SaveStream(file, false)), "a read part writes");
+    return static_cast<KrMemoryFile&>(*file).Bytes();
+}
+
+// The version the seeds were written with; any other is refused at once.
+constexpr std::int32_t kVersion = 1;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FileHandle file = KrMemoryFile::Open(data, size);
+    Saves::GameStatePart part;
+    // The first word is taken as the version, so that damage past it is reached.
+    std::int32_t version = kVersion;
+    if (size >= 4) version = static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
+                                                       (static_cast<std::uint32_t>(data[3]) << 24));
+    if (!Saves::ReadGameState(SaveStream(file, true), version, -1, part)) return 0;
+    const std::int32_t objects = file->Tell();
+    const std::vector<std::uint8_t> again = Write(part);
+    fuzz::Check(again.size() == static_cast<std::size_t>(objects), "the part writes back at its own length");
+    Saves::GameStatePart reread;
+    FileHandle copy = KrMemoryFile::Open(again);
+    fuzz::Check(Saves::ReadGameState(SaveStream(copy, true), version, part.gameType, reread),
+                "a written part reads again");
+    fuzz::Check(Write(reread) == again, "a part read twice writes the same bytes");
+    // The object part follows at `objects`.
+    return 0;
+}
+
+std::vector<std::string> FuzzSeeds() {
+    std::vector<std::string> seeds;
+    Saves::GameStatePart sample = saves_testing::SamplePart();
+    sample.version = kVersion;
+    seeds.push_back(fuzz::AsString(Write(sample)));
+#ifdef KR_SAVE_SEEDS
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(KR_SAVE_SEEDS, ignored))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+#endif
+    return seeds;
+}

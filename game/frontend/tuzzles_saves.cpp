@@ -1,0 +1,88 @@
+// Tuzzles: saving the running game, continuing a saved one, and deleting saves.
+
+#include <string>
+
+#include "foundation/files/memory_file.h"
+#include "game/frontend/tuzzles.h"
+#include "game/playing/playing.h"
+#include "game/saves/game_state_part.h"
+#include "game/saves/playing_objects.h"
+#include "game/saves/save_file.h"
+#include "platform/files.h"
+
+namespace {
+
+Playing& ThePlaying(Tuzzles& app) { return *static_cast<Playing*>(app.GetState(kPlayingState)); }
+
+// The object part of the save (cursor, object lists, grid and the in-game
+// screen's members), after the state part.
+bool SerializeObjectPart(SaveStream stream) { return SerializePlayingObjects(stream); }
+
+}  // namespace
+
+std::string Tuzzles::SavePath(int type) {
+    if (m_CurrentPlayer < 0) return {};
+    return Profiles().SavePath(m_CurrentPlayer, type);
+}
+
+bool Tuzzles::CheckSaveVersion(const FileHandle& save) {
+    return Saves::CheckSaveVersion(save, Saves::SaveGameVersion(m_GameIni));
+}
+
+bool Tuzzles::SaveGame() {
+    if (GetState(kPlayingState) == nullptr || !HasPlayer()) return false;
+    Playing& playing = ThePlaying(*this);
+    const int type = playing.gameType;
+    // A Puzzle game is never saved, and a type outside the game's none.
+    if (type < kArcadeGame || type > kSpeedyGame || type == kPuzzleGame) return false;
+    const std::string path = SavePath(type);
+    if (path.empty()) return false;
+
+    FileHandle bytes = KrMemoryFile::Open();
+    const SaveStream stream(bytes, false);
+    if (!Saves::SerializeGameState(stream, Saves::SaveGameVersion(m_GameIni), type, m_Game, playing)) return false;
+    // The objects only exist while the in-game screen is current.
+    if (CurrentStateIndex() == kPlayingState && !SerializeObjectPart(stream)) {
+        DebugTrace("The running game's objects could not be saved; the old save is kept\n");
+        return false;
+    }
+    const bool written = Saves::WriteFileAtomically(path, static_cast<KrMemoryFile&>(*bytes).Bytes(),
+                                                    saveFiles != nullptr ? *saveFiles : Saves::SaveFileSystem::Default());
+    if (!written) DebugTrace("The save \"%s\" could not be written; the old save is kept\n", path.c_str());
+    return written;
+}
+
+bool Tuzzles::ContinueSavedGame(int type) {
+    Playing& playing = ThePlaying(*this);
+    std::string why;
+    if (!Saves::SerializeGameState(SaveStream(m_PendingSave, true), Saves::SaveGameVersion(m_GameIni), type, m_Game,
+                                   playing, &why)) {
+        DebugTrace("The saved game cannot be continued (%s); it is deleted\n", why.c_str());
+        Saves::CloseAndDeleteFile(m_PendingSave);
+        return false;
+    }
+    // The pending save stays open at its object part, read when the
+    // in-game screen is entered.
+    m_GlorpFader.Start(kPlayingState);
+    return true;
+}
+
+bool Tuzzles::LoadPendingGame() {
+    FileHandle save = m_PendingSave;
+    m_PendingSave = FileHandle();
+    if (!KrFileLockedIsOpen(save)) return false;
+    if (SerializeObjectPart(SaveStream(save, true))) return true;
+    DebugTrace("The saved game's objects cannot be read; the save is deleted and a new game starts\n");
+    Saves::CloseAndDeleteFile(save);
+    return false;
+}
+
+void Tuzzles::DeletePendingSave() {
+    if (m_PendingSave) Saves::CloseAndDeleteFile(m_PendingSave);
+}
+
+void Tuzzles::DeleteSave() {
+    if (GetState(kPlayingState) == nullptr) return;
+    const std::string path = SavePath(ThePlaying(*this).gameType);
+    if (!path.empty() && platform::PathExists(path)) platform::RemoveFile(path);
+}
