@@ -12,7 +12,6 @@
 #include "game/playing/playing.h"
 #include "game/playing/playing_utils.h"
 #include "game/screen/particle_presets.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -48,13 +47,6 @@ void EnableFloors(Playing& p, bool on) {
 
 // The rank the game's score took, for the highscore screen to show.
 void StoreHighscoreRank(int rank) { TheApp().SetPendingHighscoreRank(rank); }
-
-void DeleteSavedGame(int gameType) {
-    TuzzlesBase& app = TheApp();
-    if (app.m_CurrentPlayer < 0) return;
-    const std::string path = app.Profiles().SavePath(app.m_CurrentPlayer, gameType);
-    if (platform::PathExists(path)) platform::RemoveFile(path);
-}
 
 }  // namespace
 
@@ -114,7 +106,8 @@ void Playing::StartGameOver() {
     FadeOutLevelSong(500);
 
     PlayingUtils::StartBusyCursor(DoneOverlay().GetRect(), app.m_Cursor);
-    DeleteSavedGame(gameType);
+    // The game is over: its save goes (Tuzzles::DeleteSave).
+    app.DeleteSave();
     app.SuspendButtons(false);
 
     if (m_DraggedItem != nullptr) {
