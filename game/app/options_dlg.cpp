@@ -457,7 +457,7 @@ std::vector<std::string> TipLines(const std::string& tips) {
 
 }  // namespace
 
-TipDlg::TipDlg() : FancyDlg(0) {}
+TipDlg::TipDlg() : FancyDlg(1) {}
 
 TipDlg::~TipDlg() = default;
 
@@ -500,7 +500,9 @@ void TipDlg::BuildTipPage(const std::string& tips) {
     const int pick = count > 0 ? RandomInt(0, count - 1) : 0;
     const std::string tip = TipText(tips, pick);
     const int breaks = static_cast<int>(std::count(tip.begin(), tip.end(), '\n'));
-    const int height = count > 0 ? (breaks + 1) * text.GetLineHeight() + 10 : inner_.ScaledHeight() - 20;
+    // Never taller than the panel, however many breaks a damaged tip holds.
+    const int fit = inner_.ScaledHeight() - 20;
+    const int height = count > 0 ? std::min((breaks + 1) * text.GetLineHeight() + 10, fit) : fit;
     textBox_.Create(inner_.ScaledWidth() - 20, height, text);
     textBox_.SetText(tip);
     textBox_.CenterIn(inner_.GetRect());
@@ -514,7 +516,7 @@ void TipDlg::BuildTipPage(const std::string& tips) {
     AddChild(&glorp_, kKeepOffset, kKeepOffset, true);
     AddChild(&tipsTitle_, kKeepOffset, kKeepOffset, true);
 
-    showTips_.InitFromStripOverlay(app.m_Overlays.SmallCheckbox, EngineButton::kToggle);
+    showTips_.InitFromStripOverlay(app.m_Overlays.SmallCheckboxDlg, EngineButton::kToggle);
     Latch(showTips_, true);
     showTips_.AlignBottomLeft(bg);
     showTips_.MoveBy(40, -45);

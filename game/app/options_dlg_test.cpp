@@ -362,4 +362,18 @@ TEST_F(TipDlgTest, APageWithoutTipsSaysSoAndEnterClosesItWithTheBoxKept) {
     EXPECT_TRUE(page.ShowTipsAtStartup());
 }
 
+TEST_F(TipDlgTest, ATipOfManyBreaksStaysInsideThePanelWithTheButtonBarAtTheBottomRight) {
+    TipDlg page;
+    EXPECT_EQ(page.Style(), 1);
+    // Without a tip the box fills the panel less 10 pixels to each edge.
+    page.BuildTipPage("");
+    const int panelFill = page.TextBox().ScaledHeight();
+    ASSERT_GT(panelFill, 100);
+    std::string tip = "many";
+    for (int i = 0; i < 400; ++i) tip += "\\nline";
+    page.BuildTipPage(tip);
+    EXPECT_EQ(page.TextBox().ScaledHeight(), panelFill);
+    EXPECT_EQ(page.ShowTipsBox().ScaledWidth(), App().m_Overlays.SmallCheckboxDlg.GetTileWidth());
+}
+
 }  // namespace

@@ -219,6 +219,22 @@ public:
     // Pieces carried over to the next level, in the order they were recorded.
     std::vector<SavedPieceState> m_SavedStates;
 
+    // ---- Start-up tips, the first level's pointers and the switch hint (playing_guidance.cpp)
+    static constexpr std::size_t kTutorialPointers = 3;
+    // The slot of m_TutorialPopups (and the bank picture) of the switch hint.
+    static constexpr std::size_t kSwitchHintSlot = 3;
+    // The tip page once a game has started (the session's tips flag), when
+    // the wipe is idle.
+    void ShowStartupTip();
+    // Level 1 while the tutorial runs: the pointers in turn once the board is
+    // ready, then the end after the two scripted merges or a deviation.
+    void UpdateFirstLevelTutorial();
+    // Factory switch levels: the pointer over the armed column after three
+    // wrong full tuzzles, taken away by the next merge.
+    void UpdateSwitchHint();
+    // No drops pending, past the countdown and no piece moving.
+    bool IsBoardReady();
+
     // ---- Undo (playing_undo.cpp; RestartLevel is with the pieces' calls)
     // The score, the level score and the plain tuzzles at a pick-up.
     void SaveMoveSnapshot();
@@ -424,6 +440,10 @@ private:
     void StartMusic();
     bool LoadPendingGame();
     void DiscardPendingSave();
+    // A pointer shown in a slot of m_TutorialPopups (any earlier one there
+    // closed), and the slot's pointer closed.
+    void ShowGuidancePopup(std::size_t slot, int picture, int x, int y);
+    void CloseGuidancePopup(std::size_t slot);
 
     // ---- Play input, merges, points and the end of a move (playing_input.cpp, playing_merges.cpp,
     // playing_points.cpp)

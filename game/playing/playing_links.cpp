@@ -197,8 +197,6 @@ void Playing::HideFactoryGuide() {
     FactoryGuide* guide = TheApp().m_pFactoryGuide;
     if (guide != nullptr && guide->IsShown()) guide->Hide();
 }
-// ShowStartupTip, UpdateFirstLevelTutorial and UpdateSwitchHint.
-void Playing::GuidanceStep() {}
 // MoviePlayer::Update.
 void Playing::MovieStep() {}
 // MoviePlayer running (its state not 3).
