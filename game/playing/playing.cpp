@@ -8,6 +8,7 @@
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/pieces_context.h"
+#include "game/playing/movie_player.h"
 #include "game/playing/playing_utils.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
@@ -48,6 +49,7 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     m_Chamber->SetLayer(31);
     m_EndLevelDialog = new PuzzleEndLevelDlg();
     MakePuzzleSelect();
+    m_MoviePlayer = new MoviePlayer();
 }
 
 Playing::~Playing() {
@@ -58,6 +60,8 @@ Playing::~Playing() {
     delete m_EndLevelDialog;
     m_EndLevelDialog = nullptr;
     DeletePuzzleSelect();
+    delete m_MoviePlayer;
+    m_MoviePlayer = nullptr;
     m_TuzzleChamber = nullptr;
     DeleteChainDisplays();
     m_UndoHistory.clear();

@@ -126,6 +126,10 @@ TEST_F(PlayingFlowTest, OnlyFalseOrZeroTurnsTheFrenzyPhaseOff) {
 }
 
 TEST_F(PlayingFlowTest, WithFrenzyOffAnArcadeLevelEndsAfterItsWaitAndTheNextOneStarts) {
+    // The player has seen the movies and leaves seen ones out.
+    KrInifile::SectionHandle top = UseProfile();
+    top.SetInt("LastMovieSeen", 3);
+    top.SetString("OnlyPlayNewMovies", "1");
     Playing& playing = Game().StartMode(kArcadeGame, 3);
     ASSERT_GE(StepToSubstate(playing, Playing::kPlaying), 0);
     playing.m_FrenzyOff = true;

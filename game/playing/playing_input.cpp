@@ -198,12 +198,6 @@ bool Playing::GuideBlocksInput() {
 
 void Playing::GameOverClick(int x, int y) { EndGameOver(x, y); }
 
-// The movie player's skip click, unless it is idle, once the movies land.
-void Playing::MovieClick(int x, int y) {
-    (void)x;
-    (void)y;
-}
-
 // The board as it is before the pick-up and the level score; a board text
 // of any other length than the writer's 150 characters is kept as empty.
 void Playing::AddPuzzleUndoRecord() {

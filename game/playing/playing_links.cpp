@@ -197,16 +197,6 @@ void Playing::HideFactoryGuide() {
     FactoryGuide* guide = TheApp().m_pFactoryGuide;
     if (guide != nullptr && guide->IsShown()) guide->Hide();
 }
-// MoviePlayer::Update.
-void Playing::MovieStep() {}
-// MoviePlayer running (its state not 3).
-bool Playing::MovieRunning() { return false; }
-// MoviePlayer::Play.
-void Playing::PlayMovie(int number) { (void)number; }
-// MoviePlayer::Stop.
-void Playing::StopMovie() {}
-// ChitChat.
-void Playing::ChatterStep() {}
 void Playing::ClearScalyLetters() { ScalyLetters::Clear(); }
 void Playing::MakeScalyText(const std::string& text, int placement) { ScalyLetters::MakeText(text, placement); }
 
@@ -228,10 +218,6 @@ void Playing::LevelRuleSteps() {
     UpdatePuzzleGlows();
     UpdateFactoryRules();
 }
-// UpdateTargetBonuses.
-void Playing::TargetBonusStep() {}
-// The target bonuses removed.
-void Playing::RemoveTargetBonuses() {}
 void Playing::DropFeederStep() { UpdateDrops(); }
 void Playing::GameOverStep() { CheckGameOver(); }
 void Playing::HideGameOverOverlays() { HideBrokenCauldra(); }

@@ -8,5 +8,4 @@ void Playing::ShowCombo(int, int, int) {}
 void Playing::ShowRockSmasherBonus(int, int, int, int) {}
 void Playing::ResetComboCount() {}
 void Playing::ShakeCauldra(float, SoundHandle*) {}
-void Playing::SpawnExcessGlorpBall(int) {}
 void Playing::ShowPopupImage(GameItem&) {}
