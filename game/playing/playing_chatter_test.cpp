@@ -132,6 +132,38 @@ TEST_F(ChatterTest, AfterTenQuietSecondsSomeRockonChatsAndTheChatClockRestarts) 
     EXPECT_LT(playing_->levelTimers[Playing::kChatTimer2].Elapsed(), 100u);
 }
 
+TEST_F(ChatterTest, ARockonUnderAFullTuzzleHeldOverTwoSecondsWorriesAboutTheScrubber) {
+    ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }));
+    struct Case {
+        std::uint32_t heldMs;
+        bool full;
+        bool worries;
+    };
+    for (const Case& c : {Case{1500, true, false}, Case{2100, false, false}, Case{2100, true, true}}) {
+        playing_->grid.Clear();
+        playing_->m_DropsPending = false;
+        playing_->dropQueue.clear();
+        auto* held = Put<Tuzzle>(2, 1, 3, 4);
+        held->Data().amount = c.full ? playing_->grid.tuzzle_merges : 1;
+        Rockon* below = Put<RockonGrunt>(2, 4);
+        Rockon* aside = Put<RockonGrunt>(3, 4);
+        playing_->moveUnderWay = true;
+        playing_->m_DraggedItem = held;
+        playing_->levelTimers[Playing::kChatTimer1].Restart();
+        Game().AdvanceClock(c.heldMs);
+        Game().Step(1);
+        EXPECT_EQ(below->CurrentBalloon() != nullptr, c.worries) << c.heldMs << " " << c.full;
+        EXPECT_EQ(aside->CurrentBalloon(), nullptr);
+        if (c.worries) {
+            bool found = false;
+            for (int i = 0; i < 200 && !found; ++i) found = Balloon::Phrase::ChatterLine("ABOUT_TO_DIE") == Said(below);
+            EXPECT_TRUE(found) << Said(below);
+        }
+        playing_->moveUnderWay = false;
+        playing_->m_DraggedItem = nullptr;
+    }
+}
+
 TEST(ChatterCheckTest, TheCheckNamesTheLineOfEveryPhraseTheBalloonsCannotShow) {
     std::string sound;
     for (const std::string& key : ChatterCheck::RequiredKeys()) sound += "[" + key + "]\nROCK ON!\n";
