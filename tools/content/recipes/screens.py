@@ -125,17 +125,21 @@ def cauldra_base(entry, rng):
 
 
 def movie_border(entry, rng):
+    """The movie's film strip: a dark band with sprocket holes and a brass
+    edge, drawn at the screen's left edge and scrolled down, so it repeats
+    without a seam every 600 pixels (the holes come every 40)."""
     w, h = entry.size()
     surf, ctx = surface(w, h)
-    ctx.rectangle(0, 0, w, h)
-    rounded_rect(ctx, 40, 60, w - 80, h - 120, 24)
-    ctx.set_fill_rule(1)  # even-odd: a frame with a hole
-    ctx.set_source(linear(0, 0, 0, h, [(0, darken(NIGHT, 0.4)), (1, darken(VIOLET, 0.4))]))
+    ctx.rectangle(0, 0, w - 6, h)
+    ctx.set_source(linear(0, 0, w, 0, [(0, darken(NIGHT, 0.5)), (1, darken(VIOLET, 0.3))]))
     ctx.fill()
-    rounded_rect(ctx, 36, 56, w - 72, h - 112, 26)
-    ctx.set_line_width(6)
-    ctx.set_source_rgb(*BRASS)
-    ctx.stroke()
+    ctx.rectangle(w - 6, 0, 6, h)
+    ctx.set_source(linear(w - 6, 0, w, 0, [(0, BRASS), (1, BRASS_DARK)]))
+    ctx.fill()
+    for y in range(0, h, 40):
+        rounded_rect(ctx, 12, y + 12, w - 30, 18, 4)
+        ctx.set_source_rgba(0.92, 0.88, 0.78, 0.85)
+        ctx.fill()
     return to_image(surf)
 
 
