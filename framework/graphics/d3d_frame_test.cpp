@@ -60,7 +60,7 @@ Scene MakeScene(D3DDisplay& d) {
     return s;
 }
 
-void DrawScene(D3DDisplay& d, Scene& s, bool onlyIn3D) {
+void DrawScene(D3DDisplay& d, Scene& s, bool stretchedTurn) {
     Graphics g(d.Display().GetScreenImage());
     g.DrawImage(s.background.get(), 0, 0);
     for (int i = 0; i < 6; ++i) g.DrawImage(s.sprite.get(), 10 + i * 22, 10 + (i % 3) * 20);
@@ -69,7 +69,7 @@ void DrawScene(D3DDisplay& d, Scene& s, bool onlyIn3D) {
     g.SetDrawMode(2);
     for (int i = 0; i < 4; ++i) g.DrawImage(s.glow.get(), 20 + i * 30, 95);
     g.SetDrawMode(0);
-    if (onlyIn3D) g.DrawImageStretchedRotated(s.sprite.get(), 130, 60, 40, 30, 0.7, nullptr);
+    if (stretchedTurn) g.DrawImageStretchedRotated(s.sprite.get(), 130, 60, 40, 30, 0.7, nullptr);
 }
 
 int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -92,8 +92,10 @@ TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
     D3DDisplay flat(kW, kH, false);
     ASSERT_TRUE(flat.Ready());
     Scene s2 = MakeScene(flat);
-    DrawScene(flat, s2, true);
+    DrawScene(flat, s2, false);
     const std::vector<uint32_t> frame2D = platform::ddraw::ReadSurface(flat.Display().GetDrawSurface()).pixels;
+    DrawScene(flat, s2, true);
+    const std::vector<uint32_t> turned2D = platform::ddraw::ReadSurface(flat.Display().GetDrawSurface()).pixels;
 
     D3DDisplay deep(kW, kH, true);
     ASSERT_TRUE(deep.Ready()) << deep.Display().GetErrorText();
@@ -103,11 +105,15 @@ TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
     ASSERT_EQ(frame2D.size(), without.size());
     EXPECT_LE(LargestDifference(frame2D, without), kFrameTolerance);
 
-    // The stretched and rotated draw exists only on the 3D path.
+    // The stretched and rotated draw shows on both paths, in the same place;
+    // they differ only along its edges (the 2D path samples its scaled copy
+    // point by point).
     EXPECT_EQ(Differing(frame2D, without, 110, 40, 150, 80), 0);
     DrawScene(deep, s3, true);
     const std::vector<uint32_t> with = deep.Frame();
     EXPECT_GT(Differing(frame2D, with, 110, 40, 150, 80), 200);
+    EXPECT_GT(Differing(frame2D, turned2D, 110, 40, 150, 80), 200);
+    EXPECT_LT(Differing(turned2D, with, 110, 40, 150, 80), 160);
     EXPECT_TRUE(deep.Display().Redraw());
     EXPECT_TRUE(deep.Display().Is3D());
 }

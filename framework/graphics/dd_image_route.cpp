@@ -3,6 +3,7 @@
 // kernels on the locked surface, or the memory image's own drawing.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/graphics/d3d_interface.h"
@@ -63,6 +64,24 @@ void MirroredCopy(MemoryImage& source, const Rect& src, MemoryImage* out) {
             mirrored[static_cast<size_t>(j) * static_cast<size_t>(src.width) + static_cast<size_t>(i)] =
                 pixels.At(src.x + src.width - 1 - i, src.y + j);
     out->SetBits(mirrored.data(), src.width, src.height, true);
+}
+
+// The largest side of the scaled copy a 2D stretched rotation makes.
+constexpr int kMaxScaledSide = 4096;
+
+// The rectangle scaled to w x h: each pixel takes the source pixel under its
+// centre, whatever form the source's pixels have.
+void ScaledCopy(MemoryImage& source, const Rect& src, int w, int h, MemoryImage* out) {
+    const PixelSource pixels = source.SourcePixels();
+    std::vector<uint32_t> scaled(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int j = 0; j < h; ++j) {
+        const int sy = src.y + std::min(src.height - 1, static_cast<int>((j + 0.5) * src.height / h));
+        for (int i = 0; i < w; ++i) {
+            const int sx = src.x + std::min(src.width - 1, static_cast<int>((i + 0.5) * src.width / w));
+            scaled[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)] = pixels.At(sx, sy);
+        }
+    }
+    out->SetBits(scaled.data(), w, h, true);
 }
 
 }  // namespace
@@ -184,8 +203,25 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
                                   const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
                                   int centreY) {
     RescanTransparency();
-    if (IsD3DTarget())
+    if (IsD3DTarget()) {
         display->GetD3D()->BltStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
+        return;
+    }
+    // The 2D path: src scaled to w x h (each pixel the source pixel under its
+    // centre), then turned by this image's rotation road with the pivot
+    // landing on (x, y).  Sizes above kMaxScaledSide draw nothing.
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    const double wide = std::isfinite(w) ? std::round(w) : 0.0;
+    const double high = std::isfinite(h) ? std::round(h) : 0.0;
+    if (from == nullptr || src.width <= 0 || src.height <= 0 || wide < 1 || high < 1 || wide > kMaxScaledSide ||
+        high > kMaxScaledSide || Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
+        return;
+    MemoryImage scaled(app);
+    ScaledCopy(*from, src, static_cast<int>(wide), static_cast<int>(high), &scaled);
+    const float pivotX = static_cast<float>(centreX) * static_cast<float>(scaled.width) / static_cast<float>(src.width);
+    const float pivotY = static_cast<float>(centreY) * static_cast<float>(scaled.height) / static_cast<float>(src.height);
+    BltRotated(&scaled, x - pivotX, y - pivotY, Rect(0, 0, scaled.width, scaled.height), clip, colour, mode, angle,
+               pivotX, pivotY);
 }
 
 void DDImage::BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,

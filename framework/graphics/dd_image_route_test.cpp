@@ -239,14 +239,58 @@ TEST_F(RouteTest, OnTheThreeDTargetDrawsGoToDirect3D) {
     EXPECT_FALSE(screen->FillPoly3D(corners, 3, clip, Rgba::White, 0, 0, 0, 0));
 }
 
-TEST_F(RouteTest, StretchedRotationOffTheThreeDTargetDrawsNothing) {
-    auto source = f_.Image(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu), false);
-    auto dest = f_.Image(8, 8, std::vector<uint32_t>(64, 0xFF000000u));
-    dest->BltStretchedRotated(source.get(), 4, 4, Rect(0, 0, 2, 2), 4, 4, Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 1,
-                              1);
-    ASSERT_NE(dest->bits, nullptr);
-    EXPECT_EQ(dest->bits[4 * 8 + 4], 0xFF000000u);
-    EXPECT_EQ(Colour(*dest, 4, 4), 0u);
+// The 2D path draws a picture scaled and turned at once: a 6 x 4 fixture, red
+// on its top two rows and blue below, drawn twice its size about its centre
+// on (20, 20), unturned and a quarter turn.  It covers a box of about 12 x 8
+// (8 x 12 turned) round (20, 20), the red half on top (on the left, turned).
+TEST_F(RouteTest, StretchedRotationOffTheThreeDTargetDrawsInTwoD) {
+    const int W = 6, H = 4;
+    std::vector<uint32_t> pixels(W * H, 0xFF0000FFu);
+    for (int x = 0; x < 2 * W; ++x) pixels[static_cast<size_t>(x)] = 0xFFFF0000u;
+    auto source = f_.Image(W, H, pixels, false);
+    struct Case {
+        double angle;
+        bool redOnLeft;  // else on top
+        int boxWidth, boxHeight;
+    };
+    for (const Case c : {Case{0.0, false, 12, 8}, Case{1.5707963267948966, true, 8, 12}}) {
+        SCOPED_TRACE(c.angle);
+        auto dest = f_.Filled(40, 40, 0xFF000000u);
+        dest->BltStretchedRotated(source.get(), 20, 20, Rect(0, 0, W, H), 2.0f * W, 2.0f * H, Rect(0, 0, 40, 40),
+                                  Rgba::White, 0, c.angle, W / 2, H / 2);
+        int minX = 40, maxX = -1, minY = 40, maxY = -1, red = 0, blue = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint32_t r = 0, g = 0, b = 0;
+                f_.Decode(Colour(*dest, x, y), &r, &g, &b);
+                if (r + g + b == 0) continue;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+                const bool reddish = r > b;
+                EXPECT_EQ(reddish, c.redOnLeft ? x < 20 : y < 20) << x << "," << y;
+                (reddish ? red : blue) += 1;
+            }
+        ASSERT_LT(minX, maxX);
+        // The filter leaves out the outermost samples: the box is at most a pixel short on a side.
+        EXPECT_NEAR(maxX - minX + 1, c.boxWidth, 2);
+        EXPECT_NEAR(maxY - minY + 1, c.boxHeight, 2);
+        EXPECT_NEAR((minX + maxX + 1) / 2.0, 20, 1.5);
+        EXPECT_NEAR((minY + maxY + 1) / 2.0, 20, 1.5);
+        EXPECT_GT(red, 20);
+        EXPECT_GT(blue, 20);
+    }
+    // Nothing for a size beyond the limit, an empty size or a source outside the picture.
+    auto dest = f_.Filled(8, 8, 0xFF000000u);
+    struct Bad {
+        float w, h;
+        Rect src;
+    };
+    for (const Bad& bad : {Bad{1e6f, 4, Rect(0, 0, W, H)}, Bad{0, 4, Rect(0, 0, W, H)}, Bad{4, 4, Rect(2, 0, W, H)}}) {
+        dest->BltStretchedRotated(source.get(), 4, 4, bad.src, bad.w, bad.h, Rect(0, 0, 8, 8), Rgba::White, 0, 0.3, 1,
+                                  1);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(Colour(*dest, x, y), 0u) << x << "," << y;
+    }
 }
 
 TEST_F(RouteTest, MirroredRotationReadsEverySourceFormRightToLeft) {
