@@ -208,7 +208,7 @@ bool Read(SaveStream stream, const PlayingObjects& parts) {
         // Set before the grid's items load: the stacked pieces read it.
         Stacker::StackCount() = ok ? sideStack : 0;
     }
-    ok = ok && parts.grid->Serialize(stream);
+    ok = ok && parts.grid->Serialize(stream, parts.gridMaker);
     if (ok && !parts.screen->SerializeGame(stream)) {
         ok = false;
         Pieces::NoteLoadFailure("Saved objects: the in-game screen's members could not be read");

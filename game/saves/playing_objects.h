@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "foundation/files/save_stream.h"
+#include "game/pieces/cauldra_grid.h"
 
-class CauldraGrid;
 class GameSprite;
 class KrCursor;
 class PlayingBase;
@@ -43,6 +43,8 @@ struct PlayingObjects {
     std::vector<GameSprite*>* drips = nullptr;    // the second object list
     CauldraGrid* grid = nullptr;
     PlayingBase* screen = nullptr;
+    // How the grid's items are made again from their class names.
+    GridItemMaker gridMaker = &MakeGridItemByName;
 
     // The application's: its cursor and two lists, the current grid
     // (Pieces::CurrentGrid) and the in-game screen (Pieces::Playing).
