@@ -1,0 +1,623 @@
+#include "tools/content_check/puzzle_solver.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <tuple>
+
+#include "framework/app/widget_manager.h"
+#include "game/app/tuzzles_base.h"
+#include "game/pieces/piece_types.h"
+#include "game/pieces/tuzzle.h"
+#include "game/playing/level_state.h"
+#include "game/playing/playing.h"
+#include "game/playing/puzzle_end_dialog.h"
+#include "platform/random.h"
+
+namespace content_check {
+
+namespace {
+
+constexpr int kSide = 6;
+constexpr int kNoSolution = -1;
+// Updates a drag step, a settle and a start may take before the search gives up on them.
+constexpr int kStepUpdates = 40;
+constexpr int kSettleUpdates = 3000;
+// The pointer's travel per update while a piece is dragged.
+constexpr int kPointerStep = 10;
+// Drags looked at on one board (a board of many alike tuzzles has very many).
+constexpr std::size_t kMaxPaths = 4000;
+
+// CONTENT_CHECK_TRACE=1 prints every move tried.
+bool Tracing() {
+    static const bool on = std::getenv("CONTENT_CHECK_TRACE") != nullptr;
+    return on;
+}
+
+bool IsSpecialType(int type) {
+    return type == PieceType::ColorblastTuzzle || type == PieceType::GlorpmassTuzzle ||
+           type == PieceType::ExplodingTuzzle;
+}
+
+Tuzzle* AsTuzzle(GameItem* item) {
+    return item != nullptr && item->IsTuzzle() ? dynamic_cast<Tuzzle*>(item) : nullptr;
+}
+
+}  // namespace
+
+// ---- Moves as text.
+
+std::string SolverMove::Text() const {
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i > 0) out += '-';
+        out += std::to_string(path[i].column) + "," + std::to_string(path[i].row);
+    }
+    return out;
+}
+
+bool SolverMove::FromText(const std::string& text, SolverMove& out) {
+    out.path.clear();
+    std::stringstream in(text);
+    std::string cell;
+    while (std::getline(in, cell, '-')) {
+        int c = -1;
+        int r = -1;
+        char tail = 0;
+        if (std::sscanf(cell.c_str(), "%d,%d%c", &c, &r, &tail) != 2) return false;
+        if (!CauldraGrid::IsValidCell(c, r)) return false;
+        out.path.push_back(GridCell{c, r});
+    }
+    return out.path.size() >= 2;
+}
+
+std::string NormalBoardText(const std::string& text) {
+    std::string out;
+    std::stringstream in(text);
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line) && rows < kSide) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        ++rows;
+        std::size_t at = 0;
+        for (int c = 0; c < kSide; ++c) {
+            const std::size_t dot = line.find('.', at);
+            std::string cell = line.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+            cell.resize(3, ' ');
+            // Pieces other than tuzzles carry no size or colour.
+            if (cell[0] != 'n' && cell[0] != 'r' && cell != "   ") cell = cell.substr(0, 1) + " #";
+            out += cell + '|';
+            at = dot == std::string::npos ? line.size() : dot + 1;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// ---- The search's records.
+
+struct PuzzleSolver::Outcome {
+    std::string signature;
+    std::string text;
+    int gain = 0;
+    bool solved = false;
+    bool exact = false;
+    bool dead = false;
+    std::vector<std::string> midBoards;
+};
+
+struct PuzzleSolver::Node {
+    enum Status { kNew, kOpen, kDone };
+    std::string signature;
+    std::string text;
+    bool exact = false;
+    bool solved = false;
+    bool dead = false;
+    // The way the search first came here.
+    Node* parent = nullptr;
+    SolverMove via;
+    int scoreAt = 0;
+    Status status = kNew;
+    int bestToGo = kNoSolution;
+    struct Edge {
+        SolverMove move;
+        int gain = 0;
+        Node* child = nullptr;
+        std::vector<std::string> midBoards;
+    };
+    std::vector<Edge> edges;
+    int bestEdge = -1;
+};
+
+PuzzleSolver::PuzzleSolver(game_testing::GameHarness& game, int puzzle, SolveLimits limits)
+    : game_(game), playing_(game.InGame()), puzzle_(puzzle), limits_(limits) {}
+
+PuzzleSolver::~PuzzleSolver() = default;
+
+// ---- The game.
+
+bool PuzzleSolver::Ready() {
+    Playing& p = playing_;
+    return p.playSubstate == Playing::kPlaying && !p.moveUnderWay && p.CanAcceptInput() && !p.grid.HasEmptyCell() &&
+           !p.grid.AnyItemMoving();
+}
+
+bool PuzzleSolver::WaitForInput() { return game_.StepUntil([&] { return Ready(); }, kSettleUpdates); }
+
+bool PuzzleSolver::StartPuzzle() {
+    TuzzlesBase& app = game_.App();
+    if (game_.State() != kPlayingState || playing_.gameType != kPuzzleGame) game_.StartMode(kPuzzleGame, puzzle_);
+    // The same random sequence for every start, so a replay plays the same.
+    platform::SeedRandom(1);
+    app.SetLastPuzzlePlayed(puzzle_);
+    playing_.RestartLevel(puzzle_);
+    if (app.m_Game.level != puzzle_) return false;
+    const bool ready = WaitForInput();
+    current_ = ready ? Signature() : std::string();
+    return ready;
+}
+
+std::string PuzzleSolver::Signature() {
+    std::string out;
+    char cell[64];
+    for (int r = 0; r < kSide; ++r) {
+        for (int c = 0; c < kSide; ++c) {
+            GameItem* item = playing_.grid.GetCell(c, r);
+            if (item == nullptr) {
+                out += ".|";
+            } else if (Tuzzle* t = AsTuzzle(item)) {
+                std::snprintf(cell, sizeof cell, "t%d/%d/%d|", t->Colour(), t->Size(), t->Amount());
+                out += cell;
+            } else {
+                std::snprintf(cell, sizeof cell, "k%d|", item->GetType());
+                out += cell;
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool PuzzleSolver::ExactFromText() {
+    // Only coins and tuzzles as big as their size says read back as they
+    // are: a special, a rockon or the miner carries more than its letter.
+    for (int r = 0; r < kSide; ++r) {
+        for (int c = 0; c < kSide; ++c) {
+            GameItem* item = playing_.grid.GetCell(c, r);
+            if (item == nullptr || item->GetType() == PieceType::Coin) continue;
+            Tuzzle* t = AsTuzzle(item);
+            if (t == nullptr || t->Amount() != t->Size() + 1) return false;
+        }
+    }
+    return true;
+}
+
+bool PuzzleSolver::CannotBeSolved() {
+    // A tuzzle leaves only full, and glorp only adds up: a colour that
+    // cannot gather a full tuzzle any more stays for good.  Pieces that take
+    // tuzzles away or add glorp (specials, rockons, the miner) make no such
+    // promise, so boards with them are never given up.
+    std::array<int, Tuzzle::kRainbow + 1> amounts{};
+    for (int r = 0; r < kSide; ++r) {
+        for (int c = 0; c < kSide; ++c) {
+            GameItem* item = playing_.grid.GetCell(c, r);
+            if (item == nullptr || item->GetType() == PieceType::Coin) continue;
+            Tuzzle* t = AsTuzzle(item);
+            if (t == nullptr || t->Colour() < 0 || t->Colour() > Tuzzle::kRainbow) return false;
+            amounts[static_cast<std::size_t>(t->Colour())] += t->Amount();
+        }
+    }
+    const int full = playing_.grid.tuzzle_merges;
+    const int rainbow = amounts[Tuzzle::kRainbow];
+    bool anyColour = false;
+    for (int colour = 0; colour < Tuzzle::kRainbow; ++colour) {
+        const int a = amounts[static_cast<std::size_t>(colour)];
+        if (a == 0) continue;
+        anyColour = true;
+        if (a + rainbow < full) return true;
+    }
+    return !anyColour && rainbow > 0 && rainbow < full;
+}
+
+bool PuzzleSolver::Solved() {
+    return playing_.grid.CountItemsOfKind(PieceType::Coin) == kSide * kSide && !playing_.grid.AnyItemMoving();
+}
+
+bool PuzzleSolver::LoadBoard(const std::string& text, int score) {
+    // A solved puzzle waits for its level end: it starts afresh first.
+    if (Solved() || !playing_.CanAcceptInput() || playing_.playSubstate != Playing::kPlaying) {
+        if (!StartPuzzle()) return false;
+    }
+    // The undo button's own way back: the board rebuilt from its text.
+    playing_.m_UndoHistory.push_back(PuzzleUndoRecord{text, score});
+    playing_.OnButtonReleased(&playing_.m_UndoButton);
+    game_.Step(1);
+    const bool ready = WaitForInput();
+    current_ = ready ? Signature() : std::string();
+    return ready;
+}
+
+bool PuzzleSolver::PlayMove(const SolverMove& move, Outcome& out) {
+    Playing& p = playing_;
+    Pyxa::WidgetManager& wm = *game_.App().widgetManager;
+    current_.clear();
+    if (move.path.size() < 2) return false;
+    const auto centre = [&](GridCell cell) {
+        return KrPoint{p.grid.grid_x_origin + cell.column * p.grid.square_size + p.grid.square_size / 2,
+                       p.grid.grid_y_origin + cell.row * p.grid.square_size + p.grid.square_size / 2};
+    };
+    const int before = p.m_LevelScore;
+    out.midBoards.clear();
+    // Specials draw random numbers: each move starts the sequence afresh, so
+    // a move on a board always ends the same, however the board was reached.
+    platform::SeedRandom(1);
+
+    KrPoint at = centre(move.path[0]);
+    game_.AdvanceClock(KrOrvexWidget::kClickGuardMs + 10);
+    wm.MouseMove(at.x, at.y);
+    game_.Step(1);
+    wm.MouseDown(at.x, at.y, 1);
+    game_.Step(1);
+    bool refused = !p.moveUnderWay || p.m_DraggedItem == nullptr;
+    for (std::size_t i = 1; i < move.path.size() && !refused; ++i) {
+        const GridCell target = move.path[i];
+        if (!p.moveUnderWay || p.m_DraggedItem == nullptr) {
+            refused = true;
+            break;
+        }
+        // From the held piece's centre straight to the target's, so the pull
+        // points only where the move goes.
+        GameItem* held = p.m_DraggedItem;
+        at = centre(GridCell{held->column, held->row});
+        wm.MouseMove(at.x, at.y);
+        game_.Step(1);
+        const KrPoint to = centre(target);
+        // Something happened: a merge (wherever it went) or the move's end.
+        const auto changed = [&] { return !p.moveUnderWay || p.m_DraggedItem != held; };
+        const int dx = to.x - at.x;
+        const int dy = to.y - at.y;
+        const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / kPointerStep);
+        for (int s = 1; s <= steps && !changed(); ++s) {
+            wm.MouseMove(at.x + dx * s / steps, at.y + dy * s / steps);
+            game_.Step(1);
+        }
+        at = to;
+        for (int extra = 0; extra < kStepUpdates && !changed(); ++extra) game_.Step(1);
+        const bool merged = !p.moveUnderWay || (p.m_DraggedItem != nullptr && p.m_DraggedItem != held &&
+                                                GridCell{p.m_DraggedItem->column, p.m_DraggedItem->row} == target);
+        if (!merged) {
+            refused = true;
+            break;
+        }
+        out.midBoards.push_back(p.BoardToText());
+        // A special ends the drag; it must be the path's last cell.
+        if (!p.moveUnderWay && i + 1 < move.path.size()) refused = true;
+    }
+    wm.MouseUp(at.x, at.y, 1);
+    game_.Step(1);
+    const bool settled = game_.StepUntil([&] { return Solved() || Ready(); }, kSettleUpdates);
+    if (refused || !settled) return false;
+    out.signature = Signature();
+    out.text = p.BoardToText();
+    out.gain = p.m_LevelScore - before;
+    out.solved = Solved();
+    out.exact = ExactFromText();
+    out.dead = !out.solved && CannotBeSolved();
+    current_ = out.signature;
+    return true;
+}
+
+std::vector<SolverMove> PuzzleSolver::CandidateMoves() {
+    CauldraGrid& grid = playing_.grid;
+    struct Candidate {
+        SolverMove move;
+        bool full = false;
+        bool special = false;
+        int amount = 0;
+        int merges = 0;
+    };
+    std::vector<Candidate> found;
+    std::set<std::pair<std::uint64_t, int>> seen;
+    const bool diagonal = grid.allow_diagonal_merges != 0;
+
+    struct Walk {
+        std::vector<GridCell> path;
+        std::uint64_t used = 0;
+        int colour = 0;
+        int amount = 0;
+        bool tuzzle = false;
+    };
+    const auto bit = [](GridCell c) { return std::uint64_t{1} << (c.column * kSide + c.row); };
+
+    std::function<void(Walk&)> extend = [&](Walk& w) {
+        const GridCell at = w.path.back();
+        GameItem* mover = grid.ItemAt(w.path.front());
+        for (int dc = -1; dc <= 1; ++dc) {
+            for (int dr = -1; dr <= 1; ++dr) {
+                if ((dc == 0 && dr == 0) || (!diagonal && dc != 0 && dr != 0)) continue;
+                const GridCell next{at.column + dc, at.row + dr};
+                if (!CauldraGrid::IsValidCell(next) || (w.used & bit(next)) != 0) continue;
+                GameItem* item = grid.ItemAt(next);
+                if (item == nullptr) continue;
+                const int type = item->GetType();
+                const bool special = IsSpecialType(type);
+                Tuzzle* t = AsTuzzle(item);
+                bool accepted = false;
+                if (w.path.size() == 1) {
+                    accepted = item->CanMergeWith(mover);
+                } else if (special) {
+                    accepted = w.tuzzle;
+                } else if (t != nullptr) {
+                    accepted = w.tuzzle && Tuzzle::IsColourCompatible(w.colour, t->Colour());
+                }
+                if (!accepted) continue;
+                Walk longer = w;
+                longer.path.push_back(next);
+                longer.used |= bit(next);
+                if (t != nullptr) {
+                    longer.amount += t->Amount();
+                    if (longer.colour == Tuzzle::kRainbow) longer.colour = t->Colour();
+                }
+                const bool ends = special || !w.tuzzle;
+                const int merges = static_cast<int>(longer.path.size()) - 1;
+                // The same pieces gathered at the same cell go on the same way.
+                if (!seen.insert({longer.used, next.column * kSide + next.row}).second) continue;
+                if (found.size() >= kMaxPaths) return;
+                {
+                    Candidate c;
+                    c.move.path = longer.path;
+                    c.special = ends;
+                    c.amount = longer.amount;
+                    c.full = !ends && longer.amount >= grid.tuzzle_merges;
+                    c.merges = merges;
+                    found.push_back(std::move(c));
+                }
+                if (!ends && merges < limits_.maxMerges) extend(longer);
+            }
+        }
+    };
+
+    for (int r = 0; r < kSide; ++r) {
+        for (int c = 0; c < kSide; ++c) {
+            GameItem* item = grid.GetCell(c, r);
+            if (item == nullptr || !item->IsDraggable()) continue;
+            Walk w;
+            w.path.push_back(GridCell{c, r});
+            w.used = bit(GridCell{c, r});
+            if (Tuzzle* t = AsTuzzle(item)) {
+                w.tuzzle = true;
+                w.colour = t->Colour();
+                w.amount = t->Amount();
+            }
+            extend(w);
+        }
+    }
+
+    // Moves that fill a tuzzle first (the least spilled over, then the
+    // longest chain), then specials, then the other merges, longest first.
+    // A full tuzzle leaves down its column: fewer tuzzles in its way first.
+    const auto below = [&](GridCell end) {
+        int n = 0;
+        for (int r = end.row + 1; r < kSide; ++r) n += AsTuzzle(grid.GetCell(end.column, r)) != nullptr ? 1 : 0;
+        return n;
+    };
+    const auto rank = [&](const Candidate& c) {
+        const int group = c.full ? 0 : c.special ? 1 : 2;
+        const int spill = c.full ? c.amount - grid.tuzzle_merges : 0;
+        const int inTheWay = c.full ? below(c.move.path.back()) : 0;
+        return std::make_tuple(group, inTheWay, spill, -c.merges);
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const Candidate& a, const Candidate& b) { return rank(a) < rank(b); });
+    std::vector<SolverMove> moves;
+    for (Candidate& c : found) {
+        if (static_cast<int>(moves.size()) >= limits_.maxCandidates) break;
+        if (fullMovesOnly_ && !c.full && !c.special) continue;
+        moves.push_back(std::move(c.move));
+    }
+    return moves;
+}
+
+bool PuzzleSolver::RestoreTo(Node& node) {
+    if (current_ == node.signature) return true;
+    ++restores_;
+    // The nearest board on the way here that reads back exactly from its
+    // text; from there the moves are played again.
+    std::vector<Node*> way;
+    Node* from = &node;
+    while (!from->exact) {
+        way.push_back(from);
+        from = from->parent;
+        if (from == nullptr) return false;
+    }
+    if (!LoadBoard(from->text, from->scoreAt) || current_ != from->signature) {
+        // The text did not read back as the board was: all the way from the first board.
+        way.clear();
+        from = &node;
+        while (from->parent != nullptr) {
+            way.push_back(from);
+            from = from->parent;
+        }
+        if (!StartPuzzle() || !LoadBoard(from->text, from->scoreAt) || current_ != from->signature) return false;
+    }
+    if (!way.empty()) ++replays_;
+    for (auto it = way.rbegin(); it != way.rend(); ++it) {
+        Outcome out;
+        if (current_ != (*it)->parent->signature) return false;
+        if (!PlayMove((*it)->via, out) || out.signature != (*it)->signature) return false;
+    }
+    return current_ == node.signature;
+}
+
+// ---- The search.
+
+PuzzleSolver::Node& PuzzleSolver::NodeFor(const std::string& signature) {
+    std::unique_ptr<Node>& slot = nodes_[signature];
+    if (!slot) {
+        slot = std::make_unique<Node>();
+        slot->signature = signature;
+    }
+    return *slot;
+}
+
+int PuzzleSolver::Explore(Node& node, int depth) {
+    if (node.status != Node::kNew) return node.bestToGo;
+    if (node.solved) {
+        node.status = Node::kDone;
+        node.bestToGo = 0;
+        return 0;
+    }
+    if (node.dead) {
+        node.status = Node::kDone;
+        return kNoSolution;
+    }
+    if (movesTried_ >= limits_.moveBudget || !RestoreTo(node)) return kNoSolution;
+    node.status = Node::kOpen;
+    const std::vector<SolverMove> moves = CandidateMoves();
+    for (const SolverMove& move : moves) {
+        if (movesTried_ >= limits_.moveBudget) break;
+        if (!RestoreTo(node)) break;
+        ++movesTried_;
+        Outcome out;
+        const int updates = game_.App().updates;
+        const bool played = PlayMove(move, out);
+        if (Tracing())
+            std::printf("  depth %d move %s: %s, gain %d, %d updates, restores %d replays %d\n", depth,
+                        move.Text().c_str(), played ? (out.solved ? "solved" : "played") : "refused", out.gain,
+                        game_.App().updates - updates, restores_, replays_);
+        if (!played) continue;
+        Node& child = NodeFor(out.signature);
+        if (child.status == Node::kNew && child.parent == nullptr && &child != &node) {
+            child.parent = &node;
+            child.via = move;
+            child.text = out.text;
+            child.exact = out.exact;
+            child.solved = out.solved;
+            child.dead = out.dead;
+            child.scoreAt = node.scoreAt + out.gain;
+        }
+        const int toGo = Explore(child, depth + 1);
+        node.edges.push_back(Node::Edge{move, out.gain, &child, out.midBoards});
+        if (toGo != kNoSolution && out.gain + toGo > node.bestToGo) {
+            node.bestToGo = out.gain + toGo;
+            node.bestEdge = static_cast<int>(node.edges.size()) - 1;
+        }
+    }
+    node.status = Node::kDone;
+    return node.bestToGo;
+}
+
+void PuzzleSolver::CollectLine(Node& root, SolveResult& result) {
+    result.solved = root.bestToGo != kNoSolution;
+    result.score = root.scoreAt + std::max(root.bestToGo, 0);
+    for (Node* n = &root; result.solved && n->bestEdge >= 0; n = n->edges[static_cast<std::size_t>(n->bestEdge)].child)
+        result.line.push_back(n->edges[static_cast<std::size_t>(n->bestEdge)].move);
+    // Every board on some solving line.
+    for (auto& [signature, node] : nodes_) {
+        if (node->bestToGo == kNoSolution) continue;
+        result.solvingBoards.insert(NormalBoardText(node->text));
+        for (const Node::Edge& e : node->edges) {
+            if (e.child == nullptr || e.child->bestToGo == kNoSolution) continue;
+            for (const std::string& mid : e.midBoards) result.solvingBoards.insert(NormalBoardText(mid));
+        }
+    }
+}
+
+SolveResult PuzzleSolver::Search(Node& root) {
+    const auto started = std::chrono::steady_clock::now();
+    Explore(root, 0);
+    SolveResult result;
+    CollectLine(root, result);
+    result.movesTried = movesTried_;
+    result.restores = restores_;
+    result.replays = replays_;
+    result.milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    return result;
+}
+
+SolveResult PuzzleSolver::SearchFromStart(const std::string* board) {
+    // First only drags that fill a tuzzle (or set off a special): few of
+    // them, and most puzzles fall to them.  Then every drag, for lines that
+    // score more.
+    SolveResult best;
+    for (bool fullOnly : {true, false}) {
+        nodes_.clear();
+        fullMovesOnly_ = fullOnly;
+        const int budget = limits_.moveBudget;
+        if (fullOnly) limits_.moveBudget = movesTried_ + budget / 2;
+        const bool started = StartPuzzle() && (board == nullptr || LoadBoard(*board, 0));
+        if (!started) {
+            limits_.moveBudget = budget;
+            return best;
+        }
+        Node& root = NodeFor(current_);
+        root.text = playing_.BoardToText();
+        root.exact = true;
+        root.solved = Solved();
+        SolveResult r = Search(root);
+        limits_.moveBudget = budget;
+        const bool better = r.solved && (!best.solved || r.score > best.score);
+        r.solvingBoards.insert(best.solvingBoards.begin(), best.solvingBoards.end());
+        if (better) {
+            r.milliseconds += best.milliseconds;
+            best = std::move(r);
+        } else {
+            best.solvingBoards = std::move(r.solvingBoards);
+            best.milliseconds += r.milliseconds;
+        }
+        best.movesTried = movesTried_;
+        best.restores = restores_;
+        best.replays = replays_;
+    }
+    fullMovesOnly_ = false;
+    return best;
+}
+
+SolveResult PuzzleSolver::Solve() {
+    movesTried_ = restores_ = replays_ = 0;
+    return SearchFromStart(nullptr);
+}
+
+SolveResult PuzzleSolver::SolveFromBoard(const std::string& boardText) {
+    movesTried_ = restores_ = replays_ = 0;
+    return SearchFromStart(&boardText);
+}
+
+PuzzleSolver::Played PuzzleSolver::PlayLine(const std::vector<SolverMove>& line) {
+    Played played;
+    if (!StartPuzzle()) return played;
+    played.allMovesTaken = true;
+    for (const SolverMove& move : line) {
+        Outcome out;
+        if (!PlayMove(move, out)) {
+            played.allMovesTaken = false;
+            break;
+        }
+        played.boards.push_back(out.text);
+        if (!out.midBoards.empty()) out.midBoards.pop_back();
+        played.midBoards.push_back(out.midBoards);
+    }
+    played.score = playing_.m_LevelScore;
+    if (!played.allMovesTaken || !Solved()) return played;
+    // The level end runs its dialog; the puzzle is then played again.
+    TuzzlesBase& app = game_.App();
+    // Solving the last unsolved puzzle also shows an award: every dialog
+    // that opens is answered until none is open.
+    const int answered = game_.DialogsAnswered();
+    game_.AnswerDialogs({PuzzleEndLevelDlg::kReplayId, PuzzleEndLevelDlg::kReplayId, PuzzleEndLevelDlg::kReplayId});
+    game_.StepUntil([&] { return game_.DialogsAnswered() > answered; }, kSettleUpdates);
+    game_.StepUntil([&] { return !app.IsModalDialogOpen(); }, kSettleUpdates);
+    game_.AnswerDialogs({});
+    played.solved = game_.DialogsAnswered() > answered && app.IsPuzzleSolved(puzzle_);
+    played.stars = app.GetPuzzleStars(puzzle_);
+    current_.clear();
+    return played;
+}
+
+}  // namespace content_check

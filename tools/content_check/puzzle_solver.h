@@ -1,0 +1,136 @@
+#pragma once
+// A puzzle solver that plays the real game: the in-game screen of the
+// test harness in Puzzle mode, moved by the mouse as a player moves it.
+// Every move it tries is a drag the screen accepts or refuses itself; the
+// pieces, merges, scrubs, gravity and coins are the game's own, and so is
+// the score it reads back.
+//
+// The search is depth first over whole moves (one press, a path of merges,
+// the release), best-looking moves first, with every board it has settled
+// on remembered (its best score still to come, or that it cannot be
+// solved), within a budget of tried moves.  It goes back to an earlier
+// board with the puzzle's own undo button when that board reads back
+// exactly from its text (every tuzzle as big as its size says), otherwise
+// by restarting the puzzle and replaying the moves that led there.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/pieces/cauldra_grid.h"
+#include "game/testing/game_harness.h"
+
+namespace content_check {
+
+// One drag: the cells the held piece passes through, the first where it is
+// picked up; each further cell is a merge.
+struct SolverMove {
+    std::vector<GridCell> path;
+    // "c,r-c,r-...", column and row from the top left.
+    std::string Text() const;
+    static bool FromText(const std::string& text, SolverMove& out);
+};
+
+struct SolveLimits {
+    // Moves tried (each one played on the screen) before the search stops.
+    int moveBudget = 300;
+    // Merges in one drag.
+    int maxMerges = 8;
+    // Moves tried from one board.
+    int maxCandidates = 16;
+};
+
+struct SolveResult {
+    bool solved = false;
+    // The level score of the best line.
+    int score = 0;
+    std::vector<SolverMove> line;
+    int movesTried = 0;
+    int restores = 0;
+    int replays = 0;
+    long long milliseconds = 0;
+    // Every board text on a line that solves the puzzle, the boards in the
+    // middle of a drag included.
+    std::set<std::string> solvingBoards;
+};
+
+class PuzzleSolver {
+public:
+    PuzzleSolver(game_testing::GameHarness& game, int puzzle, SolveLimits limits = {});
+    ~PuzzleSolver();
+    PuzzleSolver(const PuzzleSolver&) = delete;
+    PuzzleSolver& operator=(const PuzzleSolver&) = delete;
+
+    // Searches from the puzzle's own start.
+    SolveResult Solve();
+    // Searches from a board text loaded the way the undo button loads one.
+    SolveResult SolveFromBoard(const std::string& boardText);
+
+    // Plays a line from the puzzle's start to its end dialog (answered with
+    // "REPLAY PUZZLE").  Fills the score, and true when the game counted the
+    // puzzle solved.
+    struct Played {
+        bool solved = false;
+        bool allMovesTaken = false;
+        int score = 0;
+        int stars = 0;
+        // The board after each move, and the boards after each merge of a drag
+        // but its last.
+        std::vector<std::string> boards;
+        std::vector<std::vector<std::string>> midBoards;
+    };
+    Played PlayLine(const std::vector<SolverMove>& line);
+
+private:
+    struct Node;
+    struct Outcome;
+
+    // ---- The game.
+    // The puzzle from its start, ready for input.
+    bool StartPuzzle();
+    // The screen takes input and the board has settled.
+    bool Ready();
+    bool WaitForInput();
+    // The current board: one entry per cell with everything a move depends on.
+    std::string Signature();
+    bool ExactFromText();
+    bool Solved();
+    // The board can no longer be solved, whatever is played.
+    bool CannotBeSolved();
+    // Plays one drag; the outcome of it (false: the screen refused a step,
+    // or the board did not settle).
+    bool PlayMove(const SolverMove& move, Outcome& out);
+    // The moves the board seems to offer, best-looking first.
+    std::vector<SolverMove> CandidateMoves();
+    // Puts the game at the node's board.
+    bool RestoreTo(Node& node);
+    bool LoadBoard(const std::string& text, int score);
+
+    // ---- The search.
+    SolveResult Search(Node& root);
+    SolveResult SearchFromStart(const std::string* board);
+    // The best score still to come from the node (kNoSolution: none found).
+    int Explore(Node& node, int depth);
+    Node& NodeFor(const std::string& signature);
+    void CollectLine(Node& root, SolveResult& result);
+
+    game_testing::GameHarness& game_;
+    Playing& playing_;
+    int puzzle_;
+    SolveLimits limits_;
+    std::map<std::string, std::unique_ptr<Node>> nodes_;
+    std::string current_;
+    int movesTried_ = 0;
+    int restores_ = 0;
+    int replays_ = 0;
+    bool fullMovesOnly_ = false;
+};
+
+// The text of a board cell by cell, for comparing boards written by hand
+// with boards the game wrote (blanks around cells ignored).
+std::string NormalBoardText(const std::string& text);
+
+}  // namespace content_check
