@@ -7,7 +7,7 @@
 //   9. the interference machine;  10. the game timer;
 //   11. the frenzy indicator;  12. the energy beam;  13. the mystery box;
 //   14. ready-set-go;  15, 16. the timer cover and its meter;
-//   17. the movie player's record.
+//   17. the movie player (MoviePlayer::Serialize).
 // Each member runs only while every earlier one succeeded.  A failed read
 // deletes the popups and chain displays it made and empties their slots.
 
@@ -19,7 +19,7 @@
 
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
-#include "game/pieces/saved_bytes.h"
+#include "game/playing/movie_player.h"
 #include "game/playing/playing.h"
 
 namespace {
@@ -28,27 +28,6 @@ namespace {
 constexpr std::int32_t kMaxChainDisplays = 16;
 // The smallest chain display record: its cell count and its 12-byte tail.
 constexpr std::size_t kMinChainDisplaySize = 16;
-
-// The movie player's record while no movie runs: state 3 (idle), step,
-// movie, step delay, the seen byte and 3 padding bytes, the saved
-// side-stack count and four empty actor slots.  The player itself is not
-// part of this screen yet, so a save always holds the idle record and a
-// record of a running movie is refused.
-constexpr std::size_t kMovieRecordSize = 40;
-constexpr std::int32_t kMovieIdle = 3;
-
-bool SerializeIdleMovie(SaveStream stream) {
-    std::uint8_t bytes[kMovieRecordSize] = {};
-    if (!stream.loading) {
-        Pieces::PutInt32(bytes, kMovieIdle);
-        return Kr::SerializeBytes(bytes, sizeof bytes, stream);
-    }
-    if (!Kr::SerializeBytes(bytes, sizeof bytes, stream))
-        return Pieces::NoteLoadFailure("MoviePlayer: the record ends inside its block");
-    if (Pieces::GetInt32(bytes) != kMovieIdle)
-        return Pieces::NoteLoadFailure("MoviePlayer: a movie was running when the game was saved");
-    return true;
-}
 
 bool InList(const std::vector<GameSprite*>& list, const GameSprite* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
@@ -115,7 +94,8 @@ bool Playing::SerializeGame(SaveStream stream) {
     }
 
     // 3 to 17.
-    if (m_Chamber == nullptr || m_Cauldras.switches == nullptr) return fail("Playing: the screen is not set up");
+    if (m_Chamber == nullptr || m_Cauldras.switches == nullptr || m_MoviePlayer == nullptr)
+        return fail("Playing: the screen is not set up");
     const bool ok = m_Chamber->Serialize(stream) && m_Cauldras.switches->Serialize(stream) &&
                     m_LevelText.Serialize(stream) && m_ScoreDisplay.Serialize(stream) &&
                     m_Floors[0].Serialize(stream) && m_Floors[1].Serialize(stream) &&
@@ -123,6 +103,6 @@ bool Playing::SerializeGame(SaveStream stream) {
                     m_FrenzyIndicator.Serialize(stream) && m_EnergyBeam.Serialize(stream) &&
                     m_MysteryBox.Serialize(stream) && m_ReadySetGo.Serialize(stream) &&
                     m_TimerCover.Serialize(stream) && m_TimerCoverMeter.Serialize(stream) &&
-                    SerializeIdleMovie(stream);
+                    m_MoviePlayer->Serialize(stream);
     return ok || fail(nullptr);
 }
