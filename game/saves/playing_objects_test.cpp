@@ -18,6 +18,7 @@
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/stacker.h"
 #include "game/pieces/tuzzle.h"
+#include "game/playing/movie_player.h"
 #include "game/playing/playing.h"
 #include "game/saves/playing_objects.h"
 #include "game/screen/bonus_popups.h"
@@ -341,6 +342,23 @@ TEST_F(PlayingObjectsTest, AFileWithAClassTheListDoesNotTakeIsRefusedAndLeavesNo
 }
 
 // ---- Real games
+
+TEST_F(PlayingObjectsTest, AGameSavedDuringAMovieGoesOnWithIt) {
+    playing_ = &Game().StartMode(kArcadeGame, 2);
+    MoviePlayer& movie = *playing_->m_MoviePlayer;
+    if (!Game().StepUntil([&] { return !movie.IsIdle(); }, 2000)) GTEST_SKIP() << "no movie at Arcade level 2";
+    Game().Step(400);
+    ASSERT_FALSE(movie.IsIdle());
+    const std::string before = Describe();
+    const Bytes saved = Save(PlayingObjects::OfApplication());
+    movie.Stop();
+    Forget();
+    ASSERT_TRUE(movie.IsIdle());
+    ASSERT_TRUE(Load(PlayingObjects::OfApplication(), saved)) << Pieces::LoadFailure();
+    EXPECT_FALSE(movie.IsIdle());
+    EXPECT_EQ(Describe(), before);
+    EXPECT_TRUE(Game().StepUntil([&] { return movie.IsIdle(); }, 20000)) << "the movie plays to its end";
+}
 
 class PlayingObjectsModeTest : public PlayingObjectsTest, public ::testing::WithParamInterface<int> {};
 
