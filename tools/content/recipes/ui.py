@@ -476,6 +476,8 @@ TITLES = {"title_options": "OPTIONS", "title_player_options": "PLAYER OPTIONS", 
 
 def title_text(entry, rng):
     stem = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
+    if stem == "timebonus_popup":
+        return time_bonus_popup(entry)
     parent = entry.path.replace("\\", "/").split("/")[-2].upper()
     text = TITLES.get(stem) or (parent if stem == "title" else words_of(entry.path))
     if re.search(r"combo_numbers", entry.path):
@@ -494,6 +496,31 @@ def title_text(entry, rng):
             ctx.paint()
         draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=grad if i % 2 == 0 else (CREAM, LAMP),
                    outline=darken(VIOLET, 0.5))
+    return tiles(entry, draw)
+
+
+def time_bonus_popup(entry):
+    """A clock badge whose middle (x 74) is left for the seconds the game
+    writes into it, and a plus and "SEC!" beside it."""
+    grad = (lighten(LAMP, 0.4), COPPER)
+
+    def draw(ctx, i, tw, th):
+        cx, cy, r = 74, th / 2, th / 2 - 4
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.set_source(radial(cx, cy - r / 3, 0, r, [(0, lighten(VIOLET_LIGHT, 0.35)), (1, VIOLET)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(4)
+        ctx.set_source_rgb(*BRASS)
+        ctx.stroke()
+        for k in range(12):
+            a = k * math.pi / 6
+            ctx.move_to(cx + (r - 7) * math.cos(a), cy + (r - 7) * math.sin(a))
+            ctx.line_to(cx + (r - 3) * math.cos(a), cy + (r - 3) * math.sin(a))
+        ctx.set_line_width(2)
+        ctx.set_source_rgb(*lighten(BRASS, 0.4))
+        ctx.stroke()
+        draw_label(ctx, "+", 2, 2, cx - r - 4, th - 4, gradient=grad, outline=darken(VIOLET, 0.5))
+        draw_label(ctx, "SEC!", cx + r + 4, 2, tw - cx - r - 6, th - 4, gradient=grad, outline=darken(VIOLET, 0.5))
     return tiles(entry, draw)
 
 
