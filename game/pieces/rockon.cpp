@@ -118,6 +118,7 @@ int Rockon::GruntBodyWidth() {
 void Rockon::Flags::Write(std::uint8_t (&b)[kFlagBlockSize]) const {
     std::memset(b, 0, kFlagBlockSize);
     b[0] = saidHello ? 1 : 0;
+    b[1] = goalLevel ? 1 : 0;
     b[2] = hasMetalHelmet ? 1 : 0;
     b[3] = hasRubberHelmet ? 1 : 0;
     b[4] = hasArmour ? 1 : 0;
@@ -135,6 +136,7 @@ bool Rockon::Flags::Read(const std::uint8_t (&b)[kFlagBlockSize]) {
     if (tick < 0 || tick >= kGlowTicks || step < 0 || step >= kGlowSteps || (rubber != 1 && rubber != 2))
         return false;
     saidHello = b[0] != 0;
+    goalLevel = b[1] != 0;
     hasMetalHelmet = b[2] != 0;
     hasRubberHelmet = b[3] != 0;
     hasArmour = b[4] != 0;
@@ -216,8 +218,9 @@ void Rockon::Update() {
     Talker<GameItem>::Update();
 
     if (leaving && GetY() + GruntBodyHeight() >= kFloorY) {
-        if (playing != nullptr && playing->gameType == 3 && playing->factorySubType == 1) {
-            if (playing->IsPhaseActive()) {
+        const bool goalLevel = playing != nullptr && playing->gameType == 3 && playing->factorySubType == 1;
+        if (flags.goalLevel || goalLevel) {
+            if (playing != nullptr && playing->IsPhaseActive()) {
                 playing->ShakeCauldra(1.0f, Rockons::Sound(kFloorClankSound));
                 Kill(kCrushingBlow);
             }

@@ -42,7 +42,8 @@ public:
     static constexpr int kGlowSteps = 8;
 
     struct Flags {
-        bool saidHello = false;        // [0]  ([1] reserved)
+        bool saidHello = false;        // [0]
+        bool goalLevel = false;        // [1]  dropped in a factory goal level
         bool hasMetalHelmet = false;   // [2]
         bool hasRubberHelmet = false;  // [3]
         bool hasArmour = false;        // [4]
@@ -97,6 +98,10 @@ public:
     virtual void OnHit();
 
     // --- Set-up by the drop code
+    // A rockon of a factory goal level: it dies at the floor instead of
+    // stacking up beside the cauldra.
+    void MarkGoalRockon() { flags.goalLevel = true; }
+    bool IsGoalRockon() const { return flags.goalLevel; }
     void GiveRubberHelmet(bool intact);
     void GiveMetalHelmet();
     void GiveArmour();

@@ -183,6 +183,7 @@ struct FloorCase {
     bool dies;          // killed at the floor
     bool becomesStacker;
     const char* shake;  // the recorded shake, or null
+    bool goalRockon = false;  // marked by the drop code of a goal level
 };
 
 TEST_F(RockonBaseTest, AtTheFloorALeavingRockonStacksDiesOrFallsOut) {
@@ -193,6 +194,9 @@ TEST_F(RockonBaseTest, AtTheFloorALeavingRockonStacksDiesOrFallsOut) {
         {"factory goal, timed end round", 3, 1, 3, true, false, "ShakeCauldra 1 silent"},
         {"factory goal, a movie", 3, 1, 8, false, false, nullptr},
         {"factory sunshine level", 3, 0, 2, false, true, nullptr},
+        {"a goal rockon, playing", 3, 1, 2, true, false, "ShakeCauldra 1 silent", true},
+        {"a goal rockon still dies after the level changed", 0, 0, 2, true, false, "ShakeCauldra 1 silent", true},
+        {"a goal rockon, a movie", 0, 0, 8, false, false, nullptr, true},
     };
     for (const FloorCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +205,7 @@ TEST_F(RockonBaseTest, AtTheFloorALeavingRockonStacksDiesOrFallsOut) {
         playing.playSubstate = c.substate;
         playing.Take();
         BodyRockon& rockon = Drop(2, 5);
+        if (c.goalRockon) rockon.MarkGoalRockon();
         rockon.LeaveGrid(Grid());
         EXPECT_EQ(Grid().GetCell(2, 5), nullptr);
         EXPECT_EQ(rockon.row, GridSprite::kLeavingRow);
@@ -292,6 +297,7 @@ TEST_F(RockonBaseTest, IdleExtrasComeOnlyAfterQuietTime) {
 
 TEST_F(RockonBaseTest, SavedRecordRoundTripsByteForByte) {
     BodyRockon& rockon = Drop(3, 5, kRubber | kArmoured);
+    rockon.MarkGoalRockon();
     rockon.Landed();
     rockon.Kill(2);
     for (int i = 0; i < 13; ++i) rockon.Update();
@@ -299,6 +305,7 @@ TEST_F(RockonBaseTest, SavedRecordRoundTripsByteForByte) {
     BodyRockon copy;
     ASSERT_TRUE(LoadSprite(copy, bytes)) << Pieces::LoadFailure();
     EXPECT_EQ(SaveSprite(copy), bytes);
+    EXPECT_TRUE(copy.IsGoalRockon()) << "the goal mark is byte 1 of the flag block";
     EXPECT_TRUE(copy.flags.hasArmour);
     EXPECT_EQ(copy.flags.rubberState, 1);
     EXPECT_EQ(copy.bodyTick, rockon.bodyTick);

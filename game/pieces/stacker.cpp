@@ -123,6 +123,14 @@ void Stacker::PlayTweened(AnimationPlayer& player, const char* name) {
     player.tweenDy = 0;
 }
 
+bool Stacker::AnyStackerMoving() {
+    for (GameSprite* sprite : Rockons::ObjectList()) {
+        if (sprite == nullptr || sprite->dead || !sprite->IsStacker()) continue;
+        if (!static_cast<Stacker*>(sprite)->stacked) return true;
+    }
+    return false;
+}
+
 std::vector<Stacker*> Stacker::OtherStackers() {
     std::vector<Stacker*> others;
     for (GameSprite* sprite : Rockons::ObjectList()) {

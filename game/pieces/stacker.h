@@ -36,6 +36,9 @@ public:
 
     // The number of rockons on the side stack (program-wide).
     static std::int32_t& StackCount();
+    // A live stacker of the first object list is still on its way to its
+    // place on the stack (the in-game screen waits for it).
+    static bool AnyStackerMoving();
 
     // Made on layer 1, shown; the creator places it, puts it on layer 7 and
     // makes its first move (Advance).
