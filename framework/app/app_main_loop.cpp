@@ -216,6 +216,9 @@ bool PyxaAppBase::DrawChangedWidgets() {
         RunIdleCheck(now);
     }
     if (idleSuspended) return drewNothing();
+    // Too soon after the last draw: the changes wait for a later pass.
+    if (minDrawInterval > 0 && !redrawForced && now - lastDrawTime < static_cast<std::uint32_t>(minDrawInterval))
+        return drewNothing();
 
     painting = true;
     const bool drew = widgetManager->screenImage != nullptr && widgetManager->PaintScreen();

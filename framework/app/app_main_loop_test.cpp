@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,24 @@ TEST_F(MainLoopTest, WithoutOwedTimeThePassSleepsUntilTheNextUpdate) {
     const std::uint32_t before = clock->Now();
     app.Process();
     EXPECT_EQ(clock->Now() - before, 7u);
+}
+
+TEST_F(MainLoopTest, AMinimumDrawIntervalSpacesTheDrawsNotTheUpdates) {
+    struct Case {
+        int interval;  // ms; the updates are 10 ms apart
+        int draws;     // in 100 updates
+    } cases[] = {{0, 100}, {10, 100}, {20, 50}, {30, 34}};
+    for (const Case& c : cases) {
+        app.minDrawInterval = c.interval;
+        app.Process();
+        std::string trace;
+        while (std::count(trace.begin(), trace.end(), 'u') < 100) trace += Passes(1);
+        trace += Passes(2);  // the last update's draw, when it is due
+        const std::string fromFirstUpdate = trace.substr(trace.find('u'));  // not the last case's draw
+        EXPECT_EQ(std::count(fromFirstUpdate.begin(), fromFirstUpdate.end(), 'd'), c.draws)
+            << c.interval << " ms: " << trace;
+    }
+    app.minDrawInterval = 0;
 }
 
 TEST_F(MainLoopTest, APassThatMaySleepNotReturnsFalseAndKeepsTheDeferredDeletes) {

@@ -465,6 +465,10 @@ public:
     bool waitForVSync = false;
     bool softVSyncWait = true;
     int catchUpSuppressionTime = 0;  // ms
+    // Draws at least this far apart (ms; 0: a draw after every update).  A
+    // screen at rest that still animates a little (the title) sets it, so it
+    // does not draw and present every update.
+    int minDrawInterval = 0;
     int preferredX = -1;
     int preferredY = -1;
     bool customCursors = false;

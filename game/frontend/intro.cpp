@@ -208,6 +208,9 @@ void Intro::Enter() {
     logo_.Reset();
     pokeTimer_.Restart();
     SetWelcomeLine();
+    // The title at rest draws about 60 times a second, not after every
+    // update: its animations look the same and it leaves the processor be.
+    if (app != nullptr) app->minDrawInterval = kDrawInterval;
 }
 
 void Intro::DeleteFigures(std::vector<IntroFigure*>& list) {
@@ -216,6 +219,7 @@ void Intro::DeleteFigures(std::vector<IntroFigure*>& list) {
 }
 
 void Intro::Leave(int next) {
+    if (TuzzlesBase* app = TheAppOrNull()) app->minDrawInterval = 0;
     DeleteFigures(own_);
     miner_ = nullptr;
     DeleteFigures(passing_);

@@ -55,6 +55,8 @@ public:
     static constexpr int kWelcomeY = 540, kWelcomeLayer = 20;
     static constexpr const char* kWelcomeFont = "font\\mandingo_welcome_shadow.png";
     static constexpr int kMinerX = 34, kMinerY = 360, kFigureLayer = 23;
+    // The least time between two draws of the title (ms): every other update.
+    static constexpr int kDrawInterval = 15;
     static constexpr int kTuzzleX = 690, kTuzzleY = 342;
     // The pad rides between these heights.
     static constexpr int kPadTop = 421, kPadBottom = 463;
