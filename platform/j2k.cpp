@@ -5,9 +5,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -105,8 +102,7 @@ enum class HeaderSize { kWithinLimits, kBeyondLimits, kUnreadable };
 
 // Reads the size marker at the start of a codestream and checks the picture
 // and its tiling against the limits before the decoder allocates for them.
-// The picture's pixel count goes to pixels when it is readable.
-HeaderSize CheckHeaderSize(const std::uint8_t* codestream, std::size_t size, std::uint64_t* pixels) {
+HeaderSize CheckHeaderSize(const std::uint8_t* codestream, std::size_t size) {
     // SOC, SIZ marker and length, capabilities, then nine 32-bit fields and
     // the component count.
     constexpr std::size_t kFixedBytes = 4 + 2 + 2 + 4 * 8 + 2;
@@ -120,7 +116,6 @@ HeaderSize CheckHeaderSize(const std::uint8_t* codestream, std::size_t size, std
     if (x1 <= x0 || y1 <= y0 || tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0 || components < 1)
         return HeaderSize::kUnreadable;
     const std::uint64_t width = x1 - x0, height = y1 - y0;
-    if (pixels) *pixels = width * height;
     const std::uint64_t across = (x1 - tileX0 + tileWidth - 1) / tileWidth;
     const std::uint64_t down = (y1 - tileY0 + tileHeight - 1) / tileHeight;
     const bool fits = width <= kJ2kMaxSide && height <= kJ2kMaxSide && width * height <= kJ2kMaxPixels &&
@@ -129,30 +124,10 @@ HeaderSize CheckHeaderSize(const std::uint8_t* codestream, std::size_t size, std
 }
 
 // The header check of the picture at data, a codestream or a JP2 file.
-HeaderSize CheckPicture(const std::uint8_t* data, std::size_t size, bool jp2, std::uint64_t* pixels = nullptr) {
+HeaderSize CheckPicture(const std::uint8_t* data, std::size_t size, bool jp2) {
     std::size_t length = size;
     const std::uint8_t* codestream = jp2 ? FindCodestream(data, size, &length) : data;
-    return CheckHeaderSize(codestream, length, pixels);
-}
-
-// Big pictures decode on the decoder's own worker threads (code blocks and
-// wavelet passes in parallel, the same pixels as on one thread); most of a
-// cold start is spent decoding backgrounds and sprite strips.  For small
-// pictures starting the threads costs more than it saves.
-constexpr std::uint64_t kThreadedPixels = 256 * 256;
-constexpr int kMostDecoderThreads = 8;
-
-int DecoderThreads(std::uint64_t pixels) {
-    if (pixels < kThreadedPixels || !opj_has_thread_support()) return 0;
-    static const int processors = [] {
-        int n = opj_get_num_cpus();
-#if defined(__linux__)
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);  // a process held to some cores
-#endif
-        return std::clamp(n, 1, kMostDecoderThreads);
-    }();
-    return processors > 1 ? processors : 0;
+    return CheckHeaderSize(codestream, length);
 }
 
 bool IsJp2(const std::uint8_t* data, std::size_t size) {
@@ -243,8 +218,7 @@ J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size) {
     else
         return nullptr;
 
-    std::uint64_t pixels = 0;
-    if (CheckPicture(data, size, format == OPJ_CODEC_JP2, &pixels) != HeaderSize::kWithinLimits) return nullptr;
+    if (CheckPicture(data, size, format == OPJ_CODEC_JP2) != HeaderSize::kWithinLimits) return nullptr;
     KeepWorkBuffersInHeap();
 
     auto* image = new J2kImage;
@@ -259,10 +233,6 @@ J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size) {
         opj_set_warning_handler(image->codec, Quiet, nullptr);
         opj_set_error_handler(image->codec, Quiet, nullptr);
         ok = opj_setup_decoder(image->codec, &parameters);
-    }
-    if (ok) {
-        const int threads = DecoderThreads(pixels);
-        if (threads > 0) opj_codec_set_threads(image->codec, threads);  // on failure it decodes on this thread
     }
     if (ok) {
         image->stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);

@@ -47,7 +47,7 @@ TEST(ImageLibJ2k, CodestreamAndJp2DecodeExactly) {
     } cases[] = {{"rgb.j2k", OPJ_CODEC_J2K, 3, 7, 5},
                  {"rgba.jp2", OPJ_CODEC_JP2, 4, 7, 5},
                  {"grey.jp2", OPJ_CODEC_JP2, 1, 7, 5},
-                 // Big enough to decode on the decoder's worker threads.
+                 // A bigger picture, past the first code block.
                  {"big_rgba.jp2", OPJ_CODEC_JP2, 4, 300, 260}};
     for (const Case& c : cases) {
         dir.WriteBytes(c.name, Gradient(c.format == OPJ_CODEC_JP2, c.w, c.h, c.components));
