@@ -2,7 +2,8 @@
 // state part at its fixed offsets, then the object part that follows it.
 // What the state part accepts must be sound (checked by the reader) and
 // must write back as the same number of bytes, which read again to the same
-// part.  The seeds are real saves of each mode written by the game
+// part.  The object part after it is read into empty lists and an empty
+// grid.  The seeds are real saves of each mode written by the game
 // (fuzz/saves/seeds, see game/frontend/save_flow_test.cpp) and a sample part.
 
 #include <algorithm>
@@ -15,7 +16,14 @@
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
 #include "fuzz/fuzz_target.h"
+#include "engine/kr_cursor.h"
+#include "engine/sprite.h"
+#include "game/pieces/cauldra_grid.h"
+#include "game/pieces/game_sprite.h"
+#include "game/pieces/pieces_context.h"
 #include "game/saves/game_state_part.h"
+#include "game/saves/playing_objects.h"
+#include "game/screen/testing/idle_playing.h"
 #include "game/saves/testing/sample_state.h"
 
 namespace {
@@ -47,7 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(Saves::ReadGameState(SaveStream(copy, true), version, part.gameType, reread),
                 "a written part reads again");
     fuzz::Check(Write(reread) == again, "a part read twice writes the same bytes");
-    // The object part follows at `objects`.
+    // The object part follows at `objects`: read into empty lists, an empty
+    // grid and an in-game state whose own members are not part of this run.
+    // Whatever it reads or refuses, it leaves no loading under way, and a
+    // refusal leaves nothing behind.
+    fuzz::Check(file->Seek(objects, kSeekFromStart), "the object part is reached");
+    screen_testing::IdlePlaying screen;
+    Pieces::SetPlaying(&screen);
+    KrCursor cursor;
+    std::vector<GameSprite*> listed, drips;
+    CauldraGrid grid;
+    PlayingObjects parts;
+    parts.cursor = &cursor;
+    parts.objects = &listed;
+    parts.drips = &drips;
+    parts.grid = &grid;
+    parts.screen = &screen;
+    const bool read = SerializePlayingObjects(SaveStream(file, true), parts);
+    fuzz::Check(!KrSprite::IsLoading(), "the object part closes its loading");
+    if (!read) fuzz::Check(listed.empty() && drips.empty() && grid.items.empty(), "a refused object part leaves nothing");
+    for (GameSprite* object : listed) delete object;
+    for (GameSprite* object : drips) delete object;
+    grid.Clear();
+    Pieces::SetPlaying(nullptr);
     return 0;
 }
 
