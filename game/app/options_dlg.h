@@ -151,6 +151,9 @@ public:
     KrOverlay& MusicBigThumb() { return musicBig_; }
     KrOverlay& SoundBigThumb() { return soundBig_; }
     KrFontButton& PlayerOptionsButton() { return playerOptions_; }
+    // The full-screen toggle: latched, APPLY switches to the mode its caption names.
+    KrButton& FullScreenToggle() { return fullScreen_; }
+    bool FullScreenToggleLatched() const { return fullScreen_.checked == 1; }
     // The volume the slider shows (the last SetSlider of it).
     int MusicValue() const { return musicValue_; }
     int SoundValue() const { return soundValue_; }
