@@ -24,6 +24,7 @@
 #include "game/screen/bonus_popups.h"
 #include "game/screen/glowy_square.h"
 #include "game/screen/lil_rock.h"
+#include "game/screen/popup_image.h"
 #include "game/screen/progress_chamber.h"
 #include "game/screen/progress_drops.h"
 #include "game/screen/tube_drops.h"
@@ -61,8 +62,8 @@ constexpr ObjectClass kObjectClasses[] = {
     {"SideScrubber", &Make<SideScrubber>},
     {"SunshineClearer", &Make<SunshineClearer>},
     {"DyingSunshineTuzzle", &Make<DyingSunshineTuzzle>},
-    {"PopupImage", nullptr},
-    {"PopupTimeBonus", nullptr},
+    {"PopupImage", &Make<PopupImage>},
+    {"PopupTimeBonus", &Make<PopupTimeBonus>},
     {"EarnedPopup", &Make<EarnedPopup>},
     {"PopupPoint", &Make<PopupPoint>},
     {"TutorialPopup", &Make<TutorialPopup>},

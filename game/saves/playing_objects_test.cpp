@@ -164,6 +164,7 @@ TEST(SavedObjectClasses, TheTableStartsWithTheSavedGamesNamesEachMakingItsOwnCla
             EXPECT_EQ(name, names[i]) << i;
         }
         std::unique_ptr<GameSprite> made(MakeSavedObject(name));
+        EXPECT_TRUE(table[i].known) << name;
         EXPECT_EQ(made != nullptr, table[i].known) << name;
         if (made != nullptr) {
             EXPECT_EQ(std::string(made->SavedClassName()), name);
@@ -297,7 +298,6 @@ TEST_F(PlayingObjectsTest, AFileWithAClassTheListDoesNotTakeIsRefusedAndLeavesNo
         {"a progress drip in the first list", false, "ProgressDrip", &dripBody},
         {"a balloon", false, "Balloon::Phrase", &rockBody},
         {"an unknown class", false, "Nothing", &rockBody},
-        {"a class not built yet", false, "PopupImage", &rockBody},
         {"a name cut short", false, "LILROC", &rockBody},
     };
     for (const Case& c : cases) {
