@@ -5,14 +5,6 @@
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/rockon.h"
 
-namespace {
-
-// Marks a rockon as one that counts for the level's goal; wired once the
-// rockon carries the flag.
-void MarkGoalRockon(Rockon& rockon) { (void)rockon; }
-
-}  // namespace
-
 GameItem* DropOne(CauldraGrid& grid, int column, std::vector<Drop>& queue, std::vector<SavedPieceState>& savedStates,
                   const FeedRules& rules) {
     const int row = grid.ColumnTop(column);
@@ -34,7 +26,7 @@ GameItem* DropOne(CauldraGrid& grid, int column, std::vector<Drop>& queue, std::
                 piece->RestoreState(buffer);
             }
         } else if (auto* rockon = piece->IsRockon() ? dynamic_cast<Rockon*>(piece.get()) : nullptr) {
-            if (rules.factoryGoalLevel) MarkGoalRockon(*rockon);
+            if (rules.factoryGoalLevel) rockon->MarkGoalRockon();
             ApplyRockonVariant(*rockon, drop.colour, rules.odds);
         } else if (piece->IsCoin() && rules.gameType == kKarmaGame) {
             SetCoinValue(*piece, DropList::UniformIndex(3) == 0 ? 5 : 1);

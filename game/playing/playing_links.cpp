@@ -249,8 +249,6 @@ int Playing::MarkCoinPaid(GameItem& item) {
     coin->alreadyPaid = true;
     return coin->oneCoin ? 1 : coin->fiveCoin ? 5 : 0;
 }
-// A stacker moving (Stacker::AnyStackerMoving).
-bool Playing::AnyStackerMoving() { return false; }
 void Playing::ResetSideStack() { Stacker::StackCount() = 0; }
 // SetUpLevel: the level reset and the mode's level parameters.
 void Playing::SetUpLevelData() { SetUpLevel(); }

@@ -4,8 +4,3 @@
 
 #include "game/playing/playing.h"
 
-void Playing::ShowCombo(int, int, int) {}
-void Playing::ShowRockSmasherBonus(int, int, int, int) {}
-void Playing::ResetComboCount() {}
-void Playing::ShakeCauldra(float, SoundHandle*) {}
-void Playing::ShowPopupImage(GameItem&) {}

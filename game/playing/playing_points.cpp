@@ -18,6 +18,7 @@
 #include "game/playing/payment_rules.h"
 #include "game/playing/playing.h"
 #include "game/screen/bonus_popups.h"
+#include "game/screen/popup_image.h"
 #include "game/screen/lil_rock.h"
 #include "game/screen/particle_presets.h"
 #include "platform/random.h"
@@ -255,11 +256,11 @@ void Playing::ShowCoinsPopup(int coins, int delay) {
     Pieces::AppendObject(std::move(popup));
 }
 
-// The time popup (PopupTimeBonus, life 80, layer 5) once the bonus popups land.
+// The time popup: the seconds on the time-bonus picture, life 80, layer 5.
 void Playing::ShowTimePopup(int seconds, int x, int y) {
-    (void)seconds;
-    (void)x;
-    (void)y;
+    auto popup = std::make_unique<PopupTimeBonus>();
+    popup->Setup(seconds, x, y);
+    Pieces::AppendObject(std::move(popup));
 }
 
 void Playing::LaunchDebrisBit(bool small, int x, int y, int bounceLine) {
