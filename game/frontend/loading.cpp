@@ -14,6 +14,7 @@
 #include "foundation/ini/ini_section.h"
 #include "framework/base/debug_output.h"
 #include "game/app/tuzzles_base.h"
+#include "game/pieces/special_tuzzles.h"
 #include "platform/clock.h"
 
 namespace {
@@ -203,6 +204,8 @@ void Loading::RunLoadingTasks() {
     for (std::size_t i = 0; i < targets.dialogFrames.size(); ++i) targets.dialogFrames[i] = &app->m_DialogFrames[i];
     targets.buttonHolder = &app->m_ButtonHolder;
     targets.art = &art_;
+    // The specials' pictures with the others, so the first explosion does not stall.
+    targets.specialTuzzles = [] { Specials::LoadPictures(); };
 
     const auto stop = [app] { return app->closedByUser.load() || app->shutdownRequested.load(); };
     if (!RunLoadingList(targets, stop, app->loadingDone)) {

@@ -423,6 +423,7 @@ const LoadingEntry kMainList[] = {
     {K::kBank, "sprites/tractor_beam_bit.png"},
     {K::kBank, "particles/sparkles.png", "", 4, 2, 2},
     {K::kHook, "scaly letters"},
+    {K::kHook, "special tuzzles"},
     {K::kBank, "particles/rock_sm.png", "", 20, 1, 20},
     {K::kBank, "particles/rock.png", "", 20, 1, 20},
     {K::kBank, "particles/flare.png"},
@@ -1050,6 +1051,7 @@ void LoadingRunner::Load(const LoadingEntry& entry) {
             const std::string name = entry.file;
             const std::function<void()>* hook = name == "thought balloons" ? &targets_.thoughtBalloons
                                                 : name == "scaly letters"  ? &targets_.scalyLetters
+                                                : name == "special tuzzles" ? &targets_.specialTuzzles
                                                                            : &targets_.factoryGuideBackground;
             if (*hook) (*hook)();
             return;

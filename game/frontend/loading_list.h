@@ -103,11 +103,12 @@ struct LoadingTargets {
     SlicedFrame3* buttonHolder = nullptr;
     LoadedArt* art = nullptr;
     // Loaders of other pieces the first list runs in their places, without
-    // counting them: the thought balloons' pictures and the scaly letters
-    // (among the effects), and the factory guide's background (after the
-    // dialog frames).  Empty ones are skipped.
+    // counting them: the thought balloons' pictures, the scaly letters and
+    // the special tuzzles' pictures (among the effects), and the factory
+    // guide's background (after the dialog frames).  Empty ones are skipped.
     std::function<void()> thoughtBalloons;
     std::function<void()> scalyLetters;
+    std::function<void()> specialTuzzles;
     std::function<void()> factoryGuideBackground;
 };
 

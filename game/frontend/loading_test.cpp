@@ -79,7 +79,7 @@ TEST(LoadingList, CountsEightHundredSixtySixSteps) {
     const auto& main = MainLoadingList();
     const auto& ui = UiArtLoadingList();
     EXPECT_EQ(CountedSteps(main), kMainLoadingSteps);
-    EXPECT_EQ(Count(main, K::kHook), 3);
+    EXPECT_EQ(Count(main, K::kHook), 4);
     EXPECT_EQ(CountedSteps(ui), kUiArtLoadingSteps);
     EXPECT_EQ(static_cast<int>(ui.size()), kUiArtLoadingSteps);
     EXPECT_EQ(kLoadingSteps, 866);
@@ -234,6 +234,7 @@ TEST_F(LoadingRun, OtherLoadersRunInTheirPlacesUncounted) {
     std::vector<std::pair<std::string, int>> calls;
     targets.thoughtBalloons = [&] { calls.emplace_back("balloons", done.load()); };
     targets.scalyLetters = [&] { calls.emplace_back("scaly", done.load()); };
+    targets.specialTuzzles = [&] { calls.emplace_back("specials", done.load()); };
     targets.factoryGuideBackground = [&] { calls.emplace_back("guide", done.load()); };
     EXPECT_TRUE(Loading::RunLoadingList(targets, [] { return false; }, done));
     EXPECT_EQ(done.load(), kLoadingSteps);
@@ -251,6 +252,7 @@ TEST_F(LoadingRun, OtherLoadersRunInTheirPlacesUncounted) {
     const std::vector<std::pair<std::string, int>> want = {
         {"balloons", stepsBefore("sprites/lightning_ball.png")},
         {"scaly", stepsBefore("particles/sparkles.png") + 1},
+        {"specials", stepsBefore("particles/sparkles.png") + 1},
         {"guide", kMainLoadingSteps},
     };
     EXPECT_EQ(calls, want);
