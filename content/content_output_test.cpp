@@ -26,7 +26,7 @@ bool HasFormatOf(const std::string& bytes, const std::string& ext) {
     if (ext == ".gif") return starts("GIF87a") || starts("GIF89a");
     if (ext == ".bmp") return starts("BM");
     if (ext == ".ogg") return starts("OggS");
-    if (ext == ".ini" || ext == ".dat") return bytes.find('\0') == std::string::npos;
+    if (ext == ".ini" || ext == ".dat" || ext == ".txt") return bytes.find('\0') == std::string::npos;
     return false;
 }
 

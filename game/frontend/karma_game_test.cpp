@@ -18,12 +18,13 @@ namespace {
 
 using game_testing::GameTest;
 
-class KarmaGameTest : public GameTest {
+// A fresh application: the level runs long, and what earlier tests left in
+// the shared one (awards, profile values) must not open dialogs in it.
+class KarmaGameTest : public FreshGameTest {
 protected:
     void TearDown() override {
-        Game().StartAtTitle();
-        App().m_Game.Reset();
         platform::SeedRandom(1);
+        FreshGameTest::TearDown();
     }
     // Each cell as kind * 100 + colour * 10 + size (-1 empty), row by row.
     static std::vector<int> Board(CauldraGrid& grid) {

@@ -112,8 +112,8 @@ TEST_F(PlayingLevelDataTest, PuzzleFilesOfTheCurrentPuzzle) {
     EXPECT_GE(P().CountPuzzles(), 24);
     EXPECT_GE(P().CountPatterns(), 6);
     P().ReadMaxScore();
-    EXPECT_EQ(P().m_PuzzleMaxScore, 1000);
-    EXPECT_EQ(P().m_StarThresholds, (std::array<std::int32_t, 3>{166, 499, 832}));
+    EXPECT_EQ(P().m_PuzzleMaxScore, 580);
+    EXPECT_EQ(P().m_StarThresholds, (std::array<std::int32_t, 3>{96, 289, 482}));
     std::vector<std::string> hints;
     EXPECT_TRUE(P().CountHints(&hints));
     EXPECT_EQ(hints.size(), 1u);

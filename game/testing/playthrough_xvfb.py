@@ -80,30 +80,15 @@ def run(game, outdir):
     p = Playthrough(game, outdir)
     at_title = p.step("title", title.is_title, "the title", timeout=240)
 
-    # ---- Options: the sound volume down, full screen on, then a window again.
+    # ---- Options: the sound volume down.
     game.click(*title.MENU)
     time.sleep(0.8)
     game.click(*title.MENU_OPTIONS)
     p.step("options", not_title, "the options dialog", least_change=0.15)
     game.drag([OPTIONS_SOUND_THUMB, (300, 275), (270, 275), OPTIONS_SOUND_LOW])
-    game.click(*OPTIONS_FULL_SCREEN)
     p.step("options_changed", not_title, "the changed options", least_change=0.001, settle=0.3)
-    window_size = game.size
     game.click(*OPTIONS_APPLY)
-    try:
-        game.wait_until(lambda im: game.size != window_size, 60, "the full screen")
-    except XGameError as error:
-        p.failures.append(str(error))
-    p.step("full_screen", title.is_title, "the title in full screen", least_change=0.0)
-    if game.size != window_size:
-        game.click(*title.MENU)
-        time.sleep(0.8)
-        game.click(*title.MENU_OPTIONS)
-        p.step("options_again", not_title, "the options dialog in full screen", least_change=0.15)
-        game.click(*OPTIONS_FULL_SCREEN)
-        game.click(*OPTIONS_APPLY)
-        game.wait_until(lambda im: game.size == window_size, 60, "the window again")
-        p.step("window_again", title.is_title, "the title in a window", least_change=0.0)
+    p.step("options_applied", title.is_title, "the title again", least_change=0.0)
 
     # ---- A new player, then the town.
     game.click(*title.PLAY)

@@ -11,6 +11,7 @@
 
 #include "foundation/ini/ini_file.h"
 #include "foundation/ini/ini_section.h"
+#include "foundation/ini/ini_text.h"
 #include "game/playing/factory_data.h"
 #include "game/playing/level_file_error.h"
 #include "game/playing/level_plan.h"
@@ -148,6 +149,8 @@ TEST(ContentFilesTest, EveryTipSectionNamesOneMode) {
     while (KrInifile::HasNextSection(cursor, file)) {
         const KrInifile::SectionHandle handle = KrInifile::NextSection(cursor, file);
         const std::string section = handle.GetSectionName().c_str();
+        // The comments above the first section form the file's global part.
+        if (section == KrIniText::kGlobalSectionName) continue;
         ++sections;
         std::set<int> named;
         for (char c : section)
