@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/emulated_mode.h"
+
 namespace platform::ddraw {
 
 DisplayState::DisplayState() : desktop_(GetDesktopMode()) {}
@@ -45,6 +47,7 @@ HRESULT DisplayState::SetDisplayMode(int width, int height, int bits) {
         SDL_SetWindowBordered(window, SDL_FALSE);
         SDL_SetWindowPosition(window, 0, 0);
         SDL_SetWindowSize(window, desktop_.width, desktop_.height);
+        SetEmulatedMode(window, width, height);
     }
     return DD_OK;
 }
@@ -64,6 +67,7 @@ void DisplayState::RestoreDisplayMode() {
         h = savedH_;
         saved_ = false;
     }
+    if (window != nullptr) ClearEmulatedMode(window);
     if (window != nullptr && restore) {
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowSize(window, w, h);

@@ -99,7 +99,9 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
         case SDL_MOUSEMOTION: {
             const WindowHandle window = windowOfId(event.motion.windowID);
             if (window == 0) return false;
-            out->push_back(Message(window, WM_MOUSEMOVE, HeldFlags(), PackPoint(event.motion.x, event.motion.y)));
+            int x = event.motion.x, y = event.motion.y;
+            if (mapPoint) mapPoint(event.motion.windowID, &x, &y);
+            out->push_back(Message(window, WM_MOUSEMOVE, HeldFlags(), PackPoint(x, y)));
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -119,7 +121,9 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
             // The messages of a button follow each other: down, up, double click.
             std::uint32_t code = down ? downCode : downCode + 1;
             if (down && event.button.clicks >= 2 && event.button.clicks % 2 == 0) code = downCode + 2;
-            out->push_back(Message(window, code, HeldFlags(), PackPoint(event.button.x, event.button.y)));
+            int x = event.button.x, y = event.button.y;
+            if (mapPoint) mapPoint(event.button.windowID, &x, &y);
+            out->push_back(Message(window, code, HeldFlags(), PackPoint(x, y)));
             return true;
         }
         case SDL_MOUSEWHEEL: {

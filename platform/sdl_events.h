@@ -24,6 +24,9 @@ public:
     // receives messages about the whole program (quit, display changes).
     std::function<WindowHandle(std::uint32_t sdlWindowId)> windowOfId;
     std::function<WindowHandle()> mainWindow;
+    // Maps a mouse position in window pixels to the position the program
+    // sees (an emulated full-screen mode scales the picture); none: as is.
+    std::function<void(std::uint32_t sdlWindowId, int* x, int* y)> mapPoint;
 
     // Appends the messages of one event; true when the event was input (a
     // key, a character, a mouse button, motion or the wheel).

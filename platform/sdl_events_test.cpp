@@ -127,6 +127,27 @@ TEST_F(SdlEventsTest, TheSecondPressOfADoubleClickIsADoubleClick) {
     EXPECT_EQ(PointY(up[0].lParam), 32767);  // outside the 16-bit range: clamped
 }
 
+TEST_F(SdlEventsTest, MousePositionsGoThroughThePointMapping) {
+    translator.mapPoint = [](std::uint32_t id, int* x, int* y) {
+        EXPECT_EQ(id, 7u);
+        *x = *x / 2;
+        *y = *y / 2 + 1;
+    };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = 7;
+    motion.motion.x = 100;
+    motion.motion.y = 60;
+    const auto moved = Run(motion);
+    const auto pressed = Button(SDL_BUTTON_LEFT, true, 40, 20);
+    ASSERT_EQ(moved.size(), 1u);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(PointX(moved[0].lParam), 50);
+    EXPECT_EQ(PointY(moved[0].lParam), 31);
+    EXPECT_EQ(PointX(pressed[0].lParam), 20);
+    EXPECT_EQ(PointY(pressed[0].lParam), 11);
+}
+
 TEST_F(SdlEventsTest, TheWheelTurnsIn120ths) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/emulated_mode.h"
 #include "platform/sdl_events.h"
 #include "platform/window.h"
 
@@ -48,6 +49,7 @@ public:
     SdlWindowSystem() {
         translator_.windowOfId = [this](std::uint32_t id) { return WindowOfId(id); };
         translator_.mainWindow = [this] { return MainWindow(); };
+        translator_.mapPoint = [](std::uint32_t id, int* x, int* y) { MapToEmulatedMode(id, x, y); };
     }
 
     bool Start() override {
@@ -100,7 +102,10 @@ public:
         if (it->second.procedure != nullptr) it->second.procedure->WindowProc(window, WM_DESTROY, 0, 0);
         it = windows_.find(window);
         if (it == windows_.end()) return;
-        if (it->second.native != nullptr) SDL_DestroyWindow(it->second.native);
+        if (it->second.native != nullptr) {
+            ClearEmulatedMode(it->second.native);
+            SDL_DestroyWindow(it->second.native);
+        }
         windows_.erase(it);
         std::erase_if(timers_, [window](const TimerRecord& t) { return t.window == window; });
         std::erase_if(posted_, [window](const WindowMessage& m) { return m.window == window; });

@@ -1,0 +1,42 @@
+#include "platform/emulated_mode.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+struct MapCase {
+    int windowW, windowH, modeW, modeH, x, y;
+    int wantX, wantY;
+};
+
+TEST(EmulatedModeTest, WindowPointsMapIntoTheScaledPicture) {
+    const MapCase cases[] = {
+        {1024, 768, 800, 600, 0, 0, 0, 0},          // same aspect: corners meet
+        {1024, 768, 800, 600, 928, 711, 725, 555},  // 1.28 times larger
+        {1024, 768, 800, 600, 1023, 767, 799, 599},
+        {1280, 720, 800, 600, 160, 0, 0, 0},        // wider: bars left and right
+        {1280, 720, 800, 600, 640, 360, 400, 300},
+        {1280, 720, 800, 600, 10, 700, 0, 583},     // on a bar: clamped to the picture
+        {1280, 720, 800, 600, 1275, 5, 799, 4},
+        {800, 1000, 800, 600, 400, 100, 400, 0},    // taller: bars above and below
+        {800, 600, 800, 600, 123, 456, 123, 456},   // no scaling
+        {0, 600, 800, 600, 123, 456, 123, 456},     // no window size: unchanged
+        {800, 600, 0, 0, -5, 9, -5, 9},
+    };
+    for (const MapCase& c : cases) {
+        const ModePoint p = MapWindowPointToMode(c.windowW, c.windowH, c.modeW, c.modeH, c.x, c.y);
+        EXPECT_EQ(p.x, c.wantX) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.wantY) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(EmulatedModeTest, AWindowWithoutAModeKeepsItsPoints) {
+    int x = 900, y = 700;
+    MapToEmulatedMode(12345, &x, &y);  // no such window
+    EXPECT_EQ(x, 900);
+    EXPECT_EQ(y, 700);
+}
+
+}  // namespace
+}  // namespace platform
