@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "foundation/time/tick_count.h"
@@ -16,6 +14,7 @@
 #include "game/playing/playing.h"
 #include "game/saves/game_state_part.h"
 #include "game/saves/save_file.h"
+#include "game/saves/testing/file_bytes.h"
 #include "game/testing/game_harness.h"
 #include "platform/files.h"
 
@@ -23,15 +22,8 @@ namespace {
 
 using game_testing::GameTest;
 
-std::vector<std::uint8_t> Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using saves_testing::Contents;
+using saves_testing::Put;
 
 class SaveFlowTest : public GameTest {
 protected:

@@ -1,25 +1,21 @@
 #include "game/saves/save_file.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/files/memory_file.h"
+#include "game/saves/game_state_part.h"
+#include "game/saves/testing/file_bytes.h"
+#include "game/saves/testing/sample_state.h"
+#include "platform/folder_sync.h"
 #include "platform/files.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
 
-std::vector<std::uint8_t> Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using saves_testing::Contents;
+using saves_testing::Put;
 
 TEST(SaveFileTest, TheVersionCheckReadsTheFirstWordAndKeepsThePosition) {
     FileHandle file = KrMemoryFile::Open({7, 0, 0, 0, 9, 9, 9});
@@ -99,6 +95,112 @@ TEST(SaveFileTest, AFailureAtAnyStepLeavesTheOldSaveAndNoTemporaryFile) {
     EXPECT_EQ(platform::ListDirectory(dir.Path()).size(), 1u);
     EXPECT_TRUE(Saves::WriteFileAtomically(dir / "save0-0.dat", {9}));
     EXPECT_EQ(Contents(dir / "save0-0.dat"), std::vector<std::uint8_t>{9}) << "a new file";
+}
+
+// Ends the process abruptly right before the chosen step of putting a file
+// on the disk (1: creating the temporary file, then each write, the sync,
+// the close, the rename, the folder's sync); the steps are counted as they
+// come.  A kill in the middle of the write leaves half the bytes written.
+class DyingFiles : public Saves::SaveFileSystem {
+public:
+    static constexpr int kDied = 42;
+    explicit DyingFiles(int dieAt) : dieAt_(dieAt) { current_ = this; }
+    ~DyingFiles() override { current_ = nullptr; }
+
+    std::FILE* CreateTemp(const std::string& path, std::string* temp) override {
+        Step();
+        return SaveFileSystem::CreateTemp(path, temp);
+    }
+    bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) override {
+        Step();
+        const std::size_t half = count / 2;
+        if (!SaveFileSystem::Write(file, bytes, half)) return false;
+        // The first half is on its way to the disk when the kill comes.
+        if (steps_ + 1 == dieAt_) std::fflush(file);
+        Step();
+        return SaveFileSystem::Write(file, bytes + half, count - half);
+    }
+    bool Sync(std::FILE* file) override {
+        Step();
+        return SaveFileSystem::Sync(file);
+    }
+    bool Close(std::FILE* file) override {
+        Step();
+        return SaveFileSystem::Close(file);
+    }
+    bool Rename(const std::string& from, const std::string& to) override {
+        Step();
+        return SaveFileSystem::Rename(from, to);
+    }
+    // The rename syncs the folder; the file layer's hook sees it done.
+    static void FolderSynced(const std::string&) {
+        if (current_ != nullptr) current_->Step();
+    }
+
+private:
+    void Step() {
+        if (++steps_ == dieAt_) _exit(kDied);
+    }
+    static inline DyingFiles* current_ = nullptr;
+    int dieAt_;
+    int steps_ = 0;
+};
+
+TEST(SaveFileTest, KillingTheSaveAtAnyStepLeavesTheOldSaveOrTheNewOneWhole) {
+    // Two real state parts of different lengths.
+    Saves::GameStatePart older = saves_testing::SamplePart();
+    Saves::GameStatePart newer = saves_testing::SamplePart();
+    newer.session.score = 999999;
+    newer.colourList.assign(600, 3);
+    const auto bytesOf = [](const Saves::GameStatePart& part) {
+        FileHandle file = KrMemoryFile::Open();
+        EXPECT_TRUE(Saves::WriteGameState(part, SaveStream(file, false)));
+        return static_cast<KrMemoryFile&>(*file).Bytes();
+    };
+    const std::vector<std::uint8_t> oldSave = bytesOf(older), newSave = bytesOf(newer);
+    ASSERT_NE(oldSave.size(), newSave.size());
+
+    kr_testing::TempDir dir;
+    const std::string path = dir / "save0-2.dat";
+    bool finished = false;
+    int step = 1;
+    for (; !finished && step < 20; ++step) {
+        Put(path, oldSave);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child only saves and ends, without running anything of the test's.
+            platform::SetFolderSyncHookForTesting(&DyingFiles::FolderSynced);
+            DyingFiles files(step);
+            _exit(Saves::WriteFileAtomically(path, newSave, files) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "step " << step;
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == DyingFiles::kDied || code == 0) << "step " << step << ": the save failed";
+        finished = code == 0;
+
+        // The save reads back whole: the old one or the new one.
+        const std::vector<std::uint8_t> onDisk = Contents(path);
+        FileHandle file = OpenFileObject(kOpenReadOnly, path);
+        Saves::GameStatePart read;
+        std::string why;
+        ASSERT_TRUE(Saves::ReadGameState(SaveStream(file, true), saves_testing::kSampleVersion, -1, read, &why))
+            << "step " << step << ": " << why;
+        EXPECT_EQ(Kr::SaveStreamBytesLeft(SaveStream(file, true)), 0u) << "step " << step;
+        EXPECT_TRUE(onDisk == oldSave || onDisk == newSave) << "step " << step << ": " << onDisk.size() << " bytes";
+        // Up to the rename the old save stays; from it on the new one is there.
+        EXPECT_EQ(read.session.score, step <= 6 ? older.session.score : newer.session.score) << "step " << step;
+
+        // The next save clears what a killed one left and puts its file in place.
+        ASSERT_TRUE(Saves::WriteFileAtomically(path, newSave));
+        EXPECT_EQ(Contents(path), newSave);
+        EXPECT_EQ(platform::ListDirectory(dir.Path()).size(), 1u) << "step " << step;
+    }
+    EXPECT_TRUE(finished);
+    // Open, two writes, sync, close, rename, folder sync; the eighth run saves.
+    EXPECT_EQ(step - 1, 8);
 }
 
 }  // namespace
