@@ -329,4 +329,34 @@ TEST_F(PlayingFlowTest, LeavingEmptiesTheBoardTheListsAndTheParticles) {
     EXPECT_FALSE(playing.m_ScoreDisplay.IsShown());
 }
 
+// Leaving disables the HUD as it hides it; a later game shows it drawn.
+TEST_F(PlayingFlowTest, TheNextGameDrawsItsHudAgain) {
+    struct Part {
+        const char* name;
+        KrOverlay& (*of)(Playing&);
+        bool speedyAndFactoryOnly;
+    };
+    const Part parts[] = {
+        {"level text", [](Playing& p) -> KrOverlay& { return p.m_LevelText; }, false},
+        {"combo display", [](Playing& p) -> KrOverlay& { return p.m_ComboDisplay; }, false},
+        {"score display", [](Playing& p) -> KrOverlay& { return p.m_ScoreDisplay; }, false},
+        {"timer cover", [](Playing& p) -> KrOverlay& { return p.m_TimerCover; }, false},
+        {"cover meter", [](Playing& p) -> KrOverlay& { return p.m_TimerCoverMeter; }, false},
+        {"ready-set-go", [](Playing& p) -> KrOverlay& { return p.m_ReadySetGo; }, false},
+        {"timer", [](Playing& p) -> KrOverlay& { return p.m_Timer; }, true},
+    };
+    Game().StartMode(kArcadeGame, 1);
+    Game().Step(5);
+    for (const int type : {kArcadeGame, kKarmaGame, kPuzzleGame, kSpeedyGame, kFactoryGame}) {
+        App().SwitchToState(kIntroState);
+        Playing& playing = Game().StartMode(type, 1);
+        Game().Step(5);
+        for (const Part& part : parts) {
+            if (part.speedyAndFactoryOnly && type != kSpeedyGame && type != kFactoryGame) continue;
+            KrOverlay& overlay = part.of(playing);
+            EXPECT_TRUE(overlay.IsShown() && overlay.IsEnabled()) << part.name << " in mode " << type;
+        }
+    }
+}
+
 }  // namespace

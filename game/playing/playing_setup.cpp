@@ -16,8 +16,11 @@ void ActivateOnLayer(KrButton& button, int layer) {
     if (!button.IsShown()) button.Activate();
 }
 
+// Hiding disables, so showing enables again: the next game's HUD is drawn.
 void ShowIfHidden(KrOverlay& overlay) {
-    if (!overlay.IsShown()) overlay.Show();
+    if (overlay.IsShown()) return;
+    overlay.Enable();
+    overlay.Show();
 }
 
 void HideIfShown(KrOverlay& overlay) {

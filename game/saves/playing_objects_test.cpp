@@ -394,17 +394,17 @@ TEST_P(PlayingObjectsModeTest, AGameSavedMidPlayReadsBackAsItWasAndDrawsTheSame)
     EXPECT_EQ(Describe(), before);
     EXPECT_EQ(Save(PlayingObjects::OfApplication()), resaved) << "saved again byte for byte";
     const game_testing::Frame again = Game().DrawFrame();
-    // The same picture, up to sprites saved before their first update
-    // (a glow square just spawned shows at once once read back).
-    EXPECT_LT(again.ShareChangedFrom(drawn, KrRect{0, 0, 800, 600}), 0.05) << [&] {
-        KrRect box{800, 600, 0, 0};
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                if ((again.At(x, y) ^ drawn.At(x, y)) & 0xFFFFFFu)
-                    box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-        return "changed within " + std::to_string(box.left) + "," + std::to_string(box.top) + " - " +
-               std::to_string(box.right) + "," + std::to_string(box.bottom);
-    }();
+    // The same picture, pixel for pixel (particles, which a save leaves
+    // out, were cleared before the first drawing).
+    int changed = 0;
+    KrRect box{800, 600, 0, 0};
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            if ((again.At(x, y) ^ drawn.At(x, y)) & 0xFFFFFFu) {
+                ++changed;
+                box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+            }
+    EXPECT_EQ(changed, 0) << "changed within " << box.left << "," << box.top << " - " << box.right << "," << box.bottom;
 
     // The game goes on.
     Game().Step(200);

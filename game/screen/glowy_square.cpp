@@ -158,7 +158,21 @@ bool GlowySquare::SerializeGlow(SaveStream stream) {
     if (!GameSprite::Serialize(stream)) return false;
     m_ = loaded;
     tile_ = std::max(GetCurrentTile(), 0);
+    // The opacity is not in the record: it is the one the last update set.
+    SetLook(tile_, OpacityOfLastUpdate(m_));
     return true;
+}
+
+int GlowySquare::OpacityOfLastUpdate(const Block& b) {
+    if (b.fadeState == 2) {
+        // The fade had already counted this update down.
+        const double c = static_cast<double>(b.fadeOut + 1) / kFadeUpdates;
+        return b.fadeOut == 0 ? 0 : Pyxa::TruncToInt(b.endOpacity - b.endOpacity * std::sqrt(1.0 - std::min(c, 1.0)));
+    }
+    // Not updated yet: Start left it unlit.
+    if (b.flare >= kFlareUpdates) return 0;
+    const double d = 1.0 - static_cast<double>(b.flare + 1) / kFlareUpdates;
+    return Pyxa::TruncToInt(b.startOpacity + (b.endOpacity - b.startOpacity) * d * d);
 }
 
 bool GlowySquare::Serialize(SaveStream stream) { return SerializeGlow(stream); }

@@ -67,6 +67,9 @@ public:
     // the in-game screen sets it.
     static void SetChainInProgressQuery(std::function<bool()> query);
 
+    // The opacity the updates so far gave a glow in the block's state.
+    static int OpacityOfLastUpdate(const Block& block);
+
 protected:
     virtual KrTiledOverlay* BankPictureOf();
     bool SerializeGlow(SaveStream stream);

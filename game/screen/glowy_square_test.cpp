@@ -185,4 +185,34 @@ TEST_F(GlowySquareTest, DamagedBlocksFailCleanly) {
     }
 }
 
+// The opacity is not saved; a glow read back at any point of its life
+// shows as it did and goes on the same way.
+TEST_F(GlowySquareTest, AGlowReadBackHasItsOpacity) {
+    struct Case {
+        bool held;    // a chain holds it lit through its flare, then lets go
+        int updates;  // after the start, or after the release when held
+    };
+    const Case cases[] = {{false, 0}, {false, 1}, {false, 10}, {false, 17}, {false, 18}, {false, 30},
+                          {true, 0},  {true, 1},  {true, 5},   {true, 20},  {true, 30}};
+    for (const Case& c : cases) {
+        chainInProgress = c.held;
+        GlowySquare glow;
+        glow.Start(3);
+        if (c.held) {
+            for (int i = 0; i < 50; ++i) glow.Update();
+            glow.SetRelease();
+        }
+        for (int i = 0; i < c.updates; ++i) glow.Update();
+        ASSERT_FALSE(glow.dead) << c.held << " " << c.updates;
+        GlowySquare copy;
+        ASSERT_TRUE(Load(copy, Save(glow))) << Pieces::LoadFailure();
+        EXPECT_EQ(copy.Opacity(), glow.Opacity()) << c.held << " " << c.updates;
+        EXPECT_EQ(copy.GetTint(), glow.GetTint()) << c.held << " " << c.updates;
+        EXPECT_EQ(copy.Tile(), glow.Tile()) << c.held << " " << c.updates;
+        glow.Update();
+        copy.Update();
+        EXPECT_EQ(copy.Opacity(), glow.Opacity()) << c.held << " " << c.updates << " and one more";
+    }
+}
+
 }  // namespace

@@ -126,5 +126,13 @@ bool LILROCK::Serialize(SaveStream stream) {
     if (id != SavedPointers::IdOf(image)) return Pieces::NoteLoadFailure("LILROCK: its picture cannot be found");
     block = b;
     strip = image;
-    return GameSprite::Serialize(stream);
+    if (!GameSprite::Serialize(stream)) return false;
+    // The turn and the fade are not in the record: both follow from the age,
+    // as the updates so far made them.
+    SetAngle(static_cast<int>(static_cast<std::int64_t>(block.age) * block.spin % 360000));
+    if (block.fade && block.life > 0) {
+        const int t = Trunc(static_cast<double>(block.age) / block.life * 100.0);
+        SetTransparency(t < 0 ? 0 : (t > 100 ? 100 : t));
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/screen/testing/screen_fixture.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -116,6 +117,28 @@ TEST_F(LilRockTest, SavedBlockRoundTripsAndFailsCleanly) {
     LILROCK c;
     EXPECT_FALSE(Load(c, nan)) << "a position that is no number";
     ExpectDamageHandled<LILROCK>(saved);
+}
+
+// The turn and the fade are not saved; a bit read back looks as it did.
+TEST_F(LilRockTest, ABitReadBackHasItsTurnAndFade) {
+    struct Case {
+        int updates;
+        bool fade;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{37, true}, Case{90, false}, Case{119, true}}) {
+        for (const int seed : {3, 8}) {
+            platform::SeedRandom(seed);  // a spin to the left and one to the right
+            LILROCK bit;
+            bit.block.life = 120;
+            bit.block.fade = c.fade;
+            bit.Launch(&bank->RockBit, 1.0, 300, 100);
+            for (int i = 0; i < c.updates; ++i) bit.Update();
+            LILROCK copy;
+            ASSERT_TRUE(Load(copy, Save(bit))) << Pieces::LoadFailure();
+            EXPECT_EQ(copy.GetAngle(), bit.GetAngle()) << c.updates << " spin " << bit.block.spin;
+            EXPECT_EQ(copy.GetTint(), bit.GetTint()) << c.updates;
+        }
+    }
 }
 
 }  // namespace
