@@ -223,5 +223,4 @@ void Loading::OnLoadingThreadCompleted() {
     const int lastSound = kLoadingSounds - 1;
     SetEngineClickSound(app->m_Sounds[static_cast<std::size_t>(lastSound - 1)]);
     SetEngineHoverSound(app->m_Sounds[static_cast<std::size_t>(lastSound)]);
-    KrGameApp::SwitchGameState(0);
 }

@@ -51,9 +51,9 @@ public:
                                std::atomic<int>& tasksDone);
 
     // ---- The main thread, once the loading thread has finished.
-    // Points the system pointer at the game's cursor, makes the button
-    // sounds the engine's defaults, and goes on to the title unless the
-    // loading was cut short.
+    // Points the system pointer at the game's cursor and makes the button
+    // sounds the engine's defaults, unless the loading was cut short (the
+    // application's start-up then goes on to the title).
     void OnLoadingThreadCompleted();
 
     // ---- The bar.

@@ -9,7 +9,11 @@
 #include <thread>
 
 #include "game/frontend/loading.h"
+#include "game/app/dialog_kit.h"
+#include "game/app/options_dlg.h"
 #include "game/frontend/tuzzles.h"
+#include "game/playing/playing.h"
+#include "game/playing/puzzle_end_dialog.h"
 #include "game/testing/game_harness.h"
 
 namespace {
@@ -101,6 +105,52 @@ TEST_F(LoadedGame, TheLoadingScreenLetGoOfItsPictures) {
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->Background().GetImage(), nullptr);
     EXPECT_FALSE(loading->ShowsSplash());
+}
+
+// The start-up after loading: dialogs laid out once, the message box's and
+// the start-or-continue question's frames and button cached, the title.
+// Run again on the loaded application with those cache entries taken out.
+TEST_F(LoadedGame, StartUpLaysOutTheDialogsAndFillsTheCaches) {
+    Tuzzles& app = App();
+    const std::pair<int, std::pair<int, int>> frames[] = {
+        {kFrameDialog, {495, 280}}, {kFramePurpleBox, {392, 176}}, {kFrameDialog, {570, 200}}};
+    const auto takeOut = [&] {
+        for (const auto& key : frames) app.m_Frame9Cache.erase(key);
+        app.m_Frame3Cache.erase(350);
+        app.m_SizedButtonCache.erase({kSizedButtonDialog, 130});
+    };
+    PuzzleEndLevelDlg& endLevel = *static_cast<Playing*>(app.GetState(kPlayingState))->m_EndLevelDialog;
+    ASSERT_NE(endLevel.Background(), nullptr);
+    const auto endLevelAt = [&] {
+        const KrRect r = endLevel.Background()->GetRect();
+        return std::make_pair(r.left, r.top);
+    };
+    const KrRect r = endLevel.Background()->GetRect();
+    EXPECT_EQ(endLevelAt(), std::make_pair(400 - (r.right - r.left) / 2, 135)) << "placed at the first start-up";
+
+    // Loading stopped by a close: nothing.
+    takeOut();
+    endLevel.Move(0, 0);
+    app.SwitchToState(kVuzivedorState);
+    app.loadingCancelled = true;
+    app.FinishStartup();
+    app.loadingCancelled = false;
+    EXPECT_EQ(Game().State(), kVuzivedorState);
+    for (const auto& key : frames) EXPECT_EQ(app.m_Frame9Cache.count(key), 0u);
+    EXPECT_EQ(app.m_Frame3Cache.count(350), 0u);
+    EXPECT_EQ(app.m_SizedButtonCache.count({kSizedButtonDialog, 130}), 0u);
+    EXPECT_EQ(endLevelAt(), std::make_pair(0, 0));
+
+    app.FinishStartup();
+    EXPECT_EQ(Game().State(), kIntroState);
+    for (const auto& key : frames) EXPECT_EQ(app.m_Frame9Cache.count(key), 1u) << key.second.first;
+    EXPECT_EQ(app.m_Frame3Cache.count(350), 1u);
+    EXPECT_EQ(app.m_SizedButtonCache.count({kSizedButtonDialog, 130}), 1u);
+    EXPECT_EQ(endLevelAt(), std::make_pair(400 - (r.right - r.left) / 2, 135));
+    // The options dialog ends laid out with the in-game row.
+    ASSERT_NE(app.m_pOptionsDlg, nullptr);
+    ASSERT_NE(app.m_pOptionsDlg->Background(), nullptr);
+    ASSERT_GE(app.m_pOptionsDlg->OwnedButtons().size(), 2u);
 }
 
 class LoadingClosed : public game_testing::FreshGameTest {};

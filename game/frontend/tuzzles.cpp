@@ -22,6 +22,9 @@
 #include "game/frontend/playing_paused.h"
 #include "game/frontend/timed_modal_state.h"
 #include "game/frontend/start_or_continue_dlg.h"
+#include "game/app/dialog_kit.h"
+#include "game/playing/puzzle_end_dialog.h"
+#include "game/frontend/player_dialogs.h"
 #include "game/frontend/tutorial_state.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/stacker.h"
@@ -172,9 +175,40 @@ void Tuzzles::OnLoadingThreadCompleted() {
     m_Loaded = true;
     GiveScreenEffectsTheirSounds();
     ConnectLoadedPictures();
-    // The options dialog is laid out from the loaded pictures.
-    if (m_pOptionsDlg != nullptr) m_pOptionsDlg->Build();
     if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();
+    FinishStartup();
+}
+
+void Tuzzles::FinishStartup() {
+    if (loadingCancelled.load()) return;
+    // The options dialog is laid out from the loaded pictures, with both
+    // rows the in-game menu shows.
+    if (m_pOptionsDlg != nullptr) {
+        m_pOptionsDlg->Build();
+        m_pOptionsDlg->BuildButtonRow(kLabelsApplyQuit);
+        m_pOptionsDlg->BuildButtonRow(kLabelsApplySaveQuit);
+    }
+    if (auto* playing = static_cast<Playing*>(GetState(kPlayingState)); playing != nullptr && playing->m_EndLevelDialog) {
+        PuzzleEndLevelDlg& endLevel = *playing->m_EndLevelDialog;
+        endLevel.SetupFonts();
+        endLevel.Layout();
+        endLevel.CenterHorizontally(100);
+        endLevel.MoveBy(0, 35);
+    }
+    // Built and thrown away: what stays is their frames and buttons in the caches.
+    {
+        StartOrContinueDlg question;
+        question.Layout();
+    }
+    {
+        CreatePlayerDlg newPlayer;
+        newPlayer.Build();
+    }
+    GetFrame9(kFrameDialog, 495, 280);
+    GetFrame9(kFramePurpleBox, 392, 176);
+    GetFrame3(350);
+    GetSizedButton(kSizedButtonDialog, 130);
+    SwitchGameState(kIntroState);
 }
 
 // ---- While running.

@@ -35,6 +35,13 @@ public:
 
     void RunLoadingTasks() override;
     void OnLoadingThreadCompleted() override;
+    // Once, after loading (nothing when loading was stopped by a close): lays
+    // out the dialogs that keep their layout for the run (the options
+    // dialog with its two in-game button rows, the puzzle's end-of-level
+    // dialog), builds and discards the start-or-continue and new-player
+    // dialogs and asks for the message box's frames and button, so that
+    // their first showing finds them cached; then the title.
+    void FinishStartup();
     void OnMinimizedChanged() override;
     bool CanClose() override;
     void OnQuit() override;

@@ -146,9 +146,12 @@ void Playing::Init() {
     m_TimerCoverMeter.SetPos(701, 117);
     m_ComboDisplay.SetLayer(5);
 
-    // The puzzle's end-of-level dialog, laid out once after loading.
-    m_EndLevelDialog->SetupFonts();
-    m_EndLevelDialog->Layout();
+    // The puzzle's end-of-level dialog is laid out and placed once after
+    // loading; a screen entered without that start-up lays it out here.
+    if (m_EndLevelDialog->Background() == nullptr) {
+        m_EndLevelDialog->SetupFonts();
+        m_EndLevelDialog->Layout();
+    }
 
     KrOverlay& done = bank.GameOverDone;
     done.AlignBottomCenter(KrRect{});
