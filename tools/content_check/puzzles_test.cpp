@@ -2,6 +2,11 @@
 // must be solvable, its best line must reach the score its file promises,
 // and every hint must show a board on the way to a solution.  The best
 // line of each puzzle is written to the solutions file (solutions.h).
+//
+// The best lines found so far are kept in known_solutions.txt: each is
+// played again, and only a puzzle whose known line no longer earns its
+// score is searched (which fails the check until the file is brought up to
+// date).  CONTENT_CHECK_SEARCH=1 searches every puzzle.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +98,37 @@ void WriteAuthoring(const std::string& folder, int puzzle, int score, const Puzz
 
 bool HasEmptyCell(const std::string& normalBoard) { return normalBoard.find("   |") != std::string::npos; }
 
+std::vector<content_check::PuzzleSolution> KnownSolutions() {
+    std::ifstream file(KR_KNOWN_SOLUTIONS_FILE, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return content_check::ParseSolutions(text.str());
+}
+
+const content_check::PuzzleSolution* KnownSolution(const std::vector<content_check::PuzzleSolution>& known,
+                                                   int puzzle) {
+    for (const content_check::PuzzleSolution& s : known)
+        if (s.puzzle == puzzle && s.solved) return &s;
+    return nullptr;
+}
+
+// The known line played again, with the boards on its way as the search
+// would have recorded them.  Unsolved when the line no longer earns the
+// puzzle's maximum score.
+SolveResult ReplayKnownLine(PuzzleSolver& solver, const content_check::PuzzleSolution& known, int maxScore) {
+    SolveResult r;
+    const PuzzleSolver::Played played = solver.PlayLine(known.line);
+    if (!played.solved || played.score < maxScore) return r;
+    r.solved = true;
+    r.score = played.score;
+    r.line = known.line;
+    r.movesTried = static_cast<int>(known.line.size());
+    for (const std::string& board : played.boards) r.solvingBoards.insert(NormalBoardText(board));
+    for (const std::vector<std::string>& drag : played.midBoards)
+        for (const std::string& board : drag) r.solvingBoards.insert(NormalBoardText(board));
+    return r;
+}
+
 TEST_F(PuzzlesTest, MovesTheScreenRefusesAreNotPlayed) {
     PuzzleSolver solver(Game(), 1);
     content_check::SolverMove move;
@@ -128,13 +165,24 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
     // CONTENT_CHECK_AUTHOR=folder writes each puzzle's best score and hint
     // boards taken from its best line there, for the puzzle designer.
     const char* author = std::getenv("CONTENT_CHECK_AUTHOR");
+    const char* searchAll = std::getenv("CONTENT_CHECK_SEARCH");
+    const std::vector<content_check::PuzzleSolution> known = KnownSolutions();
     for (int n = 1; n <= count; ++n) {
         if (only != nullptr && std::atoi(only) != n) continue;
         content_check::SolveLimits limits;
         // CONTENT_CHECK_BUDGET=moves tries more (or fewer) moves per puzzle.
         if (const char* budget = std::getenv("CONTENT_CHECK_BUDGET")) limits.moveBudget = std::atoi(budget);
         PuzzleSolver solver(Game(), n, limits);
-        const SolveResult r = solver.Solve();
+        const content_check::PuzzleSolution* line = searchAll == nullptr ? KnownSolution(known, n) : nullptr;
+        // The puzzle's maximum score is read when it starts, so the first
+        // move of the replay has set it.
+        SolveResult r = line != nullptr ? ReplayKnownLine(solver, *line, line->score) : SolveResult{};
+        if (line != nullptr) {
+            EXPECT_TRUE(r.solved && r.score >= playing.m_PuzzleMaxScore)
+                << "puzzle " << n << ": its line in known_solutions.txt no longer earns its maximum score; "
+                << "the search's line is in " << KR_SOLUTIONS_FILE;
+        }
+        if (!r.solved) r = solver.Solve();
         const int maxScore = playing.m_PuzzleMaxScore;
         std::printf("%6d  %6s  %5zu  %5d  %4d  %5d  %5lld\n", n, r.solved ? "yes" : "NO", r.line.size(), r.score,
                     maxScore, r.movesTried, r.milliseconds);
