@@ -4,6 +4,7 @@ read the board from a screenshot, and how to find a merge on it."""
 
 import colorsys
 import os
+import time
 
 # The board: 6 x 6 cells of 80 pixels from (175, 58); a tuzzle's body sits
 # low in its cell, so its colour is read a little below the cell's middle.
@@ -22,8 +23,27 @@ TOWN_PLAY = (429, 546)
 TOWN_SHOP = (299, 571)
 TOWN_EXIT = (206, 571)
 
+# The town's panel that describes the chosen place.
+TOWN_PANEL = (515, 390, 795, 595)
+
 # The in-game screen's MENU button.
 GAME_MENU = (170, 530)
+
+
+def pick_place(game, place, tries=4):
+    """Clicks a place of the town until the panel changes to describe it
+    (the map may still be sliding in when the first click comes); a place
+    that is already chosen leaves the panel as it is."""
+    from xdrive import XGameError, changed_fraction
+    for _ in range(tries):
+        before = game.grab()
+        game.click(*place)
+        try:
+            game.wait_until(lambda im: changed_fraction(im, before, TOWN_PANEL) > 0.05, 4, "the place's panel")
+        except XGameError:
+            continue
+        break
+    time.sleep(1.5)  # the outline flies to the panel
 
 
 def cell_centre(column, row):
@@ -38,9 +58,10 @@ def cell_colour(image, column, row, origin=(BOARD_X, BOARD_Y)):
 
 
 def is_tuzzle_colour(rgb):
-    """Bright and saturated: a tuzzle, not a rockon, a coin or an empty cell."""
+    """Bright and saturated (pink only just), or bright white: a tuzzle, not
+    a rockon or an empty cell."""
     h, s, v = colorsys.rgb_to_hsv(*(c / 255 for c in rgb))
-    return s > 0.45 and v > 0.55
+    return (s > 0.35 and v > 0.55) or (s < 0.12 and v > 0.85)
 
 
 def same_colour(a, b, tolerance=45):
@@ -59,18 +80,42 @@ def read_board(image, origin=(BOARD_X, BOARD_Y)):
     return board
 
 
+def same_board(a, b, tolerance=45):
+    """Two boards read by read_board hold the same pieces."""
+    return all((x is None) == (y is None) and (x is None or same_colour(x, y, tolerance))
+               for line_a, line_b in zip(a, b) for x, y in zip(line_a, line_b))
+
+
 def tuzzle_count(image, origin=(BOARD_X, BOARD_Y)):
     return sum(cell is not None for line in read_board(image, origin) for cell in line)
 
 
+def colour_count(image, origin=(BOARD_X, BOARD_Y)):
+    """How many different colours the board's pieces have."""
+    seen = []
+    for line in read_board(image, origin):
+        for cell in line:
+            if cell is not None and not any(same_colour(cell, other) for other in seen):
+                seen.append(cell)
+    return len(seen)
+
+
 def is_demo_screen(image, least=20):
-    """The demonstration's board, full of tuzzles."""
-    return tuzzle_count(image, (DEMO_X, DEMO_Y)) >= least
+    """The demonstration's board, full of tuzzles of several colours (not
+    the green glorp wipe that leads to it)."""
+    origin = (DEMO_X, DEMO_Y)
+    return tuzzle_count(image, origin) >= least and colour_count(image, origin) >= 5
 
 
 def is_play_screen(image, least=18):
-    """A board with many tuzzles on it, framed by the vessel's brass."""
-    return tuzzle_count(image) >= least
+    """A board with many tuzzles of several colours on it (not the glorp
+    wipe before it, whose greens read as three colours)."""
+    return tuzzle_count(image) >= least and colour_count(image) >= 4
+
+
+# The neighbours a tuzzle may be dragged onto: the four sides, then the
+# corners (the game allows diagonal merges unless its configuration says not).
+NEIGHBOURS = ((1, 0), (0, -1), (-1, 0), (0, 1), (1, -1), (-1, -1), (1, 1), (-1, 1))
 
 
 def find_merges(image):
@@ -83,7 +128,7 @@ def find_merges(image):
             here = board[row][column]
             if here is None:
                 continue
-            for dc, dr in ((1, 0), (0, -1), (-1, 0), (0, 1)):
+            for dc, dr in NEIGHBOURS:
                 c, r = column + dc, row + dr
                 if 0 <= c < COLUMNS and 0 <= r < ROWS and board[r][c] is not None and same_colour(here, board[r][c]):
                     pairs.append(((column, row), (c, r)))

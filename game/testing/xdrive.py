@@ -15,6 +15,7 @@ import os
 import subprocess
 import time
 
+import numpy
 from PIL import Image, ImageChops
 from Xlib import X, XK, display
 from Xlib.ext import xtest
@@ -138,6 +139,18 @@ class XGame:
         self.display.sync()
         time.sleep(pause)
 
+    def click_until(self, point, expected, what, tries=3, wait=10):
+        """Clicks point until the screen is as expected: a screen that is
+        still sliding or fading in may not take the first click."""
+        for attempt in range(tries):
+            self.click(*point)
+            try:
+                return self.wait_until(expected, wait, what)
+            except XGameError:
+                if attempt == tries - 1:
+                    raise
+                print(f"note: clicked again for {what}", flush=True)
+
     def drag(self, points, button=1, step_pause=0.06):
         self.check_running()
         self.move(*points[0])
@@ -201,10 +214,13 @@ class XGame:
 # ---- Checks on screenshots.
 
 def colourful(image, least=200):
-    """Not blank: many colours and not mostly black."""
-    colours = image.getcolors(maxcolors=1 << 24)
-    dark = sum(count for count, (r, g, b) in colours if r + g + b < 24)
-    return len(colours) >= least and dark < 0.9 * image.width * image.height
+    """Not blank: many colours and not mostly black.  (Counted with numpy:
+    the image's own colour count of a whole screenshot takes seconds.)"""
+    # Every second pixel of every second row is plenty for both counts.
+    pixels = numpy.asarray(image.convert("RGB"), dtype=numpy.uint32)[::2, ::2]
+    packed = (pixels[..., 0] << 16) | (pixels[..., 1] << 8) | pixels[..., 2]
+    dark = numpy.count_nonzero(pixels.sum(axis=2) < 24)
+    return numpy.unique(packed).size >= least and dark < 0.9 * packed.size
 
 
 def changed_fraction(a, b, box=None):
