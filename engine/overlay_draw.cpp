@@ -146,6 +146,8 @@ void KrOverlay::DrawFull(Pyxa::Graphics& g, std::uint32_t colour, int x, int y, 
                 g.DrawImageStretched(image, Pyxa::Rect(x, y, w, h), s);
         } else if (!mirrored_) {
             g.DrawImageStretchedRotated(image, x + w / 2, y + h / 2, w, h, radians, &s);
+        } else {
+            g.DrawImageMirrorStretchedRotated(image, x + w / 2, y + h / 2, w, h, radians, &s);
         }
     }
     g.SetTintImages(false);

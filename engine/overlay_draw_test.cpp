@@ -72,7 +72,7 @@ TEST_F(OverlayDrawTest, PathChoiceTable) {
              o.SetScale(2.0, 1.5);
              o.SetAngle(45000);
          },
-         {}},
+         {"BltMirrorStretchedRotated 30,37 src (0,0,10,10)"}},
         {"disabled", [](KrOverlay& o) { o.Disable(); }, {}},
     };
     for (const Case& c : cases) {

@@ -88,6 +88,9 @@ public:
                              int centreY) override;
     void BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip, const Rgba& colour,
                           int mode, double angle, int centreX, int centreY) override;
+    void BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float width, float height,
+                                   const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                   int centreY) override;
     void StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                     bool fast) override;
     void BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,

@@ -242,6 +242,39 @@ void DDImage::BltMirrorRotated(Image* source, float x, float y, const Rect& src,
                static_cast<float>(centreX), static_cast<float>(centreY));
 }
 
+void DDImage::BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float w, float h,
+                                        const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                        int centreY) {
+    if (lockForbidden) return;
+    RescanTransparency();
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from == nullptr || src.width <= 0 || src.height <= 0 || !std::isfinite(w) || !std::isfinite(h) ||
+        Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
+        return;
+    const double scaleX = static_cast<double>(w) / src.width, scaleY = static_cast<double>(h) / src.height;
+    if (!ScalesUsable(scaleX, scaleY)) return;
+    if (IsD3DTarget()) {
+        Matrix3 m;
+        m.Translate(-static_cast<float>(centreX), -static_cast<float>(centreY));
+        m.Scale(-static_cast<float>(scaleX), static_cast<float>(scaleY));
+        m.Rotate(static_cast<float>(angle));
+        m.Translate(x, y);
+        display->GetD3D()->BltTransformed(source, src, m, &clip, colour, mode, true, 0, 0, false);
+        return;
+    }
+    // One road for the three at once: every destination pixel is mapped back
+    // through the turn, the scale and the mirror and sampled as the rotated
+    // blit samples, with the centre landing on (x, y).
+    const float left = x - static_cast<float>(centreX), top = y - static_cast<float>(centreY);
+    const float cx = static_cast<float>(centreX), cy = static_cast<float>(centreY);
+    if (!NeedsMemoryRoad(false)) {
+        const SurfaceDrawResult result = SurfaceTransformedBlt(*this, *from, left, top, src, clip, colour, mode, angle,
+                                                               cx, cy, scaleX, scaleY, true);
+        if (result != SurfaceDrawResult::kNoLock || surface != nullptr) return;
+    }
+    TransformInMemory(*from, left, top, src, clip, colour, mode, angle, cx, cy, scaleX, scaleY, true);
+}
+
 // --- Stretches.
 
 void DDImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,172 @@ TEST_F(RouteTest, MirroredRotationReadsEverySourceFormRightToLeft) {
         EXPECT_EQ(Colour(*dest, 2, 0), 0u);
         EXPECT_FALSE(source->keepMirroredBits);
     }
+}
+
+// Mirrored, scaled and turned at once, on the 2D path.
+class MirrorStretchRotateTest : public RouteTest {
+protected:
+    static constexpr int W = 8, H = 6;
+    // Four blocks: red top left, green top right, blue bottom left, yellow
+    // bottom right (the bottom rows are the taller half).
+    std::vector<uint32_t> Quadrants() const {
+        std::vector<uint32_t> p(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                p[static_cast<size_t>(y * W + x)] =
+                    y < 2 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFFFFFF00u);
+        return p;
+    }
+    // Which block's colour a drawn pixel shows: 0..3, -1 for black or a mix.
+    int Block(DDImage& image, int x, int y) {
+        uint32_t r = 0, g = 0, b = 0;
+        f_.Decode(Colour(image, x, y), &r, &g, &b);
+        const auto high = [](uint32_t v) { return v > 200; };
+        const auto low = [](uint32_t v) { return v < 50; };
+        if (high(r) && low(g) && low(b)) return 0;
+        if (low(r) && high(g) && low(b)) return 1;
+        if (low(r) && low(g) && high(b)) return 2;
+        if (high(r) && high(g) && low(b)) return 3;
+        return -1;
+    }
+    // Every pixel the reference shows well inside one block (its 3 x 3
+    // neighbourhood all that block) shows that block in the result too, or
+    // at worst black or a mix: the bilinear filter blends a pixel wide band
+    // at each edge between blocks and leaves out the outermost samples.  No
+    // pixel shows another block, nearly all show theirs, and the two cover
+    // about the same area.
+    void ExpectSamePicture(DDImage& result, DDImage& reference, int size) {
+        int inside = 0, same = 0, drawnResult = 0, drawnReference = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                drawnResult += Colour(result, x, y) != 0 ? 1 : 0;
+                drawnReference += Colour(reference, x, y) != 0 ? 1 : 0;
+                if (x == 0 || y == 0 || x == size - 1 || y == size - 1) continue;
+                const int block = Block(reference, x, y);
+                bool uniform = block >= 0;
+                for (int dy = -1; dy <= 1 && uniform; ++dy)
+                    for (int dx = -1; dx <= 1 && uniform; ++dx) uniform = Block(reference, x + dx, y + dy) == block;
+                if (!uniform) continue;
+                ++inside;
+                const int shown = Block(result, x, y);
+                same += shown == block ? 1 : 0;
+                EXPECT_TRUE(shown == block || shown == -1) << x << "," << y << " shows block " << shown << " for " << block;
+            }
+        EXPECT_GT(inside, 30);
+        EXPECT_GE(same * 10, inside * 7) << same << " of " << inside;
+        EXPECT_NEAR(drawnResult, drawnReference, drawnReference / 4 + 8);
+    }
+};
+
+// With its own size the draw is the mirrored rotation, pixel for pixel, on
+// the surface and in memory; only at the edges it reaches up to the half
+// pixel the filter can reach, where the rotation stops a little short.
+TEST_F(MirrorStretchRotateTest, UnscaledItIsTheMirroredRotation) {
+    auto source = f_.Image(W, H, Quadrants(), false);
+    for (const double angle : {0.0, 0.7, 2.0, -2.5}) {
+        SCOPED_TRACE(angle);
+        auto both = f_.Filled(24, 24, 0xFF000000u);
+        auto mirrored = f_.Filled(24, 24, 0xFF000000u);
+        both->BltMirrorStretchedRotated(source.get(), 12, 11, Rect(0, 0, W, H), W, H, Rect(0, 0, 24, 24), Rgba::White,
+                                        0, angle, W / 2, H / 2);
+        mirrored->BltMirrorRotated(source.get(), 12 - W / 2, 11 - H / 2, Rect(0, 0, W, H), Rect(0, 0, 24, 24),
+                                   Rgba::White, 0, angle, W / 2, H / 2);
+        int drawn = 0, extra = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                if (Colour(*mirrored, x, y) != 0) {
+                    EXPECT_EQ(Colour(*both, x, y), Colour(*mirrored, x, y)) << x << "," << y;
+                    ++drawn;
+                } else if (Colour(*both, x, y) != 0) {
+                    ++extra;
+                }
+            }
+        EXPECT_GT(drawn, 15);
+        EXPECT_LE(extra, W + H) << "no more than a rim";
+
+        // Translucent destinations take the memory road.
+        const std::vector<uint32_t> clear(24 * 24, 0x80000000u);
+        auto memoryBoth = f_.Image(24, 24, clear, false);
+        auto memoryMirrored = f_.Image(24, 24, clear, false);
+        memoryBoth->BltMirrorStretchedRotated(source.get(), 12, 11, Rect(0, 0, W, H), W, H, Rect(0, 0, 24, 24),
+                                              Rgba::White, 0, angle, W / 2, H / 2);
+        memoryMirrored->BltMirrorRotated(source.get(), 12 - W / 2, 11 - H / 2, Rect(0, 0, W, H), Rect(0, 0, 24, 24),
+                                         Rgba::White, 0, angle, W / 2, H / 2);
+        const uint32_t* a = memoryBoth->GetBits();
+        const uint32_t* b = memoryMirrored->GetBits();
+        int same = 0;
+        for (int i = 0; i < 24 * 24; ++i) {
+            if (b[i] != clear[static_cast<size_t>(i)]) {
+                EXPECT_EQ(a[i], b[i]) << i % 24 << "," << i / 24;
+                ++same;
+            }
+        }
+        EXPECT_GT(same, 15) << "drawn in memory";
+    }
+}
+
+// Scaled, it shows what the mirrored stretch shows, and turned, what the
+// rotation of that stretched picture shows: every block where it belongs.
+TEST_F(MirrorStretchRotateTest, ScaledAndTurnedItIsTheMirroredStretchTurned) {
+    auto source = f_.Image(W, H, Quadrants(), false);
+    constexpr int kSize = 48;
+    struct Case {
+        int w, h;
+        double angle;
+    };
+    for (const Case c : {Case{16, 12, 0.0}, Case{24, 9, 0.0}, Case{16, 12, 1.5707963267948966}, Case{16, 18, 0.6},
+                         Case{12, 12, 3.141592653589793}, Case{20, 15, -2.2}}) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " turned " << c.angle);
+        // The separate steps: stretched mirrored into a picture of its own,
+        // then that picture turned about its centre onto (24, 24).
+        auto stretched = f_.Filled(c.w, c.h, 0xFF000000u);
+        stretched->StretchBltMirror(source.get(), Rect(0, 0, c.w, c.h), Rect(0, 0, W, H), Rect(0, 0, c.w, c.h),
+                                    Rgba::White, 0, true);
+        auto reference = f_.Filled(kSize, kSize, 0xFF000000u);
+        reference->BltRotated(stretched.get(), 24.0f - c.w / 2, 24.0f - c.h / 2, Rect(0, 0, c.w, c.h),
+                              Rect(0, 0, kSize, kSize), Rgba::White, 0, c.angle, static_cast<float>(c.w / 2),
+                              static_cast<float>(c.h / 2));
+        auto result = f_.Filled(kSize, kSize, 0xFF000000u);
+        result->BltMirrorStretchedRotated(source.get(), 24, 24, Rect(0, 0, W, H), static_cast<float>(c.w),
+                                          static_cast<float>(c.h), Rect(0, 0, kSize, kSize), Rgba::White, 0, c.angle,
+                                          W / 2, H / 2);
+        ExpectSamePicture(*result, *reference, kSize);
+    }
+}
+
+TEST_F(MirrorStretchRotateTest, ClippedOrUnusableItDrawsWithinTheClipOrNothing) {
+    auto source = f_.Image(W, H, Quadrants(), false);
+    auto dest = f_.Filled(24, 24, 0xFF000000u);
+    dest->BltMirrorStretchedRotated(source.get(), 12, 12, Rect(0, 0, W, H), 16, 12, Rect(12, 0, 12, 24), Rgba::White,
+                                    0, 0.4, W / 2, H / 2);
+    int right = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            if (x < 12) {
+                EXPECT_EQ(Colour(*dest, x, y), 0u) << x << "," << y;
+            }
+            right += Colour(*dest, x, y) != 0 ? 1 : 0;
+        }
+    EXPECT_GT(right, 30);
+    struct Bad {
+        float w, h;
+        Rect src;
+    };
+    for (const Bad& bad : {Bad{1e9f, 4, Rect(0, 0, W, H)}, Bad{0, 4, Rect(0, 0, W, H)}, Bad{-8, 4, Rect(0, 0, W, H)},
+                           Bad{std::numeric_limits<float>::quiet_NaN(), 4, Rect(0, 0, W, H)}, Bad{4, 4, Rect(2, 0, W, H)}}) {
+        auto blank = f_.Filled(16, 16, 0xFF000000u);
+        blank->BltMirrorStretchedRotated(source.get(), 8, 8, bad.src, bad.w, bad.h, Rect(0, 0, 16, 16), Rgba::White, 0,
+                                         0.3, W / 2, H / 2);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) EXPECT_EQ(Colour(*blank, x, y), 0u) << bad.w << " " << x << "," << y;
+    }
+    // On the Direct3D target it is one transformed draw.
+    RecordingD3D* d3d = InstallD3D();
+    f_.Display().Set3D(true);
+    f_.Display().GetScreenImage()->BltMirrorStretchedRotated(source.get(), 8, 8, Rect(0, 0, W, H), 16, 12,
+                                                             Rect(0, 0, 100, 100), Rgba::White, 0, 0.3, W / 2, H / 2);
+    f_.Display().Set3D(false);
+    EXPECT_EQ(d3d->calls, std::vector<std::string>{"BltTransformed"});
 }
 
 TEST_F(RouteTest, AFastStretchOfAnOpaqueSurfaceImageIsDirectDraws) {

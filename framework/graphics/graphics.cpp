@@ -301,6 +301,15 @@ void Graphics::DrawImageMirrorRotated(Image* img, int x, int y, double angle, co
                                   drawMode, angle, s.width / 2, s.height / 2);
 }
 
+void Graphics::DrawImageMirrorStretchedRotated(Image* img, int x, int y, int w, int h, double angle, const Rect* src) {
+    if (!img) return;
+    const Rect s = src ? *src : WholeImage(img);
+    if (!IsInsideImage(img, s)) return;
+    destination->BltMirrorStretchedRotated(img, static_cast<float>(x), static_cast<float>(y), s,
+                                           static_cast<float>(w), static_cast<float>(h), clip, ImageColour(), drawMode,
+                                           angle, s.width / 2, s.height / 2);
+}
+
 // --- Nine-slice frame
 
 void Graphics::DrawImageFrame(Image* img, const Rect& dest) {

@@ -112,6 +112,11 @@ public:
     // Not translated: (x, y) are destination coordinates.  Nothing when src
     // reaches outside the image.
     void DrawImageMirrorRotated(Image* img, int x, int y, double angle, const Rect* src = nullptr);
+    // Mirrored, stretched to w x h and turned about its centre, which lands
+    // on (x, y).  Not translated, as DrawImageStretchedRotated.  Nothing when
+    // src reaches outside the image.
+    void DrawImageMirrorStretchedRotated(Image* img, int x, int y, int w, int h, double angle,
+                                         const Rect* src = nullptr);
 
     // Draws the sprites of img in order, each exactly as DrawImageStretched
     // (img, box, src) draws an unturned one and DrawImageStretchedRotated(img,

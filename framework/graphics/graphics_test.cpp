@@ -381,8 +381,15 @@ TEST_F(GraphicsTest, StretchedAndMirroredRotationsAreNotTranslated) {
     g_.DrawImageMirrorRotated(&img_, 50, 40, 2.0, &src);
     const Rect outside(0, 0, 11, 3);
     g_.DrawImageMirrorRotated(&img_, 50, 40, 2.0, &outside);  // reaches past the image: nothing
+    g_.DrawImageMirrorStretchedRotated(&img_, 50, 40, 12, 9, 2.0, &src);
+    g_.DrawImageMirrorStretchedRotated(&img_, 50, 40, 12, 9, 2.0, &outside);  // nothing
     EXPECT_THAT(screen_.Log(),
-                ElementsAre("BltStretchedRotated 50,40 src (0,0,10,10)", "BltMirrorRotated 50,40 src (0,0,5,3)"));
+                ElementsAre("BltStretchedRotated 50,40 src (0,0,10,10)", "BltMirrorRotated 50,40 src (0,0,5,3)",
+                            "BltMirrorStretchedRotated 50,40 src (0,0,5,3)"));
+    EXPECT_EQ(screen_.calls[2].w, 12);
+    EXPECT_EQ(screen_.calls[2].h, 9);
+    EXPECT_EQ(screen_.calls[2].centreX, 2);
+    EXPECT_EQ(screen_.calls[2].centreY, 1);
     EXPECT_EQ(screen_.calls[0].w, 30);
     EXPECT_EQ(screen_.calls[0].h, 20);
     EXPECT_EQ(screen_.calls[0].centreX, 5);

@@ -55,6 +55,10 @@ void Image::BltStretchedRotated(Image* source, float x, float y, const Rect& src
 void Image::BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip, const Rgba& colour,
                              int mode, double angle, int centreX, int centreY) {}
 
+void Image::BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float w, float h,
+                                      const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                      int centreY) {}
+
 void Image::StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,
                        int mode, bool fast) {}
 

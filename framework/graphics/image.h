@@ -97,6 +97,12 @@ public:
                                      int centreY);
     virtual void BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,
                                   const Rgba& colour, int mode, double angle, int centreX, int centreY);
+    // src mirrored (read right to left), scaled to width x height and turned
+    // by angle about (centreX, centreY) (relative to src's top-left corner),
+    // that centre landing on (x, y).
+    virtual void BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float width,
+                                           float height, const Rect& clip, const Rgba& colour, int mode, double angle,
+                                           int centreX, int centreY);
     // fast: point sampling.
     virtual void StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour,
                             int mode, bool fast);

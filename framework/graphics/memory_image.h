@@ -104,6 +104,11 @@ public:
     // The pixels as a blit source: the palettised form when present, else
     // GetBits.
     PixelSource SourcePixels();
+    // src of source mirrored, scaled and turned (TransformPixels) into these
+    // pixels; the display image's road when its surface cannot take it.
+    void TransformInMemory(MemoryImage& source, float x, float y, const Rect& src, const Rect& clip,
+                           const Rgba& colour, int mode, double angle, float centreX, float centreY, double scaleX,
+                           double scaleY, bool mirrored);
     // True while the palettised form holds the pixels.
     bool IsPalettised() const { return palette && paletteIndices; }
     int PixelCount() const { return width > 0 && height > 0 ? width * height : 0; }

@@ -21,6 +21,15 @@ void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& src, c
     MarkBitsChanged();
 }
 
+void MemoryImage::TransformInMemory(MemoryImage& source, float x, float y, const Rect& src, const Rect& clip,
+                                    const Rgba& colour, int mode, double angle, float centreX, float centreY,
+                                    double scaleX, double scaleY, bool mirrored) {
+    source.RescanTransparency();
+    TransformPixels(DrawTarget(), source.SourcePixels(), x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
+                    scaleY, mirrored);
+    MarkBitsChanged();
+}
+
 void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip,
                              const Rgba& colour, int mode, bool fast) {
     auto* from = dynamic_cast<MemoryImage*>(source);

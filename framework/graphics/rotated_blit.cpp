@@ -33,6 +33,29 @@ bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t*
     return true;
 }
 
+// The columns [*first, *last] of one row whose samples keep their whole
+// 2 x 2 neighbourhood inside an extent of n pixels (sample positions 0 to
+// n - 1, exclusive), for a start position f and a step per column (16.16);
+// false when the row draws nothing.  The general transformed draw narrows
+// with this, which loses only the half pixel at each edge the filter cannot
+// reach, however far the picture is magnified.
+bool NarrowSpanExact(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
+    const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
+    if (hi < lo) return false;
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+    const auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a < 0) == (b < 0)) ? 1 : 0); };
+    if (step > 0) {
+        *first = std::max(*first, ceilDiv(lo - f, step));
+        *last = std::min(*last, floorDiv(hi - f, step));
+    } else if (step < 0) {
+        *first = std::max(*first, ceilDiv(hi - f, step));
+        *last = std::min(*last, floorDiv(lo - f, step));
+    } else if (f < lo || f > hi) {
+        return false;
+    }
+    return *first <= *last;
+}
+
 struct RotationColour {
     bool white;
     bool additive;
@@ -41,28 +64,49 @@ struct RotationColour {
     uint32_t kRed, kGreen, kBlue;  // additive: (alpha * channel) / 255
 };
 
+// How a destination pixel finds its place in the source rectangle: turned
+// back by the angle, scaled back by (kx, ky) (source pixels per destination
+// pixel), and, mirrored, read from the rectangle's other side (column i of
+// the rectangle from column W - 1 - i).
+struct InverseMap {
+    double kx = 1, ky = 1;
+    bool mirrored = false;
+    bool exactSpans = false;  // NarrowSpanExact instead of NarrowSpan
+};
+
 template <typename Reader>
 void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t stride, int W, int H, const DRect& box,
-                float x, float y, float centreX, float centreY, double angle, const RotationColour& colour) {
+                float x, float y, float centreX, float centreY, double angle, const RotationColour& colour,
+                const InverseMap& map = {}) {
     const double c = std::cos(angle), s = std::sin(angle);
-    const int64_t cs = TruncToInt(c * 65536.0), sn = TruncToInt(s * 65536.0);
+    const int64_t cs = TruncToInt(c * map.kx * 65536.0), sn = TruncToInt(s * map.ky * 65536.0);
     const int left = TruncToInt(box.x), top = TruncToInt(box.y);
     const int64_t lastColumn = TruncToInt(box.width - 1.0);
+    // Mirrored, the rectangle's columns are read right to left.
+    const size_t first = map.mirrored ? static_cast<size_t>(W - 1) : 0;
+    const auto column = [&](int64_t f) {
+        const size_t i = static_cast<size_t>(f >> 16);
+        return map.mirrored ? first - i : i;
+    };
 
     for (int r = 0; r < box.height; ++r) {
         const int row = top + r;
         const float X = static_cast<float>(left) - x - centreX;
         const float Y = static_cast<float>(row) - y - centreY;
-        int64_t fx = TruncToInt(65536.0 * (c * X - s * Y + centreX));
-        int64_t fy = TruncToInt(65536.0 * (s * X + c * Y + centreY));
+        int64_t fx = TruncToInt(65536.0 * ((c * X - s * Y) * map.kx + centreX));
+        int64_t fy = TruncToInt(65536.0 * ((s * X + c * Y) * map.ky + centreY));
         int64_t lo = 0, hi = lastColumn;
-        if (!NarrowSpan(fx, cs, W, false, &lo, &hi) || !NarrowSpan(fy, sn, H, true, &lo, &hi) || hi < lo) continue;
+        const bool inside = map.exactSpans
+                                ? NarrowSpanExact(fx, cs, W, &lo, &hi) && NarrowSpanExact(fy, sn, H, &lo, &hi)
+                                : NarrowSpan(fx, cs, W, false, &lo, &hi) && NarrowSpan(fy, sn, H, true, &lo, &hi);
+        if (!inside || hi < lo) continue;
         fx += lo * cs;
         fy += lo * sn;
         uint32_t* d = dest.Row(row) + left;
         for (int64_t k = lo; k <= hi; ++k, fx += cs, fy += sn) {
-            const size_t at = origin + static_cast<size_t>(fy >> 16) * stride + static_cast<size_t>(fx >> 16);
-            const uint32_t p00 = src[at], p01 = src[at + 1], p10 = src[at + stride], p11 = src[at + stride + 1];
+            const size_t at = origin + static_cast<size_t>(fy >> 16) * stride + column(fx);
+            const size_t next = map.mirrored ? at - 1 : at + 1;
+            const uint32_t p00 = src[at], p01 = src[next], p10 = src[at + stride], p11 = src[next + stride];
             const uint32_t tx = static_cast<uint32_t>((fx & 0xFFFE) + 1), ty = static_cast<uint32_t>((fy & 0xFFFE) + 1);
             uint32_t w00 = ((((65536 - tx) * (65536 - ty)) >> 16) * ArgbAlpha(p00)) >> 16;
             uint32_t w01 = (((tx * (65536 - ty)) >> 16) * ArgbAlpha(p01)) >> 16;
@@ -119,6 +163,11 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
 
 }  // namespace
 
+bool ScalesUsable(double scaleX, double scaleY) {
+    const auto usable = [](double k) { return std::isfinite(k) && k >= kMinTransformScale && k <= kMaxTransformScale; };
+    return usable(scaleX) && usable(scaleY);
+}
+
 DRect DRect::Intersection(const DRect& a, const DRect& b) {
     const double x = std::max(a.x, b.x), y = std::max(a.y, b.y);
     const double w = std::min(a.x + a.width, b.x + b.width) - x;
@@ -129,6 +178,11 @@ DRect DRect::Intersection(const DRect& a, const DRect& b) {
 
 bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centreX, float centreY,
                    const Rect& sourceRect, DRect* box) {
+    return TransformedBounds(clip, x, y, angle, centreX, centreY, 1.0f, 1.0f, sourceRect, box);
+}
+
+bool TransformedBounds(const Rect& clip, float x, float y, double angle, float centreX, float centreY, float scaleX,
+                       float scaleY, const Rect& sourceRect, DRect* box) {
     const float a = static_cast<float>(angle);
     const float c = std::cos(a), s = std::sin(a);
     const float px = x + centreX, py = y + centreY;
@@ -136,7 +190,7 @@ bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centr
     const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     float minX = 10000000.0f, minY = 10000000.0f, maxX = -10000000.0f, maxY = -10000000.0f;
     for (const auto& corner : corners) {
-        const float u = corner[0] - centreX, v = corner[1] - centreY;
+        const float u = (corner[0] - centreX) * scaleX, v = (corner[1] - centreY) * scaleY;
         const float mx = px + (c * u + s * v);
         const float my = py + (c * v - s * u);
         minX = std::min(minX, mx), maxX = std::max(maxX, mx);
@@ -148,13 +202,32 @@ bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centr
     return box->width > 0 && box->height > 0;
 }
 
+static void TurnPixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                       const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY,
+                       double scaleX, double scaleY, bool mirrored, bool exactSpans);
+
 void RotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
                   const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY) {
+    TurnPixels(dest, source, x, y, sourceRect, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0, false, false);
+}
+
+void TransformPixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY,
+                     double scaleX, double scaleY, bool mirrored) {
+    TurnPixels(dest, source, x, y, sourceRect, clip, colour, mode, angle, centreX, centreY, scaleX, scaleY, mirrored,
+               true);
+}
+
+static void TurnPixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                       const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY,
+                       double scaleX, double scaleY, bool mirrored, bool exactSpans) {
     if (source.IsEmpty() || Rect::Intersection(sourceRect, source.Bounds()) != sourceRect) return;
-    if (!std::isfinite(angle)) return;
+    if (!std::isfinite(angle) || !ScalesUsable(scaleX, scaleY)) return;
     DRect box;
-    if (!RotatedBounds(Rect::Intersection(clip, dest.Bounds()), x, y, angle, centreX, centreY, sourceRect, &box))
+    if (!TransformedBounds(Rect::Intersection(clip, dest.Bounds()), x, y, angle, centreX, centreY,
+                           static_cast<float>(scaleX), static_cast<float>(scaleY), sourceRect, &box))
         return;
+    const InverseMap map{1.0 / scaleX, 1.0 / scaleY, mirrored, exactSpans};
     RotationColour rc{};
     rc.white = colour.IsWhite();
     rc.additive = mode != kDrawModeNormal;
@@ -164,7 +237,7 @@ void RotatePixels(const PixelTarget& dest, const PixelSource& source, float x, f
     const size_t origin = source.Offset(sourceRect.x, sourceRect.y);
     WithReader(source, [&](auto reader) {
         RotateRows(dest, reader, origin, static_cast<size_t>(source.width), sourceRect.width, sourceRect.height, box,
-                   x, y, centreX, centreY, angle, rc);
+                   x, y, centreX, centreY, angle, rc, map);
     });
 }
 

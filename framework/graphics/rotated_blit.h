@@ -36,4 +36,19 @@ bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centr
 void RotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
                   const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY);
 
+// The turned draw with the source rectangle also scaled by (scaleX, scaleY)
+// about the centre and, mirrored, read right to left (column i from column
+// width - 1 - i) before it is turned: each destination pixel is mapped back
+// through the whole transform and sampled as RotatePixels samples, so the
+// centre lands on (x + centreX, y + centreY).  Scales outside
+// [kMinTransformScale, kMaxTransformScale] (or not finite) draw nothing.
+inline constexpr double kMinTransformScale = 1.0 / 1024;
+inline constexpr double kMaxTransformScale = 1024;
+bool ScalesUsable(double scaleX, double scaleY);
+bool TransformedBounds(const Rect& clip, float x, float y, double angle, float centreX, float centreY, float scaleX,
+                       float scaleY, const Rect& sourceRect, DRect* box);
+void TransformPixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY,
+                     double scaleX, double scaleY, bool mirrored);
+
 }  // namespace Pyxa

@@ -43,6 +43,29 @@ bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t*
     return true;
 }
 
+// The columns [*first, *last] of one row whose samples keep their whole
+// 2 x 2 neighbourhood inside an extent of n pixels (sample positions 0 to
+// n - 1, exclusive), for a start position f and a step per column (16.16);
+// false when the row draws nothing.  The general transformed draw narrows
+// with this, which loses only the half pixel at each edge the filter cannot
+// reach, however far the picture is magnified.
+bool NarrowSpanExact(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
+    const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
+    if (hi < lo) return false;
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+    const auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a < 0) == (b < 0)) ? 1 : 0); };
+    if (step > 0) {
+        *first = std::max(*first, ceilDiv(lo - f, step));
+        *last = std::min(*last, floorDiv(hi - f, step));
+    } else if (step < 0) {
+        *first = std::max(*first, ceilDiv(hi - f, step));
+        *last = std::min(*last, floorDiv(lo - f, step));
+    } else if (f < lo || f > hi) {
+        return false;
+    }
+    return *first <= *last;
+}
+
 enum class Composition { kGeneric, k565, k555, k32Order, kTinted, kAdditive };
 
 Composition ChooseComposition(const SurfacePixels& s, const Rgba& colour, int mode) {
@@ -61,18 +84,44 @@ inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
 
 }  // namespace
 
+static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
+                                          const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                          float centreY, double scaleX, double scaleY, bool mirrored,
+                                          bool exactSpans);
+
 SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY) {
-    if (!std::isfinite(angle)) return SurfaceDrawResult::kNothingToDraw;
+    return SurfaceTurnedBlt(dest, source, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0, false, false);
+}
+
+SurfaceDrawResult SurfaceTransformedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
+                                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                        float centreY, double scaleX, double scaleY, bool mirrored) {
+    return SurfaceTurnedBlt(dest, source, x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX, scaleY,
+                            mirrored, true);
+}
+
+static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
+                                          const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                          float centreY, double scaleX, double scaleY, bool mirrored,
+                                          bool exactSpans) {
+    if (!std::isfinite(angle) || !ScalesUsable(scaleX, scaleY)) return SurfaceDrawResult::kNothingToDraw;
     DRect box;
     const Rect limit = Rect::Intersection(clip, Rect(0, 0, dest.width, dest.height));
-    if (!RotatedBounds(limit, x, y, angle, centreX, centreY, src, &box)) return SurfaceDrawResult::kNothingToDraw;
+    if (!TransformedBounds(limit, x, y, angle, centreX, centreY, static_cast<float>(scaleX),
+                           static_cast<float>(scaleY), src, &box))
+        return SurfaceDrawResult::kNothingToDraw;
     source.RescanTransparency();
     const PixelSource pixels = source.SourcePixels();
     if (pixels.IsEmpty() || Rect::Intersection(src, pixels.Bounds()) != src) return SurfaceDrawResult::kNothingToDraw;
+    // Each destination pixel is mapped back: turned back, scaled back by
+    // (kx, ky) source pixels per destination pixel and, mirrored, read from
+    // the rectangle's other side.
+    const double kx = 1.0 / scaleX, ky = 1.0 / scaleY;
     const double cosD = std::cos(angle), sinD = std::sin(angle);
-    const int64_t cosF = TruncToInt(cosD * 65536.0), sinF = TruncToInt(sinD * 65536.0);
+    const int64_t cosF = TruncToInt(cosD * kx * 65536.0), sinF = TruncToInt(sinD * ky * 65536.0);
+    const auto sourceColumn = [&](int i) { return mirrored ? src.x + src.width - 1 - i : src.x + i; };
 
     if (!dest.LockSurface()) return SurfaceDrawResult::kNoLock;
     const SurfacePixels s = SurfacePixels::FromLock(dest.lockDescription);
@@ -91,12 +140,13 @@ SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x,
             if (Y >= dest.height) break;
             const float a = static_cast<float>(static_cast<double>(X0) - centreX - x);
             const float b = static_cast<float>(static_cast<double>(Y) - centreY - y);
-            int64_t sx = TruncToInt((a * cosD - b * sinD + centreX) * 65536.0);
-            int64_t sy = TruncToInt((a * sinD + b * cosD + centreY) * 65536.0);
+            int64_t sx = TruncToInt(((a * cosD - b * sinD) * kx + centreX) * 65536.0);
+            int64_t sy = TruncToInt(((a * sinD + b * cosD) * ky + centreY) * 65536.0);
             int64_t first = 0, last = lastColumn;
-            if (!NarrowSpan(sx, cosF, W, false, &first, &last) || !NarrowSpan(sy, sinF, H, true, &first, &last) ||
-                first > last)
-                continue;
+            const bool inside =
+                exactSpans ? NarrowSpanExact(sx, cosF, W, &first, &last) && NarrowSpanExact(sy, sinF, H, &first, &last)
+                           : NarrowSpan(sx, cosF, W, false, &first, &last) && NarrowSpan(sy, sinF, H, true, &first, &last);
+            if (!inside || first > last) continue;
             sx += first * cosF;
             sy += first * sinF;
             const SurfaceRow out = s.Row(Y);
@@ -104,8 +154,9 @@ SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x,
                 const int i = static_cast<int>(sx >> 16), j = static_cast<int>(sy >> 16);
                 const uint32_t fx = static_cast<uint32_t>((sx & 0xFFFE) + 1);
                 const uint32_t fy = static_cast<uint32_t>((sy & 0xFFFE) + 1);
-                const uint32_t p[4] = {pixels.At(src.x + i, src.y + j), pixels.At(src.x + i + 1, src.y + j),
-                                       pixels.At(src.x + i, src.y + j + 1), pixels.At(src.x + i + 1, src.y + j + 1)};
+                const int c0 = sourceColumn(i), c1 = sourceColumn(i + 1);
+                const uint32_t p[4] = {pixels.At(c0, src.y + j), pixels.At(c1, src.y + j), pixels.At(c0, src.y + j + 1),
+                                       pixels.At(c1, src.y + j + 1)};
                 const uint32_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16,
                                        ((65536 - fx) * fy) >> 16, (fx * fy) >> 16};
                 uint32_t A[4], sumA = 0, Sr = 0, Sg = 0, Sb = 0;

@@ -28,6 +28,14 @@ SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY);
 
+// The same draw with src also scaled by (scaleX, scaleY) about the centre
+// and, mirrored, read right to left before it is turned (the rotated blit is
+// this with scale 1, unmirrored): every destination pixel of the covered box
+// is mapped back through the whole transform and sampled as above.
+SurfaceDrawResult SurfaceTransformedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
+                                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                        float centreY, double scaleX, double scaleY, bool mirrored);
+
 // Nearest-neighbour stretch of the source region onto C (already clipped);
 // mirrored writes the first source column into C's rightmost column.
 SurfaceDrawResult SurfaceFastStretch(DDImage& dest, MemoryImage& source, const Rect& C, const DRect& region,

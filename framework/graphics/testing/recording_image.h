@@ -49,7 +49,8 @@ struct RecordedCall {
     std::string ToString() const {
         if (op == "FillRect" || op == "DrawRect" || op == "ClearRect") return op + " " + R(rect);
         if (op == "Blt" || op == "BltMirror" || op == "BltSubpixel" || op == "BltRotated" ||
-            op == "BltStretchedRotated" || op == "BltMirrorRotated" || op == "BltTransformed")
+            op == "BltStretchedRotated" || op == "BltMirrorRotated" || op == "BltMirrorStretchedRotated" ||
+            op == "BltTransformed")
             return op + " " + N(x) + "," + N(y) + " src " + R(src);
         if (op == "StretchBlt" || op == "StretchBltMirror") return op + " " + R(rect) + " src " + R(src);
         if (op == "DrawLine" || op == "DrawLineAA")
@@ -121,6 +122,14 @@ public:
     void BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip, const Rgba& colour,
                           int mode, double angle, int centreX, int centreY) override {
         Rotation(Blit("BltMirrorRotated", source, x, y, src, clip, colour, mode), angle, centreX, centreY);
+    }
+    void BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float w, float h,
+                                   const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                   int centreY) override {
+        RecordedCall& c = Blit("BltMirrorStretchedRotated", source, x, y, src, clip, colour, mode);
+        c.w = w;
+        c.h = h;
+        Rotation(c, angle, centreX, centreY);
     }
     void StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                     bool fast) override {
