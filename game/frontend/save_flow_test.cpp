@@ -16,6 +16,8 @@
 #include "game/saves/save_file.h"
 #include "game/saves/testing/file_bytes.h"
 #include "game/testing/game_harness.h"
+#include "engine/particle_system.h"
+#include "game/screen/scaly_letters.h"
 #include "platform/files.h"
 
 namespace {
@@ -232,6 +234,44 @@ TEST_F(SaveFlowTest, RealSavesOfEachModeReadBackAndSeedTheFuzzTarget) {
         file = FileHandle();
         if (writeSeeds) Put(std::string(KR_SOURCE_DIR) + "/fuzz/saves/seeds/" + m.seed, Contents(path));
         platform::RemoveFile(path);
+        Game().StartAtTitle();
+    }
+}
+
+// A game saved mid-play, left, and continued from its file (both parts)
+// draws its first frame as it drew the last one before the save.  A save
+// holds neither the particles nor the splattered words of a level's end
+// (Speedy's "TIMES UP!"): they are cleared before the first drawing.
+TEST_F(SaveFlowTest, AContinuedGameDrawsAsItWasSaved) {
+    for (const int type : {kArcadeGame, kKarmaGame, kSpeedyGame}) {
+        SCOPED_TRACE(type);
+        PlayAWhile(type);
+        for (KrParticleSystem& system : App().m_ParticleSystems) system.RemoveAllEmitters();
+        ScalyLetters::Clear();
+        const game_testing::Frame before = Game().DrawFrame();
+        ASSERT_TRUE(App().SaveGame());
+        App().SwitchToState(kVuzivedorState);
+
+        ASSERT_TRUE(App().SaveExists(App().m_PendingSave, type));
+        Playing& playing = *static_cast<Playing*>(App().GetState(kPlayingState));
+        ASSERT_TRUE(Saves::SerializeGameState(SaveStream(App().m_PendingSave, true),
+                                              Saves::SaveGameVersion(App().m_GameIni), type, App().m_Game, playing));
+        App().SwitchToState(kPlayingState);
+        ASSERT_FALSE(App().m_PendingSave);
+        for (KrParticleSystem& system : App().m_ParticleSystems) system.RemoveAllEmitters();
+        const game_testing::Frame after = Game().DrawFrame();
+        int changed = 0;
+        KrRect box{800, 600, 0, 0};
+        for (int y = 0; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x)
+                if ((after.At(x, y) ^ before.At(x, y)) & 0xFFFFFFu) {
+                    ++changed;
+                    box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                                 std::max(box.bottom, y)};
+                }
+        EXPECT_EQ(changed, 0) << "changed within " << box.left << "," << box.top << " - " << box.right << ","
+                              << box.bottom;
+        platform::RemoveFile(App().SavePath(type));
         Game().StartAtTitle();
     }
 }
