@@ -245,7 +245,11 @@ TEST_F(SaveFlowTest, RealSavesOfEachModeReadBackAndSeedTheFuzzTarget) {
 TEST_F(SaveFlowTest, AContinuedGameDrawsAsItWasSaved) {
     for (const int type : {kArcadeGame, kKarmaGame, kSpeedyGame}) {
         SCOPED_TRACE(type);
-        PlayAWhile(type);
+        // Speedy from its first level, where its clock is set.
+        Playing& playing = Game().StartMode(type, type == kSpeedyGame ? 1 : 3, type != kSpeedyGame);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 4000));
+        Game().Step(100);
+        ASSERT_FALSE(App().m_Game.gameOver);
         for (KrParticleSystem& system : App().m_ParticleSystems) system.RemoveAllEmitters();
         ScalyLetters::Clear();
         const game_testing::Frame before = Game().DrawFrame();
@@ -253,7 +257,6 @@ TEST_F(SaveFlowTest, AContinuedGameDrawsAsItWasSaved) {
         App().SwitchToState(kVuzivedorState);
 
         ASSERT_TRUE(App().SaveExists(App().m_PendingSave, type));
-        Playing& playing = *static_cast<Playing*>(App().GetState(kPlayingState));
         ASSERT_TRUE(Saves::SerializeGameState(SaveStream(App().m_PendingSave, true),
                                               Saves::SaveGameVersion(App().m_GameIni), type, App().m_Game, playing));
         App().SwitchToState(kPlayingState);
