@@ -22,6 +22,15 @@ from Xlib.ext import xtest
 
 SCREEN_W, SCREEN_H = 800, 600
 
+# How much slower than the normal build the program runs: the sanitizer
+# builds set it (game/CMakeLists.txt), and every wait below is stretched by it.
+SLOWNESS = float(os.environ.get("KR_XVFB_SLOWNESS", "1"))
+
+
+def pause(seconds):
+    """Waits for something the screen cannot be asked about (a slide, a fall)."""
+    time.sleep(seconds * SLOWNESS)
+
 
 class XGameError(RuntimeError):
     pass
@@ -63,7 +72,7 @@ class XGame:
     def start(self, timeout=60):
         self.process = subprocess.Popen([self.program] + self.args, env=self.environment(), stderr=self.stderr)
         self.window = None
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * SLOWNESS
         while time.monotonic() < deadline:
             self.check_running()
             self.window = self.find_window()
@@ -78,7 +87,7 @@ class XGame:
         if self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(timeout)
+                self.process.wait(timeout * SLOWNESS)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
@@ -88,7 +97,7 @@ class XGame:
 
     def wait_exit(self, timeout=30):
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(timeout * SLOWNESS)
         except subprocess.TimeoutExpired:
             raise XGameError("the program did not end")
 
@@ -201,7 +210,7 @@ class XGame:
         return image
 
     def wait_until(self, predicate, timeout=60, what="the expected screen"):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * SLOWNESS
         while True:
             image = self.grab()
             if predicate(image):
