@@ -20,8 +20,8 @@ using engine_testing::FontTest;
 
 constexpr int kUp = 0x260000;
 constexpr int kDown = 0x280000;
-constexpr int kHome = 0x240000;
-constexpr int kEnd = 0x230000;
+constexpr int kHomeKey = 0x240000;
+constexpr int kEndKey = 0x230000;
 constexpr int kPageUp = 0x210000;
 constexpr int kPageDown = 0x220000;
 
@@ -82,14 +82,14 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndScrollItIntoView) {
     const std::vector<Step> steps = {
         {kDown, 0, 0, 1},      // no selection: Down selects the first item
         {kUp, 0, 0, 1},        // at the top: nothing
-        {kEnd, 9, 7, 2},       // the view follows to the end
+        {kEndKey, 9, 7, 2},       // the view follows to the end
         {kDown, 9, 7, 2},      // at the end: nothing
         {kPageUp, 9, 4, 2},    // pages move the view, not the selection
         {kPageUp, 9, 1, 2},
         {kPageUp, 9, 0, 2},    // only as far as the top
         {kPageDown, 9, 3, 2},
         {kUp, 8, 6, 3},        // brought into view again
-        {kHome, 0, 0, 4},
+        {kHomeKey, 0, 0, 4},
         {0x41, 0, 0, 4},       // other keys are ignored
     };
     for (const Step& s : steps) {
@@ -105,7 +105,7 @@ TEST_F(ListBoxTest, ShortListDoesNotScroll) {
     list.OnKey(kPageDown);
     EXPECT_EQ(list.FirstVisible(), 0);
     EXPECT_EQ(list.GetSelectedIndex(), -1);
-    list.OnKey(kEnd);
+    list.OnKey(kEndKey);
     EXPECT_EQ(list.GetSelectedIndex(), 3);
     EXPECT_EQ(list.FirstVisible(), 0);
 }
@@ -122,7 +122,7 @@ TEST_F(ListBoxTest, AddingASelectedItemAnnouncesAndShowsIt) {
 
 TEST_F(ListBoxTest, RemovingTheLastItemWhileTheEndShowsMovesTheViewUp) {
     Fill(3, 6);
-    list.OnKey(kEnd);
+    list.OnKey(kEndKey);
     ASSERT_EQ(list.FirstVisible(), 3);
     list.RemoveItem(5);
     EXPECT_EQ(list.FirstVisible(), 2);
@@ -181,9 +181,9 @@ TEST_F(ListBoxTest, ThumbFollowsTheViewAndDraggingItScrolls) {
     list.AttachScrollThumb(290, 110, picture);
     ASSERT_NE(list.Thumb(), nullptr);
     EXPECT_EQ(list.Thumb()->GetY(), 10);
-    list.OnKey(kEnd);
+    list.OnKey(kEndKey);
     EXPECT_EQ(list.Thumb()->GetY(), 110);
-    list.OnKey(kHome);
+    list.OnKey(kHomeKey);
     list.OnKey(kPageDown);  // first 3 -> 10 + 100 x 3 / 10
     EXPECT_EQ(list.Thumb()->GetY(), 40);
 

@@ -262,24 +262,24 @@ TEST_F(EngineWidgetTest, PostedKeysArriveAsTypedOnesWithoutStickingInTheKeyTable
     EXPECT_FALSE(app->IsKeyDown(engine_keys::kDown));
 }
 
-std::vector<std::string> g_drawn;
+std::vector<std::string> g_drawnWidgets;
 
 class PaintingWidget : public KrOrvexWidget {
 public:
-    void Render(Pyxa::Graphics&) override { g_drawn.push_back("render"); }
-    void TickFraction(float fraction) override { g_drawn.push_back("fraction " + std::to_string(fraction)); }
+    void Render(Pyxa::Graphics&) override { g_drawnWidgets.push_back("render"); }
+    void TickFraction(float fraction) override { g_drawnWidgets.push_back("fraction " + std::to_string(fraction)); }
 };
 
-class NamedOverlay : public KrOverlay {
+class NamedWidgetOverlay : public KrOverlay {
 public:
-    explicit NamedOverlay(int layer) : KrOverlay(layer) {}
-    void Draw(Pyxa::Graphics&) override { g_drawn.push_back("overlay " + std::to_string(GetLayer())); }
+    explicit NamedWidgetOverlay(int layer) : KrOverlay(layer) {}
+    void Draw(Pyxa::Graphics&) override { g_drawnWidgets.push_back("overlay " + std::to_string(GetLayer())); }
 };
 
 TEST_F(EngineWidgetTest, DrawingRendersTheWidgetThenEveryShownOverlay) {
     KrOverlay::ResetDisplayState();
-    g_drawn.clear();
-    NamedOverlay front(0), back(31), hidden(5);
+    g_drawnWidgets.clear();
+    NamedWidgetOverlay front(0), back(31), hidden(5);
     front.Show();
     back.Show();
     PaintingWidget painter;
@@ -287,16 +287,16 @@ TEST_F(EngineWidgetTest, DrawingRendersTheWidgetThenEveryShownOverlay) {
     screen.Create(16, 16);
     Pyxa::Graphics g(&screen);
     painter.Draw(g);
-    EXPECT_EQ(g_drawn, (std::vector<std::string>{"render", "overlay 31", "overlay 0"}));
+    EXPECT_EQ(g_drawnWidgets, (std::vector<std::string>{"render", "overlay 31", "overlay 0"}));
     front.Hide();
     back.Hide();
 }
 
 TEST_F(EngineWidgetTest, TheFractionalUpdateReachesTheWidget) {
-    g_drawn.clear();
+    g_drawnWidgets.clear();
     PaintingWidget painter;
     painter.UpdateFraction(0.5f);
-    EXPECT_EQ(g_drawn, (std::vector<std::string>{"fraction 0.500000"}));
+    EXPECT_EQ(g_drawnWidgets, (std::vector<std::string>{"fraction 0.500000"}));
 }
 
 }  // namespace

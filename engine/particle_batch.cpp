@@ -16,7 +16,7 @@
 
 namespace {
 
-bool NearOne(double v) { return std::fabs(v - 1.0) <= 0.001; }
+bool CloseToOne(double v) { return std::fabs(v - 1.0) <= 0.001; }
 
 // RoundHalfAway, worked out in place for the sizes a strip can have: the
 // whole part, moved away from zero when the rest is at least a half (both
@@ -77,7 +77,7 @@ void KrParticleBatch::BeginRun(KrTiledOverlay& strip) {
 bool KrParticleBatch::Queue(KrParticle& particle) {
     const ParticleState& s = particle.state;
     // An unscaled particle is blitted or turned in place, not stretched.
-    if (NearOne(s.sx) && NearOne(s.sy)) return false;
+    if (CloseToOne(s.sx) && CloseToOne(s.sy)) return false;
     Run& r = run_;
     KrTiledOverlay& strip = *r.strip;
     // The strip's attributes as SetUpStrip leaves them.  It centres the

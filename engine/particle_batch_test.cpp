@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kW = 160, kH = 120;
+constexpr int kBatchW = 160, kBatchH = 120;
 constexpr int kTile = 8;
 
 class ScreenHost : public engine_testing::FakeEngineHost {
@@ -147,14 +147,14 @@ void Record(KrTiledOverlay& strip, std::vector<long long>& out) {
 }
 
 Drawn DrawParticles(bool threeD, bool batched, const Variation& v) {
-    Pyxa::testing::D3DDisplay d(kW, kH, threeD);
+    Pyxa::testing::D3DDisplay d(kBatchW, kBatchH, threeD);
     EXPECT_TRUE(d.Ready());
     ScreenHost host;
     host.display = &d.Display();
     host.hardware3D = threeD;
-    host.screenWidth = kW, host.screenHeight = kH;
-    host.gameArea = host.visibleArea = KrRect{0, 0, kW, kH};
-    if (v.visibleOnly) host.visibleArea = KrRect{0, 30, kW, kH};
+    host.screenWidth = kBatchW, host.screenHeight = kBatchH;
+    host.gameArea = host.visibleArea = KrRect{0, 0, kBatchW, kBatchH};
+    if (v.visibleOnly) host.visibleArea = KrRect{0, 30, kBatchW, kBatchH};
     ScopedEngineHost installed(&host);
     KrOverlay::ResetDisplayState();
     platform::ScopedManualClock clock(0);
@@ -254,7 +254,7 @@ TEST(ParticleBatch, DrawsEveryPixelAsTheParticlesDrawnOneByOne) {
             SCOPED_TRACE(std::string(threeD ? "3D, " : "2D, ") + v.name);
             const Drawn alone = DrawParticles(threeD, false, v);
             const Drawn batched = DrawParticles(threeD, true, v);
-            ASSERT_EQ(alone.frame.size(), static_cast<size_t>(kW * kH));
+            ASSERT_EQ(alone.frame.size(), static_cast<size_t>(kBatchW * kBatchH));
             EXPECT_EQ(batched.frame, alone.frame);
             EXPECT_EQ(batched.strips, alone.strips);
             EXPECT_EQ(batched.clip, alone.clip);
@@ -263,7 +263,7 @@ TEST(ParticleBatch, DrawsEveryPixelAsTheParticlesDrawnOneByOne) {
             EXPECT_EQ(batched.mode, alone.mode);
             // The game area is the clip every draw leaves behind.
             if (v.translate == 0) {
-                EXPECT_EQ(batched.clip, Pyxa::Rect(0, 0, kW, kH));
+                EXPECT_EQ(batched.clip, Pyxa::Rect(0, 0, kBatchW, kBatchH));
             }
         }
     }

@@ -14,9 +14,9 @@ namespace {
 using engine_testing::OverlayTest;
 
 // Records the fader's value each time it is told, and may act from OnEvent.
-class Listener : public KrEvent {
+class FadeListener : public KrEvent {
 public:
-    explicit Listener(KrScreenFader& fader) : fader_(fader) {}
+    explicit FadeListener(KrScreenFader& fader) : fader_(fader) {}
     void OnEvent(KrEvent* sender, int code) override {
         EXPECT_EQ(sender, &fader_);
         EXPECT_EQ(code, Kr::FaderEventCode());
@@ -119,7 +119,7 @@ TEST_F(ScreenFaderTest, RampHeadingAwayFromItsTargetLandsInOneUpdate) {
 
 TEST_F(ScreenFaderTest, ListenerIsToldOnceOnArrivalWithItsValue) {
     KrScreenFader fader;
-    Listener listener(fader);
+    FadeListener listener(fader);
     fader.FadeToAndNotify(10, 100, &listener, 7);
     for (int i = 0; i < 9; ++i) fader.Update();
     EXPECT_TRUE(listener.values.empty());
@@ -134,7 +134,7 @@ TEST_F(ScreenFaderTest, ListenerIsToldOnceOnArrivalWithItsValue) {
 
 TEST_F(ScreenFaderTest, NewRampTellsTheWaitingListenerFirst) {
     KrScreenFader fader;
-    Listener first(fader), second(fader);
+    FadeListener first(fader), second(fader);
     fader.FadeToAndNotify(30, 100, &first, 4);
     fader.Update();
     fader.FadeToAndNotify(30, 100, &second, 5);
@@ -156,8 +156,8 @@ TEST_F(ScreenFaderTest, FadeOutFromZeroStartsNothing) {
 
 TEST_F(ScreenFaderTest, ListenerMayStartTheNextWaitFromItsEvent) {
     KrScreenFader fader;
-    Listener listener(fader);
-    Listener next(fader);
+    FadeListener listener(fader);
+    FadeListener next(fader);
     // The usual screen change: dark, switch, then brighten with a new wait.
     listener.onEvent = [&] { fader.FadeToAndNotify(5, 0, &next, 9); };
     fader.FadeToAndNotify(0, 100, &listener, 3);

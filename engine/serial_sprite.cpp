@@ -10,13 +10,13 @@
 
 namespace {
 
-SpriteLists& Lists() { return TheSpriteLists(); }
+SpriteLists& AllLists() { return TheSpriteLists(); }
 
 constexpr std::int32_t kMaxPosition = KrSprite::kMaxPosition;
 constexpr double kMaxScale = 10000.0;
 
 // Finite and no farther from 0 than a sprite's motion goes.
-bool Bounded(float v) { return std::isfinite(v) && std::fabs(v) <= static_cast<float>(kMaxPosition); }
+bool IsBounded(float v) { return std::isfinite(v) && std::fabs(v) <= static_cast<float>(kMaxPosition); }
 
 }  // namespace
 
@@ -48,8 +48,8 @@ struct KrSerialSprite::Record {
 
     bool IsSound() const {
         const auto scaleOk = [](double s) { return std::isfinite(s) && std::fabs(s) <= kMaxScale; };
-        return layer >= 0 && layer < kLayers && scaleOk(scaleX) && scaleOk(scaleY) && Bounded(velocityX) &&
-               Bounded(velocityY) && Bounded(accelerationX) && Bounded(accelerationY) && x >= -kMaxPosition &&
+        return layer >= 0 && layer < kLayers && scaleOk(scaleX) && scaleOk(scaleY) && IsBounded(velocityX) &&
+               IsBounded(velocityY) && IsBounded(accelerationX) && IsBounded(accelerationY) && x >= -kMaxPosition &&
                x <= kMaxPosition && y >= -kMaxPosition && y <= kMaxPosition &&
                block.size() >= 4 && block[0] == (block.size() & 0xFF) && block[1] == ((block.size() >> 8) & 0xFF) &&
                block[2] == 0 && block[3] == 0 && KrTiledOverlay::IsValidTileState(block.data(), block.size());
@@ -57,7 +57,7 @@ struct KrSerialSprite::Record {
 };
 
 KrSerialSprite::~KrSerialSprite() {
-    if (inLoadedList_) Lists().loaded.remove(this);
+    if (inLoadedList_) AllLists().loaded.remove(this);
 }
 
 bool KrSerialSprite::Serialize(SaveStream stream) { return stream.loading ? Load(stream) : Save(stream); }
@@ -192,7 +192,7 @@ bool KrSerialSprite::Load(SaveStream stream) {
     LoadTileState(r.block);
     SetStoredPos(r.x, r.y);
     if (!inLoadedList_) {
-        Lists().loaded.push_back(this);
+        AllLists().loaded.push_back(this);
         inLoadedList_ = true;
     }
     return true;
@@ -222,11 +222,11 @@ bool KrSerialSprite::LoadRotationTrajectory(SaveStream stream) {
 
 // --- Loading a saved game
 
-void KrSprite::SetLoading(bool on) { Lists().loading = on; }
-bool KrSprite::IsLoading() { return Lists().loading; }
+void KrSprite::SetLoading(bool on) { AllLists().loading = on; }
+bool KrSprite::IsLoading() { return AllLists().loading; }
 
 void KrSprite::FixUpParents() {
-    SpriteLists& lists = Lists();
+    SpriteLists& lists = AllLists();
     for (KrSerialSprite* s : lists.loaded) {
         const std::uint32_t wanted = s->savedParent_;
         if (wanted == 0) continue;
@@ -242,7 +242,7 @@ void KrSprite::FixUpParents() {
 }
 
 void KrSprite::ClearLoadedSprites() {
-    SpriteLists& lists = Lists();
+    SpriteLists& lists = AllLists();
     for (KrSerialSprite* s : lists.loaded) s->inLoadedList_ = false;
     lists.loaded.clear();
 }

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-CallRecording<std::string>& TheRecording() {
+CallRecording<std::string>& TheClipboardRecording() {
     static auto* recording = new CallRecording<std::string>;
     return *recording;
 }
@@ -56,13 +56,13 @@ std::string ClipboardTextOf(const std::string& text) {
 
 bool SetClipboardText(const std::string& text) {
     const std::string utf8 = ClipboardTextOf(text);
-    if (TheRecording().RecordIfInstalled(utf8)) return true;
+    if (TheClipboardRecording().RecordIfInstalled(utf8)) return true;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
     return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
 
-ScopedClipboardRecorder::ScopedClipboardRecorder() { TheRecording().Install(); }
-ScopedClipboardRecorder::~ScopedClipboardRecorder() { TheRecording().Uninstall(); }
-std::vector<std::string> ScopedClipboardRecorder::Texts() const { return TheRecording().Calls(); }
+ScopedClipboardRecorder::ScopedClipboardRecorder() { TheClipboardRecording().Install(); }
+ScopedClipboardRecorder::~ScopedClipboardRecorder() { TheClipboardRecording().Uninstall(); }
+std::vector<std::string> ScopedClipboardRecorder::Texts() const { return TheClipboardRecording().Calls(); }
 
 }  // namespace platform

@@ -53,9 +53,9 @@ void Hold(T*& slot, T* object) {
     slot = object;
 }
 
-class Device final : public IDirect3DDevice7 {
+class D3dDevice final : public IDirect3DDevice7 {
 public:
-    explicit Device(Surface* target) {
+    explicit D3dDevice(Surface* target) {
         Hold(target_, static_cast<IDirectDrawSurface7*>(target));
         viewport_.width = static_cast<std::uint32_t>(target->Width());
         viewport_.height = static_cast<std::uint32_t>(target->Height());
@@ -204,7 +204,7 @@ public:
     }
 
 private:
-    ~Device() {
+    ~D3dDevice() {
         if (texture_ != nullptr) texture_->Release();
         if (target_ != nullptr) target_->Release();
     }
@@ -289,7 +289,7 @@ public:
         if ((surface->Caps() & DDSCAPS_3DDEVICE) == 0) return DDERR_INVALIDCAPS;
         const ddraw::Config& config = ddraw::CurrentConfig();
         if (config.failCreateDevice) return D3DERR_INITFAILED;
-        IDirect3DDevice7* made = new Device(surface);
+        IDirect3DDevice7* made = new D3dDevice(surface);
         if (config.wrapDevice) made = config.wrapDevice(made);
         *out = made;
         return D3D_OK;

@@ -40,7 +40,7 @@ std::vector<std::uint32_t> RandomPixels(std::mt19937& random, int n) {
 }
 
 // An A8R8G8B8 texture over side x side texels.
-platform::d3d::RasterTexture SquareTexture(const std::vector<std::uint32_t>& texels, int side) {
+platform::d3d::RasterTexture SquareSpanTexture(const std::vector<std::uint32_t>& texels, int side) {
     platform::d3d::RasterTexture texture;
     texture.pixels = reinterpret_cast<const std::uint8_t*>(texels.data());
     texture.pitch = side * 4;
@@ -314,7 +314,7 @@ TEST(D3DSpans, TrianglesDrawTheSamePixelsAtEveryLevel) {
     constexpr int kSide = 64;
     std::mt19937 random(3);
     std::vector<std::uint32_t> texels = RandomPixels(random, 16 * 16);
-    const platform::d3d::RasterTexture texture = SquareTexture(texels, 16);
+    const platform::d3d::RasterTexture texture = SquareSpanTexture(texels, 16);
     platform::d3d::RasterTarget target = SquareTarget32(kSide, RECT{2, 3, kSide - 1, kSide - 4});
     const std::vector<std::uint32_t> background = RandomPixels(random, kSide * kSide);
 

@@ -64,7 +64,7 @@ void OnFaultSignal(int signal_number, siginfo_t* info, void* context) {
     if (info == nullptr || info->si_code <= 0 || signal_number == SIGTRAP) raise(signal_number);
 }
 
-std::once_flag g_installed;
+std::once_flag g_install_once;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void EnsureAlternateSignalStack() {
 }
 
 void InstallFaultHandlers() {
-    std::call_once(g_installed, [] {
+    std::call_once(g_install_once, [] {
         for (int s : kFaultSignals) {
             struct sigaction action {};
             action.sa_sigaction = &OnFaultSignal;

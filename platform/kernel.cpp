@@ -14,7 +14,9 @@
 
 namespace platform {
 
-namespace {
+// The objects behind handles (HandleSlot refers to them, so they are not
+// file-local).
+namespace kernel_objects {
 
 enum class Kind { kMutex, kEvent, kThread };
 
@@ -34,6 +36,13 @@ struct KernelObject {
     bool ended = false;
     std::uint32_t exit_code = STILL_ACTIVE;
 };
+
+}  // namespace kernel_objects
+
+namespace {
+
+using kernel_objects::KernelObject;
+using kernel_objects::Kind;
 
 struct Kernel {
     std::mutex lock;

@@ -37,18 +37,18 @@ public:
 };
 
 SystemPerfCounter g_system_counter;
-std::atomic<PerfCounterSource*> g_source{&g_system_counter};
+std::atomic<PerfCounterSource*> g_counter_source{&g_system_counter};
 
 }  // namespace
 
-bool QueryPerformanceCounter(std::int64_t* value) { return g_source.load()->Counter(value); }
+bool QueryPerformanceCounter(std::int64_t* value) { return g_counter_source.load()->Counter(value); }
 
-bool QueryPerformanceFrequency(std::int64_t* value) { return g_source.load()->Frequency(value); }
+bool QueryPerformanceFrequency(std::int64_t* value) { return g_counter_source.load()->Frequency(value); }
 
-std::uint64_t ReadTimeStampCounter() { return g_source.load()->TimeStamp(); }
+std::uint64_t ReadTimeStampCounter() { return g_counter_source.load()->TimeStamp(); }
 
 void SetPerfCounterSource(PerfCounterSource* source) {
-    g_source.store(source ? source : &g_system_counter);
+    g_counter_source.store(source ? source : &g_system_counter);
 }
 
 bool ManualPerfCounter::Counter(std::int64_t* value) {

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-struct Sample {};
+struct SampleType {};
 
 TEST(SystemInfoTest, TheRunningSystemNamesItself) {
     const auto version = GetOperatingSystemVersion();
@@ -40,7 +40,7 @@ TEST(SystemInfoTest, ACodeAddressLiesInALoadedModule) {
 }
 
 TEST(SystemInfoTest, TypeNamesReadBack) {
-    EXPECT_EQ(DemangledTypeName(typeid(Sample).name()), "platform::(anonymous namespace)::Sample");
+    EXPECT_EQ(DemangledTypeName(typeid(SampleType).name()), "platform::(anonymous namespace)::SampleType");
     EXPECT_EQ(DemangledTypeName("not a type"), "not a type");
 }
 

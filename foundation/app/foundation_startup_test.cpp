@@ -8,15 +8,15 @@
 
 namespace {
 
-struct Raised {
+struct StartupRaised {
     FatalErrorInfo info;
 };
 
 FatalErrorInfo RaiseInvalidParameter(const wchar_t* expression, const wchar_t* function) {
-    FatalErrorGuard guard([](const FatalErrorInfo& info) { throw Raised{info}; });
+    FatalErrorGuard guard([](const FatalErrorInfo& info) { throw StartupRaised{info}; });
     try {
         InvalidParameterHandler(expression, function, L"file.cpp", 12, 0);
-    } catch (const Raised& r) {
+    } catch (const StartupRaised& r) {
         return r.info;
     }
     return {};

@@ -8,11 +8,11 @@ namespace KrArchiveFormat {
 
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldNameCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Folded(std::string_view name) {
     std::string out(name);
-    for (char& c : out) c = FoldCase(c);
+    for (char& c : out) c = FoldNameCase(c);
     return out;
 }
 
@@ -53,7 +53,7 @@ bool NameFieldEquals(const unsigned char* field, std::string_view name) {
     while (length < kNameFieldSize && field[length] != 0) ++length;
     if (length != name.size()) return false;
     for (std::size_t i = 0; i < length; ++i) {
-        if (FoldCase(static_cast<char>(field[i])) != FoldCase(name[i])) return false;
+        if (FoldNameCase(static_cast<char>(field[i])) != FoldNameCase(name[i])) return false;
     }
     return true;
 }

@@ -23,7 +23,7 @@ struct RaisedError {
 
 // Runs body with foundation errors turned into a RaisedError exception.
 template <typename Body>
-std::optional<RaisedError> Raised(Body body) {
+std::optional<RaisedError> RaisedBy(Body body) {
     try {
         FatalErrorGuard guard([](const FatalErrorInfo& info) { throw RaisedError{info.message, info.function}; });
         body();
@@ -62,7 +62,7 @@ TEST_F(SpecialFoldersTest, AFolderThatIsAFileRaisesAndIsNotCached) {
     const std::string file = scratch_.File("occupied");
     std::ofstream(file) << "x";
     ScopedEnv data("XDG_DATA_HOME", file.c_str());
-    auto raised = Raised([] { SpecialFolders::AppData(); });
+    auto raised = RaisedBy([] { SpecialFolders::AppData(); });
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->message, "\"Application Data\" folder not found");
     EXPECT_EQ(raised->function, "SpecialFolders::AppData");
@@ -75,14 +75,14 @@ TEST_F(SpecialFoldersTest, AFolderThatIsAFileRaisesAndIsNotCached) {
 TEST_F(SpecialFoldersTest, WindowsFolderComesFromWindirOnly) {
     {
         ScopedEnv windir("WINDIR", nullptr);
-        auto raised = Raised([] { SpecialFolders::Windows(); });
+        auto raised = RaisedBy([] { SpecialFolders::Windows(); });
         ASSERT_TRUE(raised);
         EXPECT_EQ(raised->message, "Can't Locate Windows Directory");
         EXPECT_EQ(raised->function, "SpecialFolders::Windows");
     }
     {
         ScopedEnv windir("WINDIR", "/");
-        EXPECT_TRUE(Raised([] { SpecialFolders::Windows(); }));
+        EXPECT_TRUE(RaisedBy([] { SpecialFolders::Windows(); }));
     }
     ScopedEnv windir("WINDIR", (scratch_.Path() + "win").c_str());
     std::filesystem::create_directory(scratch_.Path() + "win");

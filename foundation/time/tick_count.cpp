@@ -18,7 +18,7 @@ struct TimerRegistry {
     std::int32_t pause_depth = 0;
 };
 
-TimerRegistry& Registry() {
+TimerRegistry& TheTimerRegistry() {
     static TimerRegistry& registry = *new TimerRegistry;
     return registry;
 }
@@ -62,7 +62,7 @@ KrTickCount& KrTickCount::operator=(const KrTickCount& other) {
 std::uint32_t KrTickCount::Now() const { return engine_clock_ ? EngineUpdateCounter.load() : platform::GetTickCount(); }
 
 void KrTickCount::Register(bool join_pause) {
-    TimerRegistry& registry = Registry();
+    TimerRegistry& registry = TheTimerRegistry();
     std::lock_guard lock(registry.mutex);
     if (registered_) return;
     if (!registry.counters) registry.counters = std::make_unique<std::list<KrTickCount*>>();
@@ -77,7 +77,7 @@ void KrTickCount::Register(bool join_pause) {
 
 void KrTickCount::Unregister() {
     if (!registered_) return;
-    TimerRegistry& registry = Registry();
+    TimerRegistry& registry = TheTimerRegistry();
     std::lock_guard lock(registry.mutex);
     registry.counters->erase(place_);
     registered_ = false;
@@ -110,7 +110,7 @@ void KrTickCount::Resume() {
 }
 
 void KrTickCount::PauseAll() {
-    TimerRegistry& registry = Registry();
+    TimerRegistry& registry = TheTimerRegistry();
     std::lock_guard lock(registry.mutex);
     if (!registry.counters) return;
     RaiseDepth(registry.pause_depth);
@@ -121,7 +121,7 @@ void KrTickCount::PauseAll() {
 }
 
 void KrTickCount::ResumeAll() {
-    TimerRegistry& registry = Registry();
+    TimerRegistry& registry = TheTimerRegistry();
     std::lock_guard lock(registry.mutex);
     if (!registry.counters || registry.pause_depth == 0) return;
     --registry.pause_depth;
@@ -132,7 +132,7 @@ void KrTickCount::ResumeAll() {
 }
 
 std::int32_t KrTickCount::GlobalPauseDepth() {
-    TimerRegistry& registry = Registry();
+    TimerRegistry& registry = TheTimerRegistry();
     std::lock_guard lock(registry.mutex);
     return registry.pause_depth;
 }

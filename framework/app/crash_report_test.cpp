@@ -231,7 +231,7 @@ TEST(CrashMapFileTest, TheFirstMapOfTheFolderIsFoundInAnyLetterCase) {
     EXPECT_EQ(FindMapFile(dir.Path()), dir.Path() + "b.MAP");
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -251,7 +251,7 @@ TEST(CrashReportTest, TheClipboardGetsTheReportBeforeTheMapAndTheFileAfterIt) {
     EXPECT_EQ(clipboard.Texts()[0], outcome.report.text);
     EXPECT_NE(outcome.report.text.find("Last screen at 0002:00000010"), std::string::npos);
     EXPECT_NE(outcome.annotatedText.find("Last screen at g_table\r\n"), std::string::npos);
-    EXPECT_EQ(ReadAll(dir.File("crash.txt")), outcome.annotatedText + "\r\n");
+    EXPECT_EQ(ReadWholeFile(dir.File("crash.txt")), outcome.annotatedText + "\r\n");
     EXPECT_EQ(outcome.mapFile, dir.Path() + "game.map");
 }
 

@@ -7,7 +7,7 @@ namespace Pyxa {
 
 namespace {
 
-constexpr int kLabelPointSize = 12;
+constexpr int kDialogLabelPointSize = 12;
 constexpr int kDefaultCharSet = 1;
 
 }  // namespace
@@ -27,7 +27,7 @@ void DialogButton::Draw(Graphics& g) {
         ButtonWidget::Draw(g);
         return;
     }
-    EnsureFont(kLabelPointSize, kDefaultCharSet);
+    EnsureFont(kDialogLabelPointSize, kDefaultCharSet);
     const bool held = IsHeldDown();
     const Rect whole(0, 0, width, height);
 

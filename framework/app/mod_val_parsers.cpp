@@ -10,7 +10,7 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Reads an unsigned decimal number that fills the whole text.
 bool ReadCount(std::string_view digits, int* value) {
@@ -93,8 +93,8 @@ bool ParseModValString(std::string_view text, std::string* value) {
 
 bool ParseModValInt(std::string_view text, const ModValDefineTable& defines, std::int32_t* value) {
     *value = 0;
-    if (!text.empty() && (IsLetter(text[0]) || text[0] == '_')) {
-        const size_t length = RunLength(text, 0, [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
+    if (!text.empty() && (IsAsciiLetter(text[0]) || text[0] == '_')) {
+        const size_t length = RunLength(text, 0, [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; });
         const auto found = defines.find(std::string(text.substr(0, length)));
         if (found == defines.end()) return false;
         *value = found->second;

@@ -16,7 +16,7 @@ namespace Pyxa {
 
 namespace {
 
-std::string Upper(std::string text) {
+std::string UpperName(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -165,13 +165,13 @@ void ImageFont::SetScale(double s) {
 
 bool ImageFont::AddTag(const std::string& tag) {
     if (HasTag(tag)) return false;
-    tags.push_back(Upper(tag));
+    tags.push_back(UpperName(tag));
     layersBuilt = false;
     return true;
 }
 
 bool ImageFont::RemoveTag(const std::string& tag) {
-    auto it = std::find(tags.begin(), tags.end(), Upper(tag));
+    auto it = std::find(tags.begin(), tags.end(), UpperName(tag));
     if (it == tags.end()) return false;
     tags.erase(it);
     layersBuilt = false;

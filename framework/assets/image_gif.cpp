@@ -33,7 +33,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::uint32_t Read16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t ReadGif16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Reads a colour table of 2^(sizeCode+1) entries.
 bool ReadColourTable(ByteReader& in, int sizeCode, std::vector<std::uint32_t>& table) {
@@ -203,8 +203,8 @@ ImagePtr DecodeFirstImage(ByteReader& in, const std::vector<std::uint32_t>& glob
                           LoadError* why) {
     const std::uint8_t* descriptor = nullptr;
     if (!in.Take(9, &descriptor)) return Fail(why, LoadError::kDamaged);
-    const int width = static_cast<int>(Read16(descriptor + 4));
-    const int height = static_cast<int>(Read16(descriptor + 6));
+    const int width = static_cast<int>(ReadGif16(descriptor + 4));
+    const int height = static_cast<int>(ReadGif16(descriptor + 6));
     const std::uint8_t packed = descriptor[8];
     std::vector<std::uint32_t> localTable;
     if ((packed & 0x80) && !ReadColourTable(in, packed & 7, localTable)) return Fail(why, LoadError::kDamaged);

@@ -71,7 +71,7 @@ std::uint32_t FromLumaChroma(int y, int cb, int cr) {
     return 0xFF000000u | byte(y + 1.402 * v) << 16 | byte(y - 0.344136 * u - 0.714136 * v) << 8 | byte(y + 1.772 * u);
 }
 
-bool Near(std::uint32_t actual, std::uint32_t expected) {
+bool CloseTo(std::uint32_t actual, std::uint32_t expected) {
     for (int shift = 0; shift < 32; shift += 8)
         if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 1)
             return false;
@@ -99,7 +99,7 @@ TEST(ImageLibJ2k, LumaChromaBecomesRgb) {
         for (int x = 0; x < 4; ++x) {
             const std::uint32_t expected =
                 FromLumaChroma(LumaChromaSample(0, x, y), LumaChromaSample(1, x, y), LumaChromaSample(2, x, y));
-            EXPECT_TRUE(Near(image->GetBits()[y * 4 + x], expected))
+            EXPECT_TRUE(CloseTo(image->GetBits()[y * 4 + x], expected))
                 << x << "," << y << " " << std::hex << image->GetBits()[y * 4 + x] << " " << expected;
         }
 }
@@ -128,7 +128,7 @@ TEST(ImageLibJ2k, SubsampledChromaHonoursTheOrigins) {
             const int cx = std::max(gx / 2, 2), cy = std::max(gy / 2, 1);
             const std::uint32_t expected =
                 FromLumaChroma(LumaChromaSample(0, gx, gy), LumaChromaSample(1, cx, cy), LumaChromaSample(2, cx, cy));
-            EXPECT_TRUE(Near(image->GetBits()[y * 6 + x], expected))
+            EXPECT_TRUE(CloseTo(image->GetBits()[y * 6 + x], expected))
                 << x << "," << y << " " << std::hex << image->GetBits()[y * 6 + x] << " " << expected;
         }
 }

@@ -10,19 +10,6 @@ bool EndsWith(const std::wstring& text, const wchar_t* tail, std::size_t length)
     return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
 }
 
-// The attribute being collected inside an element start tag.
-struct PendingAttribute {
-    std::wstring name;
-    std::wstring value;
-    bool started = false;        // a name character (or '=') has been read
-    bool nameEnded = false;      // white space followed the name
-    bool inValue = false;        // '=' has been read
-    bool valueStarted = false;   // an unquoted value character has been read
-    bool quotedValue = false;    // the value is (being) read between quotes
-
-    void Reset() { *this = PendingAttribute(); }
-};
-
 }  // namespace
 
 bool XmlItem::AddAttribute(const std::wstring& attribute, const std::wstring& text) {
@@ -95,6 +82,19 @@ bool XmlReader::FinishEndTag(XmlItem& item) {
 
 // What NextItem knows about the item being read, besides the item itself.
 struct XmlReader::ItemScan {
+    // The attribute being collected inside an element start tag.
+    struct PendingAttribute {
+        std::wstring name;
+        std::wstring value;
+        bool started = false;        // a name character (or '=') has been read
+        bool nameEnded = false;      // white space followed the name
+        bool inValue = false;        // '=' has been read
+        bool valueStarted = false;   // an unquoted value character has been read
+        bool quotedValue = false;    // the value is (being) read between quotes
+
+        void Reset() { *this = PendingAttribute(); }
+    };
+
     bool inQuotes = false;
     bool nameDone = false;    // white space ended the tag name
     bool afterSlash = false;  // the previous character was an unquoted '/'
@@ -198,7 +198,7 @@ XmlReader::Step XmlReader::OnStartTagChar(XmlItem& item, ItemScan& scan, wchar_t
     if (c <= L' ' && !IsWhite(c)) return Stop(L"Illegal Character");
     const bool slashBefore = scan.afterSlash;
     scan.afterSlash = false;
-    PendingAttribute& attribute = scan.attribute;
+    ItemScan::PendingAttribute& attribute = scan.attribute;
 
     if (c == L'"') {
         scan.inQuotes = !scan.inQuotes;
@@ -265,7 +265,7 @@ XmlReader::Step XmlReader::OnStartTagChar(XmlItem& item, ItemScan& scan, wchar_t
 // The '>' of a start tag; after a '/' the tag closes itself, and the '/'
 // read as part of the name, value or attribute name is taken back.
 XmlReader::Step XmlReader::EndStartTag(XmlItem& item, ItemScan& scan, bool slashBefore) {
-    PendingAttribute& attribute = scan.attribute;
+    ItemScan::PendingAttribute& attribute = scan.attribute;
     if (slashBefore) {
         if (!scan.nameDone) {
             item.name.pop_back();

@@ -23,7 +23,7 @@ using testing::D3DDisplay;
 // after expansion) and rounds its blends to nearest.
 constexpr int kFrameTolerance = 8;
 
-constexpr int kW = 160, kH = 120;
+constexpr int kFrameW = 160, kFrameH = 120;
 
 std::vector<uint32_t> Gradient(int w, int h) {
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -54,7 +54,7 @@ struct Scene {
 
 Scene MakeScene(D3DDisplay& d) {
     Scene s;
-    s.background = d.Image(kW, kH, Gradient(kW, kH));
+    s.background = d.Image(kFrameW, kFrameH, Gradient(kFrameW, kFrameH));
     s.sprite = d.Image(24, 24, Disc(24, 0xF0C020));
     s.glow = d.Image(16, 16, Disc(16, 0x3060FF));
     return s;
@@ -84,12 +84,12 @@ int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += LargestDifference({a[static_cast<size_t>(y * kW + x)]}, {b[static_cast<size_t>(y * kW + x)]}) > 16;
+        for (int x = x0; x < x1; ++x) n += LargestDifference({a[static_cast<size_t>(y * kFrameW + x)]}, {b[static_cast<size_t>(y * kFrameW + x)]}) > 16;
     return n;
 }
 
 TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
-    D3DDisplay flat(kW, kH, false);
+    D3DDisplay flat(kFrameW, kFrameH, false);
     ASSERT_TRUE(flat.Ready());
     Scene s2 = MakeScene(flat);
     DrawScene(flat, s2, false);
@@ -97,7 +97,7 @@ TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
     DrawScene(flat, s2, true);
     const std::vector<uint32_t> turned2D = platform::ddraw::ReadSurface(flat.Display().GetDrawSurface()).pixels;
 
-    D3DDisplay deep(kW, kH, true);
+    D3DDisplay deep(kFrameW, kFrameH, true);
     ASSERT_TRUE(deep.Ready()) << deep.Display().GetErrorText();
     Scene s3 = MakeScene(deep);
     DrawScene(deep, s3, false);
@@ -120,7 +120,7 @@ TEST(D3DFrame, TwoDAndThreeDFramesAgree) {
 
 TEST(D3DFrame, AFailingDeviceCallFallsBackTo2DWithTheFrameDrawn) {
     platform::testing::TempRegistry registry;
-    D3DDisplay d(kW, kH, true, true);
+    D3DDisplay d(kFrameW, kFrameH, true, true);
     ASSERT_TRUE(d.Ready());
     d.Host().registryKey = "Krandell\\FrameTest";
     d.Recorder()->SetFailure([](const platform::testing::D3DCall& call) {
@@ -139,7 +139,7 @@ TEST(D3DFrame, AFailingDeviceCallFallsBackTo2DWithTheFrameDrawn) {
     ASSERT_TRUE(d.Display().Redraw());
     const std::vector<uint32_t> drawn = platform::ddraw::ReadSurface(d.Display().GetDrawSurface()).pixels;
 
-    D3DDisplay flat(kW, kH, false);
+    D3DDisplay flat(kFrameW, kFrameH, false);
     Scene reference = MakeScene(flat);
     DrawScene(flat, reference, false);
     EXPECT_EQ(drawn, platform::ddraw::ReadSurface(flat.Display().GetDrawSurface()).pixels);
@@ -152,7 +152,7 @@ TEST(D3DFrame, AFailingDeviceCallFallsBackTo2DWithTheFrameDrawn) {
 }
 
 TEST(D3DFrame, PixelsHeldOnlyByTexturesSurviveARebuild) {
-    D3DDisplay d(kW, kH, true);
+    D3DDisplay d(kFrameW, kFrameH, true);
     ASSERT_TRUE(d.Ready());
     auto image = d.Filled(8, 8, 0x80123456);
     image->DropBits();

@@ -12,7 +12,7 @@
 namespace Pyxa {
 namespace {
 
-struct Channel {
+struct ChannelMask {
     uint32_t colour;  // 0..255
     uint32_t mask;
     int shift;
@@ -136,7 +136,7 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Rgba& colour) {
     if ((depth == 16 || depth == 32) && display->GetRedClamp() && display->GetGreenClamp() && display->GetBlueClamp()) {
         // Channels outside 0..255 would index past the clamp tables.
         const uint32_t a = ClampChannel(colour.alpha);
-        const Channel channels[3] = {
+        const ChannelMask channels[3] = {
             {ClampChannel(colour.red), locked.pixelFormat.redMask, display->redShift, display->redBits,
              display->GetRedClamp()},
             {ClampChannel(colour.green), locked.pixelFormat.greenMask, display->greenShift, display->greenBits,
@@ -149,7 +149,7 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Rgba& colour) {
         ForEachPixel(locked, rect, [&](uint32_t d) {
             uint32_t value = 0;
             for (int i = 0; i < 3; ++i) {
-                const Channel& c = channels[i];
+                const ChannelMask& c = channels[i];
                 const uint32_t sum = ((d & c.mask) >> c.shift) + add[i];
                 value |= static_cast<uint32_t>(c.clamp[sum]) << c.shift;
             }

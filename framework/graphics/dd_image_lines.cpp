@@ -9,6 +9,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_lines.h"
 #include "framework/graphics/surface_pixels.h"
@@ -16,10 +17,7 @@
 namespace Pyxa {
 namespace {
 
-constexpr int kModeNormal = 0;
-constexpr int kModeAdditive = 2;
-
-bool OutOfRange(double x1, double y1, double x2, double y2) {
+bool LineOutOfRange(double x1, double y1, double x2, double y2) {
     for (double v : {x1, y1, x2, y2})
         if (!(std::fabs(v) <= kMaxLineCoordinate)) return true;  // also NaN
     return false;
@@ -103,7 +101,7 @@ void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Rgba& 
         MemoryImage::DrawLine(x1, y1, x2, y2, colour, mode);
         return;
     }
-    if (OutOfRange(x1, y1, x2, y2)) return;
+    if (LineOutOfRange(x1, y1, x2, y2)) return;
     if (antialiased && (y1 == y2 || x1 == x2)) {
         // The same fills as DrawLine: straight lines are not smoothed.
         DrawLine(x1, y1, x2, y2, colour, mode);
@@ -121,7 +119,7 @@ void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Rgba& 
                  mode);
         return;
     }
-    if (mode != kModeNormal && mode != kModeAdditive) return;
+    if (mode != kDrawModeNormal && mode != kDrawModeAdditive) return;
     if (!BeginSurfaceDraw()) {
         if (surface == nullptr && !lockForbidden) {
             if (antialiased)
@@ -132,12 +130,12 @@ void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Rgba& 
         return;
     }
     if (antialiased) {
-        if (mode == kModeNormal)
+        if (mode == kDrawModeNormal)
             SurfaceDrawLineAA(x1, y1, x2, y2, colour);
         else
             SurfaceDrawLineAAAdditive(x1, y1, x2, y2, colour);
     } else {
-        if (mode == kModeNormal)
+        if (mode == kDrawModeNormal)
             SurfaceDrawLine(x1, y1, x2, y2, colour);
         else
             SurfaceDrawLineAdditive(x1, y1, x2, y2, colour);
@@ -148,7 +146,7 @@ void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Rgba& 
 // --- Kernels.
 
 void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const Rgba& colour) {
-    if (lockForbidden || OutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
+    if (lockForbidden || LineOutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
     const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
     if (s.Drawable()) {
         const ClampedColour clamped = Clamped(colour);
@@ -175,7 +173,7 @@ void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const 
 }
 
 void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Rgba& colour) {
-    if (lockForbidden || OutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
+    if (lockForbidden || LineOutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
     const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
     SurfaceChannel channels[3];
     if (s.Drawable() && display != nullptr && SurfaceChannels(s, *display, channels)) {
@@ -199,7 +197,7 @@ void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2
 }
 
 void DDImage::SurfaceDrawLineAA(double x1, double y1, double x2, double y2, const Rgba& colour) {
-    if (OutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
+    if (LineOutOfRange(x1, y1, x2, y2) || !LockSurface()) return;
     const SurfacePixels s = SurfacePixels::FromLock(lockDescription);
     if (s.Drawable()) {
         int ix1 = TruncToInt(x1), iy1 = TruncToInt(y1), ix2 = TruncToInt(x2), iy2 = TruncToInt(y2);

@@ -9,6 +9,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blit.h"
 #include "framework/graphics/stretch_blit.h"
@@ -18,9 +19,6 @@
 
 namespace Pyxa {
 namespace {
-
-constexpr int kModeNormal = 0;
-constexpr int kModeAdditive = 2;
 
 // Narrows a mirrored blit (source column i lands on x + width - 1 - i) so
 // that both rectangles lie inside their images; false when nothing is left.
@@ -107,7 +105,7 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colo
     RescanTransparency();
     if (IsD3DTarget()) {
         auto* surfaceSource = dynamic_cast<DDImage*>(source);
-        if (surfaceSource != nullptr && surfaceSource->surface != nullptr && mode == kModeNormal &&
+        if (surfaceSource != nullptr && surfaceSource->surface != nullptr && mode == kDrawModeNormal &&
             colour.IsWhite() && !surfaceSource->hasTranslucency) {
             const RECT destRect{x, y, x + src.width, y + src.height};
             const RECT srcRect{src.x, src.y, src.x + src.width, src.y + src.height};
@@ -126,7 +124,7 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colo
         MemoryImage::Blt(source, x, y, src, colour, mode);
         return;
     }
-    if (mode != kModeNormal && mode != kModeAdditive) return;
+    if (mode != kDrawModeNormal && mode != kDrawModeAdditive) return;
     auto* from = dynamic_cast<MemoryImage*>(source);
     Rect clipped = src;
     if (from == nullptr || !ClipBlit(Rect(0, 0, width, height), Rect(0, 0, from->width, from->height), &x, &y, &clipped))
@@ -136,7 +134,7 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colo
         if (surface == nullptr && !lockForbidden) MemoryImage::Blt(source, x, y, clipped, colour, mode);
         return;
     }
-    if (mode == kModeNormal)
+    if (mode == kDrawModeNormal)
         SurfaceBlt(source, x, y, clipped, colour);
     else
         SurfaceBltAdditive(source, x, y, clipped, colour);
@@ -149,14 +147,14 @@ void DDImage::BltMirror(Image* source, int x, int y, const Rect& src, const Rgba
         display->GetD3D()->BltMirror(source, x, y, src, colour, mode);
         return;
     }
-    if (mode != kModeNormal && mode != kModeAdditive) return;
+    if (mode != kDrawModeNormal && mode != kDrawModeAdditive) return;
     auto* from = dynamic_cast<MemoryImage*>(source);
     Rect clipped = src;
     if (from == nullptr ||
         !ClipMirroredBlit(Rect(0, 0, width, height), Rect(0, 0, from->width, from->height), &x, &y, &clipped))
         return;
     if (!BeginSurfaceDraw()) return;
-    if (mode == kModeNormal)
+    if (mode == kDrawModeNormal)
         SurfaceBltMirror(source, x, y, clipped, colour);
     else
         SurfaceBltMirrorAdditive(source, x, y, clipped, colour);
@@ -292,7 +290,7 @@ void DDImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const
     if (fast) {
         auto* surfaceSource = dynamic_cast<DDImage*>(source);
         if (surfaceSource != nullptr) surfaceSource->RescanTransparency();
-        if (surfaceSource != nullptr && colour.IsWhite() && mode == kModeNormal && !surfaceSource->hasTranslucency &&
+        if (surfaceSource != nullptr && colour.IsWhite() && mode == kDrawModeNormal && !surfaceSource->hasTranslucency &&
             surfaceSource->GetSurface() != nullptr && GetSurface() != nullptr) {
             const RECT srcRect{TruncToInt(region.x), TruncToInt(region.y), TruncToInt(region.x + region.width),
                                TruncToInt(region.y + region.height)};

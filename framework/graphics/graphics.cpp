@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/float_convert.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/image.h"
 #include "framework/graphics/sprite_batch.h"
@@ -15,13 +16,6 @@ namespace {
 
 D3DTargetImageTest g_d3dTargetTest = DDImage::IsD3DTargetImage;
 
-// Truncation toward zero, with values beyond the int range held at its ends.
-int TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
 
 Rect WholeImage(const Image* img) { return Rect(0, 0, img->width, img->height); }
 

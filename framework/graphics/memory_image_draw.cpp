@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/pixel_blit.h"
 #include "framework/graphics/pixel_fill.h"
@@ -12,9 +13,6 @@
 
 namespace Pyxa {
 namespace {
-
-constexpr int kModeNormal = 0;
-constexpr int kModeAdditive = 2;
 
 // The image's pixels as the rasterizer's destination: 8-8-8-8 when alpha is
 // kept, else 8-8-8.
@@ -57,8 +55,8 @@ void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Rgba
 
 void MemoryImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colour, int mode) {
     auto* from = dynamic_cast<MemoryImage*>(source);
-    if (from && (mode == kModeNormal || mode == kModeAdditive)) {
-        if (mode == kModeNormal) {
+    if (from && (mode == kDrawModeNormal || mode == kDrawModeAdditive)) {
+        if (mode == kDrawModeNormal) {
             const bool opaque = !hasTransparency && !hasTranslucency;
             const uint8_t* runs = opaque && colour.IsWhite() ? from->GetAlphaRuns() : nullptr;
             const PixelSource pixels = from->SourcePixels();

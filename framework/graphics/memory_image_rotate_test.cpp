@@ -13,14 +13,14 @@ namespace {
 
 using testing::MakeImage;
 
-uint32_t PixelAt(MemoryImage& image, int x, int y) { return image.GetBits()[y * image.width + x]; }
+uint32_t RotatedPixelAt(MemoryImage& image, int x, int y) { return image.GetBits()[y * image.width + x]; }
 
 std::unique_ptr<MemoryImage> Filled(int w, int h, uint32_t pixel) {
     return MakeImage(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, pixel));
 }
 
 // Source pixel (x, y) = opaque (10 x, 10 y, 7).
-std::unique_ptr<MemoryImage> Gradient(int w, int h) {
+std::unique_ptr<MemoryImage> GradientImage(int w, int h) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels.push_back(0xFF000000u | (10u * x) << 16 | (10u * y) << 8 | 7u);
@@ -29,7 +29,7 @@ std::unique_ptr<MemoryImage> Gradient(int w, int h) {
 
 TEST(MemoryImageRotateTest, SubpixelAtWholePositionDrawsInnerColumnsAndUpperRowsInPlace) {
     const int W = 6, H = 5;
-    auto source = Gradient(W, H);
+    auto source = GradientImage(W, H);
     auto dest = Filled(20, 20, 0xFF000000);
     dest->BltSubpixel(source.get(), 4, 3, Rect(0, 0, W, H), Rect(0, 0, 20, 20), Rgba::White, 0);
     for (int y = 0; y < 20; ++y) {
@@ -40,7 +40,7 @@ TEST(MemoryImageRotateTest, SubpixelAtWholePositionDrawsInnerColumnsAndUpperRows
                 // One sample of weight 254: each channel (254 c) >> 8.
                 expected = 0xFF000000u | ((254u * 10 * u) >> 8) << 16 | ((254u * 10 * v) >> 8) << 8 | (254u * 7) >> 8;
             }
-            ASSERT_EQ(PixelAt(*dest, x, y), expected) << x << "," << y;
+            ASSERT_EQ(RotatedPixelAt(*dest, x, y), expected) << x << "," << y;
         }
     }
 }
@@ -49,7 +49,7 @@ TEST(MemoryImageRotateTest, OpaqueWhiteComesOutAt253) {
     auto source = Filled(4, 4, 0xFFFFFFFF);
     auto dest = Filled(8, 8, 0x00000000);
     dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 0, 0.0, 0, 0);
-    EXPECT_EQ(PixelAt(*dest, 3, 2), 0xFFFDFDFDu);
+    EXPECT_EQ(RotatedPixelAt(*dest, 3, 2), 0xFFFDFDFDu);
 }
 
 TEST(MemoryImageRotateTest, QuarterTurnPutsTheTopEdgeOnTheLeft) {
@@ -64,12 +64,12 @@ TEST(MemoryImageRotateTest, QuarterTurnPutsTheTopEdgeOnTheLeft) {
     int minX = 30, maxX = -1;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
-            if (PixelAt(*dest, x, y) != 0xFF000000u) minX = std::min(minX, x), maxX = std::max(maxX, x);
+            if (RotatedPixelAt(*dest, x, y) != 0xFF000000u) minX = std::min(minX, x), maxX = std::max(maxX, x);
     ASSERT_LT(minX, maxX);
 
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 30; ++x) {
-            const uint32_t p = PixelAt(*dest, x, y);
+            const uint32_t p = RotatedPixelAt(*dest, x, y);
             if (p == 0xFF000000u) continue;
             const bool reddish = ((p >> 16) & 0xFF) > (p & 0xFF);
             EXPECT_EQ(reddish, x == minX) << x << "," << y;
@@ -82,7 +82,7 @@ TEST(MemoryImageRotateTest, AdditiveRotationAddsAndKeepsAlpha) {
     auto dest = Filled(8, 8, 0x80101010);
     dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 2, 0.0, 0, 0);
     // S = 254 * 64; 16 + (S >> 8) = 16 + 63.
-    EXPECT_EQ(PixelAt(*dest, 3, 2), 0x804F4F4Fu);
+    EXPECT_EQ(RotatedPixelAt(*dest, 3, 2), 0x804F4F4Fu);
 }
 
 TEST(MemoryImageRotateTest, TranslucentRotationComposesOverTransparentPixels) {
@@ -91,7 +91,7 @@ TEST(MemoryImageRotateTest, TranslucentRotationComposesOverTransparentPixels) {
     dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba::White, 0, 0.0, 0, 0);
     // w = (65534 * 128) >> 16 = 127; A = 127, k = (129 * 256) >> 8 = 129;
     // alpha 126, red (127 * 255 rounded down to 256s = 32256) / 127 = 253.
-    EXPECT_EQ(PixelAt(*dest, 3, 2), 0x7EFD0000u);
+    EXPECT_EQ(RotatedPixelAt(*dest, 3, 2), 0x7EFD0000u);
 }
 
 TEST(MemoryImageRotateTest, TintWithZeroAlphaLeavesPixelsAlone) {
@@ -108,7 +108,7 @@ TEST(MemoryImageStretchTest, FastStretchRepeatsEachPixelInABlock) {
     // Over-blend at a = 255 onto opaque black: (s * 255 + d) >> 8, blue per product.
     const uint32_t expected[2][2] = {{0xFFFE0000, 0xFF00FE00}, {0xFF0000FE, 0xFFFEFEFE}};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) ASSERT_EQ(PixelAt(*dest, x, y), expected[y / 2][x / 2]) << x << "," << y;
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(RotatedPixelAt(*dest, x, y), expected[y / 2][x / 2]) << x << "," << y;
 }
 
 TEST(MemoryImageStretchTest, FastStretchWithATintDrawsNothing) {
@@ -145,8 +145,8 @@ TEST(MemoryImageStretchTest, SmoothReductionAveragesPairs) {
     auto dest = Filled(2, 1, 0xFF000000);
     dest->StretchBlt(source.get(), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rgba::White, 0, false);
     // Each buffer column 128 (0 + 255); (128 * 255 * 256) >> 16 = 127; (255 * 127) >> 8 = 126.
-    EXPECT_EQ(PixelAt(*dest, 0, 0), 0xFF7E7E7Eu);
-    EXPECT_EQ(PixelAt(*dest, 1, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(RotatedPixelAt(*dest, 0, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(RotatedPixelAt(*dest, 1, 0), 0xFF7E7E7Eu);
 }
 
 TEST(MemoryImageStretchTest, SmoothEnlargementInterpolates) {
@@ -154,9 +154,9 @@ TEST(MemoryImageStretchTest, SmoothEnlargementInterpolates) {
     auto dest = Filled(3, 1, 0xFF000000);
     dest->StretchBlt(source.get(), Rect(0, 0, 3, 1), Rect(0, 0, 2, 1), Rect(0, 0, 3, 1), Rgba::White, 0, false);
     // t = 0, 0.5, 1: weights 257/0, 128/129, 0/257; vertical weight 256.
-    EXPECT_EQ(PixelAt(*dest, 0, 0), 0xFF000000u);
-    EXPECT_EQ(PixelAt(*dest, 1, 0), 0xFF7F7F7Fu);
-    EXPECT_EQ(PixelAt(*dest, 2, 0), 0xFFFEFEFEu);
+    EXPECT_EQ(RotatedPixelAt(*dest, 0, 0), 0xFF000000u);
+    EXPECT_EQ(RotatedPixelAt(*dest, 1, 0), 0xFF7F7F7Fu);
+    EXPECT_EQ(RotatedPixelAt(*dest, 2, 0), 0xFFFEFEFEu);
 }
 
 }  // namespace

@@ -19,14 +19,14 @@ namespace {
 
 using testing::D3DDisplay;
 
-constexpr int kW = 96, kH = 72;
+constexpr int kBatchW = 96, kBatchH = 72;
 
 std::vector<uint32_t> Backdrop() {
-    std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            pixels[static_cast<size_t>(y * kW + x)] =
-                0xFF000000u | static_cast<uint32_t>(x * 200 / kW) << 16 | static_cast<uint32_t>(y * 160 / kH) << 8 | 0x30;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kBatchW) * kBatchH);
+    for (int y = 0; y < kBatchH; ++y)
+        for (int x = 0; x < kBatchW; ++x)
+            pixels[static_cast<size_t>(y * kBatchW + x)] =
+                0xFF000000u | static_cast<uint32_t>(x * 200 / kBatchW) << 16 | static_cast<uint32_t>(y * 160 / kBatchH) << 8 | 0x30;
     return pixels;
 }
 
@@ -65,7 +65,7 @@ std::vector<Sprite> Sprites() {
     };
 }
 
-struct Case {
+struct BatchCase {
     const char* name;
     bool threeD;
     bool offScreen;  // drawn into an image of the display rather than onto its screen
@@ -75,17 +75,17 @@ struct Case {
     Rect clip;
 };
 
-void Configure(Graphics& g, const Case& c) {
+void Configure(Graphics& g, const BatchCase& c) {
     g.Translate(c.translate, -c.translate / 2);
     if (c.clip.width > 0) g.SetClipRect(c.clip);
     g.SetDrawMode(c.mode);
     g.SetNearestStretch(c.nearest);
 }
 
-std::vector<uint32_t> DrawFrame(const Case& c, bool batched) {
-    D3DDisplay d(kW, kH, c.threeD);
+std::vector<uint32_t> DrawFrame(const BatchCase& c, bool batched) {
+    D3DDisplay d(kBatchW, kBatchH, c.threeD);
     EXPECT_TRUE(d.Ready());
-    std::unique_ptr<DDImage> backdrop = d.Image(kW, kH, Backdrop());
+    std::unique_ptr<DDImage> backdrop = d.Image(kBatchW, kBatchH, Backdrop());
     std::unique_ptr<DDImage> sheet = d.Image(16, 16, Sheet());
     Image* target = d.Display().GetScreenImage();
     if (c.offScreen) target = backdrop.get();
@@ -112,14 +112,14 @@ std::vector<uint32_t> DrawFrame(const Case& c, bool batched) {
     }
     if (c.offScreen) {
         const uint32_t* bits = backdrop->GetBits();
-        return std::vector<uint32_t>(bits, bits + static_cast<size_t>(kW) * kH);
+        return std::vector<uint32_t>(bits, bits + static_cast<size_t>(kBatchW) * kBatchH);
     }
     if (c.threeD) return d.Frame();
     return platform::ddraw::ReadSurface(d.Display().GetDrawSurface()).pixels;
 }
 
 TEST(SpriteBatch, DrawsThePixelsOfEachSpriteDrawnAlone) {
-    const Case cases[] = {
+    const BatchCase cases[] = {
         {"3D, blended", true, false, kDrawModeNormal, false, 0, Rect()},
         {"3D, added, translated and clipped", true, false, kDrawModeAdditive, false, 3, Rect(10, 6, 60, 50)},
         {"3D, point-sampled", true, false, kDrawModeNormal, true, 0, Rect()},
@@ -130,13 +130,13 @@ TEST(SpriteBatch, DrawsThePixelsOfEachSpriteDrawnAlone) {
         {"an image of the 3D display, one by one", true, true, kDrawModeNormal, false, 0, Rect()},
         {"an image of the 2D display", false, true, kDrawModeAdditive, false, 2, Rect()},
     };
-    for (const Case& c : cases) {
+    for (const BatchCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint32_t> alone = DrawFrame(c, false);
         const std::vector<uint32_t> batched = DrawFrame(c, true);
         ASSERT_EQ(alone.size(), batched.size());
         // The sprites drew something, and every pixel agrees.
-        EXPECT_NE(alone, DrawFrame(Case{c.name, c.threeD, c.offScreen, c.mode, c.nearest, c.translate, Rect(0, 0, 1, 1)}, true));
+        EXPECT_NE(alone, DrawFrame(BatchCase{c.name, c.threeD, c.offScreen, c.mode, c.nearest, c.translate, Rect(0, 0, 1, 1)}, true));
         EXPECT_EQ(alone, batched);
     }
 }

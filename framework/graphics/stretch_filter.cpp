@@ -177,7 +177,7 @@ constexpr StretchFilterKernels kPlain{AcrossPlain,     DownPlain,       AddOntoS
                                       AcrossSumsPlain, AcrossSumsAddPlain, nullptr,          nullptr,
                                       nullptr};
 
-platform::SimdDispatch<StretchFilterKernels> dispatch{&StretchFilterKernelsAt};
+platform::SimdDispatch<StretchFilterKernels> filterDispatch{&StretchFilterKernelsAt};
 
 }  // namespace
 
@@ -192,9 +192,9 @@ const StretchFilterKernels* StretchFilterKernelsAt(StretchFilterLevel level) {
     return nullptr;
 }
 
-const StretchFilterKernels& StretchFilterRows() { return dispatch.Current(); }
+const StretchFilterKernels& StretchFilterRows() { return filterDispatch.Current(); }
 
-StretchFilterLevel UseStretchFilterLevel(StretchFilterLevel level) { return dispatch.Use(level); }
+StretchFilterLevel UseStretchFilterLevel(StretchFilterLevel level) { return filterDispatch.Use(level); }
 
 namespace {
 

@@ -27,7 +27,7 @@ uint32_t Clamp255(int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); 
 // along one axis keeps its 2 x 2 neighbourhood inside an extent of n pixels;
 // false when the row draws nothing.  f is the start position and step the
 // change per column (16.16).  fallingToZero: a falling position may reach 0.
-bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t* first, int64_t* last) {
+bool NarrowResampleSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t* first, int64_t* last) {
     const int64_t full = n << 16;
     if (step < 0) {
         if ((f >> 16) < 0) return false;
@@ -49,7 +49,7 @@ bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t*
 // false when the row draws nothing.  The general transformed draw narrows
 // with this, which loses only the half pixel at each edge the filter cannot
 // reach, however far the picture is magnified.
-bool NarrowSpanExact(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
+bool NarrowResampleSpanExact(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
     const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
     if (hi < lo) return false;
     const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
@@ -144,8 +144,8 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage& source, fl
             int64_t sy = TruncToInt(((a * sinD + b * cosD) * ky + centreY) * 65536.0);
             int64_t first = 0, last = lastColumn;
             const bool inside =
-                exactSpans ? NarrowSpanExact(sx, cosF, W, &first, &last) && NarrowSpanExact(sy, sinF, H, &first, &last)
-                           : NarrowSpan(sx, cosF, W, false, &first, &last) && NarrowSpan(sy, sinF, H, true, &first, &last);
+                exactSpans ? NarrowResampleSpanExact(sx, cosF, W, &first, &last) && NarrowResampleSpanExact(sy, sinF, H, &first, &last)
+                           : NarrowResampleSpan(sx, cosF, W, false, &first, &last) && NarrowResampleSpan(sy, sinF, H, true, &first, &last);
             if (!inside || first > last) continue;
             sx += first * cosF;
             sy += first * sinF;

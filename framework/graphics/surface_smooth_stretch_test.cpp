@@ -98,12 +98,12 @@ std::vector<uint32_t> SourcePixels(const Case& c, std::mt19937& random) {
     return pixels;
 }
 
-struct Layout {
+struct StretchLayout {
     SurfaceLayout layout;
     int pitchPadding;  // 0 leaves 32-bit rows whole words apart, 6 does not
 };
 
-class SurfaceSmoothStretchTest : public ::testing::TestWithParam<Layout> {
+class SurfaceSmoothStretchTest : public ::testing::TestWithParam<StretchLayout> {
 protected:
     void SetUp() override { ASSERT_TRUE(f_.Ready()); }
 
@@ -132,9 +132,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceSmoothStretchTest,
-                         ::testing::Values(Layout{SurfaceLayout::k8888, 0}, Layout{SurfaceLayout::k8888, 6},
-                                           Layout{SurfaceLayout::k8888Reversed, 0}, Layout{SurfaceLayout::k565, 0},
-                                           Layout{SurfaceLayout::k555, 6}),
+                         ::testing::Values(StretchLayout{SurfaceLayout::k8888, 0}, StretchLayout{SurfaceLayout::k8888, 6},
+                                           StretchLayout{SurfaceLayout::k8888Reversed, 0}, StretchLayout{SurfaceLayout::k565, 0},
+                                           StretchLayout{SurfaceLayout::k555, 6}),
                          [](const auto& info) {
                              return testing::LayoutName(info.param.layout) + "Pad" +
                                     std::to_string(info.param.pitchPadding);

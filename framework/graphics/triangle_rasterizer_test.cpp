@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::array<FixedVertex, 3>>* recorded = nullptr;
 
-void RecordSpan(const FixedVertex& a, const FixedVertex& b, const FixedVertex& c, const RasterTarget&,
+void RecordTriangleSpan(const FixedVertex& a, const FixedVertex& b, const FixedVertex& c, const RasterTarget&,
                 const RasterTexture*, const Rgba&) {
     recorded->push_back({a, b, c});
 }
@@ -22,7 +22,7 @@ class TriangleRasterizerTest : public ::testing::Test {
 protected:
     void Install(int index) {
         index_ = index;
-        SpanRoutineTable()[index] = &RecordSpan;
+        SpanRoutineTable()[index] = &RecordTriangleSpan;
         recorded = &calls_;
     }
     void TearDown() override {

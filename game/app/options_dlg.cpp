@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::uint32_t kCaptionBlue = 0x0485E8;
-constexpr std::uint32_t kCaptionHighlight = 0xDCDCDC;
+constexpr std::uint32_t kOptionsCaptionBlue = 0x0485E8;
+constexpr std::uint32_t kOptionsCaptionHighlight = 0xDCDCDC;
 constexpr const char* kPlayWindowed = "PLAY WINDOWED";
 constexpr const char* kPlayFullScreen = "PLAY FULL SCREEN";
 // Plays the preview sound once at the slider's volume, unless it is still
@@ -28,9 +28,9 @@ void CaptionFonts::Make(const KrMonoFont& text) {
     shadow = std::make_unique<KrMonoFont>(text);
     shadow->SetTransparency(60);
     main = std::make_unique<KrMonoFont>(text);
-    main->SetColour(kCaptionBlue);
+    main->SetColour(kOptionsCaptionBlue);
     highlight = std::make_unique<KrMonoFont>(text);
-    highlight->SetColour(kCaptionHighlight);
+    highlight->SetColour(kOptionsCaptionHighlight);
     highlight->SetTransparency(60);
 }
 

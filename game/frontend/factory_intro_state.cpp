@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kButtonFlags = 1;  // three looks: normal, pressed, hover
+constexpr int kIntroButtonFlags = 1;  // three looks: normal, pressed, hover
 constexpr int kTubeLayer = 16;
 constexpr int kAwardPowerOn = 9;
 constexpr int kAwardFactoryComplete = 10;
@@ -34,7 +34,7 @@ constexpr Place kFrames[FactoryIntroState::kGroups] = {{253, 94}, {423, 94}, {59
                                                        {263, 240}, {443, 265}, {613, 265}, {190, 415}};
 constexpr Place kTreadmill{374, 419};
 
-Overlays::FactorySet& Art() { return TheApp().m_Overlays.Factory; }
+Overlays::FactorySet& FactoryArt() { return TheApp().m_Overlays.Factory; }
 
 void ShowOverlay(KrOverlay& o) {
     if (o.IsShown()) return;
@@ -49,7 +49,7 @@ void HideOverlay(KrOverlay& o) {
 }
 
 void TakeStrip(KrButton& button, KrTiledOverlay& strip) {
-    if (!button.InitFromStripOverlay(strip, kButtonFlags)) return;
+    if (!button.InitFromStripOverlay(strip, kIntroButtonFlags)) return;
     button.RefreshState();
 }
 
@@ -65,7 +65,7 @@ FactoryIntroState::Kind FactoryIntroState::KindOf(int level) {
 }
 
 void FactoryIntroState::Init() {
-    Overlays::FactorySet& art = Art();
+    Overlays::FactorySet& art = FactoryArt();
     treadmill_.Setup();
     treadmill_.SetPos(kTreadmill.x, kTreadmill.y);
     treadmill_.SetLayer(14);
@@ -112,7 +112,7 @@ void FactoryIntroState::Enter() {
 
     const int n = level_ - 1;
     const int g = n / 8;
-    Overlays::FactorySet& art = Art();
+    Overlays::FactorySet& art = FactoryArt();
     KrOverlay& centre = g == 0 ? static_cast<KrOverlay&>(art.PowerWindow)
                                : static_cast<KrOverlay&>(art.Room[static_cast<std::size_t>(std::min(g, kGroups) - 1)]);
     for (KrButton& button : kindButtons_) button.CenterOnOverlay(centre);
@@ -170,7 +170,7 @@ void FactoryIntroState::LampLit(LampFrame& frame) {
 
 void FactoryIntroState::ShowWindowsAndLamps(int n) {
     TuzzlesBase& app = TheApp();
-    Overlays::FactorySet& art = Art();
+    Overlays::FactorySet& art = FactoryArt();
     const int g = n / 8;
     const int k = n % 8;
     if (g == 0) {
@@ -237,7 +237,7 @@ void FactoryIntroState::Leave(int next) {
         app.m_pFactoryGuide->Disable();
         app.m_pFactoryGuide->Hide();
     }
-    Overlays::FactorySet& art = Art();
+    Overlays::FactorySet& art = FactoryArt();
     HideOverlay(art.PowerWindow);
     for (KrFadingTiledOverlay& window : art.Room) HideOverlay(window);
     HideOverlay(art.BackDark);

@@ -20,7 +20,7 @@ namespace {
 constexpr int kOkFlags = 3;      // hover and disabled looks
 constexpr int kCheckFlags = 5;   // a toggle with hover looks
 constexpr std::uint32_t kShadowColour = 0x5C5332;
-constexpr const char* kArt = "States/TUTORIAL/";
+constexpr const char* kTutorialArt = "States/TUTORIAL/";
 constexpr int kFullTuzzle = 10;
 
 using Step = TutorialState::Step;
@@ -34,7 +34,7 @@ Step ScriptMove(int a, int b, int c, int d) { return Step{Step::kMove, a, b, c, 
 Step ScriptScrub(int column, int row) { return Step{Step::kScrub, column, row, 0, 0, 0, {}}; }
 
 void TakeArt(KrOverlay& overlay, const char* name, int layer) {
-    TakeDialogArt(overlay, std::string(kArt) + name);
+    TakeDialogArt(overlay, std::string(kTutorialArt) + name);
     overlay.SetLayer(layer);
 }
 
@@ -109,7 +109,7 @@ void TutorialState::Init() {
     TakeArt(background_, "back_888.jp2", 31);
     TakeArt(demo_, "demo.png", 7);
     const auto makeButton = [](KrButton& button, const char* name, int flags) {
-        const std::string path = std::string(kArt) + name;
+        const std::string path = std::string(kTutorialArt) + name;
         auto* strip = dynamic_cast<KrTiledOverlay*>(TheApp().FindLoadedArt(path));
         KrTiledOverlay cut(31);
         if (strip != nullptr) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kButtonFlags = 3;
+constexpr int kShopButtonFlags = 3;
 
 void Play(const char* file) {
     if (SoundHandle* sound = TheApp().FindLoadedSound(file)) {
@@ -24,7 +24,7 @@ void Play(const char* file) {
 void TakeButtonTiles(KrFontButton& button, const char* strip) {
     const std::string path = std::string("states/vuzivedor/") + strip;
     auto* tiles = dynamic_cast<KrTiledOverlay*>(TheApp().FindLoadedArt(path));
-    if (tiles == nullptr || !button.InitFromStripOverlay(*tiles, kButtonFlags)) button.InitFromStrip(kButtonFlags, path);
+    if (tiles == nullptr || !button.InitFromStripOverlay(*tiles, kShopButtonFlags)) button.InitFromStrip(kShopButtonFlags, path);
     button.RefreshState();
 }
 

@@ -49,7 +49,7 @@ namespace {
 using Pieces::GetInt32;
 using Pieces::PutInt32;
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
+using Pieces::kMaxPosition;
 constexpr std::int32_t kMaxTicks = 1 << 24;
 constexpr int kMovieSubstate = 8;
 

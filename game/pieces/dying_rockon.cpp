@@ -18,10 +18,10 @@ using Pieces::GetInt32;
 using Pieces::PutDouble;
 using Pieces::PutInt32;
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
+using Pieces::kMaxPosition;
 constexpr double kMaxSpeed = 1 << 24;
 constexpr double kMaxScale = 10000.0;
-constexpr const char* kSmashedSound = "states/playing/rockon/rockon_smashed_generic.ogg";
+constexpr const char* kDyingSmashedSound = "states/playing/rockon/rockon_smashed_generic.ogg";
 
 constexpr const char* kGruntDeath = "sprites/rockons/deaths/grunt_death.png";
 constexpr const char* kWarriorDeath = "sprites/rockons/deaths/warrior_death.png";
@@ -51,7 +51,7 @@ KindLists BuildKind(const char* strip, bool glutton) {
     return {BuildAnimationList({specs[0], specs[1]}), BuildAnimationList({specs[2], specs[3]})};
 }
 
-const KindLists& Lists(int kind) {
+const KindLists& KindListsOf(int kind) {
     static const KindLists grunt = BuildKind(kGruntDeath, false);
     static const KindLists warrior = BuildKind(kWarriorDeath, false);
     static const KindLists glutton = BuildKind(kGluttonDeath, true);
@@ -146,7 +146,7 @@ void DyingRockon::StartBase(int x, int y) {
     SetLayer(7);
     bodyPlayer.SetAnimation("PopOff", false);
     flarePlayer.SetAnimation("PopOff", false);
-    Rockons::PlaySound(kSmashedSound);
+    Rockons::PlaySound(kDyingSmashedSound);
     const int half = Pieces::CurrentGrid().square_size / 2;
     if (PlayingBase* playing = Pieces::Playing()) playing->SpawnLilRocks(x + half, y + half, 30);
 }
@@ -216,10 +216,10 @@ bool DyingRockon::Serialize(SaveStream stream) {
 
 // --- Kinds
 
-DyingRockonGrunt::DyingRockonGrunt() { SetLists(Lists(0).body, Lists(0).flare); }
-DyingRockonWarrior::DyingRockonWarrior() { SetLists(Lists(1).body, Lists(1).flare); }
-DyingRockonGlutton::DyingRockonGlutton() { SetLists(Lists(2).body, Lists(2).flare); }
-DyingRockonSpoon::DyingRockonSpoon() { SetLists(Lists(3).body, Lists(3).flare); }
+DyingRockonGrunt::DyingRockonGrunt() { SetLists(KindListsOf(0).body, KindListsOf(0).flare); }
+DyingRockonWarrior::DyingRockonWarrior() { SetLists(KindListsOf(1).body, KindListsOf(1).flare); }
+DyingRockonGlutton::DyingRockonGlutton() { SetLists(KindListsOf(2).body, KindListsOf(2).flare); }
+DyingRockonSpoon::DyingRockonSpoon() { SetLists(KindListsOf(3).body, KindListsOf(3).flare); }
 
 void DyingRockonGrunt::Start(int x, int y) {
     Fling(m_, x, y);

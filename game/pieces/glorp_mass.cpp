@@ -24,7 +24,7 @@ using Pieces::PutInt32;
 
 constexpr std::int32_t kMaxAngle = 1000000;
 
-bool IsBool(std::uint8_t b) { return b == 0 || b == 1; }
+using Pieces::IsBool;
 
 const SMARTPTR<KrFrameAnimationList>& IdleList() {
     static Specials::BankAnimationList list({{"idle", "sprites/special/glorpmass_tuzzle.png", "1-8;8-2", "(0,0)", 16}});

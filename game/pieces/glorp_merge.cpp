@@ -17,10 +17,10 @@ using Pieces::GetInt32;
 using Pieces::PutDouble;
 using Pieces::PutInt32;
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
-constexpr double kMaxScale = 10000.0;
+using Pieces::kMaxPosition;
+constexpr double kMaxMergeScale = 10000.0;
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int StepSign(int v) { return (v > 0) - (v < 0); }
 
 int BankIndex(int size, int colour) { return size * kTuzzleColours + colour; }
 
@@ -73,8 +73,8 @@ const char* GlorpMerge::Block::Problem() const {
     if (ticks < 0 || ticks > kTicks) return "its ticks are outside 0..20";
     if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return "its direction is not a unit step";
     if (!std::isfinite(distance) || distance < 0 || distance > 4.0 * kMaxPosition) return "its distance is out of range";
-    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || std::fabs(scaleX) > kMaxScale ||
-        std::fabs(scaleY) > kMaxScale)
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || std::fabs(scaleX) > kMaxMergeScale ||
+        std::fabs(scaleY) > kMaxMergeScale)
         return "a scale is out of range";
     if (body != 0 && body != BankIndex(size, colour) + 1) return "its picture is not the body of its size and colour";
     return nullptr;
@@ -92,8 +92,8 @@ void GlorpMerge::Start(GridCell absorber, KrPoint fromPosition, KrPoint toPositi
     m_.current = m_.from;
     m_.colour = colour;
     m_.size = size;
-    m_.dx = Sign(absorber.column - absorbed.column);
-    m_.dy = Sign(absorber.row - absorbed.row);
+    m_.dx = StepSign(absorber.column - absorbed.column);
+    m_.dy = StepSign(absorber.row - absorbed.row);
     m_.distance = static_cast<double>(Hypot2i(m_.to.x - m_.from.x, m_.to.y - m_.from.y));
     SetOverlayForSize();
 }

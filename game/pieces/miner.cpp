@@ -23,10 +23,10 @@ using Pieces::GetInt32;
 using Pieces::PutDouble;
 using Pieces::PutInt32;
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
-constexpr std::int32_t kMaxAngle = 2000000;
+using Pieces::kMaxPosition;
+constexpr std::int32_t kMaxMinerAngle = 2000000;
 
-bool IsBool(std::uint8_t b) { return b == 0 || b == 1; }
+using Pieces::IsBool;
 
 bool InFactoryGoalLevel(const PlayingBase* playing) {
     return playing != nullptr && playing->gameType == 3 && playing->factorySubType == 1;
@@ -346,7 +346,7 @@ bool DyingMiner::Serialize(SaveStream stream) {
         return Pieces::NoteLoadFailure("DyingMiner: its fall speed is out of range");
     if (t < 0 || t > Miner::kMaxTick) return Pieces::NoteLoadFailure("DyingMiner: its tick is out of range");
     if (s < -3 || s > 3 || v < -2 || v > 2) return Pieces::NoteLoadFailure("DyingMiner: its spin or drift is out of range");
-    if (a < -kMaxAngle || a > kMaxAngle) return Pieces::NoteLoadFailure("DyingMiner: its angle is out of range");
+    if (a < -kMaxMinerAngle || a > kMaxMinerAngle) return Pieces::NoteLoadFailure("DyingMiner: its angle is out of range");
     x = px;
     y = py;
     vy = fall;

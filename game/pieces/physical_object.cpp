@@ -25,11 +25,11 @@ using Pieces::PutInt32;
 // Positions and velocities stay within this (the unset marker lies on it).
 constexpr double kMaxCoordinate = 1073741824.0;
 constexpr double kMaxRestitution = 100.0;
-constexpr std::int32_t kMaxPixel = 1 << 24;
+using Pieces::kMaxPixel;
 constexpr const char* kMergeSound = "states/playing/tuzzle/merge.ogg";
 
 bool InRange(double v, double limit) { return std::isfinite(v) && v >= -limit && v <= limit; }
-bool IsFlag(std::uint8_t b) { return b <= 1; }
+using Pieces::IsBool;
 
 // The obstacles' 16-byte blocks: two int32 and a double.
 bool SerializeObstacleBlock(std::int32_t& a, std::int32_t& b, double& r, SaveStream stream) {
@@ -133,7 +133,7 @@ const char* Object::Block::Read(const std::uint8_t (&o)[kBlockSize], bool& onPat
     n.counter = static_cast<std::uint32_t>(GetInt32(o + 0));
     n.startDelay = static_cast<std::uint32_t>(GetInt32(o + 4));
     n.life = static_cast<std::uint32_t>(GetInt32(o + 8));
-    if (!IsFlag(o[12]) || !IsFlag(o[61]) || !IsFlag(o[62])) return "a flag byte is neither 0 nor 1";
+    if (!IsBool(o[12]) || !IsBool(o[61]) || !IsBool(o[62])) return "a flag byte is neither 0 nor 1";
     if (o[63] != 0) return "its padding byte is not 0";
     n.keepOffScreen = o[12] != 0;
     n.placing = o[61] != 0;

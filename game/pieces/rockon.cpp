@@ -52,7 +52,7 @@ int PlaySubstate() {
     return playing != nullptr ? playing->playSubstate : 0;
 }
 
-bool IsBool(std::uint8_t b) { return b == 0 || b == 1; }
+using Pieces::IsBool;
 
 }  // namespace
 

@@ -6,6 +6,14 @@
 
 namespace Pieces {
 
+// Saved positions and pixel coordinates lie within this magnitude; a larger
+// one marks a damaged block.
+inline constexpr std::int32_t kMaxPosition = 1 << 24;
+inline constexpr std::int32_t kMaxPixel = 1 << 24;
+
+// A saved flag is the byte 0 or 1.
+inline bool IsBool(std::uint8_t b) { return b <= 1; }
+
 inline void PutInt32(std::uint8_t* at, std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));

@@ -37,10 +37,10 @@ namespace {
 using Pieces::GetInt32;
 using Pieces::PutInt32;
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
-constexpr std::int32_t kMaxCount = 1 << 20;
+using Pieces::kMaxPosition;
+constexpr std::int32_t kMaxScrubCount = 1 << 20;
 constexpr const char* kChainSound = "states/playing/bonus/scrubcombo1.ogg";
-constexpr const char* kCoinSound = "states/playing/frenzy/coin.ogg";
+constexpr const char* kScrubCoinSound = "states/playing/frenzy/coin.ogg";
 constexpr const char* kScrubSound = "states/playing/scrub.ogg";
 constexpr const char* kFunnelSound = "states/playing/funneling.ogg";
 
@@ -102,7 +102,7 @@ void PlayAt(const char* file, std::uint32_t hz) {
     Pieces::PlayOnce(sound);
 }
 
-KrTiledOverlay* StripOf(TileArray<8> Overlays::*member, int colour) {
+KrTiledOverlay* ColourStripOf(TileArray<8> Overlays::*member, int colour) {
     Overlays* bank = Pieces::Bank();
     if (bank == nullptr || colour < 0 || colour >= kTuzzleColours) return nullptr;
     return &(bank->*member)[static_cast<std::size_t>(colour)];
@@ -141,8 +141,8 @@ const char* Scrubber::Block::Problem() const {
     if (grown < -30 || grown > 30) return "its grown count is outside -30..30";
     if (points < 0 || points > kMaxPosition) return "its points are out of range";
     if (pause < 0 || pause > kPauseTicks) return "its pause is outside 0..45";
-    if (slot < -1 || slot > kMaxCount) return "its scrub slot is out of range";
-    if (multiplier < 0 || multiplier > kMaxCount) return "its multiplier is out of range";
+    if (slot < -1 || slot > kMaxScrubCount) return "its scrub slot is out of range";
+    if (multiplier < 0 || multiplier > kMaxScrubCount) return "its multiplier is out of range";
     return nullptr;
 }
 
@@ -241,7 +241,7 @@ void Scrubber::Fanfare(int count, int x, int y) {
         PlayAt(kChainSound, count == 1 ? 40000 : 50000);
     } else if (count == 3) {
         if (playing != nullptr) playing->AddCoins(1, 0);
-        PlayAt(kCoinSound, 60000);
+        PlayAt(kScrubCoinSound, 60000);
         Pieces::Burst("sparkle", m_.colour, x, y);
     } else {
         if (count == 4 && playing != nullptr) playing->AddCoins(5, 0);
@@ -388,17 +388,17 @@ void DownScrubber::Draw(Pyxa::Graphics& g) {
         return;
     }
     if (!Splitting()) {
-        if (KrTiledOverlay* drip = StripOf(&Overlays::Drip, m_.colour)) {
+        if (KrTiledOverlay* drip = ColourStripOf(&Overlays::Drip, m_.colour)) {
             drip->SetScale(1 + 0.1 * std::cos(step / 6.0), 1);
             Main().DrawWithImage(g, m_.x, m_.y, drip);
             drip->SetScale(1, 1);
         }
         return;
     }
-    players_[kPiece1].DrawWithImage(g, m_.x, m_.y, StripOf(&Overlays::Split, carried));
-    Main().DrawWithImage(g, m_.x, m_.y, StripOf(&Overlays::SplitDrip, carried));
-    players_[kPiece2].DrawWithImage(g, m_.x, m_.y, StripOf(&Overlays::LeftPop, carried));
-    players_[kPiece3].DrawWithImage(g, m_.x, m_.y, StripOf(&Overlays::RightPop, carried));
+    players_[kPiece1].DrawWithImage(g, m_.x, m_.y, ColourStripOf(&Overlays::Split, carried));
+    Main().DrawWithImage(g, m_.x, m_.y, ColourStripOf(&Overlays::SplitDrip, carried));
+    players_[kPiece2].DrawWithImage(g, m_.x, m_.y, ColourStripOf(&Overlays::LeftPop, carried));
+    players_[kPiece3].DrawWithImage(g, m_.x, m_.y, ColourStripOf(&Overlays::RightPop, carried));
     if (Overlays* bank = Pieces::Bank()) players_[kArrows].DrawWithImage(g, m_.x, m_.y, &bank->SplitArrows);
 }
 
@@ -417,7 +417,7 @@ bool DownScrubber::Serialize(SaveStream stream) {
         return Pieces::NoteLoadFailure("DownScrubber: the record ends inside its block");
     const std::int32_t loadedStep = GetInt32(b);
     const std::int32_t loadedCarried = GetInt32(b + 8);
-    if (loadedStep < 0 || loadedStep > kMaxCount) return Pieces::NoteLoadFailure("DownScrubber: its step is out of range");
+    if (loadedStep < 0 || loadedStep > kMaxScrubCount) return Pieces::NoteLoadFailure("DownScrubber: its step is out of range");
     if (b[4] > 1 || b[5] != 0 || b[6] != 0 || b[7] != 0)
         return Pieces::NoteLoadFailure("DownScrubber: its no-funnel flag is damaged");
     if (!ValidColour(loadedCarried)) return Pieces::NoteLoadFailure("DownScrubber: its carried colour is outside 0..7");
@@ -484,7 +484,7 @@ void SideScrubber::Draw(Pyxa::Graphics& g) {
         return;
     }
     player_.DrawWithImage(g, m_.x, m_.y,
-                          StripOf(direction == kLeft ? &Overlays::LeftSplash : &Overlays::RightSplash, m_.colour));
+                          ColourStripOf(direction == kLeft ? &Overlays::LeftSplash : &Overlays::RightSplash, m_.colour));
 }
 
 bool SideScrubber::Serialize(SaveStream stream) {
@@ -500,7 +500,7 @@ bool SideScrubber::Serialize(SaveStream stream) {
         return Pieces::NoteLoadFailure("SideScrubber: the record ends inside its block");
     const std::int32_t loadedStep = GetInt32(b);
     const std::int32_t loadedDirection = GetInt32(b + 4);
-    if (loadedStep < 0 || loadedStep > kMaxCount) return Pieces::NoteLoadFailure("SideScrubber: its step is out of range");
+    if (loadedStep < 0 || loadedStep > kMaxScrubCount) return Pieces::NoteLoadFailure("SideScrubber: its step is out of range");
     if (loadedDirection != kLeft && loadedDirection != kRight)
         return Pieces::NoteLoadFailure("SideScrubber: its direction is neither 0 nor 4");
     step = loadedStep;
@@ -530,9 +530,9 @@ bool SerializeSlider(GameSprite& s, std::int32_t& frameStep, std::int32_t& tickC
     const std::int32_t f = GetInt32(b), t = GetInt32(b + 4), c = GetInt32(b + 8), sl = GetInt32(b + 12);
     const std::int32_t a = GetInt32(b + 16);
     if (f < 0 || f >= FunnelSlider::kTiles) return Pieces::NoteLoadFailure(who + ": its frame step is outside 0..13");
-    if (t < 0 || t > kMaxCount) return Pieces::NoteLoadFailure(who + ": its tick count is out of range");
+    if (t < 0 || t > kMaxScrubCount) return Pieces::NoteLoadFailure(who + ": its tick count is out of range");
     if (!ValidColour(c)) return Pieces::NoteLoadFailure(who + ": its colour is outside 0..7");
-    if (sl < -1 || sl > kMaxCount) return Pieces::NoteLoadFailure(who + ": its slot is out of range");
+    if (sl < -1 || sl > kMaxScrubCount) return Pieces::NoteLoadFailure(who + ": its slot is out of range");
     if (active != nullptr && a != 0 && a != 1) return Pieces::NoteLoadFailure(who + ": its active flag is damaged");
     frameStep = f;
     tickCount = t;
@@ -560,7 +560,7 @@ void FunnelSlider::Setup(int c, int column, int s) {
 }
 
 void FunnelSlider::Reset() {
-    if (KrTiledOverlay* strip = StripOf(&Overlays::Funnel, colour)) CopyFrom(*strip, false);
+    if (KrTiledOverlay* strip = ColourStripOf(&Overlays::Funnel, colour)) CopyFrom(*strip, false);
     SetTile(frameStep);
 }
 
@@ -600,7 +600,7 @@ void SwitchSlider::Setup(int c, int column, int s) {
 }
 
 void SwitchSlider::Reset() {
-    if (KrTiledOverlay* strip = StripOf(&Overlays::Funnel, colour)) CopyFrom(*strip, false);
+    if (KrTiledOverlay* strip = ColourStripOf(&Overlays::Funnel, colour)) CopyFrom(*strip, false);
     SetTile(FunnelSlider::kTiles - 1);
 }
 

@@ -22,8 +22,8 @@ namespace {
 using Pieces::GetInt32;
 using Pieces::PutInt32;
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-bool IsBool(std::uint8_t b) { return b == 0 || b == 1; }
+int SignOf(int v) { return (v > 0) - (v < 0); }
+using Pieces::IsBool;
 bool IsColumn(std::int32_t c) { return c >= 0 && c < CauldraGrid::kColumns; }
 bool IsRow(std::int32_t r) { return r >= 0 && r < CauldraGrid::kRows; }
 
@@ -225,8 +225,8 @@ void ExplodingTuzzle::BlowUp() {
             const int push = static_cast<int>(std::trunc(35 - 10 * d));
             GameItemBlock& m = item->Motion();
             m.shoveX = m.shoveY = 0;
-            m.shoveTargetX = push * Sign(dc);
-            m.shoveTargetY = push * Sign(dr);
+            m.shoveTargetX = push * SignOf(dc);
+            m.shoveTargetY = push * SignOf(dr);
             m.shoveTicks = 15;
             m.shoveDuration = 15;
             m.shoveDelay = static_cast<std::int32_t>(std::trunc(10 * d));

@@ -18,7 +18,7 @@ namespace {
 using Pieces::GetInt32;
 using Pieces::PutInt32;
 
-constexpr std::int32_t kMaxPosition = 1 << 24;
+using Pieces::kMaxPosition;
 constexpr const char* kSmashedByMinerSound = "states/playing/rockon/rockon_smashed_byminer.ogg";
 
 constexpr const char* kHopToStackOffsets = "(0,0);(0,0);(25,-60);(52,-120);(80,-100);(102,-87)";
@@ -77,7 +77,7 @@ const std::vector<RockonAnimationSpec>& MinerBlastSpecs() {
     return specs;
 }
 
-int PlaySubstate() {
+int StackerPlaySubstate() {
     const PlayingBase* playing = Pieces::Playing();
     return playing != nullptr ? playing->playSubstate : 0;
 }
@@ -86,7 +86,7 @@ void SetStackHeight(int height) {
     if (PlayingBase* playing = Pieces::Playing()) playing->SetStackHeight(height, false);
 }
 
-bool IsBool(std::uint8_t b) { return b == 0 || b == 1; }
+using Pieces::IsBool;
 
 }  // namespace
 
@@ -281,7 +281,7 @@ void StackingRockon::OnStacked() {
 
 void StackingRockon::Update() {
     if (!StackerUpdate()) return;
-    if (StackCount() != stackTarget + 1 || PlaySubstate() == 3 || tick == 0) return;
+    if (StackCount() != stackTarget + 1 || StackerPlaySubstate() == 3 || tick == 0) return;
     PlayingBase* playing = Pieces::Playing();
     const int bitY = 463 - kClimbY * level;
     if (stackTarget == 3 && tick % 500 == 0) {

@@ -28,7 +28,7 @@ constexpr const char* kWipedSound = "states/playing/sunshine/sunshinegotwiped.og
 
 constexpr int kFactory = 3;
 constexpr int kSunshineLevels = 0;
-constexpr std::int32_t kMaxPixel = 1 << 24;
+using Pieces::kMaxPixel;
 constexpr std::int32_t kMaxDelay = 1 << 24;
 
 // Ray angles stay within a turn either side, scales within the drawable.
@@ -37,7 +37,7 @@ bool ScaleOk(double v) { return std::isfinite(v) && v >= 0.0 && v <= 100.0; }
 
 int SquareHalf() { return Pieces::CurrentGrid().square_size / 2; }
 
-void ResetLook(KrOverlay& o) {
+void ResetSunLook(KrOverlay& o) {
     o.SetAngle(0);
     o.SetScale(1, 1);
 }
@@ -122,7 +122,7 @@ void SunshineTuzzle::DrawRays(Pyxa::Graphics& g, const SunshineBlock& b, int cx,
         rays.SetCenter(cx, cy);
         rays.KrOverlay::Draw(g);
     }
-    ResetLook(rays);
+    ResetSunLook(rays);
 }
 
 int SunshineTuzzle::CellCentreX() const { return GetX() + SquareHalf(); }
@@ -241,7 +241,7 @@ void SunshineTuzzle::Draw(Pyxa::Graphics& g) {
     body.SetScale(block_.bodyScale, block_.bodyScale);
     body.SetCenter(cx, cy);
     body.KrOverlay::Draw(g);
-    ResetLook(body);
+    ResetSunLook(body);
 }
 
 bool SunshineTuzzle::Serialize(SaveStream stream) {

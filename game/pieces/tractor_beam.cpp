@@ -22,13 +22,13 @@ using Pieces::GetInt32;
 using Pieces::PutInt32;
 
 constexpr const char* kTractorSound = "sfx/tractor.ogg";
-constexpr std::int32_t kMaxPixel = 1 << 24;
+using Pieces::kMaxPixel;
 // The fallback ring picture: red 240, green 240, blue 30 (red in the low byte).
 constexpr std::uint32_t kFallbackRingColour = 240u | 240u << 8 | 30u << 16;
 constexpr int kFallbackRingWidth = 32;
 constexpr int kFallbackRingHeight = 32;
 
-struct Shared {
+struct BeamShared {
     bool prepared = false;
     std::array<std::unique_ptr<KrFunnelTransform>, 6> funnels;
     KrTiledOverlay sunshine{KrOverlay::kBackLayer};
@@ -40,8 +40,8 @@ struct Shared {
     TractorBeam beam;
 };
 
-Shared& TheShared() {
-    static Shared shared;
+BeamShared& TheBeamShared() {
+    static BeamShared shared;
     return shared;
 }
 
@@ -195,10 +195,10 @@ const char* DyingSunshineTuzzle::Block::Read(const std::uint8_t (&b)[kBlockSize]
     return nullptr;
 }
 
-// --- Shared state
+// --- BeamShared state
 
 void DyingSunshineTuzzle::PrepareFunnels() {
-    Shared& s = TheShared();
+    BeamShared& s = TheBeamShared();
     if (s.prepared) return;
     s.prepared = true;
     const FunnelParams params{KrRect{0, 0, 800, 600}, 325, 400, 400, -10};
@@ -219,18 +219,18 @@ void DyingSunshineTuzzle::PrepareFunnels() {
 
 KrFunnelTransform& DyingSunshineTuzzle::Funnel(int column) {
     PrepareFunnels();
-    Shared& s = TheShared();
+    BeamShared& s = TheBeamShared();
     return *s.funnels[static_cast<std::size_t>(column >= 0 && column < 6 ? column : 0)];
 }
 
 KrRect DyingSunshineTuzzle::DyingClip() {
     PrepareFunnels();
-    return TheShared().dyingClip;
+    return TheBeamShared().dyingClip;
 }
 
 KrRect DyingSunshineTuzzle::RayClip() {
     PrepareFunnels();
-    Shared& s = TheShared();
+    BeamShared& s = TheBeamShared();
     if (!s.rayClipMade) {
         s.rayClip = s.dyingClip;
         s.rayClip.bottom = s.funnels[0]->top;
@@ -257,7 +257,7 @@ DyingSunshineTuzzle::~DyingSunshineTuzzle() {
 
 void DyingSunshineTuzzle::Reset() {
     PrepareFunnels();
-    const KrTiledOverlay& shared = TheShared().sunshine;
+    const KrTiledOverlay& shared = TheBeamShared().sunshine;
     CopyAttributes(shared);
     SetTiles(shared.GetTileCount(), shared.GetRows(), shared.GetColumns());
 }
@@ -272,7 +272,7 @@ void DyingSunshineTuzzle::Start(const SunshineTuzzle& sunshine, bool shining) {
     b_.column = std::clamp(sunshine.column, 0, 5);
     b_.state = kDropping;
     b_.shining = shining;
-    Shared& s = TheShared();
+    BeamShared& s = TheBeamShared();
     if (!s.ringLayersFixed) {
         s.ringLayersFixed = true;
         s.ringLayers[0] = GetLayer() + 1;
@@ -282,7 +282,7 @@ void DyingSunshineTuzzle::Start(const SunshineTuzzle& sunshine, bool shining) {
 }
 
 void DyingSunshineTuzzle::PlaceBeam() {
-    Shared& s = TheShared();
+    BeamShared& s = TheBeamShared();
     beam_.CopyFrom(s.beam);
     const KrFunnelTransform& funnel = Funnel(b_.column);
     beam_.SetPos(funnel.left, funnel.top - 10);

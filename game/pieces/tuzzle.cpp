@@ -55,9 +55,9 @@ constexpr Antic kAntics[kTuzzleColours][3] = {
 };
 
 constexpr std::int32_t kMaxCount = 1 << 24;
-constexpr double kMaxScale = 100.0;
+constexpr double kMaxTuzzleScale = 100.0;
 
-bool IsFlag(std::uint8_t b) { return b <= 1; }
+using Pieces::IsBool;
 
 void ResetLook(KrOverlay& o) {
     o.SetAngle(0);
@@ -96,7 +96,7 @@ void Tuzzle::Block::Write(std::uint8_t (&b)[kBlockSize]) const {
 
 bool Tuzzle::Block::Read(const std::uint8_t (&b)[kBlockSize]) {
     for (int at : {12, 21, 36, 48})
-        if (!IsFlag(b[at])) return false;
+        if (!IsBool(b[at])) return false;
     for (int at : {13, 14, 15, 22, 23, 39, 49, 50, 51, 52, 53, 54, 55})
         if (b[at] != 0) return false;
     state = GetInt32(b + 0);
@@ -136,8 +136,8 @@ const char* Tuzzle::Block::Problem() const {
     if (flashTicks < 0 || flashTicks > kFlashTicks) return "its flash ticks are outside 0..40";
     if (tickCounter < 0 || tickCounter > kMaxCount) return "its tick counter is out of range";
     if (!std::isfinite(glow) || glow < -1 || glow > 1) return "its glow is out of range";
-    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || std::fabs(scaleX) > kMaxScale ||
-        std::fabs(scaleY) > kMaxScale)
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || std::fabs(scaleX) > kMaxTuzzleScale ||
+        std::fabs(scaleY) > kMaxTuzzleScale)
         return "a scale is out of range";
     return nullptr;
 }

@@ -22,7 +22,7 @@ struct TuzzleCell {
 };
 
 // A copy of a bank strip showing one tile at (x, y) on a layer.
-std::unique_ptr<KrTiledOverlay> Placed(KrTiledOverlay& member, int tile, int x, int y, int layer) {
+std::unique_ptr<KrTiledOverlay> PlacedMember(KrTiledOverlay& member, int tile, int x, int y, int layer) {
     auto copy = std::make_unique<KrTiledOverlay>(layer);
     copy->CopyFrom(member, false);
     copy->SetLayer(layer);
@@ -67,13 +67,13 @@ TEST_F(TuzzleDrawTest, ASmallGridOfTuzzlesMatchesTheBankPictures) {
         const TuzzleCell& s = cells[i];
         const int tile = s.size <= 2 ? tiles[i] : 0;
         reference.push_back(
-            Placed(bank.TuzzleBody[static_cast<std::size_t>(s.size * kTuzzleColours + s.colour)], tile, s.x, s.y, 14));
+            PlacedMember(bank.TuzzleBody[static_cast<std::size_t>(s.size * kTuzzleColours + s.colour)], tile, s.x, s.y, 14));
         KrTiledOverlay* eyes = s.size == 0   ? &bank.EyesSmIdle
                                : s.size == 1 ? &bank.EyesMedIdle
                                : s.size == 2 ? &bank.EyesLrgIdle
                                : s.size < 6  ? &bank.EyesLrg
                                              : nullptr;
-        if (eyes != nullptr) reference.push_back(Placed(*eyes, s.size <= 2 ? tile : 0, s.x, s.y, 13));
+        if (eyes != nullptr) reference.push_back(PlacedMember(*eyes, s.size <= 2 ? tile : 0, s.x, s.y, 13));
     }
     const game_testing::Frame expected = Game().DrawFrame();
     reference.clear();
@@ -109,7 +109,7 @@ TEST_F(TuzzleDrawTest, AnAnticDrawsItsOwnStripAtItsOffsetAndHoverAndFlashDrawMor
         for (int i = 0; i < 5; ++i) t.Update();
         EXPECT_NE(Game().DrawFrame().pixels, idle.pixels);
     }
-    std::unique_ptr<KrTiledOverlay> strip = Placed(bank.Idle.Red[0], tile, 457, 228 - 2, 13);
+    std::unique_ptr<KrTiledOverlay> strip = PlacedMember(bank.Idle.Red[0], tile, 457, 228 - 2, 13);
     const game_testing::Frame expected = Game().DrawFrame();
     strip.reset();
     EXPECT_NE(antic.pixels, before.pixels);

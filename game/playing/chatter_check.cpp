@@ -24,7 +24,7 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimLine(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     const std::size_t last = s.find_last_not_of(" \t");
@@ -61,7 +61,7 @@ std::vector<LevelFileError> Check(std::string_view text, const std::string& show
         const std::string_view raw = text.substr(start, end - start);
         start = end + ((end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
         ++number;
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimLine(raw);
         if (line.empty() || line.front() == ';' || line.substr(0, 2) == "//") continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
@@ -70,7 +70,7 @@ std::vector<LevelFileError> Check(std::string_view text, const std::string& show
                 inSection = false;
                 continue;
             }
-            section = Upper(Trim(line.substr(1, close - 1)));
+            section = Upper(TrimLine(line.substr(1, close - 1)));
             if (section.empty()) error(number, "the section has no name");
             if (!section.empty() && !seen.insert(section).second)
                 error(number, "section [" + section + "] comes a second time; the balloons read only the first");

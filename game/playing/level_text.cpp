@@ -9,7 +9,7 @@ bool IsTuzzleKind(int kind) { return kind == DropKind::Tuzzle || kind == DropKin
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The next piece of text up to the delimiter; the text loses it and the delimiter.
-std::string_view SplitOff(std::string_view& text, char delimiter) {
+std::string_view SplitCell(std::string_view& text, char delimiter) {
     const std::size_t at = text.find(delimiter);
     std::string_view head = text.substr(0, at);
     text = at == std::string_view::npos ? std::string_view() : text.substr(at + 1);
@@ -71,14 +71,14 @@ ParsedBoard Parse(std::string_view text) {
         if (text.empty()) {
             return fail(row, "the board has " + std::to_string(row) + " rows; it needs 6");
         }
-        std::string_view line = SplitOff(text, '\n');
+        std::string_view line = SplitCell(text, '\n');
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (int column = 0; column < kBoardSide; ++column) {
             if (line.empty()) {
                 return fail(row, "row " + std::to_string(row + 1) + " has " + std::to_string(column) +
                                      " cells; a row has 6, each followed by \".\"");
             }
-            const std::string_view cell = SplitOff(line, '.');
+            const std::string_view cell = SplitCell(line, '.');
             if (auto problem = CellProblem(cell)) {
                 return fail(row, "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) + ": " +
                                      *problem);

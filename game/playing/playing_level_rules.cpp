@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSwitchLevel = 2;
+constexpr int kRulesSwitchLevel = 2;
 // Holds of the switch cycle (updates).
 constexpr int kHoldAfterChamberFull = 250;
 constexpr int kHoldAfterThrow = 312;
@@ -51,7 +51,7 @@ void Playing::StepLevelEndWait(bool complete) {
 void Playing::CheckFactoryLevelEnd() {
     if (gameType != kFactoryGame || playSubstate != kPlaying) return;
     // The completion is only looked at while no wait runs.
-    const bool complete = factorySubType == kSwitchLevel
+    const bool complete = factorySubType == kRulesSwitchLevel
                               ? switchWord == LevelEndRules::kAllLocked && !TheApp().m_Game.gameOver
                               : IsLevelGoalReached();
     StepLevelEndWait(complete);
@@ -98,7 +98,7 @@ void Playing::UpdatePuzzleGlows() {
 void Playing::UpdateFactoryRules() {
     if (gameType != kFactoryGame || playSubstate != kPlaying) return;
     if (!m_Timer.running && CanAcceptInput()) m_Timer.Finish();
-    if (factorySubType != kSwitchLevel) return;
+    if (factorySubType != kRulesSwitchLevel) return;
 
     Countdown& hold = countdowns[kSwitchHold];
     if (PlayingUtils::StepCountdown(hold)) return;

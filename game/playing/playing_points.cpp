@@ -36,7 +36,7 @@ constexpr int kMaxDebrisBits = 200;
 // The smash reason of a cell smashed away.
 constexpr int kSmashReason = 9;
 
-void PlaySound(const char* file) { Pieces::PlayOnce(Pieces::SoundNamed(file)); }
+void PlayPointSound(const char* file) { Pieces::PlayOnce(Pieces::SoundNamed(file)); }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void Playing::AddCoins(int coins, int delay) {
     profiles.SetProfileInt(PaymentRules::kCoinsSection, PaymentRules::kCoinsKey,
                            PaymentRules::CoinsAfter(now, coins, PaymentRules::kMaxCoins));
     ShowCoinsPopup(coins, std::max(delay, 0));
-    PlaySound(kCoinSound);
+    PlayPointSound(kCoinSound);
     if (moveUnderWay) m_MoveCoins = PaymentRules::CoinsAfter(m_MoveCoins, coins, PaymentRules::kMaxCoins);
 }
 
@@ -92,7 +92,7 @@ void Playing::HitCell(int column, int row) {
     }
     if (item->IsRockon()) {
         SpawnLilRocks(item->CenterX(), item->CenterY(), 30);
-        PlaySound(kRockonSmashedSound);
+        PlayPointSound(kRockonSmashedSound);
         item->dead = true;
         return;
     }
@@ -110,7 +110,7 @@ void Playing::SmashCell(GridCell cell) {
         item->dead = true;
         return;
     }
-    PlaySound(kPopSmallSound);
+    PlayPointSound(kPopSmallSound);
     if (item->IsTuzzle()) {
         auto* tuzzle = dynamic_cast<Tuzzle*>(item);
         if (tuzzle != nullptr && tuzzle->Colour() < 8) SplashDroplets(tuzzle->Colour(), item->CenterX(), item->CenterY());

@@ -23,11 +23,11 @@ namespace {
 constexpr std::int32_t kRefillShake[][2] = {{1, 1}, {-1, 1}, {-2, 2}, {2, 1}, {-3, 0}};
 constexpr std::int32_t kStackShake[][2] = {{3, 3}, {3, 2}, {-2, 3}, {-2, 1}, {1, 2}, {-1, -1}, {1, 1}, {0, 1}, {1, 0}};
 
-constexpr const char* kCoinSound = "states/playing/frenzy/coin.ogg";
+constexpr const char* kUpdateCoinSound = "states/playing/frenzy/coin.ogg";
 constexpr const char* kFullBoardSound = "states/playing/frenzy/bonus.ogg";
 constexpr const char* kStackRiseSound = "states/playing/power_down.ogg";
 
-void PlaySound(const char* file) { Pieces::PlayOnce(Pieces::SoundNamed(file)); }
+void PlayUpdateSound(const char* file) { Pieces::PlayOnce(Pieces::SoundNamed(file)); }
 
 }  // namespace
 
@@ -304,7 +304,7 @@ void Playing::StepTally() {
     if (m_TallyRow < 6) {
         GameItem* item = grid.GetCell(m_TallyColumn, m_TallyRow);
         if (item != nullptr && item->IsCoin()) {
-            PlaySound(kCoinSound);
+            PlayUpdateSound(kUpdateCoinSound);
             const int value = MarkCoinPaid(*item);
             item->Kill(2);
             tally.coinsWon += value;
@@ -330,7 +330,7 @@ void Playing::StepTally() {
     if (m_TallyRow != 6) return;
     AddCoins(tally.coinsWon, 0);
     if (tally.coinsCounted == 36) {
-        PlaySound(kFullBoardSound);
+        PlayUpdateSound(kFullBoardSound);
         tally.celebration = 1;
         StartFrenzyCelebration();
         AddPoints(10000, 0, false, 0, 0);
@@ -349,7 +349,7 @@ void Playing::SetStackHeight(int height, bool silent) {
     game.stackHeight = height;
     SetBeamLevel(height);
     if (silent || height <= previous) return;
-    PlaySound(kStackRiseSound);
+    PlayUpdateSound(kStackRiseSound);
     TheApp().m_ScreenFader.FadeToHalf(this);
     KrOverlay::StartScreenShake(kStackShake, 9, 10);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint32_t kLabelYellow = 0xFFF883;
+constexpr std::uint32_t kHintLabelYellow = 0xFFF883;
 const std::string kArt = "States/PLAYING/puzzle/";
 
 // A picture the loading list loaded for the hint dialogs (shared by all).
@@ -49,7 +49,7 @@ PuzzleHintDlg::~PuzzleHintDlg() = default;
 void PuzzleHintDlg::Prepare(const std::vector<std::string>& hintFiles) {
     TuzzlesBase& app = TheApp();
     hintFont_ = std::make_unique<KrMonoFont>(app.m_fntMono14);
-    hintFont_->SetColour(kLabelYellow);
+    hintFont_->SetColour(kHintLabelYellow);
     if (hintFiles.empty()) return;
 
     count_ = 0;

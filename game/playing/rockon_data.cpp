@@ -10,13 +10,13 @@ namespace RockonData {
 
 namespace {
 
-struct Token {
+struct DataToken {
     std::string text;
     int textLine = 0;
 };
 
-std::vector<Token> Tokens(const std::string& text) {
-    std::vector<Token> out;
+std::vector<DataToken> Tokens(const std::string& text) {
+    std::vector<DataToken> out;
     int line = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -29,7 +29,7 @@ std::vector<Token> Tokens(const std::string& text) {
         } else {
             const std::size_t end = text.find_first_of(" \t\r\n", i);
             const std::size_t stop = end == std::string::npos ? text.size() : end;
-            out.push_back(Token{text.substr(i, stop - i), line});
+            out.push_back(DataToken{text.substr(i, stop - i), line});
             i = stop;
         }
     }
@@ -108,7 +108,7 @@ RockonLevel Read(const KrInifile& file, const std::string& shownPath, int key, i
         if (errors) errors->push_back(LevelFiles::ErrorAt(file, shownPath, section, textLine, message));
     };
 
-    const std::vector<Token> tokens = Tokens(file.GetSectionText(section.c_str()));
+    const std::vector<DataToken> tokens = Tokens(file.GetSectionText(section.c_str()));
     int total = 0;
     for (std::size_t i = 0; i < tokens.size(); i += 5) {
         const int line = tokens[i].textLine;

@@ -41,7 +41,7 @@ int BreaksIn(std::string_view tip) {
     return breaks;
 }
 
-std::string Quoted(std::string_view name) { return "section [" + std::string(name) + "]"; }
+std::string SectionQuoted(std::string_view name) { return "section [" + std::string(name) + "]"; }
 
 class Reporter {
 public:
@@ -114,17 +114,17 @@ std::vector<Section> Read(const KrInifile& file, const std::string& shownPath, i
         std::string upper = name;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!seen.insert(upper).second) {
-            report.At(name, -1, Quoted(name) + " appears again; only its first appearance is read");
+            report.At(name, -1, SectionQuoted(name) + " appears again; only its first appearance is read");
             continue;
         }
         const std::vector<int> types = TypesOfName(name);
         if (types.empty()) {
             report.At(name, lines.empty() ? -1 : 0,
-                      Quoted(name) + " names no game type (0 Arcade, 1 Puzzle, 2 Karma, 3 Factory, 4 Speedy)");
+                      SectionQuoted(name) + " names no game type (0 Arcade, 1 Puzzle, 2 Karma, 3 Factory, 4 Speedy)");
         } else if (types.size() > 1) {
             std::string modes;
             for (const int t : types) modes += std::string(modes.empty() ? "" : ", ") + kTypeNames[t];
-            report.At(name, lines.empty() ? -1 : 0, Quoted(name) + " is shown in several modes: " + modes);
+            report.At(name, lines.empty() ? -1 : 0, SectionQuoted(name) + " is shown in several modes: " + modes);
         }
         Section section;
         section.name = name;
@@ -140,7 +140,7 @@ std::vector<Section> Read(const KrInifile& file, const std::string& shownPath, i
             ++section.count;
         }
         if (section.count == 0) {
-            report.At(name, -1, Quoted(name) + " holds no tip");
+            report.At(name, -1, SectionQuoted(name) + " holds no tip");
             continue;
         }
         if (std::find(types.begin(), types.end(), gameType) != types.end()) sections.push_back(std::move(section));

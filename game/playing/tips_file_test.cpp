@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Texts(const std::vector<LevelFileError>& errors) {
+std::string TipTexts(const std::vector<LevelFileError>& errors) {
     std::string out;
     for (const LevelFileError& e : errors) out += e.Text() + "\n";
     return out;
@@ -39,7 +39,7 @@ TEST_F(TipsFileTest, ASectionBelongsToEveryModeWhoseNumberItsNameHolds) {
     EXPECT_EQ(arcade[1].tips, "Again\n") << "tips are trimmed";
     EXPECT_EQ(Names(TipsFile::Read(file, "tips.ini", 2, &errors)), (std::vector<std::string>{"KARMA_2"}));
     EXPECT_TRUE(TipsFile::Read(file, "tips.ini", 1, &errors).empty()) << "no Puzzle section: no tip page";
-    EXPECT_TRUE(errors.empty()) << Texts(errors);
+    EXPECT_TRUE(errors.empty()) << TipTexts(errors);
     EXPECT_EQ(TipsFile::TypesOfName("TIPS_10"), (std::vector<int>{0, 1}));
     EXPECT_TRUE(TipsFile::TypesOfName("TIPS_9").empty());
 }
@@ -77,7 +77,7 @@ TEST_F(TipsFileTest, DamageIsReportedWithFileAndLineAndOnlyTheGoodTipsAreKept) {
         {7, "control character"},        {9, "names no game type"}, {11, "several modes: Arcade, Puzzle"},
         {0, "[EMPTY_0] holds no tip"},   {0, "[arcade_0] appears again"},
     };
-    ASSERT_EQ(errors.size(), std::size(expected)) << Texts(errors);
+    ASSERT_EQ(errors.size(), std::size(expected)) << TipTexts(errors);
     for (std::size_t i = 0; i < errors.size(); ++i) {
         EXPECT_EQ(errors[i].file, "Config\\tips.ini");
         EXPECT_EQ(errors[i].line, expected[i].line) << errors[i].Text();
@@ -118,7 +118,7 @@ TEST(ShippedTipsTest, EveryModeHasTipsAndEverySectionNamesOneModeOnly) {
     for (int type = 0; type < 5; ++type) {
         std::vector<LevelFileError> errors;
         const std::vector<TipsFile::Section> sections = TipsFile::Read(file, shown, type, &errors);
-        EXPECT_TRUE(errors.empty()) << Texts(errors);
+        EXPECT_TRUE(errors.empty()) << TipTexts(errors);
         ASSERT_FALSE(sections.empty()) << "game type " << type;
         for (const TipsFile::Section& s : sections) {
             EXPECT_EQ(TipsFile::TypesOfName(s.name), std::vector<int>{type}) << s.name;

@@ -24,7 +24,7 @@ constexpr const char* kShootSound = "sfx/ball_shoots_in.ogg";
 constexpr const char* kHitSound = "sfx/ball_hits_container.ogg";
 
 // Saved positions farther off the screen than this are damage.
-constexpr double kFarAway = 100000.0;
+constexpr double kBallFarAway = 100000.0;
 constexpr double kMaxSpeed = 1000.0;
 // More balls than the capacity may live for a moment (at least 5 are let in
 // while the box is not filled); a saved box holds at most this many more.
@@ -780,7 +780,7 @@ bool BallContainer::ReadState(SaveStream stream) {
         return Pieces::NoteLoadFailure("BallContainer: its restitution is neither the box's nor an open floor's");
     if (settle < 0 || settle > kSettleUpdates || b[204] > 1 || b[205] != 0 || b[206] != 0 || b[207] != 0)
         return Pieces::NoteLoadFailure("BallContainer: its settle countdown is damaged");
-    if (fillX < -kFarAway || fillX > kFarAway || fillY < -kFarAway || fillY > kFarAway)
+    if (fillX < -kBallFarAway || fillX > kBallFarAway || fillY < -kBallFarAway || fillY > kBallFarAway)
         return Pieces::NoteLoadFailure("BallContainer: its fill line is off the screen");
     if (b[216] > 1 || b[217] > 1) return Pieces::NoteLoadFailure("BallContainer: its flags are damaged");
     for (std::size_t i = 218; i < 224; ++i)
@@ -839,7 +839,7 @@ bool BallContainer::SerializeBall(Ball*& ball, SaveStream stream) {
     }
     double d[7];
     for (std::size_t i = 0; i < 7; ++i) d[i] = GetDouble(b + 16 + 8 * i);
-    if (!Finite(d[0], kFarAway) || !Finite(d[1], kFarAway) || !Finite(d[2], kFarAway) || !Finite(d[3], kFarAway) ||
+    if (!Finite(d[0], kBallFarAway) || !Finite(d[1], kBallFarAway) || !Finite(d[2], kBallFarAway) || !Finite(d[3], kBallFarAway) ||
         !Finite(d[4], kMaxSpeed) || !Finite(d[5], kMaxSpeed) || !Finite(d[6], 1.0))
         return Pieces::NoteLoadFailure("BallContainer: a ball's position or speed is out of range");
     const double wobbleScale = GetDouble(b + 80), wobbleStep = GetDouble(b + 88);

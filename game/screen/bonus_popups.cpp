@@ -24,9 +24,9 @@ using ScreenDraw::Look;
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+using ScreenDraw::Trunc;
 
-bool InCoords(std::int32_t v) { return v > -kPopupCoordLimit && v < kPopupCoordLimit; }
+bool InBonusCoords(std::int32_t v) { return v > -kPopupCoordLimit && v < kPopupCoordLimit; }
 bool InRange(std::int32_t v, std::int32_t low, std::int32_t high) { return v >= low && v <= high; }
 bool InScale(double v, double low, double high) { return v >= low && v <= high; }  // false for NaN
 
@@ -67,7 +67,7 @@ bool SerializeBlock(GameSprite& sprite, B& block, SaveStream stream, bool (*base
 
 bool SpriteBase(GameSprite& sprite, SaveStream stream) { return sprite.GameSprite::Serialize(stream); }
 
-Overlays* Bank() { return Pieces::Bank(); }
+using Pieces::Bank;
 
 }  // namespace
 
@@ -105,7 +105,7 @@ bool PopupPoint::Block::Read(const std::uint8_t* at) {
 const char* PopupPoint::Block::Problem() const {
     if (!InRange(life, 1, kMaxLife)) return "its life is out of range";
     if (!InRange(age, 0, life)) return "its age is out of range";
-    if (!InCoords(centerX) || !InCoords(baseY)) return "its position is out of range";
+    if (!InBonusCoords(centerX) || !InBonusCoords(baseY)) return "its position is out of range";
     if (!InRange(rise, 0, kPopupCoordLimit)) return "its rise is out of range";
     return nullptr;
 }
@@ -246,7 +246,7 @@ void SuperGlorp::Block::Read(const std::uint8_t* at) {
 }
 
 const char* SuperGlorp::Block::Problem() const {
-    if (!InCoords(centerX) || !InCoords(centerY)) return "its position is out of range";
+    if (!InBonusCoords(centerX) || !InBonusCoords(centerY)) return "its position is out of range";
     if (!InRange(countdown, 0, kLife)) return "its countdown is out of range";
     if (!InRange(spin, 0, 30)) return "its spin is out of range";
     if (!InScale(starScale, 0.4, 0.8) || !InScale(titleScale, 0.6, 0.8)) return "a scale is out of range";
@@ -326,7 +326,7 @@ void RowColBonusSprite::Block::Read(const std::uint8_t* at) {
 
 const char* RowColBonusSprite::Block::Problem() const {
     for (std::int32_t v : {sweepOffset, firstX, firstY, titleX, titleY, clip.left, clip.top, clip.right, clip.bottom})
-        if (!InCoords(v)) return "a position is out of range";
+        if (!InBonusCoords(v)) return "a position is out of range";
     return nullptr;
 }
 
@@ -475,7 +475,7 @@ const char* RockSmasherBonus::Block::Problem() const {
     if (!InRange(phase, 0, 2)) return "its phase is out of range";
     if (!InRange(countdown, 0, kPhaseUpdates[static_cast<std::size_t>(phase)])) return "its countdown is out of range";
     if (!InRange(kind, 0, 2)) return "its kind is out of range";
-    if (!InCoords(x) || !InCoords(y)) return "its position is out of range";
+    if (!InBonusCoords(x) || !InBonusCoords(y)) return "its position is out of range";
     for (const Image& image : images) {
         if (!InRange(image.frame, 0, 1)) return "a frame is out of range";
         if (!InScale(image.scale, 0.5, 1.5)) return "a scale is out of range";
@@ -594,7 +594,7 @@ void BigMergeBonus::Block::Read(const std::uint8_t* at) {
 const char* BigMergeBonus::Block::Problem() const {
     if (!InRange(phase, 0, 2)) return "its phase is out of range";
     if (!InRange(countdown, 0, kPhaseUpdates[static_cast<std::size_t>(phase)])) return "its countdown is out of range";
-    if (!InCoords(x) || !InCoords(y)) return "its position is out of range";
+    if (!InBonusCoords(x) || !InBonusCoords(y)) return "its position is out of range";
     if (!InScale(titleScale, 0.5, 1.0) || !InScale(pointsScale, 1.0, 1.5)) return "a scale is out of range";
     if (!InRange(titleOpacity, 0, 100) || !InRange(pointsOpacity, 0, 100)) return "an opacity is out of range";
     if (!InRange(spread, 0, 100) || !InRange(spreadCopy, 0, 100)) return "its spread is out of range";
@@ -740,7 +740,7 @@ bool TutorialPopup::Block::Read(const std::uint8_t* at) {
 
 const char* TutorialPopup::Block::Problem() const {
     if (age < 0) return "its age is negative";
-    if (!InCoords(centerX) || !InCoords(centerY)) return "its position is out of range";
+    if (!InBonusCoords(centerX) || !InBonusCoords(centerY)) return "its position is out of range";
     if (!InRange(closing, 0, kCloseUpdates)) return "its closing count is out of range";
     return nullptr;
 }

@@ -39,7 +39,7 @@ std::function<std::uint32_t*()>& SwitchWordSource() {
     return source;
 }
 
-Overlays* Bank() { return Pieces::Bank(); }
+using Pieces::Bank;
 
 void DrawPicture(Pyxa::Graphics& g, KrOverlay& picture) { picture.Draw(g); }
 

@@ -8,6 +8,7 @@
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
+#include "game/screen/screen_draw.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void SuspendButtons(bool resume) {
     if (TuzzlesBase* app = TheAppOrNull()) app->SuspendButtons(resume);
 }
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+using ScreenDraw::Trunc;
 
 }  // namespace
 

@@ -40,11 +40,11 @@ constexpr std::int32_t kCoordLimit = 1 << 20;
 // Update counters count on for years of play below this; a saved one beyond it is damage.
 constexpr std::int32_t kMaxCounter = 1 << 30;
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+using ScreenDraw::Trunc;
 bool In(std::int32_t v, std::int32_t low, std::int32_t high) { return v >= low && v <= high; }
 bool InCoords(std::int32_t v) { return v > -kCoordLimit && v < kCoordLimit; }
 
-Overlays* Bank() { return Pieces::Bank(); }
+using Pieces::Bank;
 
 void PutFlags(std::uint8_t* at, std::initializer_list<bool> flags) {
     for (bool f : flags) *at++ = f ? 1 : 0;

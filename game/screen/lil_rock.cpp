@@ -10,18 +10,19 @@
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/saved_bytes.h"
 #include "game/screen/saved_pointers.h"
+#include "game/screen/screen_draw.h"
 
 namespace {
 
 constexpr int kLaunchLayer = 1;
 constexpr int kFlightLayer = 7;
-constexpr int kScreenBottom = 600;
+constexpr int kRockScreenBottom = 600;
 constexpr std::size_t kSavedSize = LILROCK::Block::kSize + 4;
 static_assert(LILROCK::kType == PieceType::LilRock);
 
-bool Finite(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool FiniteWithin(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+using ScreenDraw::Trunc;
 
 }  // namespace
 
@@ -63,7 +64,7 @@ void LILROCK::Update() {
     }
     SetPos(Trunc(block.x), Trunc(block.y));
     SetAngle((GetAngle() + block.spin) % 360000);
-    if ((block.life != -1 && block.age >= block.life) || GetY() > kScreenBottom) dead = true;
+    if ((block.life != -1 && block.age >= block.life) || GetY() > kRockScreenBottom) dead = true;
 }
 
 bool LILROCK::Serialize(SaveStream stream) {
@@ -106,8 +107,8 @@ bool LILROCK::Serialize(SaveStream stream) {
     if (b.age < 0 || b.age > (1 << 30) || b.life < -1 || (b.life != -1 && b.age > b.life)) return Pieces::NoteLoadFailure("LILROCK: its age or life is out of range");
     if (b.spin < -5000 || b.spin > 5000) return Pieces::NoteLoadFailure("LILROCK: its spin is out of range");
     if (b.bounceLine < -kMaxCoord || b.bounceLine > kMaxCoord) return Pieces::NoteLoadFailure("LILROCK: its bounce line is out of range");
-    if (!Finite(b.x, kMaxCoord) || !Finite(b.y, kMaxCoord)) return Pieces::NoteLoadFailure("LILROCK: its position is out of range");
-    if (!Finite(b.speedX, kMaxSpeed) || !Finite(b.speedY, kMaxSpeed)) return Pieces::NoteLoadFailure("LILROCK: its speed is out of range");
+    if (!FiniteWithin(b.x, kMaxCoord) || !FiniteWithin(b.y, kMaxCoord)) return Pieces::NoteLoadFailure("LILROCK: its position is out of range");
+    if (!FiniteWithin(b.speedX, kMaxSpeed) || !FiniteWithin(b.speedY, kMaxSpeed)) return Pieces::NoteLoadFailure("LILROCK: its speed is out of range");
     if (!SavedPointers::IsValidId(id)) return Pieces::NoteLoadFailure("LILROCK: its picture number is not in the table");
     KrTiledOverlay* image = nullptr;
     if (id != SavedPointers::kNull) {

@@ -19,7 +19,7 @@ namespace {
 using game_testing::Frame;
 using game_testing::GameTest;
 
-int Changed(const Frame& a, const Frame& b, int left, int top, int right, int bottom) {
+int ChangedPixels(const Frame& a, const Frame& b, int left, int top, int right, int bottom) {
     int n = 0;
     for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
         for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) n += a.At(x, y) != b.At(x, y);
@@ -43,18 +43,18 @@ TEST_F(PlayScreenDrawTest, MysteryBoxFramesAndPrizes) {
     const Frame built = Game().DrawFrame();
     const int w = bank.Mystery.TheBox.GetTileWidth();
     const int h = bank.Mystery.TheBox.GetTileHeight();
-    EXPECT_GT(Changed(before, built, 678, 305, 678 + w, 305 + h), w * h / 8) << "the box at its place";
-    EXPECT_EQ(Changed(before, built, 0, 0, 600, 600), 0) << "nothing left of it";
+    EXPECT_GT(ChangedPixels(before, built, 678, 305, 678 + w, 305 + h), w * h / 8) << "the box at its place";
+    EXPECT_EQ(ChangedPixels(before, built, 0, 0, 600, 600), 0) << "nothing left of it";
     box.state.stageFrame = 9;
     box.state.charge = 100;
     const Frame egg = Game().DrawFrame();
-    EXPECT_GT(Changed(built, egg, 697, 220, 697 + bank.Mystery.TheEgg.GetTileWidth(), 300), 50) << "the raised egg";
+    EXPECT_GT(ChangedPixels(built, egg, 697, 220, 697 + bank.Mystery.TheEgg.GetTileWidth(), 300), 50) << "the raised egg";
     box.state.stageFrame = -1;
     box.state.crittersComplete = true;
     box.state.shades = 2;
     const Frame prizes = Game().DrawFrame();
-    EXPECT_GT(Changed(before, prizes, 0, 508, 60, 600), 100) << "the fifth critter in the bottom-left corner";
-    EXPECT_GT(Changed(before, prizes, 743, 12, 800, 60), 50) << "the second pair of shades";
+    EXPECT_GT(ChangedPixels(before, prizes, 0, 508, 60, 600), 100) << "the fifth critter in the bottom-left corner";
+    EXPECT_GT(ChangedPixels(before, prizes, 743, 12, 800, 60), 50) << "the second pair of shades";
     box.Hide();
 }
 
@@ -69,16 +69,16 @@ TEST_F(PlayScreenDrawTest, EnergyBeamShrinksWithThePowerLevel) {
     beam.state.updateCounter = 40;
     beam.Show();
     const Frame full = Game().DrawFrame();
-    EXPECT_GT(Changed(before, full, 704, 200, 744, 440), 200) << "a long beam at level 0";
+    EXPECT_GT(ChangedPixels(before, full, 704, 200, 744, 440), 200) << "a long beam at level 0";
     beam.powerOverride = 5;
     beam.SetLevel(5);
     const Frame short5 = Game().DrawFrame();
-    EXPECT_EQ(Changed(before, short5, 704, 260, 744, 420), 0) << "60 pixels of beam at level 5";
-    EXPECT_GT(Changed(before, short5, 690, 115, 760, 150), 0) << "the heating pin";
+    EXPECT_EQ(ChangedPixels(before, short5, 704, 260, 744, 420), 0) << "60 pixels of beam at level 5";
+    EXPECT_GT(ChangedPixels(before, short5, 690, 115, 760, 150), 0) << "the heating pin";
     beam.SetLevel(6);
     beam.powerOverride = 6;
     const Frame lost = Game().DrawFrame();
-    EXPECT_EQ(Changed(before, lost, 704, 205, 744, 600), 0) << "only the pin at level 6";
+    EXPECT_EQ(ChangedPixels(before, lost, 704, 205, 744, 600), 0) << "only the pin at level 6";
     beam.Hide();
 }
 
@@ -89,22 +89,22 @@ TEST_F(PlayScreenDrawTest, PopupsDrawAroundTheirPlaces) {
     super.SetLayer(0);
     for (int i = 0; i < 40; ++i) super.Update();
     const Frame burst = Game().DrawFrame();
-    EXPECT_GT(Changed(before, burst, 340, 240, 460, 360), 500) << "the stars (unturned on the 2D display)";
-    EXPECT_GT(Changed(before, burst, 330, 200, 470, 240), 50) << "the title above";
+    EXPECT_GT(ChangedPixels(before, burst, 340, 240, 460, 360), 500) << "the stars (unturned on the 2D display)";
+    EXPECT_GT(ChangedPixels(before, burst, 330, 200, 470, 240), 50) << "the title above";
     super.Hide();
     RockSmasherBonus rock;
     rock.Setup(KrPoint{400, 300}, 2);
     rock.SetLayer(0);
     for (int i = 0; i < 30; ++i) rock.Update();
     const Frame smash = Game().DrawFrame();
-    EXPECT_GT(Changed(before, smash, 330, 180, 470, 360), 500);
+    EXPECT_GT(ChangedPixels(before, smash, 330, 180, 470, 360), 500);
     rock.Hide();
     TargetBonus target;
     target.block.column = 0;
     target.block.life = 100;
     target.SetLayer(0);
     const Frame star = Game().DrawFrame();
-    EXPECT_GT(Changed(before, star, 190, 520, 240, 570), 100) << "the star under the first column";
+    EXPECT_GT(ChangedPixels(before, star, 190, 520, 240, 570), 100) << "the star under the first column";
     target.Hide();
 }
 
@@ -130,10 +130,10 @@ TEST_F(PlayScreenDrawTest, ScalyLettersLoadTheirGlyphsAndLand) {
     for (int i = 0; i < 120; ++i) ScalyLetters::StepAll();
     const Frame landed = Game().DrawFrame();
     const auto& g = *ScalyLetters::Letters()[0];
-    EXPECT_GT(Changed(before, landed, g.centerX - 15, 300 + 20, g.centerX + 15, 300 + 50), 100) << "the G at rest";
+    EXPECT_GT(ChangedPixels(before, landed, g.centerX - 15, 300 + 20, g.centerX + 15, 300 + 50), 100) << "the G at rest";
     ScalyLetters::Clear();
     const Frame cleared = Game().DrawFrame();
-    EXPECT_EQ(Changed(before, cleared, 0, 0, 800, 600), 0) << "emptying the list takes every letter and splat away";
+    EXPECT_EQ(ChangedPixels(before, cleared, 0, 0, 800, 600), 0) << "emptying the list takes every letter and splat away";
 }
 
 class OnePageHost : public PuzzleSelect::Host {
@@ -166,9 +166,9 @@ TEST_F(PlayScreenDrawTest, PuzzleSelectorShowsItsPage) {
     select.SetPage(1, false);
     select.Show();
     const Frame page = Game().DrawFrame();
-    EXPECT_GT(Changed(before, page, 675, 80, 775, 330), 2000) << "four thumbnails";
-    EXPECT_GT(Changed(before, page, 700, 25, 760, 50), 20) << "the page label";
-    EXPECT_EQ(Changed(before, page, 0, 0, 640, 500), 0);
+    EXPECT_GT(ChangedPixels(before, page, 675, 80, 775, 330), 2000) << "four thumbnails";
+    EXPECT_GT(ChangedPixels(before, page, 700, 25, 760, 50), 20) << "the page label";
+    EXPECT_EQ(ChangedPixels(before, page, 0, 0, 640, 500), 0);
     select.Hide();
 }
 
@@ -182,8 +182,8 @@ TEST_F(PlayScreenDrawTest, FactoryGuideShowsItsBalloon) {
     for (int i = 0; i < 99; ++i) guide.Animate();
     ASSERT_EQ(guide.phase, FactoryGuide::kIdle);
     const Frame idle = Game().DrawFrame();
-    EXPECT_GT(Changed(before, idle, 0, 600 - guide.ScaledHeight(), guide.ScaledWidth(), 600), 1000) << "the miner";
-    EXPECT_GT(Changed(before, idle, guide.balloonRect.left, guide.balloonRect.top, guide.balloonRect.right,
+    EXPECT_GT(ChangedPixels(before, idle, 0, 600 - guide.ScaledHeight(), guide.ScaledWidth(), 600), 1000) << "the miner";
+    EXPECT_GT(ChangedPixels(before, idle, guide.balloonRect.left, guide.balloonRect.top, guide.balloonRect.right,
                       guide.balloonRect.bottom),
               5000)
         << "the balloon";

@@ -18,9 +18,9 @@ using Pieces::PutInt32;
 
 namespace {
 
-constexpr std::int32_t kCoordLimit = 1 << 20;
+constexpr std::int32_t kPopupCoords = 1 << 20;
 
-bool InCoords(std::int32_t v) { return v > -kCoordLimit && v < kCoordLimit; }
+bool InPopupCoords(std::int32_t v) { return v > -kPopupCoords && v < kPopupCoords; }
 
 // Where the time-bonus picture's seconds are centred, and their top.
 constexpr int kSecondsCentreX = 74;
@@ -112,7 +112,7 @@ bool PopupImage::SerializeBody(SaveStream stream) {
         return Pieces::NoteLoadFailure(name + ": its tick count is out of range");
     if (loaded.fadeLeft < 0 || loaded.fadeLeft > kFadeTicks)
         return Pieces::NoteLoadFailure(name + ": its fade count is out of range");
-    if (!InCoords(loaded.anchorX) || !InCoords(loaded.anchorY))
+    if (!InPopupCoords(loaded.anchorX) || !InPopupCoords(loaded.anchorY))
         return Pieces::NoteLoadFailure(name + ": its position is out of range");
     if (loaded.reserved != 0) return Pieces::NoteLoadFailure(name + ": a reserved word is damaged");
     if (!SavedPointers::IsValidId(id)) return Pieces::NoteLoadFailure(name + ": its picture number is not in the table");

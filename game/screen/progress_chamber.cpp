@@ -30,13 +30,13 @@ constexpr std::int32_t kHuge = 1 << 30;
 
 void (*g_splashObserver)(int) = nullptr;
 
-bool NearInt(std::int32_t v) { return v >= -kFar && v <= kFar; }
+bool NearChamber(std::int32_t v) { return v >= -kFar && v <= kFar; }
 bool Flag(std::uint8_t b) { return b <= 1; }
 
-Overlays* Bank() { return Pieces::Bank(); }
+using Pieces::Bank;
 
 // Draws a bank picture where it was laid out (nothing without a bank).
-void DrawPicture(Pyxa::Graphics& g, KrOverlay* picture) {
+void DrawChamberPicture(Pyxa::Graphics& g, KrOverlay* picture) {
     if (picture != nullptr) picture->Draw(g);
 }
 
@@ -158,7 +158,7 @@ bool SplashBonus::Serialize(SaveStream stream) {
     if (!Kr::SerializeBytes(b, sizeof b, stream)) return Pieces::NoteLoadFailure("SplashBonus: the record ends inside its block");
     const std::int32_t n = GetInt32(b), x = GetInt32(b + 4), y = GetInt32(b + 8), id = GetInt32(b + 12);
     if (n < 0 || n >= kLife) return Pieces::NoteLoadFailure("SplashBonus: its update count is out of range");
-    if (!NearInt(x) || !NearInt(y)) return Pieces::NoteLoadFailure("SplashBonus: its centre is off the screen");
+    if (!NearChamber(x) || !NearChamber(y)) return Pieces::NoteLoadFailure("SplashBonus: its centre is off the screen");
     if (id != 0 && (id < kP100Id || id > kP25Id)) return Pieces::NoteLoadFailure("SplashBonus: its picture is not a milestone");
     count = n;
     centerX = x;
@@ -356,8 +356,8 @@ void FactorySwitchesProgressChamber::Draw(Pyxa::Graphics& g) {
     if (!IsEnabled()) return;
     container.Draw(g);
     if (Overlays* bank = Bank()) {
-        DrawPicture(g, &bank->Cauldra.Switch.LeftGlass);
-        DrawPicture(g, &bank->Cauldra.Switch.LeftTop);
+        DrawChamberPicture(g, &bank->Cauldra.Switch.LeftGlass);
+        DrawChamberPicture(g, &bank->Cauldra.Switch.LeftTop);
     }
 }
 
@@ -432,16 +432,16 @@ void FactoryWiresProgressChamber::Draw(Pyxa::Graphics& g) {
     Overlays* bank = Bank();
     if (bank == nullptr) return;
     auto& w = bank->Cauldra.Wires;
-    DrawPicture(g, &w.LeftWireEntry);
-    DrawPicture(g, &w.LeftSide);
-    DrawPicture(g, &w.LeftTubeExit);
+    DrawChamberPicture(g, &w.LeftWireEntry);
+    DrawChamberPicture(g, &w.LeftSide);
+    DrawChamberPicture(g, &w.LeftTubeExit);
     if (sunShown) {
         w.Sun.SetTransparency(100 - sunCounter * 100 / kSunFade);
-        DrawPicture(g, &w.Sun);
+        DrawChamberPicture(g, &w.Sun);
     }
     if (meterTopY < gauge_.bottom) {
         w.LeftGuageFill.SetClipRect(KrRect{gauge_.left, meterTopY, gauge_.right, gauge_.bottom});
-        DrawPicture(g, &w.LeftGuageFill);
+        DrawChamberPicture(g, &w.LeftGuageFill);
     }
 }
 
@@ -466,7 +466,7 @@ bool FactoryWiresProgressChamber::Serialize(SaveStream stream) {
         return Pieces::NoteLoadFailure("FactoryWiresProgressChamber: its meter is out of range");
     if (!Flag(b[16]) || b[17] != 0 || b[18] != 0 || b[19] != 0 || !Flag(b[28]))
         return Pieces::NoteLoadFailure("FactoryWiresProgressChamber: its flags are damaged");
-    if (!NearInt(x) || !NearInt(top)) return Pieces::NoteLoadFailure("FactoryWiresProgressChamber: its meter is off the screen");
+    if (!NearChamber(x) || !NearChamber(top)) return Pieces::NoteLoadFailure("FactoryWiresProgressChamber: its meter is off the screen");
     sparkPhase = spark;
     stepPhase = step;
     level = lv;
@@ -562,7 +562,7 @@ void FactoryGoalProgressChamber::Draw(Pyxa::Graphics& g) {
     Overlays* bank = Bank();
     if (bank != nullptr) {
         auto& goal = bank->Cauldra.Goal;
-        DrawPicture(g, &goal.LeftSide);
+        DrawChamberPicture(g, &goal.LeftSide);
         const std::int32_t required = Read(link.goalRequired);
         const std::int32_t achieved = Read(link.goalAchieved);
         const int height = gauge_.bottom - gauge_.top;
@@ -572,7 +572,7 @@ void FactoryGoalProgressChamber::Draw(Pyxa::Graphics& g) {
                                     ? static_cast<int>(height - static_cast<std::int64_t>(shownPoints) * height / required)
                                     : 0;
                 goal.LeftGuageFill.SetClipRect(KrRect{gauge_.left, gauge_.top + cut, gauge_.right, gauge_.bottom});
-                DrawPicture(g, &goal.LeftGuageFill);
+                DrawChamberPicture(g, &goal.LeftGuageFill);
             }
         } else if (required >= 1) {
             if (!linePlaced_) {
@@ -588,7 +588,7 @@ void FactoryGoalProgressChamber::Draw(Pyxa::Graphics& g) {
                 goal.LeftGuageFill.SetClipRect(
                     KrRect{gauge_.left, gauge_.top + static_cast<int>(std::min<std::int64_t>(cut, height)), gauge_.right,
                            gauge_.bottom});
-                DrawPicture(g, &goal.LeftGuageFill);
+                DrawChamberPicture(g, &goal.LeftGuageFill);
             }
             // More separators than pixels would only draw over each other.
             const std::int32_t lines = std::min<std::int32_t>(required - 1, std::max(height, 0));
@@ -598,7 +598,7 @@ void FactoryGoalProgressChamber::Draw(Pyxa::Graphics& g) {
                 goal.SunkenLine.SetPos(lineX_, static_cast<int>((static_cast<std::int64_t>(lineY_) * 1024 -
                                                                   static_cast<std::int64_t>(k) * segmentHeight) /
                                                                  1024));
-                DrawPicture(g, &goal.SunkenLine);
+                DrawChamberPicture(g, &goal.SunkenLine);
             }
         }
     }

@@ -18,9 +18,9 @@ constexpr std::uint32_t kSolvedNumberColour = 0x51E6F4;    // (81, 230, 244)
 constexpr std::uint32_t kUnsolvedNumberColour = 0xFFE600;  // (255, 230, 0)
 constexpr int kArrowFlags = EngineButton::kHoverHighlight | EngineButton::kDisabledLook;
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+using ScreenDraw::Trunc;
 
-Overlays* Bank() { return Pieces::Bank(); }
+using Pieces::Bank;
 
 // The board dots, loaded on first use.
 KrTiledOverlay& Dots() {

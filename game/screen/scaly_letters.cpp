@@ -55,7 +55,7 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+using ScreenDraw::Trunc;
 
 }  // namespace
 

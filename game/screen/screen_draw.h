@@ -12,6 +12,9 @@
 
 namespace ScreenDraw {
 
+// A coordinate cut towards zero to whole pixels.
+inline int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+
 struct Look {
     int tile = -1;  // -1 keeps the shown tile
     double scaleX = 1.0;
