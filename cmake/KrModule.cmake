@@ -1,5 +1,41 @@
 include("${CMAKE_CURRENT_LIST_DIR}/KrLayers.cmake")
 
+# Unity builds: each library and test binary compiles its sources in batches,
+# one translation unit per batch, so the headers every file includes (the
+# standard library, GoogleTest, the layers below) are parsed once a batch
+# instead of once a file.  A clean build takes well under half the time; an
+# incremental one recompiles the changed file's batch.  Names with internal
+# linkage (anonymous namespaces, file-local statics) must therefore be unique
+# within a folder's library and within its test binary.  A source that cannot
+# share a batch sets SKIP_UNITY_BUILD_INCLUSION.  -DKR_UNITY=OFF builds file by
+# file.  Library sources are light, so their batches are larger; test files
+# expand many GoogleTest macros each, so theirs are smaller and an edited test
+# rebuilds quickly.
+option(KR_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(KR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or program")
+set(KR_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a test binary")
+
+# kr_unity(<target> [TEST]): batches the target's sources when KR_UNITY is on.
+# The SIMD kernels (*_sse2.cpp, *_avx2.cpp) stay translation units of their
+# own: they switch the code generation target and name their kernels alike.
+function(kr_unity target)
+  if(NOT KR_UNITY)
+    return()
+  endif()
+  set(size ${KR_UNITY_BATCH_SIZE})
+  if("TEST" IN_LIST ARGN)
+    set(size ${KR_UNITY_TEST_BATCH_SIZE})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${size})
+  get_target_property(sources ${target} SOURCES)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "_(sse2|avx2)\\.cpp$")
+      set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # kr_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
 # Builds the folder that calls it, sub-folders included, as one static library
@@ -37,6 +73,7 @@ function(kr_module)
     add_library(${KR_NAME} STATIC ${lib_sources})
     target_include_directories(${KR_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${KR_NAME} PUBLIC ${KR_DEPS})
+    kr_unity(${KR_NAME})
   else()
     add_library(${KR_NAME} INTERFACE)
     target_include_directories(${KR_NAME} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -52,6 +89,7 @@ function(kr_module)
   if(KR_TESTS AND test_sources)
     add_executable(${KR_NAME}_test ${test_sources})
     target_link_libraries(${KR_NAME}_test PRIVATE ${KR_NAME} ${KR_TEST_DEPS} kr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    kr_unity(${KR_NAME}_test TEST)
     # Tests find their fixtures and helper programs through these.
     target_compile_definitions(${KR_NAME}_test PRIVATE
       KR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
