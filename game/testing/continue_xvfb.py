@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, pause  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
@@ -86,7 +86,7 @@ def play_merges(game, count, seconds=30):
         if merges:
             play.drag_cells(game, *merges[0])
             made += 1
-        time.sleep(0.6)
+        pause(0.6)
     return made
 
 
@@ -120,8 +120,13 @@ def continue_from_town(p, before):
     game.click(*play.TOWN_PLAY)
     p.step("continue_question", is_continue_question, "the continue question", least_change=0.05, timeout=60)
     game.click(*CONTINUE_CONTINUE)
-    p.step("continued", lambda im: play.is_play_screen(im, 30), "the continued board", least_change=0.3,
-           timeout=90, settle=0.0)
+    old_board = play.read_board(before)
+    try:
+        p.step("continued", lambda im: play.same_board(play.read_board(im), old_board, 60), "the continued board",
+               least_change=0.3, timeout=90, settle=1.0)
+    except XGameError:
+        faults, _ = board_matches(before, game.grab())
+        raise XGameError("the continued board differs: " + "; ".join(faults[:6]))
     after = quiet_board(game)
     after.save(os.path.join(p.outdir, f"{len(p.steps):02d}_continued_board.png"))
     faults, changed = board_matches(before, after)

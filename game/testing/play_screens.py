@@ -4,7 +4,8 @@ read the board from a screenshot, and how to find a merge on it."""
 
 import colorsys
 import os
-import time
+
+import numpy
 
 # The board: 6 x 6 cells of 80 pixels from (175, 58); a tuzzle's body sits
 # low in its cell, so its colour is read a little below the cell's middle.
@@ -34,7 +35,7 @@ def pick_place(game, place, tries=4):
     """Clicks a place of the town until the panel changes to describe it
     (the map may still be sliding in when the first click comes); a place
     that is already chosen leaves the panel as it is."""
-    from xdrive import XGameError, changed_fraction
+    from xdrive import XGameError, changed_fraction, pause
     for _ in range(tries):
         before = game.grab()
         game.click(*place)
@@ -43,7 +44,7 @@ def pick_place(game, place, tries=4):
         except XGameError:
             continue
         break
-    time.sleep(1.5)  # the outline flies to the panel
+    pause(1.5)  # the outline flies to the panel
 
 
 def cell_centre(column, row):
@@ -100,17 +101,29 @@ def colour_count(image, origin=(BOARD_X, BOARD_Y)):
     return len(seen)
 
 
+def glorp_wipe_share(image):
+    """The share of the screen that the green glorp wipe covers."""
+    pixels = numpy.asarray(image.convert("RGB"), dtype=numpy.int32)[::4, ::4]
+    r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
+    green = (g > 150) & (g - r > 50) & (g - b > 80)
+    return float(green.mean())
+
+
+def is_wipe(image):
+    return glorp_wipe_share(image) > 0.25
+
+
 def is_demo_screen(image, least=20):
     """The demonstration's board, full of tuzzles of several colours (not
     the green glorp wipe that leads to it)."""
     origin = (DEMO_X, DEMO_Y)
-    return tuzzle_count(image, origin) >= least and colour_count(image, origin) >= 5
+    return tuzzle_count(image, origin) >= least and colour_count(image, origin) >= 5 and not is_wipe(image)
 
 
 def is_play_screen(image, least=18):
     """A board with many tuzzles of several colours on it (not the glorp
     wipe before it, whose greens read as three colours)."""
-    return tuzzle_count(image) >= least and colour_count(image) >= 4
+    return tuzzle_count(image) >= least and colour_count(image) >= 4 and not is_wipe(image)
 
 
 # The neighbours a tuzzle may be dragged onto: the four sides, then the

@@ -32,7 +32,7 @@ import time
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import continue_xvfb as cont  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
@@ -91,7 +91,7 @@ class Playthrough:
         image = self.game.wait_until(ready, timeout, what)
         if settle > 0:
             # Slides and fades end; the screen must still be the step's.
-            time.sleep(settle)
+            pause(settle)
             image = self.game.wait_until(lambda im: expected(im) and drawn(im), 10, what)
         image.save(os.path.join(self.outdir, f"{self.prefix}{len(self.steps) + 1:02d}_{name}.png"))
         self.previous = image
@@ -139,7 +139,7 @@ def window_is_plain(game):
 
 def open_options(p):
     p.game.click(*title.MENU)
-    time.sleep(0.8)
+    pause(0.8)
     p.game.click(*title.MENU_OPTIONS)
     return p.step("options", not_title, "the options dialog", least_change=0.15)
 
@@ -150,7 +150,7 @@ def switch_screen_mode(p, name, want_full):
     game = p.game
     open_options(p)
     game.click(*OPTIONS_FULL_SCREEN)
-    time.sleep(0.3)
+    pause(0.3)
     game.click(*OPTIONS_APPLY)
     check = window_fills_screen if want_full else window_is_plain
     deadline = time.monotonic() + 60
@@ -336,10 +336,10 @@ def is_first_puzzle(image):
 def play_puzzle(p, program):
     game = p.game
     start_place(p, "puzzle", play.TOWN_UNIVERSITY, is_first_puzzle, "the first puzzle")
-    time.sleep(1.5)  # play begins after the level's label
+    pause(1.5)  # play begins after the level's label
     for move in puzzle_solution(program):
         drag_through(game, move)
-        time.sleep(1.0)
+        pause(1.0)
     solved = p.step("puzzle_solved", is_all_coins, "the board of coins", least_change=0.02, timeout=30, settle=0.0)
     result = p.step("puzzle_result", lambda im: changed_fraction(im, solved) > 0.1, "the puzzle's result",
                     least_change=0.1, timeout=30, settle=4.0)
