@@ -59,13 +59,16 @@ void Quiet(const char*, void*) {}
 // freed, so every picture pays for faulting in zeroed pages again: about a
 // third of a background's decoding time.  Blocks below 32 MB are served from
 // the heap instead, and up to 64 MB of freed space is kept at its top for the
-// next picture.
+// next picture.  Threads that decode share that one heap: a heap of their
+// own would keep its freed buffers (and the gaps left by pictures freed on
+// another thread) for the rest of the run.
 void KeepWorkBuffersInHeap() {
 #if defined(__GLIBC__)
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_ARENA_MAX, 1);
     });
 #endif
 }
@@ -309,6 +312,14 @@ void J2K_Close(J2kImage* image) {
     if (image->stream) opj_stream_destroy(image->stream);
     if (image->codec) opj_destroy_codec(image->codec);
     delete image;
+}
+
+void J2K_PrepareDecodingThreads() { KeepWorkBuffersInHeap(); }
+
+void J2K_ReleaseWorkBuffers() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace platform

@@ -29,7 +29,8 @@ bool J2K_ExceedsLimits(const std::uint8_t* data, std::size_t size);
 // the limits above.  The first picture opened sets the C library's heap to
 // keep the decoder's large work buffers for reuse (blocks below 32 MB come
 // from the heap, up to 64 MB of freed space stays at its top) instead of
-// mapping fresh pages for every picture.
+// mapping fresh pages for every picture, and threads started from then on to
+// share that heap.
 J2kImage* J2K_OpenMemory(const std::uint8_t* data, std::size_t size);
 
 // The picture's size and component count; 0 on success.
@@ -46,5 +47,13 @@ int J2K_Decode(J2kImage* image, std::uint8_t* buffer, std::size_t size, const ch
 
 // Releases the picture; null is ignored.
 void J2K_Close(J2kImage* image);
+
+// Sets up the heap as J2K_OpenMemory does, for threads that are about to
+// decode: to be called before they start, so that they share one heap.
+void J2K_PrepareDecodingThreads();
+
+// Hands the work buffers kept for reuse (see J2K_OpenMemory) back to the
+// system, those of every thread's heap: for the end of a run of decoding.
+void J2K_ReleaseWorkBuffers();
 
 }  // namespace platform

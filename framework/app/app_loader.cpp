@@ -6,6 +6,7 @@
 #include "framework/base/format_string.h"
 #include "framework/app/pyxa_app_base.h"
 #include "platform/clock.h"
+#include "platform/j2k.h"
 
 namespace Pyxa {
 
@@ -13,6 +14,9 @@ void PyxaAppBase::LaunchLoader() {
     if (loaderStarted) return;
     yieldToLoader = true;
     loaderStarted = true;
+    // The loading thread (and the workers it starts) decode the pictures:
+    // the heap is set up for that before any of them exists.
+    platform::J2K_PrepareDecodingThreads();
     loader_ = std::thread([this] {
         RunLoadingTasks();
         OutputDebugText(FormatString("Resource Loading Time: %d\r\n",

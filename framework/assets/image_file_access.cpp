@@ -2,6 +2,7 @@
 
 #include "foundation/files/archive_open.h"
 #include "foundation/app/kr_win_app.h"
+#include "framework/assets/image_decode_ahead.h"
 
 namespace ImageLib {
 
@@ -21,6 +22,7 @@ LoadError ReadWholeImageFile(const FileHandle& file, FileBuffer& buffer) {
 }
 
 ImagePtr LoadWithDecoder(const std::string& path, MemoryDecoder decode, LoadError* why) {
+    if (ImagePtr early; DecodeAhead::Take(path, &early, why)) return early;
     FileBuffer bytes;
     const LoadError read = ReadWholeImageFile(OpenImageFile(path), bytes);
     if (read != LoadError::kNone) return Fail(why, read);

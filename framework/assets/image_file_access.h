@@ -21,7 +21,9 @@ FileHandle OpenImageFile(const std::string& path);
 // kDamaged when the read comes up short.
 LoadError ReadWholeImageFile(const FileHandle& file, FileBuffer& buffer);
 
-// Opens path, reads it whole and decodes it with decode.
+// Opens path, reads it whole and decodes it with decode; a picture the
+// active DecodeAhead decoded ahead (image_decode_ahead.h) is taken from it
+// instead.
 using MemoryDecoder = ImagePtr (*)(const std::uint8_t* data, std::size_t size, LoadError* why);
 ImagePtr LoadWithDecoder(const std::string& path, MemoryDecoder decode, LoadError* why);
 

@@ -12,7 +12,9 @@
 #include "foundation/files/archive_open.h"
 #include "foundation/files/file_object.h"
 #include "foundation/ini/ini_section.h"
+#include "framework/assets/image_decode_ahead.h"
 #include "framework/base/debug_output.h"
+#include "framework/base/format_string.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/special_tuzzles.h"
 #include "platform/clock.h"
@@ -127,6 +129,15 @@ void Loading::Leave(int next) {
 
 namespace {
 
+// For benchmarks only: KR_DECODE_AHEAD_WORKERS sets the number of decoding
+// workers (0 decodes every picture in its own step, as a reference).
+int DecodeAheadWorkers(int asked) {
+    if (asked >= 0) return asked;
+    const char* text = std::getenv("KR_DECODE_AHEAD_WORKERS");
+    if (text != nullptr && *text >= '0' && *text <= '9') return std::min(std::atoi(text), 16);
+    return ImageLib::DecodeAhead::DefaultWorkers();
+}
+
 // For benchmarks only: with KR_LOADING_STEP_TIMES naming a file, the time of
 // every counted step is written there once the lists end, one line a step:
 // microseconds, a tab, the step's file.  The uncounted loaders and the fonts'
@@ -171,14 +182,26 @@ private:
 }  // namespace
 
 bool Loading::RunLoadingList(LoadingTargets& targets, const std::function<bool()>& stopRequested,
-                             std::atomic<int>& tasksDone) {
+                             std::atomic<int>& tasksDone, int decodeAheadWorkers,
+                             ImageLib::DecodeAhead::Counts* decoded) {
     StepTimes times;
+    // The lists' pictures are decoded a little ahead on a few workers; the
+    // steps still load them one by one, in order, and count as they finish.
+    std::vector<std::string> pictures = LoadingPictureFiles();
+    for (std::string& file : pictures) file = GetEngineHost().GetPicturePath(file);
+    ImageLib::DecodeAhead decodeAhead(pictures, DecodeAheadWorkers(decodeAheadWorkers), kDecodeAheadWindow);
     LoadingRunner runner(targets, stopRequested, [&tasksDone, &times] {
         times.StepDone();
         tasksDone.fetch_add(1, std::memory_order_relaxed);
         platform::Sleep(0);
     });
-    return runner.RunAll();
+    const bool finished = runner.RunAll();
+    const ImageLib::DecodeAhead::Counts counts = decodeAhead.GetCounts();
+    Pyxa::OutputDebugText(Pyxa::FormatString(
+        "Loading: %d of %d pictures decoded ahead (%d waited for), %d left to their steps, %d unused.\r\n",
+        counts.handedOver, counts.queued, counts.waitedFor, counts.leftToLoad, counts.unused));
+    if (decoded != nullptr) *decoded = counts;
+    return finished;
 }
 
 void Loading::RunLoadingTasks() {
@@ -208,7 +231,7 @@ void Loading::RunLoadingTasks() {
     targets.specialTuzzles = [] { Specials::LoadPictures(); };
 
     const auto stop = [app] { return app->closedByUser.load() || app->shutdownRequested.load(); };
-    if (!RunLoadingList(targets, stop, app->loadingDone)) {
+    if (!RunLoadingList(targets, stop, app->loadingDone, -1, &decodeAheadCounts_)) {
         app->loadingCancelled = true;
         Pyxa::OutputDebugText("Loading stopped: the program is closing.\r\n");
     }

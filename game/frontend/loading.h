@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "engine/kr_overlay.h"
+#include "framework/assets/image_decode_ahead.h"
 #include "foundation/time/tick_count.h"
 #include "game/app/kr_game_app.h"
 #include "game/frontend/loading_list.h"
@@ -46,9 +47,14 @@ public:
     // step once a close was requested, and then says so (loadingCancelled).
     void RunLoadingTasks();
     // Runs the list with targets and counters of the caller's; false when
-    // stopRequested ended it early.
+    // stopRequested ended it early.  The lists' pictures are decoded ahead of
+    // their steps on a few workers (decodeAheadWorkers; -1: as many as the
+    // machine suits); what that did goes to decoded when given.
     static bool RunLoadingList(LoadingTargets& targets, const std::function<bool()>& stopRequested,
-                               std::atomic<int>& tasksDone);
+                               std::atomic<int>& tasksDone, int decodeAheadWorkers = -1,
+                               ImageLib::DecodeAhead::Counts* decoded = nullptr);
+    // How many pictures the decoding workers may run ahead of the steps.
+    static constexpr int kDecodeAheadWindow = 8;
 
     // ---- The main thread, once the loading thread has finished.
     // Points the system pointer at the game's cursor and makes the button
@@ -77,6 +83,9 @@ public:
     int ProgressBase() const { return progressBase_; }
     // The pictures of the screens and dialogs the UI art list loaded.
     LoadedArt& Art() { return art_; }
+    // What decoding ahead did in the last run of the lists (read once the
+    // loading thread has ended).
+    const ImageLib::DecodeAhead::Counts& DecodeAheadCounts() const { return decodeAheadCounts_; }
 
     // The step counters: the application's, or the screen's own without one.
     std::atomic<int>& TasksDone();
@@ -95,6 +104,7 @@ private:
     int lastSeenDone_ = -1;
     BarWidths lastBar_;
     LoadedArt art_;
+    ImageLib::DecodeAhead::Counts decodeAheadCounts_;
     std::atomic<int> ownDone_{0};
     std::atomic<int> ownTotal_{0};
 };

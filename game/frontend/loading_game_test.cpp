@@ -98,6 +98,18 @@ TEST_F(LoadedGame, FontsSoundsFramesAndScreenArtAreLoaded) {
     EXPECT_EQ(art.Find("states/vuzivedor/little_glorps.png")->GetTileCount(), 28);
 }
 
+// The lists' pictures were decoded ahead on workers: every one of them was
+// asked for by its step (the paths the list gives the workers are the ones
+// the steps load), none was decoded for nothing.
+TEST_F(LoadedGame, EveryPictureDecodedAheadWasAskedForByItsStep) {
+    const ImageLib::DecodeAhead::Counts& counts = App().GetLoading()->DecodeAheadCounts();
+    EXPECT_GT(counts.queued, 500);
+    if (ImageLib::DecodeAhead::DefaultWorkers() == 0) GTEST_SKIP() << "one processor: no workers";
+    EXPECT_EQ(counts.handedOver + counts.leftToLoad, counts.queued);
+    EXPECT_GT(counts.handedOver, 0);
+    EXPECT_EQ(counts.unused, 0);
+}
+
 // Loading ends before the splash's three seconds here: the title follows at
 // once, and the splash goes with the other pictures.
 TEST_F(LoadedGame, TheLoadingScreenLetGoOfItsPictures) {

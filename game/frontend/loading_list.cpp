@@ -923,6 +923,34 @@ std::string LoadingPathKey(std::string_view path) {
     return key;
 }
 
+std::vector<std::string> LoadingPictureFiles() {
+    // The bank's members by file, each file's members in record order.
+    std::map<std::string, std::vector<const BankMember*>, std::less<>> bank;
+    for (const BankMember& m : BankMembers()) {
+        if (m.source == BankSource::kLoadingList && !m.file.empty()) bank[LoadingPathKey(m.file)].push_back(&m);
+    }
+    std::map<std::string, std::size_t, std::less<>> used;
+    std::vector<std::string> files;
+    const auto add = [&files](const std::string& colour, const std::string& alpha) {
+        files.push_back(colour);
+        if (!alpha.empty()) files.push_back(alpha);
+    };
+    for (const auto* list : {&MainLoadingList(), &UiArtLoadingList()}) {
+        for (const LoadingEntry& entry : *list) {
+            if (entry.kind == K::kArt) add(entry.file, entry.alpha);
+            if (entry.kind != K::kBank) continue;
+            // A bank entry fills the next member its file names.
+            const std::string key = LoadingPathKey(entry.file);
+            const auto members = bank.find(key);
+            const std::size_t n = used[key]++;
+            if (members == bank.end() || n >= members->second.size()) continue;
+            const BankMember& m = *members->second[n];
+            if (m.kind != BankKind::kToggleFrame) add(m.file, m.alpha);
+        }
+    }
+    return files;
+}
+
 KrTiledOverlay* LoadedArt::Find(std::string_view path) const {
     auto it = pictures_.find(LoadingPathKey(path));
     return it == pictures_.end() ? nullptr : it->second.get();

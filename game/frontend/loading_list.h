@@ -157,3 +157,8 @@ private:
 
 // Paths compared without regard to case or separator.
 std::string LoadingPathKey(std::string_view path);
+
+// The picture files (picture-root relative, alpha pictures after their
+// colour pictures) the bank and art steps of both lists load, in list order:
+// what the loading thread may have decoded ahead of it.
+std::vector<std::string> LoadingPictureFiles();
