@@ -187,6 +187,7 @@ void MemoryImage::ApplyPendingConversions() {
 
 void MemoryImage::MarkBitsChanged() {
     ++bitsChangedCount;
+    if (!markingArea_) changedWhole_ = true;
     rescanPending = true;
     nativeBits.reset();
     alphaRuns.reset();
@@ -194,25 +195,59 @@ void MemoryImage::MarkBitsChanged() {
     mirroredBits.reset();
 }
 
+void MemoryImage::MarkBitsChangedIn(const Rect& area) {
+    const Rect inside = Rect::Intersection(area, Rect(0, 0, width, height));
+    // A draw into the mirrored copy lands elsewhere in the pixels.
+    if (keepMirroredBits) changedWhole_ = true;
+    if (inside.width > 0 && inside.height > 0) {
+        if (changedArea_.width <= 0 || changedArea_.height <= 0) {
+            changedArea_ = inside;
+        } else {
+            const int left = std::min(changedArea_.x, inside.x), top = std::min(changedArea_.y, inside.y);
+            const int right = std::max(changedArea_.x + changedArea_.width, inside.x + inside.width);
+            const int bottom = std::max(changedArea_.y + changedArea_.height, inside.y + inside.height);
+            changedArea_ = Rect(left, top, right - left, bottom - top);
+        }
+    }
+    markingArea_ = true;
+    MarkBitsChanged();
+    markingArea_ = false;
+}
+
 void MemoryImage::RescanTransparency() {
     if (!rescanPending || transparencyForced) return;
-    hasTranslucency = false;
-    const auto examine = [this](const uint32_t* pixels, int count) {
-        hasTransparency = false;
+    bool transparency = false, translucency = false;
+    const auto examine = [&transparency, &translucency](const uint32_t* pixels, int count) {
+        // Alpha 0 shows as the lowest alpha; (a + 1) & 0xFF is 1 for alpha 0,
+        // 0 for 255 and 2 or more in between, so its highest value shows
+        // translucency.  Two reductions the compiler turns into vector code.
+        uint32_t lowest = 255, highest = 0;
         for (int i = 0; i < count; ++i) {
             const uint32_t a = pixels[i] >> 24;
-            if (a == 0)
-                hasTransparency = true;
-            else if (a != 255)
-                hasTranslucency = true;
+            lowest = std::min(lowest, a);
+            highest = std::max(highest, (a + 1) & 0xFFu);
         }
+        transparency |= lowest == 0;
+        translucency |= highest >= 2;
     };
-    if (bits)
+    const bool opaqueBefore = flagsScanned_ && !hasTransparency && !hasTranslucency;
+    if (bits && !changedWhole_ && opaqueBefore) {
+        // Only the changed area can have let transparency in.
+        const Rect& a = changedArea_;
+        for (int y = a.y; y < a.y + a.height; ++y)
+            examine(bits.get() + static_cast<size_t>(y) * static_cast<size_t>(width) + a.x, a.width);
+    } else if (bits) {
         examine(bits.get(), PixelCount());
-    else if (palette)
+    } else if (palette) {
         examine(palette.get(), 256);
-    else
-        hasTransparency = true;
+    } else {
+        transparency = true;
+    }
+    hasTransparency = transparency;
+    hasTranslucency = translucency;
+    flagsScanned_ = true;
+    changedArea_ = Rect();
+    changedWhole_ = false;
     rescanPending = false;
 }
 
@@ -255,6 +290,7 @@ void MemoryImage::SetBits(const uint32_t* pixels, int newWidth, int newHeight, b
 void MemoryImage::Create(int newWidth, int newHeight) {
     bits.reset();
     FreePalettisedForm();
+    flagsScanned_ = false;
     hasTransparency = true;
     hasTranslucency = true;
     if (!IsUsableSize(newWidth, newHeight)) newWidth = newHeight = 0;
@@ -264,6 +300,7 @@ void MemoryImage::Create(int newWidth, int newHeight) {
 }
 
 void MemoryImage::SetTransparencyFlags(bool transparency, bool translucency) {
+    flagsScanned_ = false;
     hasTransparency = transparency;
     hasTranslucency = translucency;
     transparencyForced = true;

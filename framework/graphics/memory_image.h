@@ -75,6 +75,10 @@ public:
     virtual void ApplyPendingConversions();
     // Counts a change of the pixels and throws the derived buffers away.
     virtual void MarkBitsChanged();
+    // The same for a change that stayed inside area: while the image is
+    // known to be opaque, the next transparency scan then looks at the
+    // changed areas alone (a screen drawn over many times a frame).
+    void MarkBitsChangedIn(const Rect& area);
     // Recomputes the transparency flags when they are stale and not forced.
     virtual void RescanTransparency();
     // While on, GetBits hands out the horizontally mirrored copy.
@@ -143,6 +147,13 @@ private:
     // entries rather than pixels.
     NativeDisplay nativeFormat_;
     bool nativeIsPalette_ = false;
+    // What changed since the last transparency scan: the bounding box of
+    // area changes, unless some change was not confined to an area.
+    Rect changedArea_;
+    bool changedWhole_ = false;
+    bool markingArea_ = false;
+    // The flags were computed from the pixels (not set, forced or assumed).
+    bool flagsScanned_ = false;
 };
 
 }  // namespace Pyxa

@@ -2,6 +2,7 @@
 // normal and additive blits, and the geometric draws handed to the triangle
 // rasterizer.
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/draw_mode.h"
@@ -25,12 +26,12 @@ RasterTarget RasterTargetOf(const PixelTarget& target, bool keepsAlpha) {
 
 void MemoryImage::FillRect(const Rect& rect, const Rgba& colour, int mode) {
     FillPixels(DrawTarget(), rect, colour, mode);
-    MarkBitsChanged();
+    MarkBitsChangedIn(rect);
 }
 
 void MemoryImage::ClearRect(const Rect& rect) {
     ClearPixels(DrawTarget(), rect);
-    MarkBitsChanged();
+    MarkBitsChangedIn(rect);
 }
 
 void MemoryImage::DrawLine(double startX, double startY, double endX, double endY, const Rgba& colour, int mode) {
@@ -47,10 +48,19 @@ void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Rgba
                                         const uint8_t* coverage, int coverageX, int coverageY,
                                         int coverageRowLength, int coverageHeight) {
     const PixelTarget target = DrawTarget();
-    for (int i = 0; spans && i < count; ++i)
-        BlendCoverageSpan(target, spans[i].y, spans[i].x, spans[i].width, colour, coverage, coverageX, coverageY,
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; spans && i < count; ++i) {
+        const Span& span = spans[i];
+        BlendCoverageSpan(target, span.y, span.x, span.width, colour, coverage, coverageX, coverageY,
                           coverageRowLength, coverageHeight);
-    MarkBitsChanged();
+        if (span.width <= 0) continue;
+        const bool first = right == left;
+        left = first ? span.x : std::min(left, span.x);
+        right = first ? span.x + span.width : std::max(right, span.x + span.width);
+        top = first ? span.y : std::min(top, span.y);
+        bottom = first ? span.y + 1 : std::max(bottom, span.y + 1);
+    }
+    MarkBitsChangedIn(Rect(left, top, right - left, bottom - top));
 }
 
 void MemoryImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& colour, int mode) {
@@ -67,7 +77,7 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& 
             BlitAdditive(DrawTarget(), x, y, pixels, src, colour, from->hasTranslucency);
         }
     }
-    MarkBitsChanged();
+    MarkBitsChangedIn(Rect(x, y, src.width, src.height));
 }
 
 void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,

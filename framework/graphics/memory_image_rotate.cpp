@@ -1,6 +1,8 @@
 // Resampling draws into a memory image: rotated and sub-pixel blits, and the
 // point-sampled and filtered stretches.
 
+#include <cmath>
+
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/rotated_blit.h"
 #include "framework/graphics/stretch_blit.h"
@@ -14,11 +16,21 @@ void MemoryImage::BltSubpixel(Image* source, float x, float y, const Rect& src, 
 
 void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,
                              const Rgba& colour, int mode, double angle, float centreX, float centreY) {
+    Rect changed;
     if (auto* from = dynamic_cast<MemoryImage*>(source)) {
         const PixelSource pixels = from->SourcePixels();
-        RotatePixels(DrawTarget(), pixels, x, y, src, clip, colour, mode, angle, centreX, centreY);
+        const PixelTarget target = DrawTarget();
+        RotatePixels(target, pixels, x, y, src, clip, colour, mode, angle, centreX, centreY);
+        // The box the rows were drawn in, a pixel wider all round.
+        DRect box;
+        if (std::isfinite(angle) &&
+            RotatedBounds(Rect::Intersection(clip, target.Bounds()), x, y, angle, centreX, centreY, src, &box)) {
+            const int left = static_cast<int>(std::floor(box.x)) - 1, top = static_cast<int>(std::floor(box.y)) - 1;
+            changed = Rect(left, top, static_cast<int>(std::ceil(box.x + box.width)) + 2 - left,
+                           static_cast<int>(std::ceil(box.y + box.height)) + 2 - top);
+        }
     }
-    MarkBitsChanged();
+    MarkBitsChangedIn(changed);
 }
 
 void MemoryImage::TransformInMemory(MemoryImage& source, float x, float y, const Rect& src, const Rect& clip,
@@ -42,7 +54,7 @@ void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, c
         else
             StretchPixelsSmooth(DrawTarget(), pixels, clipped, region);
     }
-    MarkBitsChanged();
+    MarkBitsChangedIn(clipped);
 }
 
 }  // namespace Pyxa

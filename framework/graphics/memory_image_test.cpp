@@ -185,6 +185,65 @@ TEST(MemoryImageTest, RescanFindsTransparentAndTranslucentPixels) {
     EXPECT_TRUE(mixed->hasTranslucency);
 }
 
+// Changes confined to areas: an image known to be opaque is scanned only
+// where it changed, and the flags still follow the pixels exactly.
+TEST(MemoryImageTest, AreaChangesAreScannedExactly) {
+    constexpr uint32_t kOpaque = 0xFF112233, kClear = 0x00000000, kHalf = 0x80445566;
+    struct Poke {
+        int x, y;
+        uint32_t value;
+    };
+    const struct Case {
+        const char* name;
+        bool startTransparent;    // pixel (7, 5) starts transparent
+        std::vector<Poke> pokes;
+        std::vector<Rect> areas;  // each marked with MarkBitsChangedIn
+        bool markWhole;           // then MarkBitsChanged
+        bool transparency, translucency;
+    } cases[] = {
+        {"translucent pixel in the area", false, {{2, 1, kHalf}}, {Rect(1, 1, 3, 2)}, false, false, true},
+        {"transparent pixel in the area", false, {{3, 2, kClear}}, {Rect(1, 1, 3, 2)}, false, true, false},
+        {"opaque redraw stays opaque", false, {{2, 1, kOpaque}}, {Rect(0, 0, 8, 6)}, false, false, false},
+        {"first of two areas", false, {{0, 0, kHalf}}, {Rect(0, 0, 1, 1), Rect(6, 4, 2, 2)}, false, false, true},
+        {"last of two areas", false, {{7, 5, kClear}}, {Rect(0, 0, 1, 1), Rect(6, 4, 2, 2)}, false, true, false},
+        {"area beyond the image", false, {{7, 5, kHalf}}, {Rect(5, 3, 100, 100)}, false, false, true},
+        {"a whole change scans everything", false, {{7, 5, kHalf}}, {Rect(0, 0, 1, 1)}, true, false, true},
+        {"covering the only transparent pixel", true, {{7, 5, kOpaque}}, {Rect(7, 5, 1, 1)}, false, false, false},
+        {"transparency elsewhere stays", true, {{0, 0, kHalf}}, {Rect(0, 0, 1, 1)}, false, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> start(8 * 6, kOpaque);
+        if (c.startTransparent) start.back() = kClear;
+        MemoryImage image(nullptr);
+        image.SetBits(start.data(), 8, 6, true);
+        ASSERT_EQ(image.hasTransparency, c.startTransparent) << c.name;
+        for (const Poke& p : c.pokes) image.GetBits()[p.y * 8 + p.x] = p.value;
+        for (const Rect& area : c.areas) image.MarkBitsChangedIn(area);
+        if (c.markWhole) image.MarkBitsChanged();
+        EXPECT_TRUE(image.rescanPending) << c.name;
+        image.RescanTransparency();
+        EXPECT_EQ(image.hasTransparency, c.transparency) << c.name;
+        EXPECT_EQ(image.hasTranslucency, c.translucency) << c.name;
+        EXPECT_FALSE(image.rescanPending) << c.name;
+    }
+}
+
+// A cleared rectangle marks where it cleared: the next scan of an opaque
+// screen finds it, wherever it lies.
+TEST(MemoryImageTest, AClearedRectangleIsFoundByTheNextScan) {
+    const std::vector<uint32_t> opaque(40 * 30, 0xFF000000);
+    for (const Rect& cleared : {Rect(0, 0, 1, 1), Rect(30, 20, 4, 3), Rect(39, 29, 5, 5), Rect(-3, 10, 4, 1)}) {
+        MemoryImage screen(nullptr);
+        screen.SetBits(opaque.data(), 40, 30, true);
+        screen.FillRect(Rect(0, 0, 40, 30), Rgba(1, 2, 3, 255), 0);
+        screen.RescanTransparency();
+        ASSERT_FALSE(screen.hasTransparency);
+        screen.ClearRect(cleared);
+        screen.RescanTransparency();
+        EXPECT_TRUE(screen.hasTransparency) << cleared.x << "," << cleared.y;
+    }
+}
+
 TEST(MemoryImageTest, MarkBitsChangedDropsDerivedBuffersAndCounts) {
     auto image = MakeImage(2, 1, {0xFF000000, 0});
     image->GetAlphaRuns();
