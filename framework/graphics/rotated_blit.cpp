@@ -152,6 +152,14 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
             }
             const uint32_t da = ArgbAlpha(q);
             const uint32_t k2 = ((256 - A) * (256 - da)) >> 8;
+            if (k2 == 0) {
+                // Onto an opaque pixel the divisor is 256.
+                const auto over = [&](uint32_t S, uint32_t dch) {
+                    return (((S & ~0xFFu) + (256 - A) * ((da * dch) >> 8)) >> 8) & 0xFF;
+                };
+                q = MakeArgb(255, over(sr, ArgbRed(q)), over(sg, ArgbGreen(q)), over(sb, ArgbBlue(q)));
+                continue;
+            }
             const uint32_t div = 256 - k2;
             const auto mix = [&](uint32_t S, uint32_t dch) {
                 return (((S & ~0xFFu) + (256 - A) * ((da * dch) >> 8)) / div) & 0xFF;
@@ -234,6 +242,8 @@ static void TurnPixels(const PixelTarget& dest, const PixelSource& source, float
     rc.alpha = ClampChannel(colour.alpha);
     rc.red = ClampChannel(colour.red), rc.green = ClampChannel(colour.green), rc.blue = ClampChannel(colour.blue);
     rc.kRed = (rc.alpha * rc.red) / 255, rc.kGreen = (rc.alpha * rc.green) / 255, rc.kBlue = (rc.alpha * rc.blue) / 255;
+    // A fully faded picture leaves every pixel as it was, either way it composes.
+    if (!rc.white && rc.alpha == 0) return;
     const size_t origin = source.Offset(sourceRect.x, sourceRect.y);
     WithReader(source, [&](auto reader) {
         RotateRows(dest, reader, origin, static_cast<size_t>(source.width), sourceRect.width, sourceRect.height, box,
