@@ -5,6 +5,8 @@
 // at the title's first update, so the figure includes the shutdown) with all
 // loading steps, the content read from the packed archive alone; wall time,
 // processor time and peak resident memory.  Goal: under 1.5 s and 250 MB.
+// The "serial" figures are the same start with the pictures decoded by the
+// loading steps alone (no decoding workers), as the reference for them.
 //
 // Title at rest in a window: the game left at its title in a real X window
 // (run under xvfb-run: scripts/bench does), its own processor time over ten
@@ -130,8 +132,10 @@ void BM_ColdStartToTitle(benchmark::State& state) {
     }
     for (auto _ : state) {
         platform::ProgramRun run;
+        platform::ProgramRun serial;
         platform::ProgramRun demo;
         if (!Run(game.Program(), {"--updates", "1"}, "dummy", &run) ||
+            !Run(game.Program(), {"--updates", "1"}, "dummy", &serial, {"KR_DECODE_AHEAD_WORKERS=0"}) ||
             !Run(FRAMEWORK_DEMO_PATH, {"--updates", "1"}, "dummy", &demo)) {
             state.SkipWithError("the game or the demonstration did not run");
             break;
@@ -140,6 +144,9 @@ void BM_ColdStartToTitle(benchmark::State& state) {
         state.counters["ms"] = 1000.0 * run.wallSeconds;
         state.counters["cpu_ms"] = 1000.0 * run.processorSeconds;
         state.counters["peak_MB"] = run.peakResidentBytes / kMegabyte;
+        state.counters["serial_ms"] = 1000.0 * serial.wallSeconds;
+        state.counters["serial_cpu_ms"] = 1000.0 * serial.processorSeconds;
+        state.counters["serial_peak_MB"] = serial.peakResidentBytes / kMegabyte;
         state.counters["demo_ms"] = 1000.0 * demo.wallSeconds;
         state.counters["demo_peak_MB"] = demo.peakResidentBytes / kMegabyte;
         state.counters["goal_ms"] = 1500.0;
