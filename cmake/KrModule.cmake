@@ -3,17 +3,18 @@ include("${CMAKE_CURRENT_LIST_DIR}/KrLayers.cmake")
 # Unity builds: each library and test binary compiles its sources in batches,
 # one translation unit per batch, so the headers every file includes (the
 # standard library, GoogleTest, the layers below) are parsed once a batch
-# instead of once a file.  A clean build takes well under half the time; an
-# incremental one recompiles the changed file's batch.  Names with internal
-# linkage (anonymous namespaces, file-local statics) must therefore be unique
-# within a folder's library and within its test binary.  A source that cannot
-# share a batch sets SKIP_UNITY_BUILD_INCLUSION.  -DKR_UNITY=OFF builds file by
-# file.  Library sources are light, so their batches are larger; test files
-# expand many GoogleTest macros each, so theirs are smaller and an edited test
-# rebuilds quickly.
+# instead of once a file; a clean build takes about a third of the time.
+# Names with internal linkage (anonymous namespaces, file-local statics) must
+# therefore be unique within a folder's library and within its test binary.
+# A source that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+# -DKR_UNITY=OFF builds file by file (quicker after a one-file edit).
+# A batch size of 0 puts a whole target in one batch, the default: with
+# smaller batches some tests of engine, game/pieces, game/playing and
+# game/frontend fail, as they depend on the order in which the batches link
+# and register their tests.
 option(KR_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(KR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or program")
-set(KR_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a test binary")
+set(KR_UNITY_BATCH 0 CACHE STRING "Sources per unity batch of a library or program (0: all)")
+set(KR_UNITY_TEST_BATCH 0 CACHE STRING "Sources per unity batch of a test binary (0: all)")
 
 # kr_unity(<target> [TEST]): batches the target's sources when KR_UNITY is on.
 # The SIMD kernels (*_sse2.cpp, *_avx2.cpp) stay translation units of their
@@ -22,9 +23,9 @@ function(kr_unity target)
   if(NOT KR_UNITY)
     return()
   endif()
-  set(size ${KR_UNITY_BATCH_SIZE})
+  set(size ${KR_UNITY_BATCH})
   if("TEST" IN_LIST ARGN)
-    set(size ${KR_UNITY_TEST_BATCH_SIZE})
+    set(size ${KR_UNITY_TEST_BATCH})
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                              UNITY_BUILD_BATCH_SIZE ${size})
