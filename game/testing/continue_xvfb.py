@@ -23,6 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xdrive  # noqa: E402
 from xdrive import XGame, XGameError, changed_fraction, pause  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
@@ -62,17 +63,20 @@ def board_matches(before, after):
     return faults, changed
 
 
-def quiet_board(game, seconds=20):
-    """A screenshot of the board once two in a row, half a second apart,
-    show the same pieces (no drop falling, no merge under way)."""
-    previous = None
-    deadline = time.monotonic() + seconds
+def quiet_board(game, seconds=30):
+    """A screenshot of the board once it is (nearly) full and three screenshots in a
+    row, half a second apart, show the same pieces (no drop falling, no
+    merge under way)."""
+    boards = []
+    deadline = time.monotonic() + seconds * xdrive.SLOWNESS
     while time.monotonic() < deadline:
         image = game.grab()
-        board = play.read_board(image)
-        if previous is not None and play.same_board(board, previous[1]) and play.is_play_screen(image, 30):
-            return image
-        previous = (image, board)
+        if not play.is_play_screen(image, 32):  # balloons may cover a few cells
+            boards = []
+        else:
+            boards = (boards + [play.read_board(image)])[-3:]
+            if len(boards) == 3 and all(play.same_board(b, boards[-1]) for b in boards[:-1]):
+                return image
         time.sleep(0.5)
     raise XGameError("the board did not come to rest")
 

@@ -5,21 +5,26 @@ The first run: the title; the options (the sound volume down, full screen
 and back to a window, each checked on the window's size); a new player; the
 town; the demonstration before the first Arcade game, watched until its
 first lesson is over; Arcade played by merges; SAVE AND QUIT in the middle
-of the level; the title left to run its drop cycle; QUIT.
+of the level; the title left to run its drop cycle; QUIT, and No to keeping
+the hardware acceleration that going full screen switched on.
 
 The second run, on the same data folder: the title; the town's Gate and
 CONTINUE, whose board must match the one photographed before quitting (see
-continue_xvfb.py for the comparison and its tolerance); then the other
-places, which a test player cannot buy in the time of a test, are given to
-the player between the runs in the profile (as a player who had earned the
-coins would own them): a Karma level played to its end, the first puzzle
-solved with the content check's solution, a factory level played, and back
-to the title and QUIT.
+continue_xvfb.py for the comparison and its tolerance); SAVE AND QUIT; the
+first puzzle solved with the content check's solution and the next one
+started; a factory level played for a while; back to the title and QUIT.
+The University and the Power Station, which a test player cannot earn the
+coins for in the time of a test, are given to the player between the runs
+in the profile, as a player who had bought them would own them.
+
+Not played here: a Karma level to its end and an Arcade game to its game
+over (each takes minutes of play: the Karma chamber fills slowly, and a
+stack of six rockons needs several Arcade levels).
 
 A screenshot of every step goes into OUTDIR, each checked: drawn, not the
-same as the step before, and the screen the step expects.  The sound goes
-through SDL's disk audio driver into a file and is checked with numpy:
-music and effects are heard and nothing clips.
+same as the step before, and the screen the step expects.  The sound of
+each run goes through SDL's disk audio driver into a file and is checked
+with numpy: music and effects are heard and nothing clips.
 
     playthrough_xvfb.py PROGRAM OUTDIR
 """
@@ -262,7 +267,7 @@ def own_every_place(home):
     path = os.path.join(folder, profiles[0])
     with open(path) as f:
         text = f.read()
-    extra = "BOUGHT_LOC3=1\nBOUGHT_LOC14=1\nBOUGHT_LOC23=1\nHasBeenShopping=1\n"
+    extra = "BOUGHT_LOC14=1\nBOUGHT_LOC23=1\nHasBeenShopping=1\n"
     with open(path, "w") as f:
         f.write(extra + text)
 
@@ -367,20 +372,25 @@ def second_run(p, before, program):
     close_program(p)
 
 
+def is_factory_board(image):
+    """A full board: the first factory level drops only three colours."""
+    return play.tuzzle_count(image) >= 30 and play.colour_count(image) >= 2 and not play.is_wipe(image)
+
+
 def play_factory(p):
     game = p.game
     town = p.previous
     start_place(p, "factory_map", play.TOWN_POWER_STATION, lambda im: changed_fraction(im, town) > 0.5,
                 "the factory map")
     game.click(*FACTORY_FIRST_LEVEL)
-    level = p.step("factory_level", lambda im: play.is_play_screen(im, 30), "the first factory level",
-                   least_change=0.3, timeout=90, settle=3.0)
+    level = p.step("factory_level", is_factory_board, "the first factory level", least_change=0.3, timeout=90,
+                   settle=3.0)
     moves = 0
     deadline = time.monotonic() + FACTORY_PLAY_SECONDS
     while time.monotonic() < deadline:
         moves += cont.play_merges(game, 1, 5)
     print(f"factory: {moves} merges", flush=True)
-    p.step("factory_played", lambda im: play.is_play_screen(im, 20) and changed_fraction(im, level, cont.BOARD_BOX) > 0.05,
+    p.step("factory_played", lambda im: is_factory_board(im) and changed_fraction(im, level, cont.BOARD_BOX) > 0.05,
            "the factory board after the merges", least_change=0.0)
     back_to_town(p, "factory")
 
@@ -437,7 +447,7 @@ def main():
         p.previous = None
         with game:
             run_or_shoot(game, outdir, lambda: second_run(p, before, program))
-    faults = check_audio(audio[0])
+    faults = [f"run {run}: {fault}" for run, path in enumerate(audio, 1) for fault in check_audio(path)]
     if faults:
         sys.exit("playthrough_xvfb: " + "; ".join(faults))
     for path in audio:
