@@ -20,6 +20,12 @@ using game_testing::GameTest;
 
 class KarmaGameTest : public GameTest {
 protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        // No player: an empty profile, so no tip page and no award earned
+        // before, whatever the tests before left selected.
+        App().SelectPlayer(-1);
+    }
     void TearDown() override {
         Game().StartAtTitle();
         App().m_Game.Reset();
@@ -42,9 +48,9 @@ protected:
     }
 };
 
-// Disabled for now: after the other front-end tests in the shared
-// application it waits on a modal dialog that nothing answers.
-TEST_F(KarmaGameTest, DISABLED_ScriptedDragsFillTheChamberAndTheNextLevelStartsFromTheSameBoard) {
+TEST_F(KarmaGameTest, ScriptedDragsFillTheChamberAndTheNextLevelStartsFromTheSameBoard) {
+    // An award earned on the way shows its popup, which a player closes.
+    Game().AnswerDialogs(std::vector<int>(8, 1));
     platform::SeedRandom(4242);
     Playing& playing = Game().StartMode(kKarmaGame, 1);
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));

@@ -14,4 +14,9 @@ void PlayingBase::ResetLevelCounters() {
     levelKinds.clear();
     dropQueue.clear();
     for (KrTickCount& timer : levelTimers) timer.Restart();
+    // The clocks the pieces read count from the level's start, never from
+    // the program's: a level plays the same however long the program ran.
+    levelClock.Restart();
+    mergeTimer.Restart();
+    playTimer.Restart();
 }

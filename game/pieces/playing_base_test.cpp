@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/pieces/testing/pieces_fixture.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -38,6 +39,21 @@ TEST_F(PlayingBaseTest, ResetLevelCountersEmptiesTheLevelBlock) {
     EXPECT_TRUE(playing.dropQueue.empty());
     EXPECT_EQ(playing.countdowns[2].value, 0);
     EXPECT_FALSE(playing.countdowns[2].on);
+}
+
+TEST_F(PlayingBaseTest, TheClocksThePiecesReadCountFromTheLevelStart) {
+    platform::ScopedManualClock clock(1000);
+    PlayingBase& late = playing;
+    // A level that starts long after the program did: the antics, the idle
+    // extras and the time since the last merge start from the level.
+    clock->Advance(600000);
+    late.ResetLevelCounters();
+    clock->Advance(250);
+    EXPECT_EQ(late.levelClock.Elapsed(), 250u);
+    EXPECT_EQ(late.mergeTimer.Elapsed(), 250u);
+    EXPECT_EQ(late.playTimer.Elapsed(), 250u);
+    for (int i = 1; i < PlayingBase::kLevelTimers; ++i)
+        EXPECT_EQ(late.levelTimers[static_cast<std::size_t>(i)].Elapsed(), 250u) << i;
 }
 
 TEST_F(PlayingBaseTest, PhaseIsActiveWhilePlayingOrInTheTimedEndRound) {
