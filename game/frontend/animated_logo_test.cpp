@@ -10,6 +10,7 @@
 #include "engine/testing/overlay_fixture.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/recording_image.h"
+#include "game/testing/game_harness.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     void PlaySound(Sound which) override { played.emplace_back(update, which); }
 };
 
-class AnimatedLogoTest : public OverlayTest {
+class AnimatedLogoTest : private game_testing::WithoutSharedGame, public OverlayTest {
 protected:
     AnimatedLogoTest() : g(&screen) {
         logo.SetPos(198, 57);

@@ -19,6 +19,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/recording_image.h"
 #include "game/app/tuzzles_base.h"
+#include "game/testing/game_harness.h"
 #include "platform/clock.h"
 #include "platform/testing/temp_dir.h"
 
@@ -194,7 +195,7 @@ TEST(LoadingList, EveryFileIsInTheManifestWithItsTilesAlphaAndCharacters) {
     }
 }
 
-class LoadingRun : public ::testing::Test {
+class LoadingRun : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     LoadingRun() : scoped_(&host) { KrOverlay::ResetDisplayState(); }
     ~LoadingRun() override {
@@ -335,7 +336,7 @@ TEST(LoadingBar, Geometry) {
 }
 
 // The loading screen over copies of the real loading pictures.
-class LoadingScreen : public ::testing::Test {
+class LoadingScreen : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     struct FolderHost : EngineHost {
         std::string root;

@@ -6,6 +6,7 @@
 
 #include "engine/screen_fader.h"
 #include "engine/testing/engine_app_fixture.h"
+#include "game/testing/game_harness.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void MakeButton(KrButton& button, int w, int h, int x, int y, int looks = 1) {
     button.SetPos(x, y);
 }
 
-class IntroMenuTest : public engine_testing::EngineAppFixture {
+class IntroMenuTest : private game_testing::WithoutSharedGame, public engine_testing::EngineAppFixture {
 protected:
     IntroMenuTest() {
         StartApp();

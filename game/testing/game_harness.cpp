@@ -13,6 +13,7 @@
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
+#include "game/screen/glorp_fader.h"
 #include "platform/clock.h"
 #include "platform/dsound_config.h"
 #include "platform/files.h"
@@ -188,6 +189,12 @@ void GameHarness::StartAtTitle() {
     boxesMark_ = env_->boxes.Shown().size();
     if (app_->widgetManager) app_->widgetManager->ReleaseMouseCapture();
     env_->windows->activeWindow = app_->mainWindow;
+    // A glorp wipe under way would switch screens during the next test: it
+    // is turned towards the title and runs out here.
+    if (GlorpFader* wipe = app_->m_pGlorpFader; wipe != nullptr && !wipe->IsIdle()) {
+        if (wipe->GetPhase() != GlorpFader::kSlideOff) wipe->Start(kIntroState);
+        StepUntil([wipe] { return wipe->IsIdle(); }, 400);
+    }
     if (State() != kIntroState) app_->SwitchToState(kIntroState);
     Step(1);
 }

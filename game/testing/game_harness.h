@@ -117,7 +117,8 @@ public:
     // The current state index.
     int State() const;
     // The shared application: back to the title, mouse buttons up, dialog
-    // answers and the message-box record cleared.
+    // answers and the message-box record cleared, a glorp wipe under way
+    // run out (towards the title).
     void StartAtTitle();
 
     // ---- Games.
@@ -192,6 +193,14 @@ private:
     int dialogWaited_ = 0;
     int dialogsAnswered_ = 0;
     std::size_t boxesMark_ = 0;
+};
+
+// A base for fixtures that set process-wide engine state of their own (a
+// fresh display table, an engine host of their own): list it before those
+// bases, and the shared application goes before they start.  The next
+// GameTest builds it again.
+struct WithoutSharedGame {
+    WithoutSharedGame() { GameHarness::TearDown(); }
 };
 
 // A test on the shared application, started at the title.
