@@ -13,8 +13,10 @@
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
+#include "game/playing/testing/board_layout.h"
 #include "game/screen/bonus_popups.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/scripted_player.h"
 #include "platform/random.h"
 
 namespace {
@@ -34,31 +36,12 @@ protected:
         GameTest::TearDown();
     }
 
-    // Rows top first, one character per column: '.' empty, a digit a size-0
-    // tuzzle of that colour, a letter a size (a = 1 ...) red tuzzle.
+    // A board laid out by hand (see LayOutBoard), the screen taking input.
     void LayOut(const std::vector<std::string>& rows) {
-        CauldraGrid& grid = playing_->grid;
-        grid.Clear();
-        for (int r = 0; r < 6; ++r)
-            for (int c = 0; c < 6; ++c) {
-                const char ch = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-                if (ch == '.') continue;
-                const int colour = ch >= '0' && ch <= '9' ? ch - '0' : 0;
-                const int size = ch >= 'a' && ch <= 'g' ? ch - 'a' + 1 : 0;
-                ASSERT_NE(grid.PlaceItem(std::make_unique<Tuzzle>(colour, size), GridCell{c, r}), nullptr);
-            }
-        playing_->dropQueue.clear();
-        playing_->m_DropsPending = false;
-        playing_->m_Settling = false;
-        playing_->m_LevelMultiplier = 1;
-        Game().Step(2);
+        ASSERT_NO_FATAL_FAILURE(playing_testing::LayOutBoard(Game(), *playing_, rows));
         ASSERT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 500));
     }
-    KrPoint Centre(int column, int row) const {
-        const CauldraGrid& grid = playing_->grid;
-        return KrPoint{grid.grid_x_origin + column * grid.square_size + grid.square_size / 2,
-                       grid.grid_y_origin + row * grid.square_size + grid.square_size / 2};
-    }
+    KrPoint Centre(int column, int row) const { return game_testing::CellCentre(playing_->grid, GridCell{column, row}); }
     // Drags from one cell to another in 10-pixel steps, one update each.
     void DragCells(GridCell from, GridCell to) {
         const KrPoint a = Centre(from.column, from.row);

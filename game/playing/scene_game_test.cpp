@@ -1,8 +1,8 @@
 // A scripted scene on the whole game with a seeded generator: rockons fall
 // into the cauldra, a miner drops onto them and smashes the one below it,
-// the settle refills the board, and an exploding tuzzle blows up its
-// neighbours.  The board is read
-// back piece by piece and the score checked.
+// the settle refills the board, an exploding tuzzle blows up its
+// neighbours, and a drag across three tuzzles of one colour merges them.
+// The board is read back piece by piece and the score checked.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@
 #include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
+#include "game/playing/testing/board_layout.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/scripted_player.h"
 #include "platform/random.h"
 
 namespace {
@@ -35,21 +37,9 @@ protected:
         GameTest::TearDown();
     }
 
-    // Rows top first: '.' empty, a digit a size-0 tuzzle of that colour.
+    // A board laid out by hand (see LayOutBoard).
     void LayOut(const std::vector<std::string>& rows) {
-        CauldraGrid& grid = playing_->grid;
-        grid.Clear();
-        for (int r = 0; r < 6; ++r)
-            for (int c = 0; c < 6; ++c) {
-                const char ch = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-                if (ch == '.') continue;
-                ASSERT_NE(grid.PlaceItem(std::make_unique<Tuzzle>(ch - '0', 0), GridCell{c, r}), nullptr);
-            }
-        playing_->dropQueue.clear();
-        playing_->m_DropsPending = false;
-        playing_->m_Settling = false;
-        playing_->m_LevelMultiplier = 1;
-        Game().Step(2);
+        ASSERT_NO_FATAL_FAILURE(playing_testing::LayOutBoard(Game(), *playing_, rows));
     }
     // Drops a piece into the column from above the board.
     GameItem* Drop(std::unique_ptr<GameItem> piece, int column, int row) {
@@ -81,11 +71,7 @@ protected:
             if (item != nullptr && !item->dead && (item->falling || item->IsBusy())) return false;
         return true;
     }
-    KrPoint Centre(int column, int row) const {
-        const CauldraGrid& grid = playing_->grid;
-        return KrPoint{grid.grid_x_origin + column * grid.square_size + grid.square_size / 2,
-                       grid.grid_y_origin + row * grid.square_size + grid.square_size / 2};
-    }
+    KrPoint Centre(int column, int row) const { return game_testing::CellCentre(playing_->grid, GridCell{column, row}); }
 
     Playing* playing_ = nullptr;
 };
@@ -139,6 +125,30 @@ TEST_F(SceneGameTest, RockonsFallAMinerSmashesOneAndAnExplosionClearsItsNeighbou
         for (int c = 2; c <= 4; ++c) expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '.';
     EXPECT_EQ(Board(), expected) << "the blast clears the square round it and nothing else";
     EXPECT_EQ(TheApp().m_Game.score, scoreBefore) << "smashes and blasts pay nothing";
+
+    // Three blue tuzzles land in the blast's hole; a drag across them makes
+    // a chain of two merges: 10 and then 20 points, no bonus (the board has
+    // empty cells outside their row and column).
+    for (int c = 2; c <= 4; ++c)
+        ASSERT_NE(playing_->grid.PlaceItem(std::make_unique<Tuzzle>(2, 0), GridCell{c, 4}), nullptr);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 500));
+    const KrPoint from = Centre(2, 4);
+    const KrPoint to = Centre(4, 4);
+    Game().Drag(from.x, from.y, to.x, to.y, (to.x - from.x) / 10);
+    EXPECT_EQ(TheApp().m_Game.score - scoreBefore, 10 + 20);
+    EXPECT_EQ(playing_->chainCount, 0) << "the move has ended";
+    EXPECT_EQ(playing_->m_MoveCoins, 0);
+    std::vector<std::string> merged = expected;
+    merged[4] = expected[4].substr(0, 2) + "..2" + expected[4].substr(5);
+    EXPECT_EQ(Board(), merged) << "the merged tuzzle sits where the drag ended";
+    auto* big = dynamic_cast<Tuzzle*>(playing_->grid.GetCell(4, 4));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->Amount(), 3);
+
+    // The move's end settles the board: it refills, and nothing more is paid.
+    ASSERT_TRUE(Game().StepUntil([&] { return !playing_->m_Settling && Settled() && !playing_->m_DropsPending; }, 3000));
+    for (const std::string& row : Board()) EXPECT_EQ(row.find('.'), std::string::npos) << row;
+    EXPECT_EQ(TheApp().m_Game.score - scoreBefore, 30);
 }
 
 }  // namespace
