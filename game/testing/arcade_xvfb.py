@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
@@ -29,12 +29,12 @@ def enter_arcade(game):
     """From the title through the town into the first Arcade level; the
     first screenshot of the running board."""
     at_title = game.wait_until(title.is_title, 180, "the title")
-    time.sleep(1)
+    pause(1)
     game.click(*title.PLAY)
     town = game.wait_until(lambda im: changed_fraction(im, at_title) > 0.6 and colourful(im), 60, "the town")
-    time.sleep(3)  # the map slides in
+    pause(3)  # the map slides in
     game.click(*play.TOWN_GATE)
-    time.sleep(2)  # the outline flies to the panel
+    pause(2)  # the outline flies to the panel
     game.click(*play.TOWN_PLAY)
     return game.wait_until(lambda im: play.is_play_screen(im, 30) and changed_fraction(im, town) > 0.5,
                            90, "the first Arcade board")
@@ -55,11 +55,11 @@ def play_moves(game, seconds, on_half=None, stop=None):
             break
         merges = play.find_merges(image)
         if not merges:
-            time.sleep(0.3)
+            pause(0.3)
             continue
         play.drag_cells(game, *merges[0])
         moves += 1
-        time.sleep(0.5)  # the merged piece settles and the drops fall
+        pause(0.5)  # the merged piece settles and the drops fall
     return moves
 
 
@@ -76,7 +76,7 @@ def main():
         play.prepare_player(home)
         with XGame(program, home) as game:
             start = enter_arcade(game)
-            time.sleep(1)
+            pause(1)
             start = game.shot(os.path.join(outdir, "arcade_start.png"))
             if not colourful(start):
                 failures.append("the first board is blank")
@@ -98,7 +98,7 @@ def main():
             moves += play_moves(game, GAME_OVER_SECONDS, stop=is_game_over)
             try:
                 game.wait_until(is_game_over, 5, "the game over")
-                time.sleep(3)  # the game-over letters fall
+                pause(3)  # the game-over letters fall
                 outcome = "game over"
             except XGameError:
                 outcome = "still playing"

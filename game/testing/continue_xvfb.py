@@ -77,7 +77,7 @@ def quiet_board(game, seconds=30):
             boards = (boards + [play.read_board(image)])[-3:]
             if len(boards) == 3 and all(play.same_board(b, boards[-1]) for b in boards[:-1]):
                 return image
-        time.sleep(0.5)
+        pause(0.5)
     raise XGameError("the board did not come to rest")
 
 

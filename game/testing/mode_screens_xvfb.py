@@ -12,10 +12,9 @@ and the board itself drawn.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import title_screens as title  # noqa: E402
 
 TOWN_PLAY = (429, 546)
@@ -56,23 +55,23 @@ def play_mode(program, outdir, mode, place):
         prepare(home, place)
         with XGame(program, home) as game:
             at_title = game.wait_until(title.is_title, 180, "the title")
-            time.sleep(1)
+            pause(1)
             game.click(*title.PLAY)
             town = game.wait_until(lambda im: changed_fraction(im, at_title) > 0.6 and colourful(im), 60,
                                    f"the town before {mode}")
-            time.sleep(3)
+            pause(3)
             town = game.grab()
             game.move(*TOWN_PLAY)
-            time.sleep(0.5)
+            pause(0.5)
             game.click(*TOWN_PLAY)
             if mode == "factory":
                 factory = game.wait_until(lambda im: changed_fraction(im, town) > 0.5 and colourful(im), 60,
                                           "the factory map")
-                time.sleep(3)
+                pause(3)
                 game.click(*FACTORY_FIRST_LEVEL)
                 town = factory
             game.wait_until(lambda im: is_play_screen(im, town), 90, f"the {mode} play screen")
-            time.sleep(4)  # the wipe ends, the level's label and the first drops come in
+            pause(4)  # the wipe ends, the level's label and the first drops come in
             image = game.shot(os.path.join(outdir, f"mode_{mode}.png"))
             if not is_play_screen(image, town):
                 raise XGameError(f"the {mode} screenshot is not the play screen")

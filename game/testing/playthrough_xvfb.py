@@ -162,7 +162,7 @@ def switch_screen_mode(p, name, want_full):
     while not check(game):
         if time.monotonic() > deadline:
             raise XGameError(f"the window did not become {'full screen' if want_full else 'a window'}: {game.size}")
-        time.sleep(0.3)
+        pause(0.3)
     image = p.step(name, title.is_title, f"the title {name}", least_change=0.0)
     if not check(game):
         raise XGameError(f"{name}: the window is {game.size}")
@@ -188,7 +188,7 @@ def close_program(p, timeout=60):
             game.click(*KEEP_ACCELERATION_NO)
             game.wait_exit(timeout)
             return
-        time.sleep(0.3)
+        pause(0.3)
 
 
 def is_acceleration_question(image):

@@ -9,10 +9,9 @@ good part of the title, and that Escape closes again.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import title_screens as title  # noqa: E402
 
 # A dialog changes at least this share of the screen.
@@ -21,7 +20,7 @@ LEAST_COVER = 0.15
 
 def open_from_menu(game, entry):
     game.click(*title.MENU)
-    time.sleep(0.6)
+    pause(0.6)
     game.click(*entry)
 
 
@@ -43,7 +42,7 @@ def main():
             try:
                 shot = game.wait_until(lambda im: changed_fraction(im, before) > LEAST_COVER
                                        and not title.is_title(im), 20, f"the {name} dialog")
-                time.sleep(0.5)  # let its opening draw settle
+                pause(0.5)  # let its opening draw settle
                 shot = game.shot(os.path.join(outdir, f"dialog_{name}.png"))
             except XGameError as error:
                 failures.append(str(error))

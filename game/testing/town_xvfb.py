@@ -10,10 +10,9 @@ each is drawn and differs from the one before.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import title_screens as title  # noqa: E402
 
 SHOP = (299, 571)            # the town's SHOP button
@@ -41,7 +40,7 @@ def main():
 
     def shot(game, name, before, least=0.1):
         image = game.wait_until(lambda im: changed_fraction(im, before) > least and colourful(im), 60, name)
-        time.sleep(1.5)  # let slides and fades finish
+        pause(1.5)  # let slides and fades finish
         image = game.shot(os.path.join(outdir, f"{name}.png"))
         shots.append(name)
         return image
@@ -50,29 +49,29 @@ def main():
         prepare(home)
         with XGame(program, home) as game:
             at_title = game.wait_until(title.is_title, 180, "the title")
-            time.sleep(1)
+            pause(1)
             game.click(*title.PLAY)
             town = shot(game, "town", at_title, 0.6)
-            time.sleep(3)
+            pause(3)
             game.click(*SHOP)
             shop = shot(game, "shop", town, 0.02)
-            time.sleep(2)
+            pause(2)
             game.move(*POWER_STATION_SLOT)
-            time.sleep(1)
+            pause(1)
             game.click(*POWER_STATION_SLOT)
             # The shop slides out, the Power Station is built, the map slides in.
-            time.sleep(12)
+            pause(12)
             game.move(*POWER_STATION)
-            time.sleep(1)
+            pause(1)
             game.click(*POWER_STATION)
-            time.sleep(2)
+            pause(2)
             built = game.grab()
             game.click(*TOWN_PLAY)
             factory = shot(game, "factory", built, 0.5)
-            time.sleep(2)
+            pause(2)
             game.click(*FIRST_LEVEL)
             # The glorp wipe covers the map and the first factory level starts.
-            time.sleep(6)
+            pause(6)
             shot(game, "factory_level", factory, 0.5)
     print("town_xvfb: " + ", ".join(shots) + " drawn")
 
