@@ -196,6 +196,9 @@ void GameHarness::StartAtTitle() {
         StepUntil([wipe] { return wipe->IsIdle(); }, 400);
     }
     if (State() != kIntroState) app_->SwitchToState(kIntroState);
+    // Buttons a game over suspended stay so until its done button is
+    // pressed; a test that left the game before that gives them back here.
+    while (!app_->suspendedButtonSets.empty()) app_->SuspendButtons(true);
     Step(1);
 }
 
