@@ -1,10 +1,18 @@
-// The town played through as a player would: a new player picks The Gate,
-// plays an Arcade game to its end, comes back to the town with the coins
-// the game paid and spends them in the shop.
+// The town played through as a player would, from the title, with the mouse:
+// PLAY, The Gate, the self-playing demonstration closed with OK, an Arcade
+// game played by drags until it has paid for a building, SAVE AND QUIT back
+// to the town with exactly the coins the game paid, and the building bought
+// in the shop with them.  And a player who owns the Power Station walks from
+// the title through the town to the factory map and into its first level.
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/app/tuzzles_base.h"
+#include "game/frontend/factory_intro_state.h"
+#include "game/frontend/intro.h"
+#include "game/frontend/tutorial_state.h"
 #include "game/frontend/vuzivedor.h"
 #include "game/playing/playing.h"
 #include "game/screen/factory_guide.h"
@@ -15,6 +23,9 @@
 namespace {
 
 using game_testing::GameTest;
+
+// The in-game menu's SAVE AND QUIT.
+constexpr int kSaveAndQuit = 6;
 
 class TownGameTest : public GameTest {
 protected:
@@ -34,86 +45,120 @@ protected:
         App().SelectPlayer(-1);
     }
     Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
+    int Coins(const char* key) { return App().GetProfileInt("COINS", key); }
+    void ClickOn(KrOverlay& overlay) {
+        Game().MouseMove(overlay.GetCenterX(), overlay.GetCenterY());
+        Game().Click(overlay.GetCenterX(), overlay.GetCenterY());
+    }
+    // The title's PLAY, once its buttons are there, then the town at rest.
+    void PlayFromTheTitle() {
+        Intro& title = *static_cast<Intro*>(App().GetState(kIntroState));
+        KrButton& play = title.Button(Intro::kPlayButton);
+        ASSERT_TRUE(Game().StepUntil([&] { return play.IsShown() && play.acceptsInput; }, 1000));
+        Game().Step(5);
+        ClickOn(play);
+        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+        SettleTown();
+    }
     void SettleTown() {
         ASSERT_EQ(Game().State(), kVuzivedorState);
-        ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating(); }, 1000));
+        ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
         if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) {
             App().m_pFactoryGuide->Close();
             Game().Step(60);
         }
     }
-    int Profile(const char* key) { return App().GetProfileInt("COINS", key); }
+    // A play location picked on the map, then the town's PLAY.
+    void PlayAt(int location) {
+        const int highlight = Town().locations[static_cast<std::size_t>(location)].highlight;
+        ASSERT_GE(highlight, 0);
+        ClickOn(Town().Highlights()[static_cast<std::size_t>(highlight)]);
+        ASSERT_EQ(Town().selected, location);
+        ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsSelectionFlying(); }, 200));
+        Game().Step(60);  // longer than a double click
+        ClickOn(Town().PlayButton());
+    }
 };
 
 TEST_F(TownGameTest, CoinsEarnedAtTheGateBuyTheBridge) {
     platform::SeedRandom(777);
-    App().SetProfileInt(nullptr, "ShowSelfPlayingDemo", 1);
-    App().SwitchToState(kVuzivedorState);
-    SettleTown();
-    App().SetProfileInt("COINS", "TotalCoins", 50);
-    const int coinsBefore = 50;
+    ASSERT_EQ(Coins("TotalCoins"), 0);
+    ASSERT_EQ(Coins("CoinsEarnedThisGame"), 0) << "a new player";
+    PlayFromTheTitle();
+    ASSERT_NO_FATAL_FAILURE(PlayAt(town::kTheGate));
 
-    // The Gate selected with the mouse, then PLAY.
-    LocationSelector& gate = Town().Highlights()[0];
-    Game().MouseMove(gate.GetCenterX(), gate.GetCenterY());
-    Game().Click(gate.GetCenterX(), gate.GetCenterY());
-    ASSERT_EQ(Town().selected, town::kTheGate);
-    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsSelectionFlying(); }, 200));
-    KrButton& play = Town().PlayButton();
-    Game().Click(play.GetCenterX(), play.GetCenterY());
-    ASSERT_TRUE(Game().WaitForState(kPlayingState, 2000));
+    // A new player first watches the demonstration; OK goes on to the game.
+    ASSERT_TRUE(Game().WaitForState(kTutorialState, 1000));
+    TutorialState& tutorial = *static_cast<TutorialState*>(App().GetState(kTutorialState));
+    ASSERT_TRUE(Game().StepUntil([&] { return tutorial.OkButton().IsShown(); }, 500));
+    Game().Step(30);
+    ClickOn(tutorial.OkButton());
+    ASSERT_TRUE(Game().WaitForState(kPlayingState, 1000));
     Playing& playing = Game().InGame();
     ASSERT_EQ(playing.gameType, kArcadeGame);
-    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
 
-    // Merges by the mouse; when the rockons have not filled the stack after
-    // a good while, it is topped up to its last place, as they would.
+    // Merges by the mouse until the game has paid the bridge's 50 coins; an
+    // award earned on the way shows its popup, which the player closes.
+    Game().AnswerDialogs(std::vector<int>(8, 1));
     game_testing::ScriptedPlayer player(Game(), playing);
-    const bool lost = player.PlayUntil([&] { return App().m_Game.gameOver || player.MovesPlayed() >= 80; }, 20000);
-    ASSERT_TRUE(lost);
-    ASSERT_GE(player.MovesPlayed(), 20);
-    if (!App().m_Game.gameOver) playing.SetStackHeight(6, true);
-    ASSERT_TRUE(Game().StepUntil([&] { return App().m_Game.gameOver; }, 50));
-    const int earned = Profile("CoinsEarnedThisGame");
+    ASSERT_TRUE(player.PlayUntil([&] { return Coins("CoinsEarnedThisGame") >= 50; }, 20000))
+        << player.MovesPlayed() << " moves paid " << Coins("CoinsEarnedThisGame") << " coins";
+    ASSERT_FALSE(App().m_Game.gameOver);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 2000));
+    const int earned = Coins("CoinsEarnedThisGame");
     EXPECT_GT(App().m_Game.score, 0);
 
-    // The done button: the score enters the table, the highscore screen
-    // shows it, and its dialog leads to the town.
-    KrOverlay& done = App().m_Overlays.GameOverDone;
-    ASSERT_TRUE(Game().StepUntil([&] { return done.IsShown(); }, 400));
-    Game().Step(5);
-    Game().AnswerDialogs({1});
-    Game().Click(done.GetCenterX(), done.GetCenterY());
-    // A score that enters the table shows the highscore screen, which leads
-    // to the town; otherwise the title follows and PLAY leads there.
-    ASSERT_TRUE(Game().StepUntil([&] { return Game().State() == kVuzivedorState || Game().State() == kIntroState; },
-                                 1000));
-    if (Game().State() == kIntroState) {
-        Game().Step(250);
-        Game().Click(400, 377);
-        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1500));
-    }
+    // MENU, SAVE AND QUIT: back to the town, which takes the game's coins.
+    Game().AnswerDialogs({kSaveAndQuit});
+    const int answered = Game().DialogsAnswered();
+    ClickOn(playing.m_MenuButton);
+    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 500)) << "menus answered: " << Game().DialogsAnswered() - answered;
     SettleTown();
-
-    // The town took the game's coins.
-    EXPECT_EQ(Profile("TotalCoins"), coinsBefore + earned);
-    EXPECT_EQ(Profile("CoinsEarnedThisGame"), 0);
-    ASSERT_TRUE(Game().StepUntil([&] { return Town().Cash().shownCoins == coinsBefore + earned; }, 2000));
+    EXPECT_EQ(Coins("TotalCoins"), earned);
+    EXPECT_EQ(Coins("CoinsEarnedThisGame"), 0);
+    ASSERT_TRUE(Game().StepUntil([&] { return Town().Cash().shownCoins == earned; }, 3000));
 
     // The shop: the bridge for 50 coins, bought with the mouse.
     Vuzivedor& t = Town();
-    KrFontButton& shop = t.ShopButton();
-    Game().Click(shop.GetCenterX(), shop.GetCenterY());
+    ClickOn(t.ShopButton());
     ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 400));
     auto& slot = t.Slots()[0];
     ASSERT_EQ(slot.location, town::kGlorpBridge);
-    Game().MouseMove(slot.button.GetCenterX(), slot.button.GetCenterY());
-    Game().Click(slot.button.GetCenterX(), slot.button.GetCenterY());
+    ClickOn(slot.button);
     EXPECT_TRUE(t.purchaseMade);
-    EXPECT_EQ(Profile("TotalCoins"), coinsBefore + earned - 50);
+    EXPECT_EQ(Coins("TotalCoins"), earned - 50);
     EXPECT_TRUE(static_cast<TuzzlesBase&>(App()).GetProfileFlag(nullptr, "BOUGHT_LOC1"));
     ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 600));
     EXPECT_TRUE(t.Buildings()[town::kGlorpBridge].IsEnabled());
+}
+
+TEST_F(TownGameTest, TheFactoryFromTheTitleThroughTheTownToItsFirstLevel) {
+    // A player who has bought the Power Station.
+    App().SetProfileInt(nullptr, "BOUGHT_LOC14", 1);
+    PlayFromTheTitle();
+    ASSERT_TRUE(Town().locations[town::kPowerStation].selectable);
+    ASSERT_NO_FATAL_FAILURE(PlayAt(town::kPowerStation));
+
+    // The screen fades to the factory map, on level 1 with its sunshine button.
+    ASSERT_TRUE(Game().WaitForState(kFactoryIntroState, 500));
+    auto& factory = *static_cast<FactoryIntroState*>(App().GetState(kFactoryIntroState));
+    KrButton& sunshine = factory.KindButton(FactoryIntroState::kSunshine);
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_ScreenFader.IsIdle() && sunshine.IsShown(); }, 500));
+    if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) {
+        App().m_pFactoryGuide->Close();
+        Game().Step(60);
+    }
+    ClickOn(sunshine);
+
+    // The glorp wipe leads into the first factory level, which starts.
+    ASSERT_TRUE(Game().WaitForState(kPlayingState, 500));
+    Playing& playing = Game().InGame();
+    EXPECT_EQ(playing.gameType, kFactoryGame);
+    EXPECT_EQ(playing.factorySubType, FactoryIntroState::kSunshine);
+    EXPECT_EQ(App().m_Game.level, 1);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.CanAcceptInput(); },
+                                 3000));
+    EXPECT_EQ(playing.m_LevelText.Text(), "SUNSHINE LEVEL");
 }
 
 }  // namespace
