@@ -69,6 +69,10 @@ void LayOutBusyScene(game_testing::GameHarness& game, Playing& p) {
 void BusyArcadeUpdate(benchmark::State& state) {
     game_testing::GameHarness& game = game_testing::GameHarness::Shared();
     game.StartAtTitle();
+    // The chains the scene is laid out with earn awards: their popups are
+    // closed as a player would (outside the timing, where the scene ends its
+    // move), or their modal loop would wait for a click for ever.
+    game.AnswerDialogs(std::vector<int>(100000, 1));
     Playing& p = game.StartMode(0, 1);
     if (!game.StepUntil([&] { return p.playSubstate == Playing::kPlaying; }, 3000)) {
         state.SkipWithError("the Arcade game did not start");
