@@ -263,17 +263,7 @@ TEST_F(SaveFlowTest, AContinuedGameDrawsAsItWasSaved) {
         ASSERT_FALSE(App().m_PendingSave);
         for (KrParticleSystem& system : App().m_ParticleSystems) system.RemoveAllEmitters();
         const game_testing::Frame after = Game().DrawFrame();
-        int changed = 0;
-        KrRect box{800, 600, 0, 0};
-        for (int y = 0; y < before.height; ++y)
-            for (int x = 0; x < before.width; ++x)
-                if ((after.At(x, y) ^ before.At(x, y)) & 0xFFFFFFu) {
-                    ++changed;
-                    box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-                                 std::max(box.bottom, y)};
-                }
-        EXPECT_EQ(changed, 0) << "changed within " << box.left << "," << box.top << " - " << box.right << ","
-                              << box.bottom;
+        EXPECT_EQ(after.DifferenceFrom(before).pixels, 0) << after.DifferenceFrom(before).Describe();
         platform::RemoveFile(App().SavePath(type));
         Game().StartAtTitle();
     }

@@ -396,15 +396,7 @@ TEST_P(PlayingObjectsModeTest, AGameSavedMidPlayReadsBackAsItWasAndDrawsTheSame)
     const game_testing::Frame again = Game().DrawFrame();
     // The same picture, pixel for pixel (particles, which a save leaves
     // out, were cleared before the first drawing).
-    int changed = 0;
-    KrRect box{800, 600, 0, 0};
-    for (int y = 0; y < drawn.height; ++y)
-        for (int x = 0; x < drawn.width; ++x)
-            if ((again.At(x, y) ^ drawn.At(x, y)) & 0xFFFFFFu) {
-                ++changed;
-                box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-            }
-    EXPECT_EQ(changed, 0) << "changed within " << box.left << "," << box.top << " - " << box.right << "," << box.bottom;
+    EXPECT_EQ(again.DifferenceFrom(drawn).pixels, 0) << again.DifferenceFrom(drawn).Describe();
 
     // The game goes on.
     Game().Step(200);

@@ -90,6 +90,25 @@ double Frame::ShareChangedFrom(const Frame& other, const KrRect& area) const {
     return inside == 0 ? 0.0 : static_cast<double>(changed) / inside;
 }
 
+Frame::Difference Frame::DifferenceFrom(const Frame& other) const {
+    Difference d;
+    KrRect box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((At(x, y) ^ other.At(x, y)) & 0xFFFFFFu) {
+                ++d.pixels;
+                box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+            }
+    if (d.pixels > 0) d.box = box;
+    return d;
+}
+
+std::string Frame::Difference::Describe() const {
+    if (pixels == 0) return "none";
+    return std::to_string(pixels) + " pixels within " + std::to_string(box.left) + "," + std::to_string(box.top) +
+           " - " + std::to_string(box.right) + "," + std::to_string(box.bottom);
+}
+
 // ---- The faked platform.
 
 struct GameHarness::Environment {

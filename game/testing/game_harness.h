@@ -97,6 +97,14 @@ struct Frame {
     // The share (0..1) of a grid of every fourth pixel inside the rectangle
     // that differs from the other frame (alpha ignored).
     double ShareChangedFrom(const Frame& other, const KrRect& area) const;
+    // Every pixel that differs from the other frame of the same size (alpha
+    // ignored), and the rectangle around them, "none" when there are none.
+    struct Difference {
+        int pixels = 0;
+        KrRect box{0, 0, 0, 0};
+        std::string Describe() const;
+    };
+    Difference DifferenceFrom(const Frame& other) const;
 };
 
 class GameHarness {
