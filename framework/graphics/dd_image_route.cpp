@@ -64,9 +64,6 @@ void MirroredCopy(MemoryImage& source, const Rect& src, MemoryImage* out) {
     out->SetBits(mirrored.data(), src.width, src.height, true);
 }
 
-// The largest side of the scaled copy a 2D stretched rotation makes.
-constexpr int kMaxScaledSide = 4096;
-
 // The rectangle scaled to w x h: each pixel takes the source pixel under its
 // centre, whatever form the source's pixels have.
 void ScaledCopy(MemoryImage& source, const Rect& src, int w, int h, MemoryImage* out) {
@@ -206,18 +203,28 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
         return;
     }
     // The 2D path: src scaled to w x h (each pixel the source pixel under its
-    // centre), then turned by this image's rotation road with the pivot
-    // landing on (x, y).  Sizes above kMaxScaledSide draw nothing.
+    // centre), then turned as the rotation road turns, with the pivot
+    // landing on (x, y).  Sizes above kMaxStretchRotateSide draw nothing.
     auto* from = dynamic_cast<MemoryImage*>(source);
     const double wide = std::isfinite(w) ? std::round(w) : 0.0;
     const double high = std::isfinite(h) ? std::round(h) : 0.0;
-    if (from == nullptr || src.width <= 0 || src.height <= 0 || wide < 1 || high < 1 || wide > kMaxScaledSide ||
-        high > kMaxScaledSide || Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
+    if (from == nullptr || src.width <= 0 || src.height <= 0 || wide < 1 || high < 1 ||
+        wide > kMaxStretchRotateSide || high > kMaxStretchRotateSide ||
+        Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
         return;
+    if (lockForbidden) return;
+    const int scaledWidth = static_cast<int>(wide), scaledHeight = static_cast<int>(high);
+    const float pivotX = static_cast<float>(centreX) * static_cast<float>(scaledWidth) / static_cast<float>(src.width);
+    const float pivotY =
+        static_cast<float>(centreY) * static_cast<float>(scaledHeight) / static_cast<float>(src.height);
+    if (NeedsMemoryRoad(false) || GetSurface() == nullptr) {
+        // In memory the scaled rectangle is read in place.
+        StretchRotateInMemory(*from, x - pivotX, y - pivotY, src, scaledWidth, scaledHeight, clip, colour, mode, angle,
+                              pivotX, pivotY);
+        return;
+    }
     MemoryImage scaled(app);
-    ScaledCopy(*from, src, static_cast<int>(wide), static_cast<int>(high), &scaled);
-    const float pivotX = static_cast<float>(centreX) * static_cast<float>(scaled.width) / static_cast<float>(src.width);
-    const float pivotY = static_cast<float>(centreY) * static_cast<float>(scaled.height) / static_cast<float>(src.height);
+    ScaledCopy(*from, src, scaledWidth, scaledHeight, &scaled);
     BltRotated(&scaled, x - pivotX, y - pivotY, Rect(0, 0, scaled.width, scaled.height), clip, colour, mode, angle,
                pivotX, pivotY);
 }

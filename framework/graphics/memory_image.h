@@ -113,6 +113,11 @@ public:
     void TransformInMemory(MemoryImage& source, float x, float y, const Rect& src, const Rect& clip,
                            const Rgba& colour, int mode, double angle, float centreX, float centreY, double scaleX,
                            double scaleY, bool mirrored);
+    // src of source scaled to wide x high (point-sampled) and turned
+    // (StretchRotatePixels) into these pixels, without a scaled copy.
+    void StretchRotateInMemory(MemoryImage& source, float x, float y, const Rect& src, int wide, int high,
+                               const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                               float centreY);
     // True while the palettised form holds the pixels.
     bool IsPalettised() const { return palette && paletteIndices; }
     int PixelCount() const { return width > 0 && height > 0 ? width * height : 0; }

@@ -8,6 +8,23 @@
 #include "framework/graphics/stretch_blit.h"
 
 namespace Pyxa {
+namespace {
+
+// The box a turned draw's rows lie in, a pixel wider all round; empty when
+// it draws nothing.
+Rect TouchedBox(const PixelTarget& target, const Rect& clip, float x, float y, double angle, float centreX,
+                float centreY, double scaleX, double scaleY, const Rect& src) {
+    DRect box;
+    if (!std::isfinite(angle) || !ScalesUsable(scaleX, scaleY) ||
+        !TransformedBounds(Rect::Intersection(clip, target.Bounds()), x, y, angle, centreX, centreY,
+                           static_cast<float>(scaleX), static_cast<float>(scaleY), src, &box))
+        return Rect();
+    const int left = static_cast<int>(std::floor(box.x)) - 1, top = static_cast<int>(std::floor(box.y)) - 1;
+    return Rect(left, top, static_cast<int>(std::ceil(box.x + box.width)) + 2 - left,
+                static_cast<int>(std::ceil(box.y + box.height)) + 2 - top);
+}
+
+}  // namespace
 
 void MemoryImage::BltSubpixel(Image* source, float x, float y, const Rect& src, const Rect& clip,
                               const Rgba& colour, int mode) {
@@ -37,9 +54,19 @@ void MemoryImage::TransformInMemory(MemoryImage& source, float x, float y, const
                                     const Rgba& colour, int mode, double angle, float centreX, float centreY,
                                     double scaleX, double scaleY, bool mirrored) {
     source.RescanTransparency();
-    TransformPixels(DrawTarget(), source.SourcePixels(), x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
+    const PixelTarget target = DrawTarget();
+    TransformPixels(target, source.SourcePixels(), x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
                     scaleY, mirrored);
-    MarkBitsChanged();
+    MarkBitsChangedIn(TouchedBox(target, clip, x, y, angle, centreX, centreY, scaleX, scaleY, src));
+}
+
+void MemoryImage::StretchRotateInMemory(MemoryImage& source, float x, float y, const Rect& src, int wide, int high,
+                                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                        float centreY) {
+    const PixelTarget target = DrawTarget();
+    StretchRotatePixels(target, source.SourcePixels(), x, y, src, wide, high, clip, colour, mode, angle, centreX,
+                        centreY);
+    MarkBitsChangedIn(TouchedBox(target, clip, x, y, angle, centreX, centreY, 1.0, 1.0, Rect(0, 0, wide, high)));
 }
 
 void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip,

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "framework/graphics/memory_image.h"
+#include "framework/graphics/rotated_blit.h"
 #include "framework/graphics/stretch_blit.h"
 #include "framework/graphics/testing/fake_image_host.h"
 
@@ -99,6 +101,64 @@ TEST(MemoryImageRotateTest, TintWithZeroAlphaLeavesPixelsAlone) {
     auto dest = Filled(8, 8, 0x00000000);
     dest->BltRotated(source.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Rgba(255, 255, 255, 0), 0, 0.3, 1, 1);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(dest->GetBits()[i], 0u);
+}
+
+// The scaled rectangle read in place draws exactly what turning an explicit
+// point-sampled copy of it draws: translucent pixels, a sub-rectangle,
+// enlarged and reduced, tinted, faded and added, over a translucent target.
+TEST(MemoryImageRotateTest, StretchRotateInPlaceMatchesTurningAScaledCopy) {
+    const int W = 9, H = 7;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            pixels.push_back(static_cast<uint32_t>((x * 29 + y * 31) % 256) << 24 | (23u * x) << 16 | (31u * y) << 8 |
+                             static_cast<uint32_t>((x * y * 13) % 256));
+    auto source = MakeImage(W, H, pixels);
+    struct Case {
+        Rect src;
+        int wide, high;
+        double angle;
+        Rgba colour;
+        int mode;
+        Rect clip;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, W, H), 21, 16, 0.7, Rgba::White, 0, Rect(0, 0, 40, 40)},
+        {Rect(2, 1, 6, 5), 5, 4, -2.4, Rgba::White, 0, Rect(0, 0, 40, 40)},
+        {Rect(1, 1, 7, 6), 30, 11, 1.5707963267948966, Rgba(200, 90, 40, 170), 0, Rect(0, 0, 40, 40)},
+        {Rect(0, 2, 9, 5), 17, 23, 3.0, Rgba(255, 255, 255, 60), 1, Rect(0, 0, 40, 40)},
+        {Rect(0, 0, W, H), 25, 25, 0.2, Rgba(120, 255, 30, 255), 1, Rect(6, 9, 17, 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wide * 100 + c.high);
+        std::vector<uint32_t> scaled;
+        for (int j = 0; j < c.high; ++j)
+            for (int i = 0; i < c.wide; ++i)
+                scaled.push_back(pixels[static_cast<size_t>(
+                    (c.src.y + std::min(c.src.height - 1, static_cast<int>((j + 0.5) * c.src.height / c.high))) * W +
+                    c.src.x + std::min(c.src.width - 1, static_cast<int>((i + 0.5) * c.src.width / c.wide)))]);
+        auto copy = MakeImage(c.wide, c.high, scaled);
+        const float pivotX = c.wide / 2.0f, pivotY = c.high / 2.0f;
+        auto expected = Filled(40, 40, 0x80406080u);
+        auto actual = Filled(40, 40, 0x80406080u);
+        expected->BltRotated(copy.get(), 20 - pivotX, 19 - pivotY, Rect(0, 0, c.wide, c.high), c.clip, c.colour,
+                             c.mode, c.angle, pivotX, pivotY);
+        actual->StretchRotateInMemory(*source, 20 - pivotX, 19 - pivotY, c.src, c.wide, c.high, c.clip, c.colour,
+                                      c.mode, c.angle, pivotX, pivotY);
+        int changed = 0;
+        for (int i = 0; i < 40 * 40; ++i) {
+            ASSERT_EQ(actual->GetBits()[i], expected->GetBits()[i]) << i % 40 << "," << i / 40;
+            changed += actual->GetBits()[i] != 0x80406080u;
+        }
+        EXPECT_GT(changed, 0);
+    }
+    // Sizes beyond the limit or empty draw nothing.
+    auto blank = Filled(8, 8, 0xFF000000u);
+    blank->StretchRotateInMemory(*source, 0, 0, Rect(0, 0, W, H), kMaxStretchRotateSide + 1, 4, Rect(0, 0, 8, 8),
+                                 Rgba::White, 0, 0.5, 4, 4);
+    blank->StretchRotateInMemory(*source, 0, 0, Rect(0, 0, W, H), 0, 4, Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 4, 4);
+    blank->StretchRotateInMemory(*source, 0, 0, Rect(3, 0, W, H), 8, 8, Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 4, 4);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(blank->GetBits()[i], 0xFF000000u);
 }
 
 TEST(MemoryImageStretchTest, FastStretchRepeatsEachPixelInABlock) {

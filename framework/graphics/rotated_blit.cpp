@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
@@ -72,12 +73,17 @@ struct InverseMap {
     double kx = 1, ky = 1;
     bool mirrored = false;
     bool exactSpans = false;  // NarrowSpanExact instead of NarrowSpan
+    // A point-sampled scale of the rectangle read in place: the source
+    // offsets of the scaled rows and columns (one entry past the last
+    // repeating the last), and no scale in kx, ky.
+    const size_t* rowStart = nullptr;
+    const size_t* columnAt = nullptr;
 };
 
-template <typename Reader>
+template <bool kTables, typename Reader>
 void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t stride, int W, int H, const DRect& box,
                 float x, float y, float centreX, float centreY, double angle, const RotationColour& colour,
-                const InverseMap& map = {}) {
+                const InverseMap& map) {
     const double c = std::cos(angle), s = std::sin(angle);
     const int64_t cs = TruncToInt(c * map.kx * 65536.0), sn = TruncToInt(s * map.ky * 65536.0);
     const int left = TruncToInt(box.x), top = TruncToInt(box.y);
@@ -104,9 +110,17 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
         fy += lo * sn;
         uint32_t* d = dest.Row(row) + left;
         for (int64_t k = lo; k <= hi; ++k, fx += cs, fy += sn) {
-            const size_t at = origin + static_cast<size_t>(fy >> 16) * stride + column(fx);
-            const size_t next = map.mirrored ? at - 1 : at + 1;
-            const uint32_t p00 = src[at], p01 = src[next], p10 = src[at + stride], p11 = src[next + stride];
+            uint32_t p00, p01, p10, p11;
+            if constexpr (kTables) {
+                const size_t* rowAt = map.rowStart + (fy >> 16);
+                const size_t* columnAt = map.columnAt + (fx >> 16);
+                p00 = src[rowAt[0] + columnAt[0]], p01 = src[rowAt[0] + columnAt[1]];
+                p10 = src[rowAt[1] + columnAt[0]], p11 = src[rowAt[1] + columnAt[1]];
+            } else {
+                const size_t at = origin + static_cast<size_t>(fy >> 16) * stride + column(fx);
+                const size_t next = map.mirrored ? at - 1 : at + 1;
+                p00 = src[at], p01 = src[next], p10 = src[at + stride], p11 = src[next + stride];
+            }
             const uint32_t tx = static_cast<uint32_t>((fx & 0xFFFE) + 1), ty = static_cast<uint32_t>((fy & 0xFFFE) + 1);
             uint32_t w00 = ((((65536 - tx) * (65536 - ty)) >> 16) * ArgbAlpha(p00)) >> 16;
             uint32_t w01 = (((tx * (65536 - ty)) >> 16) * ArgbAlpha(p01)) >> 16;
@@ -213,6 +227,9 @@ bool TransformedBounds(const Rect& clip, float x, float y, double angle, float c
 static void TurnPixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY,
                        double scaleX, double scaleY, bool mirrored, bool exactSpans);
+static void DrawTurnedRows(const PixelTarget& dest, const PixelSource& source, size_t origin, int W, int H,
+                           const DRect& box, float x, float y, float centreX, float centreY, double angle,
+                           const Rgba& colour, int mode, const InverseMap& map);
 
 void RotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
                   const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY) {
@@ -236,6 +253,13 @@ static void TurnPixels(const PixelTarget& dest, const PixelSource& source, float
                            static_cast<float>(scaleX), static_cast<float>(scaleY), sourceRect, &box))
         return;
     const InverseMap map{1.0 / scaleX, 1.0 / scaleY, mirrored, exactSpans};
+    DrawTurnedRows(dest, source, source.Offset(sourceRect.x, sourceRect.y), sourceRect.width, sourceRect.height, box, x,
+                   y, centreX, centreY, angle, colour, mode, map);
+}
+
+static void DrawTurnedRows(const PixelTarget& dest, const PixelSource& source, size_t origin, int W, int H,
+                           const DRect& box, float x, float y, float centreX, float centreY, double angle,
+                           const Rgba& colour, int mode, const InverseMap& map) {
     RotationColour rc{};
     rc.white = colour.IsWhite();
     rc.additive = mode != kDrawModeNormal;
@@ -244,11 +268,46 @@ static void TurnPixels(const PixelTarget& dest, const PixelSource& source, float
     rc.kRed = (rc.alpha * rc.red) / 255, rc.kGreen = (rc.alpha * rc.green) / 255, rc.kBlue = (rc.alpha * rc.blue) / 255;
     // A fully faded picture leaves every pixel as it was, either way it composes.
     if (!rc.white && rc.alpha == 0) return;
-    const size_t origin = source.Offset(sourceRect.x, sourceRect.y);
     WithReader(source, [&](auto reader) {
-        RotateRows(dest, reader, origin, static_cast<size_t>(source.width), sourceRect.width, sourceRect.height, box,
-                   x, y, centreX, centreY, angle, rc, map);
+        if (map.rowStart != nullptr)
+            RotateRows<true>(dest, reader, origin, static_cast<size_t>(source.width), W, H, box, x, y, centreX, centreY,
+                             angle, rc, map);
+        else
+            RotateRows<false>(dest, reader, origin, static_cast<size_t>(source.width), W, H, box, x, y, centreX,
+                              centreY, angle, rc, map);
     });
+}
+
+void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                         int wide, int high, const Rect& clip, const Rgba& colour, int mode, double angle,
+                         float centreX, float centreY) {
+    if (source.IsEmpty() || sourceRect.width <= 0 || sourceRect.height <= 0 ||
+        Rect::Intersection(sourceRect, source.Bounds()) != sourceRect)
+        return;
+    if (wide < 1 || high < 1 || wide > kMaxStretchRotateSide || high > kMaxStretchRotateSide) return;
+    if (!std::isfinite(angle)) return;
+    const Rect scaledRect(0, 0, wide, high);
+    DRect box;
+    if (!RotatedBounds(Rect::Intersection(clip, dest.Bounds()), x, y, angle, centreX, centreY, scaledRect, &box))
+        return;
+    // Pixel i of a scaled row is the source pixel under its centre.
+    thread_local std::vector<size_t> rowStart, columnAt;
+    rowStart.resize(static_cast<size_t>(high) + 1);
+    columnAt.resize(static_cast<size_t>(wide) + 1);
+    for (int j = 0; j < high; ++j) {
+        const int sy =
+            sourceRect.y + std::min(sourceRect.height - 1, static_cast<int>((j + 0.5) * sourceRect.height / high));
+        rowStart[static_cast<size_t>(j)] = source.Offset(0, sy);
+    }
+    for (int i = 0; i < wide; ++i)
+        columnAt[static_cast<size_t>(i)] = static_cast<size_t>(
+            sourceRect.x + std::min(sourceRect.width - 1, static_cast<int>((i + 0.5) * sourceRect.width / wide)));
+    rowStart[static_cast<size_t>(high)] = rowStart[static_cast<size_t>(high) - 1];
+    columnAt[static_cast<size_t>(wide)] = columnAt[static_cast<size_t>(wide) - 1];
+    InverseMap map;
+    map.rowStart = rowStart.data();
+    map.columnAt = columnAt.data();
+    DrawTurnedRows(dest, source, 0, wide, high, box, x, y, centreX, centreY, angle, colour, mode, map);
 }
 
 }  // namespace Pyxa

@@ -51,4 +51,14 @@ void TransformPixels(const PixelTarget& dest, const PixelSource& source, float x
                      const Rect& clip, const Rgba& colour, int mode, double angle, float centreX, float centreY,
                      double scaleX, double scaleY, bool mirrored);
 
+// RotatePixels of sourceRect first scaled to wide x high, each pixel of the
+// scaled rectangle the source pixel under its centre, read in place (no
+// scaled copy is made): (x, y), the centre and the rotated box are those of
+// the scaled rectangle.  Sizes outside [1, kMaxStretchRotateSide] draw
+// nothing.
+inline constexpr int kMaxStretchRotateSide = 4096;
+void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
+                         int wide, int high, const Rect& clip, const Rgba& colour, int mode, double angle,
+                         float centreX, float centreY);
+
 }  // namespace Pyxa
