@@ -2,8 +2,10 @@
 // PLAY, The Gate, the self-playing demonstration closed with OK, an Arcade
 // game played by drags until it has paid for a building, SAVE AND QUIT back
 // to the town with exactly the coins the game paid, and the building bought
-// in the shop with them.  And a player who owns the Power Station walks from
-// the title through the town to the factory map and into its first level.
+// in the shop with them.  A player who owns The Temple walks there from the
+// title, plays a Karma level to its end and brings its coins back to the
+// shop.  And a player who owns the Power Station walks from the title
+// through the town to the factory map and into its first level.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,9 @@ using game_testing::GameTest;
 
 // The in-game menu's SAVE AND QUIT.
 constexpr int kSaveAndQuit = 6;
+// Offered once the bridge and The Temple are bought.
+constexpr int kBridgeLights = 2;
+constexpr int kLandscaping = 4;
 
 class TownGameTest : public GameTest {
 protected:
@@ -130,6 +135,71 @@ TEST_F(TownGameTest, CoinsEarnedAtTheGateBuyTheBridge) {
     EXPECT_TRUE(static_cast<TuzzlesBase&>(App()).GetProfileFlag(nullptr, "BOUGHT_LOC1"));
     ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 600));
     EXPECT_TRUE(t.Buildings()[town::kGlorpBridge].IsEnabled());
+}
+
+TEST_F(TownGameTest, AKarmaLevelWonAtTheTemplePaysForThePowerStation) {
+    // A player who has bought the bridge and The Temple behind it.
+    App().SetProfileInt(nullptr, "BOUGHT_LOC1", 1);
+    App().SetProfileInt(nullptr, "BOUGHT_LOC3", 1);
+    ASSERT_EQ(Coins("TotalCoins"), 0);
+    PlayFromTheTitle();
+    ASSERT_TRUE(Town().locations[town::kTheTemple].selectable);
+    platform::SeedRandom(4242);
+    ASSERT_NO_FATAL_FAILURE(PlayAt(town::kTheTemple));
+
+    // The glorp wipe leads straight into the first Karma level.
+    ASSERT_TRUE(Game().WaitForState(kPlayingState, 1000));
+    Playing& playing = Game().InGame();
+    ASSERT_EQ(playing.gameType, kKarmaGame);
+    EXPECT_EQ(App().m_Game.level, 1);
+    EXPECT_FALSE(App().m_Game.expert) << "a mode's first game is Normal";
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+    EXPECT_EQ(Coins("CoinsEarnedThisGame"), 0);
+
+    // Merges by the mouse until the chamber is full and the level ends; an
+    // award earned on the way shows its popup, which the player closes.
+    Game().AnswerDialogs(std::vector<int>(8, 1));
+    game_testing::ScriptedPlayer player(Game(), playing);
+    ASSERT_TRUE(player.PlayUntil([&] { return playing.playSubstate == Playing::kLevelDone || App().m_Game.level > 1; },
+                                 60000))
+        << player.MovesPlayed() << " moves, chamber full: " << playing.m_Chamber->IsFull();
+    ASSERT_FALSE(App().m_Game.gameOver);
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_Game.level == 2; }, 700));
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.CanAcceptInput(); },
+                                 3000));
+    const int earned = Coins("CoinsEarnedThisGame");
+    EXPECT_GT(earned, 0);
+    EXPECT_GT(App().m_Game.score, 0);
+
+    // MENU, SAVE AND QUIT: back to the town, which takes the game's coins.
+    Game().AnswerDialogs({kSaveAndQuit});
+    const int answered = Game().DialogsAnswered();
+    ClickOn(playing.m_MenuButton);
+    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 500)) << "menus answered: " << Game().DialogsAnswered() - answered;
+    SettleTown();
+    EXPECT_EQ(Coins("TotalCoins"), earned);
+    EXPECT_EQ(Coins("CoinsEarnedThisGame"), 0);
+    ASSERT_TRUE(Game().StepUntil([&] { return Town().Cash().shownCoins == earned; }, 3000));
+
+    // The shop offers what the bridge and The Temple unlocked, in table
+    // order: the bridge lights, the landscaping and the Power Station; the
+    // Power Station's 250 coins bought with the mouse, and it can be played.
+    Vuzivedor& t = Town();
+    ClickOn(t.ShopButton());
+    ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 400));
+    ASSERT_EQ(t.Slots()[0].location, kBridgeLights);
+    ASSERT_EQ(t.Slots()[1].location, kLandscaping);
+    auto& slot = t.Slots()[2];
+    ASSERT_EQ(slot.location, town::kPowerStation);
+    ASSERT_EQ(t.locations[town::kPowerStation].price, 250);
+    ASSERT_GE(earned, 250) << "the level paid for the Power Station";
+    ClickOn(slot.button);
+    EXPECT_TRUE(t.purchaseMade);
+    EXPECT_EQ(Coins("TotalCoins"), earned - 250);
+    EXPECT_TRUE(static_cast<TuzzlesBase&>(App()).GetProfileFlag(nullptr, "BOUGHT_LOC14"));
+    ASSERT_TRUE(Game().StepUntil([&] { return !t.IsAnimating(); }, 1500));
+    EXPECT_TRUE(t.Buildings()[town::kPowerStation].IsEnabled());
+    EXPECT_TRUE(t.locations[town::kPowerStation].selectable);
 }
 
 TEST_F(TownGameTest, TheFactoryFromTheTitleThroughTheTownToItsFirstLevel) {
