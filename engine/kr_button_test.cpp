@@ -11,6 +11,7 @@
 #include "engine/testing/overlay_fixture.h"
 #include "platform/clock.h"
 #include "sound/sound_handle.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -32,10 +33,15 @@ private:
 class ButtonTest : public OverlayTest {
 protected:
     ButtonTest() {
+        // An application shut down by an earlier test silences all sound.
+        SoundOn = true;
         clickSound.SetSound(std::make_unique<CountingSound>(&clicks));
         SetEngineClickSound(&clickSound);
     }
-    ~ButtonTest() override { SetEngineClickSound(nullptr); }
+    ~ButtonTest() override {
+        SetEngineClickSound(nullptr);
+        SoundOn = soundWasOn;
+    }
     // A 10-pixel-wide one-column strip of the button's tiles at (100, 100).
     void Strip(KrButton& b, int flags) {
         const int tiles = KrButton::TileCount(flags);
@@ -49,6 +55,7 @@ protected:
         host.mouseY = y;
     }
 
+    const bool soundWasOn = SoundOn;
     platform::ScopedManualClock clock{10000};
     int clicks = 0;
     SoundHandle clickSound;
