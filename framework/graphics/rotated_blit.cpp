@@ -34,28 +34,6 @@ bool NarrowSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, int64_t*
     return true;
 }
 
-// The columns [*first, *last] of one row whose samples keep their whole
-// 2 x 2 neighbourhood inside an extent of n pixels (sample positions 0 to
-// n - 1, exclusive), for a start position f and a step per column (16.16);
-// false when the row draws nothing.  The general transformed draw narrows
-// with this, which loses only the half pixel at each edge the filter cannot
-// reach, however far the picture is magnified.
-bool NarrowSpanExact(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
-    const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
-    if (hi < lo) return false;
-    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
-    const auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a < 0) == (b < 0)) ? 1 : 0); };
-    if (step > 0) {
-        *first = std::max(*first, ceilDiv(lo - f, step));
-        *last = std::min(*last, floorDiv(hi - f, step));
-    } else if (step < 0) {
-        *first = std::max(*first, ceilDiv(hi - f, step));
-        *last = std::min(*last, floorDiv(lo - f, step));
-    } else if (f < lo || f > hi) {
-        return false;
-    }
-    return *first <= *last;
-}
 
 struct RotationColour {
     bool white;
@@ -72,7 +50,7 @@ struct RotationColour {
 struct InverseMap {
     double kx = 1, ky = 1;
     bool mirrored = false;
-    bool exactSpans = false;  // NarrowSpanExact instead of NarrowSpan
+    bool exactSpans = false;  // NarrowSampleSpan instead of NarrowSpan
     // A point-sampled scale of the rectangle read in place: the source
     // offsets of the scaled rows and columns (one entry past the last
     // repeating the last), and no scale in kx, ky.
@@ -103,7 +81,7 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
         int64_t fy = TruncToInt(65536.0 * ((s * X + c * Y) * map.ky + centreY));
         int64_t lo = 0, hi = lastColumn;
         const bool inside = map.exactSpans
-                                ? NarrowSpanExact(fx, cs, W, &lo, &hi) && NarrowSpanExact(fy, sn, H, &lo, &hi)
+                                ? NarrowSampleSpan(fx, cs, W, &lo, &hi) && NarrowSampleSpan(fy, sn, H, &lo, &hi)
                                 : NarrowSpan(fx, cs, W, false, &lo, &hi) && NarrowSpan(fy, sn, H, true, &lo, &hi);
         if (!inside || hi < lo) continue;
         fx += lo * cs;
@@ -184,6 +162,23 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
 }
 
 }  // namespace
+
+bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
+    const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
+    if (hi < lo) return false;
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+    const auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a < 0) == (b < 0)) ? 1 : 0); };
+    if (step > 0) {
+        *first = std::max(*first, ceilDiv(lo - f, step));
+        *last = std::min(*last, floorDiv(hi - f, step));
+    } else if (step < 0) {
+        *first = std::max(*first, ceilDiv(hi - f, step));
+        *last = std::min(*last, floorDiv(lo - f, step));
+    } else if (f < lo || f > hi) {
+        return false;
+    }
+    return *first <= *last;
+}
 
 bool ScalesUsable(double scaleX, double scaleY) {
     const auto usable = [](double k) { return std::isfinite(k) && k >= kMinTransformScale && k <= kMaxTransformScale; };

@@ -2,6 +2,8 @@
 // Bilinear rotated blits of 32-bit ARGB pixels in 16.16 fixed point, and the
 // rotated bounding box shared with the display image.
 
+#include <cstdint>
+
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
 #include "framework/graphics/pixel_view.h"
@@ -27,6 +29,14 @@ struct DRect {
 // that corner.  Computed in single precision.  False when the box is empty.
 bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centreX, float centreY,
                    const Rect& sourceRect, DRect* box);
+
+// The columns [*first, *last] of one row whose samples keep their whole
+// 2 x 2 neighbourhood inside an extent of n pixels (sample positions 0 to
+// n - 1, exclusive), for a start position f and a step per column (16.16);
+// false when the row draws nothing.  The general transformed draw narrows
+// with this, which loses only the half pixel at each edge the filter cannot
+// reach, however far the picture is magnified.
+bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last);
 
 // Draws sourceRect of source rotated as RotatedBounds describes, bilinear
 // filtered; mode 0 composes normally, any other mode adds.  Samples whose

@@ -10,6 +10,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/draw_mode.h"
+#include "framework/graphics/rotated_blit.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_view.h"
 #include "framework/graphics/stretch_blit.h"
@@ -43,28 +44,6 @@ bool NarrowResampleSpan(int64_t f, int64_t step, int64_t n, bool fallingToZero, 
     return true;
 }
 
-// The columns [*first, *last] of one row whose samples keep their whole
-// 2 x 2 neighbourhood inside an extent of n pixels (sample positions 0 to
-// n - 1, exclusive), for a start position f and a step per column (16.16);
-// false when the row draws nothing.  The general transformed draw narrows
-// with this, which loses only the half pixel at each edge the filter cannot
-// reach, however far the picture is magnified.
-bool NarrowResampleSpanExact(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
-    const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
-    if (hi < lo) return false;
-    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
-    const auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a < 0) == (b < 0)) ? 1 : 0); };
-    if (step > 0) {
-        *first = std::max(*first, ceilDiv(lo - f, step));
-        *last = std::min(*last, floorDiv(hi - f, step));
-    } else if (step < 0) {
-        *first = std::max(*first, ceilDiv(hi - f, step));
-        *last = std::min(*last, floorDiv(lo - f, step));
-    } else if (f < lo || f > hi) {
-        return false;
-    }
-    return *first <= *last;
-}
 
 enum class Composition { kGeneric, k565, k555, k32Order, kTinted, kAdditive };
 
@@ -144,7 +123,7 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage& source, fl
             int64_t sy = TruncToInt(((a * sinD + b * cosD) * ky + centreY) * 65536.0);
             int64_t first = 0, last = lastColumn;
             const bool inside =
-                exactSpans ? NarrowResampleSpanExact(sx, cosF, W, &first, &last) && NarrowResampleSpanExact(sy, sinF, H, &first, &last)
+                exactSpans ? NarrowSampleSpan(sx, cosF, W, &first, &last) && NarrowSampleSpan(sy, sinF, H, &first, &last)
                            : NarrowResampleSpan(sx, cosF, W, false, &first, &last) && NarrowResampleSpan(sy, sinF, H, true, &first, &last);
             if (!inside || first > last) continue;
             sx += first * cosF;
