@@ -12,7 +12,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction, colourful, near, pause  # noqa: E402
+import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
 SHOP = (299, 571)            # the town's SHOP button
@@ -20,6 +21,12 @@ POWER_STATION_SLOT = (569, 572)  # the shop's second slot: the Power Station
 POWER_STATION = (207, 286)   # its outline on the map once built
 TOWN_PLAY = (429, 546)
 FIRST_LEVEL = (137, 133)     # the factory map's SUNSHINE button on the power window
+
+
+def is_shop(image):
+    """The green price buttons of the shop's two slots, where the town's
+    bottom bar is purple."""
+    return near(image, 355, 565, (125, 207, 136)) and near(image, 545, 565, (125, 207, 136))
 
 
 def prepare(home):
@@ -53,7 +60,7 @@ def main():
             game.click(*title.PLAY)
             town = shot(game, "town", at_title, 0.6)
             pause(3)
-            game.click(*SHOP)
+            game.click_until(*SHOP, is_shop, "the shop", tries=2, each=20)
             shop = shot(game, "shop", town, 0.02)
             pause(2)
             game.move(*POWER_STATION_SLOT)
@@ -63,8 +70,7 @@ def main():
             pause(12)
             game.move(*POWER_STATION)
             pause(1)
-            game.click(*POWER_STATION)
-            pause(2)
+            play.pick_place(game, POWER_STATION)
             built = game.grab()
             game.click(*TOWN_PLAY)
             factory = shot(game, "factory", built, 0.5)

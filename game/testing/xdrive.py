@@ -209,6 +209,17 @@ class XGame:
         image.save(path)
         return image
 
+    def click_until(self, x, y, predicate, what, tries=4, each=5):
+        """Clicks (x, y) until the screen answers the predicate: a screen still
+        sliding in may let the first click fall through.  The screenshot."""
+        for attempt in range(tries):
+            self.click(x, y)
+            try:
+                return self.wait_until(predicate, each, what)
+            except XGameError:
+                if attempt == tries - 1:
+                    raise
+
     def wait_until(self, predicate, timeout=60, what="the expected screen"):
         deadline = time.monotonic() + timeout * SLOWNESS
         while True:
