@@ -60,7 +60,7 @@ def main():
             game.click(*title.PLAY)
             town = shot(game, "town", at_title, 0.6)
             pause(3)
-            game.click_until(*SHOP, is_shop, "the shop", tries=2, each=20)
+            game.click_until(SHOP, is_shop, "the shop", tries=2, wait=20)
             shop = shot(game, "shop", town, 0.02)
             pause(2)
             game.move(*POWER_STATION_SLOT)

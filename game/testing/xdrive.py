@@ -78,7 +78,7 @@ class XGame:
             self.window = self.find_window()
             if self.window is not None:
                 return
-            time.sleep(0.2)
+            pause(0.2)
         raise XGameError("the program's window did not appear")
 
     def stop(self, timeout=20):
@@ -137,16 +137,16 @@ class XGame:
         xtest.fake_input(self.display, X.MotionNotify, x=sx, y=sy)
         self.display.sync()
 
-    def click(self, x, y, button=1, pause=0.15):
+    def click(self, x, y, button=1, hold=0.15):
         self.check_running()
         self.move(x, y)
-        time.sleep(pause)
+        pause(hold)
         xtest.fake_input(self.display, X.ButtonPress, button)
         self.display.sync()
-        time.sleep(0.08)
+        pause(0.08)
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
-        time.sleep(pause)
+        pause(hold)
 
     def click_until(self, point, expected, what, tries=3, wait=10):
         """Clicks point until the screen is as expected: a screen that is
@@ -163,13 +163,13 @@ class XGame:
     def drag(self, points, button=1, step_pause=0.06):
         self.check_running()
         self.move(*points[0])
-        time.sleep(0.1)
+        pause(0.1)
         xtest.fake_input(self.display, X.ButtonPress, button)
         self.display.sync()
         for point in points[1:]:
-            time.sleep(step_pause)
+            pause(step_pause)
             self.move(*point)
-        time.sleep(0.1)
+        pause(0.1)
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
@@ -181,10 +181,10 @@ class XGame:
             raise XGameError(f"no key {name}")
         xtest.fake_input(self.display, X.KeyPress, code)
         self.display.sync()
-        time.sleep(0.05)
+        pause(0.05)
         xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
-        time.sleep(0.05)
+        pause(0.05)
 
     def type(self, text):
         for ch in text:
@@ -209,17 +209,6 @@ class XGame:
         image.save(path)
         return image
 
-    def click_until(self, x, y, predicate, what, tries=4, each=5):
-        """Clicks (x, y) until the screen answers the predicate: a screen still
-        sliding in may let the first click fall through.  The screenshot."""
-        for attempt in range(tries):
-            self.click(x, y)
-            try:
-                return self.wait_until(predicate, each, what)
-            except XGameError:
-                if attempt == tries - 1:
-                    raise
-
     def wait_until(self, predicate, timeout=60, what="the expected screen"):
         deadline = time.monotonic() + timeout * SLOWNESS
         while True:
@@ -228,7 +217,7 @@ class XGame:
                 return image
             if time.monotonic() > deadline:
                 raise XGameError(f"timed out waiting for {what}")
-            time.sleep(0.25)
+            pause(0.25)
 
 
 # ---- Checks on screenshots.
