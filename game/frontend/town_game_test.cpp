@@ -73,6 +73,23 @@ protected:
             Game().Step(60);
         }
     }
+    // MENU, SAVE AND QUIT: back to the town, which takes the game's coins.
+    void SaveAndQuitToTown(Playing& playing, int earned) {
+        Game().AnswerDialogs({kSaveAndQuit});
+        const int answered = Game().DialogsAnswered();
+        ClickOn(playing.m_MenuButton);
+        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 500))
+            << "menus answered: " << Game().DialogsAnswered() - answered;
+        SettleTown();
+        EXPECT_EQ(Coins("TotalCoins"), earned);
+        EXPECT_EQ(Coins("CoinsEarnedThisGame"), 0);
+        ASSERT_TRUE(Game().StepUntil([&] { return Town().Cash().shownCoins == earned; }, 3000));
+    }
+    void OpenShop() {
+        Vuzivedor& t = Town();
+        ClickOn(t.ShopButton());
+        ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 400));
+    }
     // A play location picked on the map, then the town's PLAY.
     void PlayAt(int location) {
         const int highlight = Town().locations[static_cast<std::size_t>(location)].highlight;
@@ -113,20 +130,11 @@ TEST_F(TownGameTest, CoinsEarnedAtTheGateBuyTheBridge) {
     const int earned = Coins("CoinsEarnedThisGame");
     EXPECT_GT(App().m_Game.score, 0);
 
-    // MENU, SAVE AND QUIT: back to the town, which takes the game's coins.
-    Game().AnswerDialogs({kSaveAndQuit});
-    const int answered = Game().DialogsAnswered();
-    ClickOn(playing.m_MenuButton);
-    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 500)) << "menus answered: " << Game().DialogsAnswered() - answered;
-    SettleTown();
-    EXPECT_EQ(Coins("TotalCoins"), earned);
-    EXPECT_EQ(Coins("CoinsEarnedThisGame"), 0);
-    ASSERT_TRUE(Game().StepUntil([&] { return Town().Cash().shownCoins == earned; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuitToTown(playing, earned));
 
     // The shop: the bridge for 50 coins, bought with the mouse.
     Vuzivedor& t = Town();
-    ClickOn(t.ShopButton());
-    ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 400));
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
     auto& slot = t.Slots()[0];
     ASSERT_EQ(slot.location, town::kGlorpBridge);
     ClickOn(slot.button);
@@ -171,22 +179,13 @@ TEST_F(TownGameTest, AKarmaLevelWonAtTheTemplePaysForThePowerStation) {
     EXPECT_GT(earned, 0);
     EXPECT_GT(App().m_Game.score, 0);
 
-    // MENU, SAVE AND QUIT: back to the town, which takes the game's coins.
-    Game().AnswerDialogs({kSaveAndQuit});
-    const int answered = Game().DialogsAnswered();
-    ClickOn(playing.m_MenuButton);
-    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 500)) << "menus answered: " << Game().DialogsAnswered() - answered;
-    SettleTown();
-    EXPECT_EQ(Coins("TotalCoins"), earned);
-    EXPECT_EQ(Coins("CoinsEarnedThisGame"), 0);
-    ASSERT_TRUE(Game().StepUntil([&] { return Town().Cash().shownCoins == earned; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuitToTown(playing, earned));
 
     // The shop offers what the bridge and The Temple unlocked, in table
     // order: the bridge lights, the landscaping and the Power Station; the
     // Power Station's 250 coins bought with the mouse, and it can be played.
     Vuzivedor& t = Town();
-    ClickOn(t.ShopButton());
-    ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 400));
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
     ASSERT_EQ(t.Slots()[0].location, kBridgeLights);
     ASSERT_EQ(t.Slots()[1].location, kLandscaping);
     auto& slot = t.Slots()[2];
