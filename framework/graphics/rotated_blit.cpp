@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blend.h"
@@ -41,6 +45,7 @@ struct RotationColour {
     uint32_t alpha;
     uint32_t red, green, blue;     // colour channels
     uint32_t kRed, kGreen, kBlue;  // additive: (alpha * channel) / 255
+    bool inPlace = false;          // the source is the destination: one sample after another
 };
 
 // How a destination pixel finds its place in the source rectangle: turned
@@ -58,6 +63,197 @@ struct InverseMap {
     const size_t* columnAt = nullptr;
 };
 
+// One sample: the four texels around it, weighted by the fractions tx, ty
+// (odd, 1 to 65535) and their alphas, composed onto q.  This is the
+// reference every faster kernel must match exactly.
+inline void BlendSample(uint32_t& q, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t tx,
+                        uint32_t ty, const RotationColour& colour) {
+    uint32_t w00 = ((((65536 - tx) * (65536 - ty)) >> 16) * ArgbAlpha(p00)) >> 16;
+    uint32_t w01 = (((tx * (65536 - ty)) >> 16) * ArgbAlpha(p01)) >> 16;
+    uint32_t w10 = ((((65536 - tx) * ty) >> 16) * ArgbAlpha(p10)) >> 16;
+    uint32_t w11 = (((tx * ty) >> 16) * ArgbAlpha(p11)) >> 16;
+    if ((w00 | w01 | w10 | w11) == 0) return;
+    if (colour.additive) {
+        const auto sum = [&](uint32_t (*ch)(uint32_t)) {
+            return w00 * ch(p00) + w01 * ch(p01) + w10 * ch(p10) + w11 * ch(p11);
+        };
+        const uint32_t sr = sum(ArgbRed), sg = sum(ArgbGreen), sb = sum(ArgbBlue);
+        uint32_t tr, tg, tb;
+        if (colour.white) {
+            tr = sr >> 8, tg = sg >> 8, tb = sb >> 8;
+        } else {
+            tr = (colour.kRed * sr) >> 16, tg = (colour.kGreen * sg) >> 16, tb = (colour.kBlue * sb) >> 16;
+        }
+        q = (q & 0xFF000000u) |
+            MakeArgb(0, Saturate(ArgbRed(q) + tr), Saturate(ArgbGreen(q) + tg), Saturate(ArgbBlue(q) + tb));
+        return;
+    }
+    if (!colour.white) {
+        w00 = (colour.alpha * w00) >> 8;
+        w01 = (colour.alpha * w01) >> 8;
+        w10 = (colour.alpha * w10) >> 8;
+        w11 = (colour.alpha * w11) >> 8;
+    }
+    const uint32_t A = w00 + w01 + w10 + w11;
+    if (A == 0) return;
+    const auto sum = [&](uint32_t (*ch)(uint32_t)) {
+        return w00 * ch(p00) + w01 * ch(p01) + w10 * ch(p10) + w11 * ch(p11);
+    };
+    uint32_t sr = sum(ArgbRed), sg = sum(ArgbGreen), sb = sum(ArgbBlue);
+    if (!colour.white) {
+        sr = (sr * (colour.red + 1)) >> 8;
+        sg = (sg * (colour.green + 1)) >> 8;
+        sb = (sb * (colour.blue + 1)) >> 8;
+    }
+    if (A >= 251) {
+        q = MakeArgb(255, sr >> 8, sg >> 8, sb >> 8);
+        return;
+    }
+    const uint32_t da = ArgbAlpha(q);
+    const uint32_t k2 = ((256 - A) * (256 - da)) >> 8;
+    if (k2 == 0) {
+        // Onto an opaque pixel the divisor is 256.
+        const auto over = [&](uint32_t S, uint32_t dch) {
+            return (((S & ~0xFFu) + (256 - A) * ((da * dch) >> 8)) >> 8) & 0xFF;
+        };
+        q = MakeArgb(255, over(sr, ArgbRed(q)), over(sg, ArgbGreen(q)), over(sb, ArgbBlue(q)));
+        return;
+    }
+    const uint32_t div = 256 - k2;
+    const auto mix = [&](uint32_t S, uint32_t dch) {
+        return (((S & ~0xFFu) + (256 - A) * ((da * dch) >> 8)) / div) & 0xFF;
+    };
+    q = MakeArgb(255 - k2, mix(sr, ArgbRed(q)), mix(sg, ArgbGreen(q)), mix(sb, ArgbBlue(q)));
+}
+
+// The fraction of a 16.16 position as the filter weighs it: odd, 1 to 65535.
+inline uint32_t SampleFraction(int64_t f) { return static_cast<uint32_t>((f & 0xFFFE) + 1); }
+
+thread_local TurnKernel g_turnKernel = TurnKernel::kFast;
+
+#if defined(__SSE2__)
+// BlendSample for four neighbouring samples at once, exactly as it rounds:
+// each 32-bit lane holds one sample; red and blue share a lane as two 16-bit
+// halves, green sits in the low half of another.  Every product and sum of
+// the reference fits 16 bits (the weights of a sample add up to at most
+// 255), except the blend's last sum, of which only bits 8 to 15 are kept.
+// False, with nothing written, when a drawn sample lands on a pixel that is
+// not close enough to opaque for the shift in place of the division.
+class TurnedQuad {
+public:
+    explicit TurnedQuad(const RotationColour& c)
+        : low8_(_mm_set1_epi32(0x00FF00FF)),
+          tint_(_mm_set1_epi32(static_cast<int>(((c.red + 1) << 16) | (c.blue + 1)))),
+          tintG_(_mm_set1_epi32(static_cast<int>(c.green + 1))),
+          add_(_mm_set1_epi32(static_cast<int>((c.kRed << 16) | c.kBlue))),
+          addG_(_mm_set1_epi32(static_cast<int>(c.kGreen))),
+          alpha_(_mm_set1_epi32(static_cast<int>(c.alpha))),
+          white_(c.white),
+          additive_(c.additive) {}
+
+    // p[t] holds texel t (00, 01, 10, 11) of the four samples.
+    bool Blend(uint32_t* q, const __m128i p[4], __m128i tx, __m128i ty) const {
+        const __m128i one = _mm_set1_epi32(65536);
+        const __m128i ux = _mm_sub_epi32(one, tx), uy = _mm_sub_epi32(one, ty);
+        __m128i w[4] = {_mm_mulhi_epu16(ux, uy), _mm_mulhi_epu16(tx, uy), _mm_mulhi_epu16(ux, ty),
+                        _mm_mulhi_epu16(tx, ty)};
+        for (int t = 0; t < 4; ++t) w[t] = _mm_mulhi_epu16(w[t], _mm_srli_epi32(p[t], 24));
+        if (!additive_ && !white_)
+            for (auto& v : w) v = _mm_srli_epi32(_mm_mullo_epi16(v, alpha_), 8);
+        // Red and blue, and green, summed over the four texels.
+        __m128i rb = _mm_setzero_si128(), g = _mm_setzero_si128();
+        for (int t = 0; t < 4; ++t) {
+            const __m128i both = _mm_or_si128(w[t], _mm_slli_epi32(w[t], 16));
+            rb = _mm_add_epi16(rb, _mm_mullo_epi16(both, _mm_and_si128(p[t], low8_)));
+            g = _mm_add_epi16(g, _mm_mullo_epi16(w[t], _mm_and_si128(_mm_srli_epi32(p[t], 8), _mm_set1_epi32(0xFF))));
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        if (additive_) {
+            // The sums' upper bytes, or the sums scaled by the tint's weights.
+            const __m128i hrb = white_ ? _mm_srli_epi16(rb, 8) : _mm_mulhi_epu16(rb, add_);
+            const __m128i hg = white_ ? _mm_srli_epi16(g, 8) : _mm_mulhi_epu16(g, addG_);
+            const __m128i sum = _mm_or_si128(hrb, _mm_slli_epi32(hg, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_adds_epu8(dst, sum));
+            return true;
+        }
+        const __m128i A = _mm_add_epi32(_mm_add_epi32(w[0], w[1]), _mm_add_epi32(w[2], w[3]));
+        const __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(A, _mm_setzero_si128()), _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(drawn) == 0) return true;
+        const __m128i hrb = white_ ? _mm_srli_epi16(rb, 8) : _mm_mulhi_epu16(rb, tint_);
+        const __m128i hg = white_ ? _mm_srli_epi16(g, 8) : _mm_mulhi_epu16(g, tintG_);
+        const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i solid = _mm_or_si128(opaqueAlpha, _mm_or_si128(hrb, _mm_slli_epi32(hg, 8)));
+        // Over the destination: (S & ~0xFF) + (256 - A) * ((da * d) >> 8),
+        // bits 8 to 15, where the divisor is 256.
+        const __m128i da = _mm_srli_epi32(dst, 24);
+        const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(256), A);
+        const __m128i k2 = _mm_madd_epi16(inv, _mm_sub_epi32(_mm_set1_epi32(256), da));
+        const __m128i divided = _mm_and_si128(_mm_cmpgt_epi32(k2, _mm_set1_epi32(255)), drawn);
+        const __m128i solidLanes = _mm_cmpgt_epi32(A, _mm_set1_epi32(250));
+        if (_mm_movemask_epi8(_mm_andnot_si128(solidLanes, divided)) != 0) return false;
+        const __m128i da2 = _mm_or_si128(da, _mm_slli_epi32(da, 16));
+        const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+        const __m128i drb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(dst, low8_), da2), 8);
+        const __m128i dg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(dst, 8), _mm_set1_epi32(0xFF)), da), 8);
+        const __m128i orb = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(hrb, 8), _mm_mullo_epi16(inv2, drb)), 8);
+        const __m128i og = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(hg, 8), _mm_mullo_epi16(inv, dg)), 8);
+        const __m128i over = _mm_or_si128(opaqueAlpha, _mm_or_si128(orb, _mm_slli_epi32(og, 8)));
+        const __m128i out = _mm_or_si128(_mm_and_si128(solidLanes, solid), _mm_andnot_si128(solidLanes, over));
+        const __m128i kept = _mm_or_si128(_mm_and_si128(drawn, out), _mm_andnot_si128(drawn, dst));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), kept);
+        return true;
+    }
+
+private:
+    __m128i low8_, tint_, tintG_, add_, addG_, alpha_;
+    bool white_, additive_;
+};
+#endif
+
+// Draws columns [lo, hi] of one row: fetch(fx, fy, p) reads the four texels
+// of the sample at (fx, fy).  The fast kernel takes four samples at a time
+// and skips four whose sixteen texels are all clear without weighing them.
+template <typename Fetch>
+void BlendSpan(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t fy, int64_t cs, int64_t sn,
+               const RotationColour& colour, Fetch fetch) {
+    int64_t k = lo;
+#if defined(__SSE2__)
+    if (g_turnKernel == TurnKernel::kFast && !colour.inPlace) {
+        const TurnedQuad quad(colour);
+        for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn) {
+            uint32_t a[4], b[4], c[4], e[4];
+            fetch(fx, fy, a);
+            fetch(fx + cs, fy + sn, b);
+            fetch(fx + 2 * cs, fy + 2 * sn, c);
+            fetch(fx + 3 * cs, fy + 3 * sn, e);
+            const uint32_t any = a[0] | a[1] | a[2] | a[3] | b[0] | b[1] | b[2] | b[3] | c[0] | c[1] | c[2] | c[3] |
+                                 e[0] | e[1] | e[2] | e[3];
+            if ((any >> 24) == 0) continue;
+            const auto lanes = [&](int t) {
+                return _mm_setr_epi32(static_cast<int>(a[t]), static_cast<int>(b[t]), static_cast<int>(c[t]),
+                                      static_cast<int>(e[t]));
+            };
+            const __m128i v[4] = {lanes(0), lanes(1), lanes(2), lanes(3)};
+            const auto fraction = [&](int64_t f, int64_t step) {
+                return _mm_setr_epi32(static_cast<int>(SampleFraction(f)), static_cast<int>(SampleFraction(f + step)),
+                                      static_cast<int>(SampleFraction(f + 2 * step)),
+                                      static_cast<int>(SampleFraction(f + 3 * step)));
+            };
+            if (quad.Blend(d + k, v, fraction(fx, cs), fraction(fy, sn))) continue;
+            const uint32_t* texels[4] = {a, b, c, e};
+            for (int j = 0; j < 4; ++j)
+                BlendSample(d[k + j], texels[j][0], texels[j][1], texels[j][2], texels[j][3],
+                            SampleFraction(fx + j * cs), SampleFraction(fy + j * sn), colour);
+        }
+    }
+#endif
+    for (; k <= hi; ++k, fx += cs, fy += sn) {
+        uint32_t p[4];
+        fetch(fx, fy, p);
+        BlendSample(d[k], p[0], p[1], p[2], p[3], SampleFraction(fx), SampleFraction(fy), colour);
+    }
+}
+
 template <bool kTables, typename Reader>
 void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t stride, int W, int H, const DRect& box,
                 float x, float y, float centreX, float centreY, double angle, const RotationColour& colour,
@@ -68,9 +264,18 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
     const int64_t lastColumn = TruncToInt(box.width - 1.0);
     // Mirrored, the rectangle's columns are read right to left.
     const size_t first = map.mirrored ? static_cast<size_t>(W - 1) : 0;
-    const auto column = [&](int64_t f) {
-        const size_t i = static_cast<size_t>(f >> 16);
-        return map.mirrored ? first - i : i;
+    const auto fetch = [&](int64_t fx, int64_t fy, uint32_t* p) {
+        if constexpr (kTables) {
+            const size_t* rowAt = map.rowStart + (fy >> 16);
+            const size_t* columnAt = map.columnAt + (fx >> 16);
+            p[0] = src[rowAt[0] + columnAt[0]], p[1] = src[rowAt[0] + columnAt[1]];
+            p[2] = src[rowAt[1] + columnAt[0]], p[3] = src[rowAt[1] + columnAt[1]];
+        } else {
+            const size_t i = static_cast<size_t>(fx >> 16);
+            const size_t at = origin + static_cast<size_t>(fy >> 16) * stride + (map.mirrored ? first - i : i);
+            const size_t next = map.mirrored ? at - 1 : at + 1;
+            p[0] = src[at], p[1] = src[next], p[2] = src[at + stride], p[3] = src[next + stride];
+        }
     };
 
     for (int r = 0; r < box.height; ++r) {
@@ -86,82 +291,13 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
         if (!inside || hi < lo) continue;
         fx += lo * cs;
         fy += lo * sn;
-        uint32_t* d = dest.Row(row) + left;
-        for (int64_t k = lo; k <= hi; ++k, fx += cs, fy += sn) {
-            uint32_t p00, p01, p10, p11;
-            if constexpr (kTables) {
-                const size_t* rowAt = map.rowStart + (fy >> 16);
-                const size_t* columnAt = map.columnAt + (fx >> 16);
-                p00 = src[rowAt[0] + columnAt[0]], p01 = src[rowAt[0] + columnAt[1]];
-                p10 = src[rowAt[1] + columnAt[0]], p11 = src[rowAt[1] + columnAt[1]];
-            } else {
-                const size_t at = origin + static_cast<size_t>(fy >> 16) * stride + column(fx);
-                const size_t next = map.mirrored ? at - 1 : at + 1;
-                p00 = src[at], p01 = src[next], p10 = src[at + stride], p11 = src[next + stride];
-            }
-            const uint32_t tx = static_cast<uint32_t>((fx & 0xFFFE) + 1), ty = static_cast<uint32_t>((fy & 0xFFFE) + 1);
-            uint32_t w00 = ((((65536 - tx) * (65536 - ty)) >> 16) * ArgbAlpha(p00)) >> 16;
-            uint32_t w01 = (((tx * (65536 - ty)) >> 16) * ArgbAlpha(p01)) >> 16;
-            uint32_t w10 = ((((65536 - tx) * ty) >> 16) * ArgbAlpha(p10)) >> 16;
-            uint32_t w11 = (((tx * ty) >> 16) * ArgbAlpha(p11)) >> 16;
-            if ((w00 | w01 | w10 | w11) == 0) continue;
-            uint32_t& q = d[k];
-            if (colour.additive) {
-                const auto sum = [&](uint32_t (*ch)(uint32_t)) {
-                    return w00 * ch(p00) + w01 * ch(p01) + w10 * ch(p10) + w11 * ch(p11);
-                };
-                const uint32_t sr = sum(ArgbRed), sg = sum(ArgbGreen), sb = sum(ArgbBlue);
-                uint32_t tr, tg, tb;
-                if (colour.white) {
-                    tr = sr >> 8, tg = sg >> 8, tb = sb >> 8;
-                } else {
-                    tr = (colour.kRed * sr) >> 16, tg = (colour.kGreen * sg) >> 16, tb = (colour.kBlue * sb) >> 16;
-                }
-                q = (q & 0xFF000000u) | MakeArgb(0, Saturate(ArgbRed(q) + tr), Saturate(ArgbGreen(q) + tg),
-                                                 Saturate(ArgbBlue(q) + tb));
-                continue;
-            }
-            if (!colour.white) {
-                w00 = (colour.alpha * w00) >> 8;
-                w01 = (colour.alpha * w01) >> 8;
-                w10 = (colour.alpha * w10) >> 8;
-                w11 = (colour.alpha * w11) >> 8;
-            }
-            const uint32_t A = w00 + w01 + w10 + w11;
-            if (A == 0) continue;
-            const auto sum = [&](uint32_t (*ch)(uint32_t)) {
-                return w00 * ch(p00) + w01 * ch(p01) + w10 * ch(p10) + w11 * ch(p11);
-            };
-            uint32_t sr = sum(ArgbRed), sg = sum(ArgbGreen), sb = sum(ArgbBlue);
-            if (!colour.white) {
-                sr = (sr * (colour.red + 1)) >> 8;
-                sg = (sg * (colour.green + 1)) >> 8;
-                sb = (sb * (colour.blue + 1)) >> 8;
-            }
-            if (A >= 251) {
-                q = MakeArgb(255, sr >> 8, sg >> 8, sb >> 8);
-                continue;
-            }
-            const uint32_t da = ArgbAlpha(q);
-            const uint32_t k2 = ((256 - A) * (256 - da)) >> 8;
-            if (k2 == 0) {
-                // Onto an opaque pixel the divisor is 256.
-                const auto over = [&](uint32_t S, uint32_t dch) {
-                    return (((S & ~0xFFu) + (256 - A) * ((da * dch) >> 8)) >> 8) & 0xFF;
-                };
-                q = MakeArgb(255, over(sr, ArgbRed(q)), over(sg, ArgbGreen(q)), over(sb, ArgbBlue(q)));
-                continue;
-            }
-            const uint32_t div = 256 - k2;
-            const auto mix = [&](uint32_t S, uint32_t dch) {
-                return (((S & ~0xFFu) + (256 - A) * ((da * dch) >> 8)) / div) & 0xFF;
-            };
-            q = MakeArgb(255 - k2, mix(sr, ArgbRed(q)), mix(sg, ArgbGreen(q)), mix(sb, ArgbBlue(q)));
-        }
+        BlendSpan(dest.Row(row) + left, lo, hi, fx, fy, cs, sn, colour, fetch);
     }
 }
 
 }  // namespace
+
+void SetTurnKernel(TurnKernel kernel) { g_turnKernel = kernel; }
 
 bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
     const int64_t lo = 0, hi = (n - 1) * 65536 - 1;
@@ -263,6 +399,7 @@ static void DrawTurnedRows(const PixelTarget& dest, const PixelSource& source, s
     rc.kRed = (rc.alpha * rc.red) / 255, rc.kGreen = (rc.alpha * rc.green) / 255, rc.kBlue = (rc.alpha * rc.blue) / 255;
     // A fully faded picture leaves every pixel as it was, either way it composes.
     if (!rc.white && rc.alpha == 0) return;
+    rc.inPlace = source.bits != nullptr && source.bits == dest.pixels;
     WithReader(source, [&](auto reader) {
         if (map.rowStart != nullptr)
             RotateRows<true>(dest, reader, origin, static_cast<size_t>(source.width), W, H, box, x, y, centreX, centreY,

@@ -38,6 +38,12 @@ bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centr
 // reach, however far the picture is magnified.
 bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last);
 
+// The per-sample kernel of the turned draws on this thread: the SSE2 one
+// that takes four samples at a time (where the processor has it), or the
+// plain one it matches pixel for pixel.  Tests compare the two.
+enum class TurnKernel { kFast, kReference };
+void SetTurnKernel(TurnKernel kernel);
+
 // Draws sourceRect of source rotated as RotatedBounds describes, bilinear
 // filtered; mode 0 composes normally, any other mode adds.  Samples whose
 // 2 x 2 neighbourhood would leave the source rectangle are not drawn.  The
