@@ -3,7 +3,8 @@
 // 75 pixels a side, turned by its own angle and faded, composed onto an
 // opaque 800 x 600 screen in memory (StretchRotatePixels, as the particles
 // draw).  TurnedParticles uses the fast kernel, TurnedParticlesPlainKernel
-// the plain one it matches pixel for pixel; milliseconds per frame.
+// the plain one it matches pixel for pixel; milliseconds per frame.  Both
+// are given the picture's alpha runs (only the fast kernel uses them).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "framework/graphics/draw_mode.h"
+#include "framework/graphics/pixel_runs.h"
 #include "framework/graphics/rotated_blit.h"
 #include "platform/random.h"
 
@@ -59,13 +61,17 @@ void TurnedParticles(benchmark::State& state, Pyxa::TurnKernel kernel) {
     }
     const PixelTarget dest{screen.data(), kScreenW, kScreenH};
     const PixelSource source{puff.data(), nullptr, nullptr, kTile, kTile};
+    // The alpha runs the memory image keeps beside its pixels.
+    std::vector<uint8_t> runs(puff.size() + 1);
+    Pyxa::BuildRunLengths(kTile, kTile, [&](size_t i) { return (puff[i] >> 24) == 0 ? 0 : (puff[i] >> 24) == 255 ? 1 : 2; },
+                          runs.data());
     Pyxa::SetTurnKernel(kernel);
     for (auto _ : state) {
         for (const Particle& p : particles) {
             const float half = static_cast<float>(p.side) / 2;
             Pyxa::StretchRotatePixels(dest, source, p.x, p.y, Rect(0, 0, kTile, kTile), p.side, p.side,
                                       Rect(0, 0, kScreenW, kScreenH), Rgba(255, 255, 255, p.alpha),
-                                      Pyxa::kDrawModeNormal, p.angle, half, half);
+                                      Pyxa::kDrawModeNormal, p.angle, half, half, runs.data());
         }
         benchmark::ClobberMemory();
     }

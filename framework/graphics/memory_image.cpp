@@ -214,6 +214,16 @@ void MemoryImage::MarkBitsChangedIn(const Rect& area) {
     markingArea_ = false;
 }
 
+void MemoryImage::MarkBitsChangedKeepingOpacity(const Rect& area) {
+    const bool opaqueKnown = flagsScanned_ && !rescanPending && !transparencyForced && !keepMirroredBits &&
+                             !hasTransparency && !hasTranslucency;
+    MarkBitsChangedIn(area);
+    if (!opaqueKnown) return;
+    changedArea_ = Rect();
+    changedWhole_ = false;
+    rescanPending = false;
+}
+
 void MemoryImage::RescanTransparency() {
     if (!rescanPending || transparencyForced) return;
     bool transparency = false, translucency = false;

@@ -79,6 +79,10 @@ public:
     // known to be opaque, the next transparency scan then looks at the
     // changed areas alone (a screen drawn over many times a frame).
     void MarkBitsChangedIn(const Rect& area);
+    // The same for a draw that leaves every opaque pixel it touches opaque
+    // (the turned draws, either way they compose): an image whose scan found
+    // it opaque stays so, and needs no scan after it.
+    void MarkBitsChangedKeepingOpacity(const Rect& area);
     // Recomputes the transparency flags when they are stale and not forced.
     virtual void RescanTransparency();
     // While on, GetBits hands out the horizontally mirrored copy.

@@ -47,7 +47,7 @@ void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& src, c
                            static_cast<int>(std::ceil(box.y + box.height)) + 2 - top);
         }
     }
-    MarkBitsChangedIn(changed);
+    MarkBitsChangedKeepingOpacity(changed);
 }
 
 void MemoryImage::TransformInMemory(MemoryImage& source, float x, float y, const Rect& src, const Rect& clip,
@@ -57,16 +57,19 @@ void MemoryImage::TransformInMemory(MemoryImage& source, float x, float y, const
     const PixelTarget target = DrawTarget();
     TransformPixels(target, source.SourcePixels(), x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
                     scaleY, mirrored);
-    MarkBitsChangedIn(TouchedBox(target, clip, x, y, angle, centreX, centreY, scaleX, scaleY, src));
+    MarkBitsChangedKeepingOpacity(TouchedBox(target, clip, x, y, angle, centreX, centreY, scaleX, scaleY, src));
 }
 
 void MemoryImage::StretchRotateInMemory(MemoryImage& source, float x, float y, const Rect& src, int wide, int high,
                                         const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                         float centreY) {
     const PixelTarget target = DrawTarget();
+    // The runs first: building them may bring the pixels into another form.
+    const uint8_t* runs = source.GetAlphaRuns();
     StretchRotatePixels(target, source.SourcePixels(), x, y, src, wide, high, clip, colour, mode, angle, centreX,
-                        centreY);
-    MarkBitsChangedIn(TouchedBox(target, clip, x, y, angle, centreX, centreY, 1.0, 1.0, Rect(0, 0, wide, high)));
+                        centreY, runs);
+    MarkBitsChangedKeepingOpacity(
+        TouchedBox(target, clip, x, y, angle, centreX, centreY, 1.0, 1.0, Rect(0, 0, wide, high)));
 }
 
 void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "framework/graphics/memory_image.h"
@@ -159,6 +160,57 @@ TEST(MemoryImageRotateTest, StretchRotateInPlaceMatchesTurningAScaledCopy) {
     blank->StretchRotateInMemory(*source, 0, 0, Rect(0, 0, W, H), 0, 4, Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 4, 4);
     blank->StretchRotateInMemory(*source, 0, 0, Rect(3, 0, W, H), 8, 8, Rect(0, 0, 8, 8), Rgba::White, 0, 0.5, 4, 4);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(blank->GetBits()[i], 0xFF000000u);
+}
+
+// The turned draws leave an opaque target opaque, whatever they compose:
+// its scan stays done.  A target with a clear pixel is scanned again.
+TEST(MemoryImageRotateTest, TurnedDrawsKeepAnOpaqueTargetsScan) {
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 8 * 8; ++i) pixels.push_back(static_cast<uint32_t>(i * 37 % 256) << 24 | 0x00A05010u);
+    auto source = MakeImage(8, 8, pixels);
+    using DrawFn = void (*)(MemoryImage&, MemoryImage&, const Rgba&, int);
+    const struct {
+        const char* name;
+        DrawFn draw;
+    } draws[] = {
+        {"turned",
+         [](MemoryImage& d, MemoryImage& s, const Rgba& c, int mode) {
+             d.BltRotated(&s, 3.5f, 2.25f, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), c, mode, 0.6, 4, 4);
+         }},
+        {"mirrored, scaled and turned",
+         [](MemoryImage& d, MemoryImage& s, const Rgba& c, int mode) {
+             d.TransformInMemory(s, 4, 3, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), c, mode, -1.1, 4, 4, 1.7, 0.8, true);
+         }},
+        {"stretched and turned",
+         [](MemoryImage& d, MemoryImage& s, const Rgba& c, int mode) {
+             d.StretchRotateInMemory(s, 2, 1, Rect(1, 0, 7, 8), 13, 11, Rect(0, 0, 20, 20), c, mode, 2.2, 6, 5);
+         }},
+    };
+    for (const auto& draw : draws) {
+        for (const Rgba& colour : {Rgba::White, Rgba(90, 200, 255, 120)}) {
+            for (int mode : {0, 1}) {
+                for (bool clearPixel : {false, true}) {
+                    SCOPED_TRACE(std::string(draw.name) + (clearPixel ? ", one clear pixel" : ", opaque"));
+                    auto target = Filled(20, 20, 0xFF203040u);
+                    if (clearPixel) target->GetBits()[19 * 20] = 0;
+                    target->MarkBitsChanged();
+                    target->RescanTransparency();
+                    draw.draw(*target, *source, colour, mode);
+                    EXPECT_EQ(target->rescanPending, clearPixel);
+                    int opaque = 0, changed = 0;
+                    for (int i = 0; i < 20 * 20; ++i) {
+                        opaque += target->GetBits()[i] >> 24 == 255 ? 1 : 0;
+                        changed += target->GetBits()[i] != 0xFF203040u ? 1 : 0;
+                    }
+                    EXPECT_GT(changed, 20);
+                    EXPECT_EQ(opaque, clearPixel ? 20 * 20 - 1 : 20 * 20);
+                    target->RescanTransparency();
+                    EXPECT_EQ(target->hasTransparency, clearPixel);
+                    EXPECT_FALSE(target->hasTranslucency);
+                }
+            }
+        }
+    }
 }
 
 TEST(MemoryImageStretchTest, FastStretchRepeatsEachPixelInABlock) {

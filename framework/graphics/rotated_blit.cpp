@@ -61,6 +61,12 @@ struct InverseMap {
     // repeating the last), and no scale in kx, ky.
     const size_t* rowStart = nullptr;
     const size_t* columnAt = nullptr;
+    // With the tables, when the source's alpha is known: for each sample row
+    // j, the sample columns [keepFrom[j], keepTo[j]] outside of which all
+    // four texels of a sample are clear.  The fast kernel passes over such
+    // samples at the ends of a row without reading them.
+    const int* keepFrom = nullptr;
+    const int* keepTo = nullptr;
 };
 
 // One sample: the four texels around it, weighted by the fractions tx, ty
@@ -289,6 +295,15 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
                                 ? NarrowSampleSpan(fx, cs, W, &lo, &hi) && NarrowSampleSpan(fy, sn, H, &lo, &hi)
                                 : NarrowSpan(fx, cs, W, false, &lo, &hi) && NarrowSpan(fy, sn, H, true, &lo, &hi);
         if (!inside || hi < lo) continue;
+        if (kTables && map.keepFrom != nullptr && g_turnKernel == TurnKernel::kFast) {
+            const auto keep = [&](int64_t k) {
+                const int i = static_cast<int>((fx + k * cs) >> 16), j = static_cast<int>((fy + k * sn) >> 16);
+                return i >= map.keepFrom[j] && i <= map.keepTo[j];
+            };
+            while (lo <= hi && !keep(lo)) ++lo;
+            while (hi >= lo && !keep(hi)) --hi;
+            if (hi < lo) continue;
+        }
         fx += lo * cs;
         fy += lo * sn;
         BlendSpan(dest.Row(row) + left, lo, hi, fx, fy, cs, sn, colour, fetch);
@@ -410,9 +425,59 @@ static void DrawTurnedRows(const PixelTarget& dest, const PixelSource& source, s
     });
 }
 
+// For the point-sampled scale of sourceRect (columnAt, rowStart: the
+// source offsets of its columns and rows) the sample columns of each sample
+// row that may see a texel that is not clear, from the source's alpha runs.
+static void KeptColumns(const PixelSource& source, const uint8_t* alphaRuns, const Rect& sourceRect,
+                        const size_t* columnAt, const size_t* rowStart, int wide, int high, std::vector<int>* keepFrom,
+                        std::vector<int>* keepTo) {
+    // The first scaled column at or right of each source column, and the
+    // last one at or left of it.
+    const int W = sourceRect.width;
+    const size_t x0 = static_cast<size_t>(sourceRect.x), end = x0 + static_cast<size_t>(W);
+    thread_local std::vector<int> firstAt, lastAt;
+    firstAt.assign(static_cast<size_t>(W) + 1, wide);
+    lastAt.assign(static_cast<size_t>(W), -1);
+    for (int i = wide - 1; i >= 0; --i) firstAt[columnAt[i] - x0] = i;
+    for (int c = W - 1; c >= 0; --c) firstAt[c] = std::min(firstAt[c], firstAt[c + 1]);
+    for (int i = 0; i < wide; ++i) lastAt[columnAt[i] - x0] = i;
+    for (int c = 1; c < W; ++c) lastAt[c] = std::max(lastAt[c], lastAt[c - 1]);
+    // Each scaled row's columns that are not clear: [from, to], empty when
+    // from > to.  A run never passes its row's end.
+    thread_local std::vector<int> from, to;
+    from.resize(static_cast<size_t>(high));
+    to.resize(static_cast<size_t>(high));
+    for (int j = 0; j < high; ++j) {
+        const size_t row = rowStart[j];  // the image row's first pixel
+        const int sy = static_cast<int>(row / static_cast<size_t>(source.width));
+        size_t first = end, last = 0;
+        for (size_t c = x0; c < end;) {
+            const size_t run = std::max<size_t>(alphaRuns[row + c], 1);
+            if (ArgbAlpha(source.At(static_cast<int>(c), sy)) != 0) {
+                first = std::min(first, c);
+                last = std::min(c + run, end) - 1;
+            }
+            c += run;
+        }
+        if (first == end) {
+            from[j] = wide, to[j] = -1;
+        } else {
+            from[j] = firstAt[first - x0], to[j] = lastAt[last - x0];
+        }
+    }
+    // A sample at (i, j) reads columns i and i + 1 of rows j and j + 1.
+    keepFrom->resize(static_cast<size_t>(high));
+    keepTo->resize(static_cast<size_t>(high));
+    for (int j = 0; j < high; ++j) {
+        const int next = std::min(j + 1, high - 1);
+        (*keepFrom)[j] = std::min(from[j], from[next]) - 1;
+        (*keepTo)[j] = std::max(to[j], to[next]);
+    }
+}
+
 void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
                          int wide, int high, const Rect& clip, const Rgba& colour, int mode, double angle,
-                         float centreX, float centreY) {
+                         float centreX, float centreY, const uint8_t* alphaRuns) {
     if (source.IsEmpty() || sourceRect.width <= 0 || sourceRect.height <= 0 ||
         Rect::Intersection(sourceRect, source.Bounds()) != sourceRect)
         return;
@@ -439,6 +504,12 @@ void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, flo
     InverseMap map;
     map.rowStart = rowStart.data();
     map.columnAt = columnAt.data();
+    if (alphaRuns != nullptr) {
+        thread_local std::vector<int> keepFrom, keepTo;
+        KeptColumns(source, alphaRuns, sourceRect, columnAt.data(), rowStart.data(), wide, high, &keepFrom, &keepTo);
+        map.keepFrom = keepFrom.data();
+        map.keepTo = keepTo.data();
+    }
     DrawTurnedRows(dest, source, 0, wide, high, box, x, y, centreX, centreY, angle, colour, mode, map);
 }
 

@@ -71,10 +71,13 @@ void TransformPixels(const PixelTarget& dest, const PixelSource& source, float x
 // scaled rectangle the source pixel under its centre, read in place (no
 // scaled copy is made): (x, y), the centre and the rotated box are those of
 // the scaled rectangle.  Sizes outside [1, kMaxStretchRotateSide] draw
-// nothing.
+// nothing.  alphaRuns, when given, are the source's alpha runs (as
+// MemoryImage::GetAlphaRuns: per pixel the length of the run of its class,
+// 0 clear, 1 opaque, 2 translucent, that starts there within its row): the
+// clear ends of each row are then passed over without sampling them.
 inline constexpr int kMaxStretchRotateSide = 4096;
 void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, float x, float y, const Rect& sourceRect,
                          int wide, int high, const Rect& clip, const Rgba& colour, int mode, double angle,
-                         float centreX, float centreY);
+                         float centreX, float centreY, const uint8_t* alphaRuns = nullptr);
 
 }  // namespace Pyxa

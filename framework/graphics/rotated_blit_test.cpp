@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/graphics/draw_mode.h"
+#include "framework/graphics/pixel_runs.h"
 #include "framework/graphics/rotated_blit.h"
 #include "platform/random.h"
 
@@ -112,7 +113,13 @@ TEST(RotatedBlitKernelTest, FastKernelDrawsTheSamePixelsAsThePlainOne) {
                 indices.push_back(static_cast<uint8_t>(i < 256 ? i : random.Next() & 0xFF));
             }
             PixelSource source{picture.data(), nullptr, nullptr, W, H};
+            std::vector<uint8_t> runs(picture.size() + 1);
             if (c.palettised) source = PixelSource{nullptr, indices.data(), palette.data(), W, H};
+            // The alpha runs, as the memory image keeps them: clear, opaque, translucent.
+            BuildRunLengths(W, H, [&](size_t i) {
+                const uint32_t alpha = source.At(static_cast<int>(i % W), static_cast<int>(i / W)) >> 24;
+                return alpha == 0 ? 0 : alpha == 255 ? 1 : 2;
+            }, runs.data());
             const int DW = 70, DH = 60;
             const std::vector<uint32_t> backdrop = Backdrop(DW, DH, c.under, random);
             // Part of the picture, anywhere (partly off the clip too), any turn.
@@ -134,7 +141,8 @@ TEST(RotatedBlitKernelTest, FastKernelDrawsTheSamePixelsAsThePlainOne) {
                 else if (c.draw == Draw::kTransform)
                     TransformPixels(dest, source, x, y, part, clip, c.colour, c.mode, angle, cx, cy, sx, sy, mirrored);
                 else
-                    StretchRotatePixels(dest, source, x, y, part, wide, high, clip, c.colour, c.mode, angle, cx, cy);
+                    StretchRotatePixels(dest, source, x, y, part, wide, high, clip, c.colour, c.mode, angle, cx, cy,
+                                        trial % 3 == 0 ? nullptr : runs.data());
                 return pixels;
             };
             const std::vector<uint32_t> reference = drawn(TurnKernel::kReference);
