@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/dx_dialog.h"
+#include "engine/engine_startup_objects.h"
 #include "foundation/app/kr_win_app.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"
@@ -218,6 +219,9 @@ void GameHarness::StartAtTitle() {
     // Buttons a game over suspended stay so until its done button is
     // pressed; a test that left the game before that gives them back here.
     while (!app_->suspendedButtonSets.empty()) app_->SuspendButtons(true);
+    // A screen shake moves on only when a frame is drawn, which tests do
+    // seldom: one a game started would still move the next test's frames.
+    TheScreenShake().Stop();
     Step(1);
 }
 

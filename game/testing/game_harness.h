@@ -126,7 +126,8 @@ public:
     int State() const;
     // The shared application: back to the title, mouse buttons up, dialog
     // answers and the message-box record cleared, a glorp wipe under way
-    // run out (towards the title), buttons a game over suspended given back.
+    // run out (towards the title), buttons a game over suspended given back,
+    // a screen shake under way stopped.
     void StartAtTitle();
 
     // ---- Games.
