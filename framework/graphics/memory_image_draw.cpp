@@ -77,7 +77,8 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& src, const Rgba& 
             BlitAdditive(DrawTarget(), x, y, pixels, src, colour, from->hasTranslucency);
         }
     }
-    MarkBitsChangedIn(Rect(x, y, src.width, src.height));
+    // Over an opaque pixel or added to it, a pixel stays opaque.
+    MarkBitsChangedKeepingOpacity(Rect(x, y, src.width, src.height));
 }
 
 void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,

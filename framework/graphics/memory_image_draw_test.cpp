@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/graphics/blend_rows.h"
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/testing/fake_image_host.h"
 
@@ -311,6 +313,46 @@ TEST(MemoryImageDrawTest, EveryKernelLevelDrawsTheSamePixels) {
     for (SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2}) {
         if (BlendRowsAt(level)) {
             EXPECT_EQ(draw(level), plain) << static_cast<int>(level);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Pyxa
+
+namespace Pyxa {
+namespace {
+
+// A blit, either way it composes, leaves an opaque target opaque: its scan
+// stays done.  A target with a clear pixel is scanned again.
+TEST(MemoryImageDrawTest, BlitsKeepAnOpaqueTargetsScan) {
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 12 * 9; ++i) pixels.push_back(static_cast<uint32_t>(i * 53 % 256) << 24 | 0x00C08020u);
+    for (bool palettised : {false, true}) {
+        auto source = MakeImage(12, 9, pixels);
+        if (palettised) {
+            ASSERT_TRUE(source->Palettize());
+        }
+        for (const Rgba& colour : {Rgba::White, Rgba(90, 200, 255, 120)}) {
+            for (int mode : {kDrawModeNormal, kDrawModeAdditive}) {
+                for (bool clearPixel : {false, true}) {
+                    SCOPED_TRACE(std::to_string(palettised) + std::to_string(mode) + std::to_string(clearPixel));
+                    auto target = MakeImage(20, 20, std::vector<uint32_t>(400, 0xFF203040u));
+                    if (clearPixel) target->GetBits()[399] = 0;
+                    target->MarkBitsChanged();
+                    target->RescanTransparency();
+                    target->Blt(source.get(), 5, 4, Rect(0, 0, 12, 9), colour, mode);
+                    target->Blt(source.get(), -3, 14, Rect(1, 1, 11, 8), colour, mode);
+                    EXPECT_EQ(target->rescanPending, clearPixel);
+                    int opaque = 0, changed = 0;
+                    for (int i = 0; i < 400; ++i) {
+                        opaque += target->GetBits()[i] >> 24 == 255 ? 1 : 0;
+                        changed += target->GetBits()[i] != 0xFF203040u ? 1 : 0;
+                    }
+                    EXPECT_GT(changed, 50);
+                    EXPECT_EQ(opaque, clearPixel ? 399 : 400);
+                }
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/draw_mode.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/rotated_blit.h"
 #include "framework/graphics/stretch_blit.h"
@@ -188,7 +189,7 @@ TEST(MemoryImageRotateTest, TurnedDrawsKeepAnOpaqueTargetsScan) {
     };
     for (const auto& draw : draws) {
         for (const Rgba& colour : {Rgba::White, Rgba(90, 200, 255, 120)}) {
-            for (int mode : {0, 1}) {
+            for (int mode : {kDrawModeNormal, kDrawModeAdditive}) {
                 for (bool clearPixel : {false, true}) {
                     SCOPED_TRACE(std::string(draw.name) + (clearPixel ? ", one clear pixel" : ", opaque"));
                     auto target = Filled(20, 20, 0xFF203040u);

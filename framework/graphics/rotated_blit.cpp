@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -260,6 +261,47 @@ void BlendSpan(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t fy, int6
     }
 }
 
+#if defined(__SSE2__)
+// BlendSpan for plain pixels read left to right, rows stride words apart:
+// the two texels of a sample's row come in one load.
+void BlendSpanAdjacent(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t fy, int64_t cs, int64_t sn,
+                       const RotationColour& colour, const uint32_t* base, size_t stride) {
+    const auto at = [&](int64_t f, int64_t g) {
+        return base + static_cast<size_t>(g >> 16) * stride + static_cast<size_t>(f >> 16);
+    };
+    const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    const TurnedQuad quad(colour);
+    int64_t k = lo;
+    for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn) {
+        const uint32_t* t[4] = {at(fx, fy), at(fx + cs, fy + sn), at(fx + 2 * cs, fy + 2 * sn),
+                                at(fx + 3 * cs, fy + 3 * sn)};
+        // Rows j and j + 1 of samples 0 and 1, and of 2 and 3, interleaved:
+        // [s0 c0, s1 c0, s0 c1, s1 c1], then split into one texel per vector.
+        const __m128i top01 = _mm_unpacklo_epi32(pair(t[0]), pair(t[1]));
+        const __m128i top23 = _mm_unpacklo_epi32(pair(t[2]), pair(t[3]));
+        const __m128i bottom01 = _mm_unpacklo_epi32(pair(t[0] + stride), pair(t[1] + stride));
+        const __m128i bottom23 = _mm_unpacklo_epi32(pair(t[2] + stride), pair(t[3] + stride));
+        const __m128i v[4] = {_mm_unpacklo_epi64(top01, top23), _mm_unpackhi_epi64(top01, top23),
+                              _mm_unpacklo_epi64(bottom01, bottom23), _mm_unpackhi_epi64(bottom01, bottom23)};
+        const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF) continue;
+        const auto fraction = [&](int64_t f, int64_t step) {
+            return _mm_setr_epi32(static_cast<int>(SampleFraction(f)), static_cast<int>(SampleFraction(f + step)),
+                                  static_cast<int>(SampleFraction(f + 2 * step)),
+                                  static_cast<int>(SampleFraction(f + 3 * step)));
+        };
+        if (quad.Blend(d + k, v, fraction(fx, cs), fraction(fy, sn))) continue;
+        for (int j = 0; j < 4; ++j)
+            BlendSample(d[k + j], t[j][0], t[j][1], t[j][stride], t[j][stride + 1], SampleFraction(fx + j * cs),
+                        SampleFraction(fy + j * sn), colour);
+    }
+    for (; k <= hi; ++k, fx += cs, fy += sn) {
+        const uint32_t* p = at(fx, fy);
+        BlendSample(d[k], p[0], p[1], p[stride], p[stride + 1], SampleFraction(fx), SampleFraction(fy), colour);
+    }
+}
+#endif
+
 template <bool kTables, typename Reader>
 void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t stride, int W, int H, const DRect& box,
                 float x, float y, float centreX, float centreY, double angle, const RotationColour& colour,
@@ -295,7 +337,8 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
                                 ? NarrowSampleSpan(fx, cs, W, &lo, &hi) && NarrowSampleSpan(fy, sn, H, &lo, &hi)
                                 : NarrowSpan(fx, cs, W, false, &lo, &hi) && NarrowSpan(fy, sn, H, true, &lo, &hi);
         if (!inside || hi < lo) continue;
-        if (kTables && map.keepFrom != nullptr && g_turnKernel == TurnKernel::kFast) {
+        const bool fast = g_turnKernel == TurnKernel::kFast && !colour.inPlace;
+        if (map.keepFrom != nullptr && !map.mirrored && fast) {
             const auto keep = [&](int64_t k) {
                 const int i = static_cast<int>((fx + k * cs) >> 16), j = static_cast<int>((fy + k * sn) >> 16);
                 return i >= map.keepFrom[j] && i <= map.keepTo[j];
@@ -306,6 +349,14 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
         }
         fx += lo * cs;
         fy += lo * sn;
+#if defined(__SSE2__)
+        if constexpr (!kTables && std::is_same_v<Reader, PlainReader>) {
+            if (fast && !map.mirrored) {
+                BlendSpanAdjacent(dest.Row(row) + left, lo, hi, fx, fy, cs, sn, colour, src.bits + origin, stride);
+                continue;
+            }
+        }
+#endif
         BlendSpan(dest.Row(row) + left, lo, hi, fx, fy, cs, sn, colour, fetch);
     }
 }
@@ -425,6 +476,9 @@ static void DrawTurnedRows(const PixelTarget& dest, const PixelSource& source, s
     });
 }
 
+// The largest scaled rectangle (in pixels) the fast kernel copies.
+constexpr size_t kScaledCopyLimit = 1 << 16;
+
 // For the point-sampled scale of sourceRect (columnAt, rowStart: the
 // source offsets of its columns and rows) the sample columns of each sample
 // row that may see a texel that is not clear, from the source's alpha runs.
@@ -504,11 +558,30 @@ void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, flo
     InverseMap map;
     map.rowStart = rowStart.data();
     map.columnAt = columnAt.data();
-    if (alphaRuns != nullptr) {
+    const bool inPlace = source.bits != nullptr && source.bits == dest.pixels;
+    if (alphaRuns != nullptr && !inPlace) {
         thread_local std::vector<int> keepFrom, keepTo;
         KeptColumns(source, alphaRuns, sourceRect, columnAt.data(), rowStart.data(), wide, high, &keepFrom, &keepTo);
         map.keepFrom = keepFrom.data();
         map.keepTo = keepTo.data();
+    }
+    const size_t area = static_cast<size_t>(wide) * static_cast<size_t>(high);
+    if (g_turnKernel == TurnKernel::kFast && !inPlace && area <= kScaledCopyLimit) {
+        // A small scaled rectangle is cheaper to copy once than to look up
+        // through the tables four times a sample: the fast kernel then reads
+        // each row's two texels at once.  The copy holds the same pixels.
+        thread_local std::vector<uint32_t> scaled;
+        scaled.resize(area);
+        WithReader(source, [&](auto reader) {
+            uint32_t* out = scaled.data();
+            for (int j = 0; j < high; ++j)
+                for (int i = 0; i < wide; ++i) *out++ = reader[rowStart[j] + columnAt[i]];
+        });
+        map.rowStart = nullptr;
+        map.columnAt = nullptr;
+        DrawTurnedRows(dest, PixelSource{scaled.data(), nullptr, nullptr, wide, high}, 0, wide, high, box, x, y,
+                       centreX, centreY, angle, colour, mode, map);
+        return;
     }
     DrawTurnedRows(dest, source, 0, wide, high, box, x, y, centreX, centreY, angle, colour, mode, map);
 }

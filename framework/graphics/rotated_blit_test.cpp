@@ -28,7 +28,7 @@ public:
 
 enum class Texels { kSoftDisc, kNoise, kOpaque };
 enum class Under { kOpaque, kClear, kMixed };
-enum class Draw { kRotate, kTransform, kStretchRotate };
+enum class Draw { kRotate, kTransform, kStretchRotate, kStretchRotateLarge };
 
 // A picture with clear corners, a soft rim and a translucent or opaque
 // middle, or random pixels of any alpha (a fifth of them clear).
@@ -97,6 +97,11 @@ TEST(RotatedBlitKernelTest, FastKernelDrawsTheSamePixelsAsThePlainOne) {
          kDrawModeAdditive},
         {"additive faded, stretched", Draw::kStretchRotate, Texels::kNoise, Under::kOpaque, true, faded,
          kDrawModeAdditive},
+        // Stretched past the size the fast kernel copies: read through the tables.
+        {"disc stretched large and turned", Draw::kStretchRotateLarge, Texels::kSoftDisc, Under::kOpaque, false,
+         faded, kDrawModeNormal},
+        {"palettised noise stretched large onto mixed", Draw::kStretchRotateLarge, Texels::kNoise, Under::kMixed,
+         true, tinted, kDrawModeNormal},
     };
     platform::RandomGenerator random(7);
     const auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.Next() / platform::kRandomMax; };
@@ -131,7 +136,9 @@ TEST(RotatedBlitKernelTest, FastKernelDrawsTheSamePixelsAsThePlainOne) {
             const float cx = static_cast<float>(uniform(0, part.width)), cy = static_cast<float>(uniform(0, part.height));
             const double sx = uniform(0.3, 3), sy = uniform(0.3, 3);
             const bool mirrored = random.Next() % 2 == 0;
-            const int wide = 1 + static_cast<int>(part.width * sx), high = 1 + static_cast<int>(part.height * sy);
+            const bool large = c.draw == Draw::kStretchRotateLarge;
+            const int wide = large ? 260 + random.Next() % 100 : 1 + static_cast<int>(part.width * sx);
+            const int high = large ? 260 + random.Next() % 100 : 1 + static_cast<int>(part.height * sy);
             const auto drawn = [&](TurnKernel kernel) {
                 KernelScope scope(kernel);
                 std::vector<uint32_t> pixels = backdrop;
@@ -140,6 +147,9 @@ TEST(RotatedBlitKernelTest, FastKernelDrawsTheSamePixelsAsThePlainOne) {
                     RotatePixels(dest, source, x, y, part, clip, c.colour, c.mode, angle, cx, cy);
                 else if (c.draw == Draw::kTransform)
                     TransformPixels(dest, source, x, y, part, clip, c.colour, c.mode, angle, cx, cy, sx, sy, mirrored);
+                else if (large)
+                    StretchRotatePixels(dest, source, x - wide / 2.0f, y - high / 2.0f, part, wide, high, clip, c.colour,
+                                        c.mode, angle, wide / 2.0f, high / 2.0f, trial % 3 == 0 ? nullptr : runs.data());
                 else
                     StretchRotatePixels(dest, source, x, y, part, wide, high, clip, c.colour, c.mode, angle, cx, cy,
                                         trial % 3 == 0 ? nullptr : runs.data());
