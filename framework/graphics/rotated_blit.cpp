@@ -217,6 +217,34 @@ private:
 };
 #endif
 
+#if defined(__SSE2__)
+// The positions of four neighbouring samples, kept to their low 32 bits
+// (enough for the fractions, which wrap-around leaves exact), and their
+// fractions as SampleFraction gives them.
+class QuadSteps {
+public:
+    QuadSteps(int64_t fx, int64_t fy, int64_t cs, int64_t sn)
+        : x_(Lanes(fx, cs)), y_(Lanes(fy, sn)), dx_(Low32(4 * cs)), dy_(Low32(4 * sn)) {}
+    void Next() {
+        x_ = _mm_add_epi32(x_, dx_);
+        y_ = _mm_add_epi32(y_, dy_);
+    }
+    __m128i FractionX() const { return Fraction(x_); }
+    __m128i FractionY() const { return Fraction(y_); }
+
+private:
+    static __m128i Low32(int64_t v) { return _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(v))); }
+    static __m128i Lanes(int64_t f, int64_t step) {
+        const auto low = [](int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
+        return _mm_setr_epi32(low(f), low(f + step), low(f + 2 * step), low(f + 3 * step));
+    }
+    static __m128i Fraction(__m128i f) {
+        return _mm_or_si128(_mm_and_si128(f, _mm_set1_epi32(0xFFFE)), _mm_set1_epi32(1));
+    }
+    __m128i x_, y_, dx_, dy_;
+};
+#endif
+
 // Draws columns [lo, hi] of one row: fetch(fx, fy, p) reads the four texels
 // of the sample at (fx, fy).  The fast kernel takes four samples at a time
 // and skips four whose sixteen texels are all clear without weighing them.
@@ -227,7 +255,8 @@ void BlendSpan(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t fy, int6
 #if defined(__SSE2__)
     if (g_turnKernel == TurnKernel::kFast && !colour.inPlace) {
         const TurnedQuad quad(colour);
-        for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn) {
+        QuadSteps steps(fx, fy, cs, sn);
+        for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn, steps.Next()) {
             uint32_t a[4], b[4], c[4], e[4];
             fetch(fx, fy, a);
             fetch(fx + cs, fy + sn, b);
@@ -241,12 +270,7 @@ void BlendSpan(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t fy, int6
                                       static_cast<int>(e[t]));
             };
             const __m128i v[4] = {lanes(0), lanes(1), lanes(2), lanes(3)};
-            const auto fraction = [&](int64_t f, int64_t step) {
-                return _mm_setr_epi32(static_cast<int>(SampleFraction(f)), static_cast<int>(SampleFraction(f + step)),
-                                      static_cast<int>(SampleFraction(f + 2 * step)),
-                                      static_cast<int>(SampleFraction(f + 3 * step)));
-            };
-            if (quad.Blend(d + k, v, fraction(fx, cs), fraction(fy, sn))) continue;
+            if (quad.Blend(d + k, v, steps.FractionX(), steps.FractionY())) continue;
             const uint32_t* texels[4] = {a, b, c, e};
             for (int j = 0; j < 4; ++j)
                 BlendSample(d[k + j], texels[j][0], texels[j][1], texels[j][2], texels[j][3],
@@ -272,7 +296,8 @@ void BlendSpanAdjacent(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t 
     const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
     const TurnedQuad quad(colour);
     int64_t k = lo;
-    for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn) {
+    QuadSteps steps(fx, fy, cs, sn);
+    for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn, steps.Next()) {
         const uint32_t* t[4] = {at(fx, fy), at(fx + cs, fy + sn), at(fx + 2 * cs, fy + 2 * sn),
                                 at(fx + 3 * cs, fy + 3 * sn)};
         // Rows j and j + 1 of samples 0 and 1, and of 2 and 3, interleaved:
@@ -285,12 +310,7 @@ void BlendSpanAdjacent(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t 
                               _mm_unpacklo_epi64(bottom01, bottom23), _mm_unpackhi_epi64(bottom01, bottom23)};
         const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF) continue;
-        const auto fraction = [&](int64_t f, int64_t step) {
-            return _mm_setr_epi32(static_cast<int>(SampleFraction(f)), static_cast<int>(SampleFraction(f + step)),
-                                  static_cast<int>(SampleFraction(f + 2 * step)),
-                                  static_cast<int>(SampleFraction(f + 3 * step)));
-        };
-        if (quad.Blend(d + k, v, fraction(fx, cs), fraction(fy, sn))) continue;
+        if (quad.Blend(d + k, v, steps.FractionX(), steps.FractionY())) continue;
         for (int j = 0; j < 4; ++j)
             BlendSample(d[k + j], t[j][0], t[j][1], t[j][stride], t[j][stride + 1], SampleFraction(fx + j * cs),
                         SampleFraction(fy + j * sn), colour);
@@ -328,6 +348,12 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
 
     for (int r = 0; r < box.height; ++r) {
         const int row = top + r;
+        // The destination's rows are far apart: ask for the row after next.
+        if (r + 2 < box.height && row + 2 < dest.height) {
+            const uint32_t* ahead = dest.Row(row + 2) + left;
+            for (int64_t i = 0; i <= lastColumn; i += 16) __builtin_prefetch(ahead + i, 1);
+            __builtin_prefetch(ahead + lastColumn, 1);
+        }
         const float X = static_cast<float>(left) - x - centreX;
         const float Y = static_cast<float>(row) - y - centreY;
         int64_t fx = TruncToInt(65536.0 * ((c * X - s * Y) * map.kx + centreX));
@@ -481,10 +507,12 @@ constexpr size_t kScaledCopyLimit = 1 << 16;
 
 // For the point-sampled scale of sourceRect (columnAt, rowStart: the
 // source offsets of its columns and rows) the sample columns of each sample
-// row that may see a texel that is not clear, from the source's alpha runs.
+// row that may see a texel that is not clear, from the source's alpha runs;
+// also each scaled row's columns [from, to] outside of which it is clear
+// (empty when from > to).
 static void KeptColumns(const PixelSource& source, const uint8_t* alphaRuns, const Rect& sourceRect,
                         const size_t* columnAt, const size_t* rowStart, int wide, int high, std::vector<int>* keepFrom,
-                        std::vector<int>* keepTo) {
+                        std::vector<int>* keepTo, std::vector<int>* rowFrom, std::vector<int>* rowTo) {
     // The first scaled column at or right of each source column, and the
     // last one at or left of it.
     const int W = sourceRect.width;
@@ -496,9 +524,9 @@ static void KeptColumns(const PixelSource& source, const uint8_t* alphaRuns, con
     for (int c = W - 1; c >= 0; --c) firstAt[c] = std::min(firstAt[c], firstAt[c + 1]);
     for (int i = 0; i < wide; ++i) lastAt[columnAt[i] - x0] = i;
     for (int c = 1; c < W; ++c) lastAt[c] = std::max(lastAt[c], lastAt[c - 1]);
-    // Each scaled row's columns that are not clear: [from, to], empty when
-    // from > to.  A run never passes its row's end.
-    thread_local std::vector<int> from, to;
+    // A run never passes its row's end.
+    std::vector<int>& from = *rowFrom;
+    std::vector<int>& to = *rowTo;
     from.resize(static_cast<size_t>(high));
     to.resize(static_cast<size_t>(high));
     for (int j = 0; j < high; ++j) {
@@ -559,9 +587,10 @@ void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, flo
     map.rowStart = rowStart.data();
     map.columnAt = columnAt.data();
     const bool inPlace = source.bits != nullptr && source.bits == dest.pixels;
+    thread_local std::vector<int> keepFrom, keepTo, rowFrom, rowTo;
     if (alphaRuns != nullptr && !inPlace) {
-        thread_local std::vector<int> keepFrom, keepTo;
-        KeptColumns(source, alphaRuns, sourceRect, columnAt.data(), rowStart.data(), wide, high, &keepFrom, &keepTo);
+        KeptColumns(source, alphaRuns, sourceRect, columnAt.data(), rowStart.data(), wide, high, &keepFrom, &keepTo,
+                    &rowFrom, &rowTo);
         map.keepFrom = keepFrom.data();
         map.keepTo = keepTo.data();
     }
@@ -569,13 +598,21 @@ void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, flo
     if (g_turnKernel == TurnKernel::kFast && !inPlace && area <= kScaledCopyLimit) {
         // A small scaled rectangle is cheaper to copy once than to look up
         // through the tables four times a sample: the fast kernel then reads
-        // each row's two texels at once.  The copy holds the same pixels.
+        // each row's two texels at once.  The copy holds the same pixels,
+        // except that a row's clear ends are clear black: a texel of alpha 0
+        // weighs nothing, whatever its colour.
         thread_local std::vector<uint32_t> scaled;
         scaled.resize(area);
+        const bool spans = map.keepFrom != nullptr;
         WithReader(source, [&](auto reader) {
-            uint32_t* out = scaled.data();
-            for (int j = 0; j < high; ++j)
-                for (int i = 0; i < wide; ++i) *out++ = reader[rowStart[j] + columnAt[i]];
+            for (int j = 0; j < high; ++j) {
+                uint32_t* out = scaled.data() + static_cast<size_t>(j) * static_cast<size_t>(wide);
+                const int first = spans ? std::min(rowFrom[j], wide) : 0;
+                const int last = spans ? std::max(rowTo[j], first - 1) : wide - 1;
+                std::fill(out, out + first, 0u);
+                for (int i = first; i <= last; ++i) out[i] = reader[rowStart[j] + columnAt[i]];
+                std::fill(out + last + 1, out + wide, 0u);
+            }
         });
         map.rowStart = nullptr;
         map.columnAt = nullptr;
