@@ -5,6 +5,7 @@
 // tables, so transparent runs are skipped and opaque runs copied whole.
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/graphics/blend_rows.h"
 #include "framework/graphics/dd_image.h"
@@ -185,6 +186,17 @@ void DDImage::CopyBlt(MemoryImage* from, int x, int y, const Rect& src) {
     if (s.Drawable()) {
         const NativeSource n = NativeSourceOf(from, display);
         const bool keyed = from->hasTransparency;
+        if (!keyed && n.indices == nullptr && !s.Sixteen()) {
+            // Opaque 32-bit pixels in the surface's own format: whole rows.
+            for (int row = 0; row < src.height; ++row) {
+                const uint32_t* in = n.values + static_cast<size_t>(src.y + row) * static_cast<size_t>(n.width) +
+                                     static_cast<size_t>(src.x);
+                std::memcpy(s.Row(y + row).first + 4 * static_cast<ptrdiff_t>(x), in,
+                            4 * static_cast<size_t>(src.width));
+            }
+            UnlockSurface();
+            return;
+        }
         for (int row = 0; row < src.height; ++row) {
             const SurfaceRow out = s.Row(y + row);
             for (int i = 0; i < src.width; ++i) {

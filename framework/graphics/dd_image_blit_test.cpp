@@ -45,6 +45,41 @@ TEST_P(SurfaceBlitTest, AnOpaqueSourceInWhiteIsCopiedExactly) {
     EXPECT_EQ(dest->lockCount, 0);
 }
 
+// A part of a larger opaque or keyed source copied into the middle of a
+// larger surface: its rows land in place (keyed pixels left alone) and
+// nothing around them changes.
+TEST_P(SurfaceBlitTest, APartOfASourceIsCopiedRowByRowIntoPlace) {
+    const uint32_t k = 0x00000000u;  // a keyed pixel
+    const struct {
+        const char* name;
+        std::vector<uint32_t> pixels;  // 4 x 3
+    } cases[] = {
+        {"opaque", {0xFF010101u, 0xFF020202u, 0xFF030303u, 0xFF040404u, 0xFF101010u, 0xFF202020u, 0xFF303030u,
+                    0xFF404040u, 0xFF111111u, 0xFF222222u, 0xFF333333u, 0xFF444444u}},
+        {"keyed", {0xFF010101u, 0xFF020202u, 0xFF030303u, 0xFF040404u, 0xFF101010u, k, 0xFF303030u, 0xFF404040u,
+                   0xFF111111u, 0xFF222222u, k, 0xFF444444u}},
+    };
+    for (const auto& c : cases) {
+        auto source = Source(4, 3, c.pixels);
+        auto dest = f_.Filled(5, 4, 0xFF808080u);
+        const uint32_t grey = SurfaceFixture::Get(*dest, 0, 0);
+        dest->SurfaceBlt(source.get(), 2, 1, Rect(1, 1, 3, 2), Rgba::White);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                uint32_t want = grey;
+                if (x >= 2 && y >= 1 && y <= 2) {
+                    const uint32_t p = c.pixels[static_cast<size_t>(y * 4 + x - 1)];
+                    if (p >> 24 != 0) {
+                        want = f_.Encode((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) | (f_.Sixteen() ? 0 : 0xFF000000u);
+                    }
+                }
+                EXPECT_EQ(SurfaceFixture::Get(*dest, x, y), want) << c.name << " at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(dest->lockCount, 0);
+    }
+}
+
 TEST_P(SurfaceBlitTest, TheDirectPathMovesAnOpaquePixelMostOfTheWay) {
     auto dest = f_.Filled(1, 1, 0xFF000000u);
     auto source = Source(1, 1, {0xFFFFFFFFu});
