@@ -27,6 +27,7 @@ void KrGameApp::SwitchToState(int index) {
     if (table == nullptr || static_cast<unsigned>(index) >= static_cast<unsigned>(count)) return;
     StateEntry& entry = table[index];
     if (entry.state == nullptr) return;
+    BeforeStateSwitch(index);
     if (!entry.initialised) {
         entry.initialised = true;
         entry.state->Init();

@@ -66,6 +66,9 @@ public:
     int NextStateIndex() const { return nextState_; }
     // The state table and its number of entries.
     virtual StateEntry* GetStates(int& count) = 0;
+    // Told at the start of every switch to a state of the table, before the
+    // state's first Init (pictures a screen needs can be made ready here).
+    virtual void BeforeStateSwitch(int index) { (void)index; }
     // The state at index, or null.
     State* GetState(int index);
 

@@ -409,6 +409,8 @@ void Intro::OnQuit() {
 void Intro::OnPlay() {
     TuzzlesBase* app = TheAppOrNull();
     if (app == nullptr) return;
+    // The player heads for the town and a game: the play pictures load meanwhile.
+    if (Tuzzles* game = TheTuzzles()) game->m_PlayPictures.Start();
     // A player must be chosen first: created when there is none.
     if (!app->PlayerExists(0)) {
         if (!RunNewPlayerDialog()) return;

@@ -144,8 +144,8 @@ int DecodeAheadWorkers(int asked) {
 // set-up are charged to the step after them.
 class StepTimes {
 public:
-    StepTimes() {
-        const char* path = std::getenv("KR_LOADING_STEP_TIMES");
+    explicit StepTimes(LoadingPhase phase) : phase_(phase) {
+        const char* path = std::getenv(phase == LoadingPhase::kPlay ? "KR_PLAY_PICTURE_TIMES" : "KR_LOADING_STEP_TIMES");
         if (path == nullptr || *path == '\0') return;
         path_ = path;
         micros_.reserve(kLoadingSteps);
@@ -157,7 +157,7 @@ public:
         std::size_t step = 0;
         for (const auto* list : {&MainLoadingList(), &UiArtLoadingList()}) {
             for (const LoadingEntry& entry : *list) {
-                if (entry.kind == LoadingKind::kHook) continue;
+                if (entry.kind == LoadingKind::kHook || !InPhase(entry, phase_)) continue;
                 if (step >= micros_.size()) return;
                 out << micros_[step++] << '\t' << (entry.file != nullptr ? entry.file : "") << '\n';
             }
@@ -174,6 +174,7 @@ public:
     }
 
 private:
+    LoadingPhase phase_;
     std::string path_;
     std::vector<long long> micros_;
     std::chrono::steady_clock::time_point last_;
@@ -183,18 +184,18 @@ private:
 
 bool Loading::RunLoadingList(LoadingTargets& targets, const std::function<bool()>& stopRequested,
                              std::atomic<int>& tasksDone, int decodeAheadWorkers,
-                             ImageLib::DecodeAhead::Counts* decoded) {
-    StepTimes times;
+                             ImageLib::DecodeAhead::Counts* decoded, LoadingPhase phase) {
+    StepTimes times(phase);
     // The lists' pictures are decoded a little ahead on a few workers; the
     // steps still load them one by one, in order, and count as they finish.
-    std::vector<std::string> pictures = LoadingPictureFiles();
+    std::vector<std::string> pictures = LoadingPictureFiles(phase);
     for (std::string& file : pictures) file = GetEngineHost().GetPicturePath(file);
     ImageLib::DecodeAhead decodeAhead(pictures, DecodeAheadWorkers(decodeAheadWorkers), kDecodeAheadWindow);
     LoadingRunner runner(targets, stopRequested, [&tasksDone, &times] {
         times.StepDone();
         tasksDone.fetch_add(1, std::memory_order_relaxed);
         platform::Sleep(0);
-    });
+    }, phase);
     const bool finished = runner.RunAll();
     const ImageLib::DecodeAhead::Counts counts = decodeAhead.GetCounts();
     Pyxa::OutputDebugText(Pyxa::FormatString(
@@ -207,7 +208,9 @@ bool Loading::RunLoadingList(LoadingTargets& targets, const std::function<bool()
 void Loading::RunLoadingTasks() {
     TuzzlesBase* app = TheAppOrNull();
     if (app == nullptr) return;
-    app->loadingTotal = KrInifile::GetGlobalSection(app->m_GameIni).GetInt("LoadingTasks", 0);
+    // The play pictures come after the title: their steps are not the bar's.
+    const int configured = KrInifile::GetGlobalSection(app->m_GameIni).GetInt("LoadingTasks", 0);
+    app->loadingTotal = std::max(configured - CountedSteps(LoadingPhase::kPlay), 0);
 
     LoadingTargets targets;
     targets.bank = &app->m_Overlays;
@@ -231,7 +234,7 @@ void Loading::RunLoadingTasks() {
     targets.specialTuzzles = [] { Specials::LoadPictures(); };
 
     const auto stop = [app] { return app->closedByUser.load() || app->shutdownRequested.load(); };
-    if (!RunLoadingList(targets, stop, app->loadingDone, -1, &decodeAheadCounts_)) {
+    if (!RunLoadingList(targets, stop, app->loadingDone, -1, &decodeAheadCounts_, LoadingPhase::kStartup)) {
         app->loadingCancelled = true;
         Pyxa::OutputDebugText("Loading stopped: the program is closing.\r\n");
     }

@@ -43,16 +43,19 @@ public:
     void Update() override;
 
     // ---- The loading thread.
-    // The whole list into the application's members; stops at the next
-    // step once a close was requested, and then says so (loadingCancelled).
+    // The lists' start-up steps into the application's members (the play
+    // pictures follow later, see play_pictures.h); stops at the next step
+    // once a close was requested, and then says so (loadingCancelled).  The
+    // bar's total is "LoadingTasks" less the play pictures' steps.
     void RunLoadingTasks();
-    // Runs the list with targets and counters of the caller's; false when
-    // stopRequested ended it early.  The lists' pictures are decoded ahead of
-    // their steps on a few workers (decodeAheadWorkers; -1: as many as the
-    // machine suits); what that did goes to decoded when given.
+    // Runs the lists' steps of phase with targets and counters of the
+    // caller's; false when stopRequested ended it early.  The pictures are
+    // decoded ahead of their steps on a few workers (decodeAheadWorkers; -1:
+    // as many as the machine suits); what that did goes to decoded when given.
     static bool RunLoadingList(LoadingTargets& targets, const std::function<bool()>& stopRequested,
                                std::atomic<int>& tasksDone, int decodeAheadWorkers = -1,
-                               ImageLib::DecodeAhead::Counts* decoded = nullptr);
+                               ImageLib::DecodeAhead::Counts* decoded = nullptr,
+                               LoadingPhase phase = LoadingPhase::kAll);
     // How many pictures the decoding workers may run ahead of the steps.
     static constexpr int kDecodeAheadWindow = 8;
 

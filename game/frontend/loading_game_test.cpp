@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,9 +22,12 @@ namespace {
 
 class LoadedGame : public game_testing::GameTest {};
 
-TEST_F(LoadedGame, CountedEveryStepAgainstTheConfiguredTotal) {
-    EXPECT_EQ(App().loadingDone.load(), kLoadingSteps);
-    EXPECT_EQ(App().loadingTotal.load(), kLoadingSteps);
+// The loading screen counts the start-up steps against the configured
+// total less the play pictures, which load after the title.
+TEST_F(LoadedGame, CountedEveryStartupStepAgainstTheConfiguredTotal) {
+    EXPECT_EQ(App().loadingDone.load(), CountedSteps(LoadingPhase::kStartup));
+    EXPECT_EQ(App().loadingTotal.load(), kLoadingSteps - CountedSteps(LoadingPhase::kPlay));
+    EXPECT_TRUE(App().m_PlayPictures.Done());
     EXPECT_FALSE(App().loadingCancelled.load());
     EXPECT_TRUE(App().IsLoaded());
 }
@@ -103,7 +108,9 @@ TEST_F(LoadedGame, FontsSoundsFramesAndScreenArtAreLoaded) {
 // the steps load), none was decoded for nothing.
 TEST_F(LoadedGame, EveryPictureDecodedAheadWasAskedForByItsStep) {
     const ImageLib::DecodeAhead::Counts& counts = App().GetLoading()->DecodeAheadCounts();
-    EXPECT_GT(counts.queued, 500);
+    std::set<std::string> startupPictures;
+    for (const std::string& file : LoadingPictureFiles(LoadingPhase::kStartup)) startupPictures.insert(LoadingPathKey(file));
+    EXPECT_EQ(counts.queued, static_cast<int>(startupPictures.size()));
     if (ImageLib::DecodeAhead::DefaultWorkers() == 0) GTEST_SKIP() << "one processor: no workers";
     EXPECT_EQ(counts.handedOver + counts.leftToLoad, counts.queued);
     EXPECT_GT(counts.handedOver, 0);
@@ -163,6 +170,62 @@ TEST_F(LoadedGame, StartUpLaysOutTheDialogsAndFillsTheCaches) {
     ASSERT_NE(app.m_pOptionsDlg, nullptr);
     ASSERT_NE(app.m_pOptionsDlg->Background(), nullptr);
     ASSERT_GE(app.m_pOptionsDlg->OwnedButtons().size(), 2u);
+}
+
+// The play pictures load on their own thread into a bank of their own while
+// this thread loads the start-up pictures into another: each bank ends as
+// the application's.  A load stopped half way is loaded whole by Wait.
+TEST_F(LoadedGame, ThePlayPicturesLoadBesideOtherLoadsAndAfterAStop) {
+    const auto sameAsTheApplications = [this](Overlays& bank, LoadingPhase phase) {
+        int compared = 0;
+        std::map<std::string, bool> playFile;
+        for (const LoadingEntry& e : MainLoadingList()) {
+            if (e.kind == LoadingKind::kBank) playFile[LoadingPathKey(e.file)] = IsPlayPicture(e);
+        }
+        for (const BankMember& m : BankMembers()) {
+            if (m.source != BankSource::kLoadingList || m.kind == BankKind::kToggleFrame) continue;
+            const bool play = playFile[LoadingPathKey(m.file)];
+            if (play != (phase == LoadingPhase::kPlay)) {
+                EXPECT_EQ(m.In(bank)->GetImage(), nullptr) << m.path << " loaded in the wrong phase";
+                continue;
+            }
+            const KrOverlay& want = *m.In(App().m_Overlays);
+            const KrOverlay& got = *m.In(bank);
+            EXPECT_NE(m.In(bank)->GetImage(), nullptr) << m.path;
+            EXPECT_EQ(got.GetImageWidth(), want.GetImageWidth()) << m.path;
+            EXPECT_EQ(got.GetImageHeight(), want.GetImageHeight()) << m.path;
+            EXPECT_EQ(got.IsImageMissing(), want.IsImageMissing()) << m.path;
+            ++compared;
+        }
+        return compared;
+    };
+    auto playBank = std::make_unique<Overlays>();
+    auto startupBank = std::make_unique<Overlays>();
+    {
+        PlayPictures play(playBank.get());
+        play.Start();
+        EXPECT_TRUE(play.Running());
+        LoadingTargets targets;
+        targets.bank = startupBank.get();
+        std::atomic<int> done{0};
+        EXPECT_TRUE(Loading::RunLoadingList(targets, [] { return false; }, done, -1, nullptr, LoadingPhase::kStartup));
+        play.Wait();
+        EXPECT_TRUE(play.Done());
+        EXPECT_FALSE(play.Running());
+        play.Start();  // nothing more to do
+        EXPECT_FALSE(play.Running());
+    }
+    EXPECT_GT(sameAsTheApplications(*playBank, LoadingPhase::kPlay), 150);
+    EXPECT_GT(sameAsTheApplications(*startupBank, LoadingPhase::kStartup), 200);
+
+    auto stoppedBank = std::make_unique<Overlays>();
+    PlayPictures stopped(stoppedBank.get());
+    stopped.Start();
+    stopped.Stop();
+    EXPECT_FALSE(stopped.Running());
+    stopped.Wait();
+    EXPECT_TRUE(stopped.Done());
+    EXPECT_GT(sameAsTheApplications(*stoppedBank, LoadingPhase::kPlay), 150);
 }
 
 class LoadingClosed : public game_testing::FreshGameTest {};

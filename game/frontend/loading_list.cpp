@@ -902,9 +902,34 @@ const TubePlacement kTubePlacements[6] = {
     {"Cauldra.Normal.TubeSwirlyTop", 2, 0},     {"Cauldra.Normal.TubeSwirlyBottom", 3, 138},
 };
 
-int CountedSteps(const std::vector<LoadingEntry>& list) {
-    return static_cast<int>(
-        std::count_if(list.begin(), list.end(), [](const LoadingEntry& e) { return e.kind != LoadingKind::kHook; }));
+bool IsPlayPicture(const LoadingEntry& entry) {
+    if (entry.kind != K::kBank || entry.file == nullptr) return false;
+    static constexpr std::string_view kPlayFolders[] = {
+        "background/",           "states/playing/", "states/factory_intro/", "sprites/rockons/",
+        "sprites/miner/",        "sprites/special/", "sprites/tuzzle/splits/", "sprites/tuzzle/funnel_",
+    };
+    const std::string key = LoadingPathKey(entry.file);
+    return std::any_of(std::begin(kPlayFolders), std::end(kPlayFolders),
+                       [&key](std::string_view folder) { return key.compare(0, folder.size(), folder) == 0; });
+}
+
+bool InPhase(const LoadingEntry& entry, LoadingPhase phase) {
+    switch (phase) {
+        case LoadingPhase::kStartup: return !IsPlayPicture(entry);
+        case LoadingPhase::kPlay: return IsPlayPicture(entry);
+        case LoadingPhase::kAll: break;
+    }
+    return true;
+}
+
+int CountedSteps(const std::vector<LoadingEntry>& list, LoadingPhase phase) {
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [phase](const LoadingEntry& e) {
+        return e.kind != LoadingKind::kHook && InPhase(e, phase);
+    }));
+}
+
+int CountedSteps(LoadingPhase phase) {
+    return CountedSteps(MainLoadingList(), phase) + CountedSteps(UiArtLoadingList(), phase);
 }
 
 const std::vector<LoadingEntry>& MainLoadingList() {
@@ -923,7 +948,7 @@ std::string LoadingPathKey(std::string_view path) {
     return key;
 }
 
-std::vector<std::string> LoadingPictureFiles() {
+std::vector<std::string> LoadingPictureFiles(LoadingPhase phase) {
     // The bank's members by file, each file's members in record order.
     std::map<std::string, std::vector<const BankMember*>, std::less<>> bank;
     for (const BankMember& m : BankMembers()) {
@@ -937,9 +962,11 @@ std::vector<std::string> LoadingPictureFiles() {
     };
     for (const auto* list : {&MainLoadingList(), &UiArtLoadingList()}) {
         for (const LoadingEntry& entry : *list) {
+            if (!InPhase(entry, phase)) continue;
             if (entry.kind == K::kArt) add(entry.file, entry.alpha);
             if (entry.kind != K::kBank) continue;
-            // A bank entry fills the next member its file names.
+            // A bank entry fills the next member its file names (a file's
+            // entries are all of one phase).
             const std::string key = LoadingPathKey(entry.file);
             const auto members = bank.find(key);
             const std::size_t n = used[key]++;
@@ -963,8 +990,8 @@ KrTiledOverlay& LoadedArt::Slot(std::string_view path) {
 }
 
 LoadingRunner::LoadingRunner(LoadingTargets& targets, std::function<bool()> stopRequested,
-                             std::function<void()> stepDone)
-    : targets_(targets), stopRequested_(std::move(stopRequested)), stepDone_(std::move(stepDone)) {
+                             std::function<void()> stepDone, LoadingPhase phase)
+    : targets_(targets), stopRequested_(std::move(stopRequested)), stepDone_(std::move(stepDone)), phase_(phase) {
     for (const BankMember& m : BankMembers()) {
         if (m.file.empty()) continue;
         if (m.source == BankSource::kLoadingList) bankByFile_[LoadingPathKey(m.file)].push_back(&m);
@@ -974,6 +1001,7 @@ LoadingRunner::LoadingRunner(LoadingTargets& targets, std::function<bool()> stop
 
 bool LoadingRunner::Run(const std::vector<LoadingEntry>& list) {
     for (const LoadingEntry& entry : list) {
+        if (!InPhase(entry, phase_)) continue;
         if (entry.kind == K::kHook) {
             // Loaders of other pieces, not counted on their own.
             Load(entry);
@@ -988,6 +1016,7 @@ bool LoadingRunner::Run(const std::vector<LoadingEntry>& list) {
 
 bool LoadingRunner::RunAll() {
     if (!Run(MainLoadingList())) return false;
+    if (phase_ == LoadingPhase::kPlay) return true;
     SetUpFonts();
     return Run(UiArtLoadingList());
 }

@@ -67,8 +67,27 @@ constexpr int kLoadingSongs = 12;
 
 const std::vector<LoadingEntry>& MainLoadingList();
 const std::vector<LoadingEntry>& UiArtLoadingList();
-// The steps of a list that count (all but the hooks).
-int CountedSteps(const std::vector<LoadingEntry>& list);
+
+// Which steps of the lists a run takes.  The title, the town and their
+// dialogs need only the start-up steps; the play pictures (the pictures of
+// the in-game screens, the factory map and their pieces, which nothing shows
+// before a game or the factory map starts) can follow later.
+enum class LoadingPhase : std::uint8_t {
+    kAll,      // every step, in list order
+    kStartup,  // every step but the play pictures
+    kPlay,     // the play pictures alone
+};
+// Whether an entry is one of the play pictures: a bank picture of the
+// in-game screens, the level backgrounds, the factory map, the rock
+// creatures, the miner, the special tuzzles or the tuzzles' funnels and
+// splits.
+bool IsPlayPicture(const LoadingEntry& entry);
+// Whether a run of phase takes the entry (hooks belong to the start-up).
+bool InPhase(const LoadingEntry& entry, LoadingPhase phase);
+// The steps of a list that count (all but the hooks) in a phase.
+int CountedSteps(const std::vector<LoadingEntry>& list, LoadingPhase phase = LoadingPhase::kAll);
+// The counted steps of both lists in a phase.
+int CountedSteps(LoadingPhase phase);
 
 // Pictures of screens and dialogs, by path (letter case and separators do
 // not matter), each a tiled overlay on layer 31.
@@ -123,11 +142,15 @@ extern const TubePlacement kTubePlacements[6];
 class LoadingRunner {
 public:
     // stopRequested is asked before every step; stepDone is told after it.
-    LoadingRunner(LoadingTargets& targets, std::function<bool()> stopRequested, std::function<void()> stepDone);
+    // Only the steps of phase are run (and counted).
+    LoadingRunner(LoadingTargets& targets, std::function<bool()> stopRequested, std::function<void()> stepDone,
+                  LoadingPhase phase = LoadingPhase::kAll);
 
-    // Runs a list; false when a stop request ended it early.
+    // Runs the list's steps of the runner's phase; false when a stop request
+    // ended it early.
     bool Run(const std::vector<LoadingEntry>& list);
-    // The first list, the set-up of the mono fonts, then the UI art.
+    // The first list, the set-up of the mono fonts, then the UI art (the
+    // play phase: the first list's play pictures alone).
     bool RunAll();
     // Loads one entry without asking or counting.
     void Load(const LoadingEntry& entry);
@@ -145,6 +168,7 @@ private:
     LoadingTargets& targets_;
     std::function<bool()> stopRequested_;
     std::function<void()> stepDone_;
+    LoadingPhase phase_;
     // Bank members by file key, in record order; how many are filled.
     std::map<std::string, std::vector<const BankMember*>, std::less<>> bankByFile_;
     std::map<std::string, std::size_t, std::less<>> bankUsed_;
@@ -159,6 +183,6 @@ private:
 std::string LoadingPathKey(std::string_view path);
 
 // The picture files (picture-root relative, alpha pictures after their
-// colour pictures) the bank and art steps of both lists load, in list order:
-// what the loading thread may have decoded ahead of it.
-std::vector<std::string> LoadingPictureFiles();
+// colour pictures) the bank and art steps of both lists load in a phase, in
+// list order: what the loading thread may have decoded ahead of it.
+std::vector<std::string> LoadingPictureFiles(LoadingPhase phase = LoadingPhase::kAll);

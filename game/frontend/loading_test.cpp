@@ -108,6 +108,60 @@ TEST(LoadingList, TheGameConfigurationCountsTheSameStepsAndGivesTheGrid) {
     for (const auto& g : grid) EXPECT_STREQ(KrInifile::GetString(ini, "Game_Params", g.key).c_str(), g.value) << g.key;
 }
 
+// The start-up and the play pictures split the lists: every step is in one
+// of them, a file's steps all in the same one, and only bank pictures of the
+// in-game screens and the factory map wait for the play phase.
+TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
+    EXPECT_EQ(CountedSteps(LoadingPhase::kAll), kLoadingSteps);
+    EXPECT_EQ(CountedSteps(LoadingPhase::kStartup) + CountedSteps(LoadingPhase::kPlay), kLoadingSteps);
+    EXPECT_EQ(CountedSteps(UiArtLoadingList(), LoadingPhase::kPlay), 0);
+    std::map<std::string, bool> phaseOfFile;
+    for (const LoadingEntry& e : MainLoadingList()) {
+        const bool play = IsPlayPicture(e);
+        EXPECT_NE(InPhase(e, LoadingPhase::kStartup), InPhase(e, LoadingPhase::kPlay)) << e.file;
+        EXPECT_TRUE(InPhase(e, LoadingPhase::kAll));
+        if (play) {
+            EXPECT_EQ(e.kind, K::kBank) << e.file;
+        }
+        const auto [it, first] = phaseOfFile.emplace(LoadingPathKey(e.file), play);
+        if (!first) {
+            EXPECT_EQ(it->second, play) << e.file;
+        }
+    }
+    const struct {
+        LoadingKind kind;
+        const char* file;
+        bool play;
+    } cases[] = {
+        {K::kBank, "background/arcade1_888.jp2", true},
+        {K::kBank, "States/FACTORY_INTRO/back_dark_888.jp2", true},
+        {K::kBank, "states/playing/cauldra/base.jp2", true},
+        {K::kBank, "States/PLAYING/factory/guide/miner.jp2", true},
+        {K::kBank, "sprites/tuzzle/splits/split_red.jp2", true},
+        {K::kBank, "sprites/tuzzle/funnel_red.jp2", true},
+        {K::kBank, "sprites/rockons/helmet.png", true},
+        {K::kBank, "sprites/miner/miner_rest.png", true},
+        {K::kBank, "sprites/special/bonus_coin.jp2", true},
+        // The title's tuzzles, the town's particles and the title's dialogs.
+        {K::kBank, "sprites/tuzzle/glorp_sm_red.png", false},
+        {K::kBank, "sprites/tuzzle/idles/glorp_sm_red_idle1.png", false},
+        {K::kBank, "particles/mist.png", false},
+        {K::kBank, "UI/dialogbox_art/awards/trophy1.png", false},
+        {K::kArt, "States/PLAYING/puzzle/solved_text.png", false},
+        {K::kFont, "font/cashfont.png", false},
+        {K::kHook, "special tuzzles", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlayPicture(LoadingEntry{c.kind, c.file}), c.play) << c.file;
+
+    // The pictures decoded ahead: the two phases' lists are the whole one's.
+    std::multiset<std::string> split;
+    for (LoadingPhase phase : {LoadingPhase::kStartup, LoadingPhase::kPlay}) {
+        for (const std::string& f : LoadingPictureFiles(phase)) split.insert(f);
+    }
+    const std::vector<std::string> all = LoadingPictureFiles();
+    EXPECT_EQ(split, std::multiset<std::string>(all.begin(), all.end()));
+}
+
 TEST(LoadingList, EveryBankEntryFillsItsOwnMemberAsTheBankDescribesIt) {
     LoadingTargets none;
     LoadingRunner runner(none, nullptr, nullptr);
@@ -227,6 +281,20 @@ TEST_F(LoadingRun, ACloseRequestStopsTheListAtTheNextStep) {
     std::atomic<int> done{0};
     EXPECT_TRUE(Loading::RunLoadingList(targets, [] { return false; }, done));
     EXPECT_EQ(done.load(), kLoadingSteps);
+}
+
+// Each phase counts its own steps; the other loaders run with the start-up.
+TEST_F(LoadingRun, APhaseRunsAndCountsItsOwnStepsAlone) {
+    for (LoadingPhase phase : {LoadingPhase::kStartup, LoadingPhase::kPlay}) {
+        LoadingTargets targets;
+        int hooks = 0;
+        targets.thoughtBalloons = targets.scalyLetters = targets.specialTuzzles = targets.factoryGuideBackground =
+            [&hooks] { ++hooks; };
+        std::atomic<int> done{0};
+        EXPECT_TRUE(Loading::RunLoadingList(targets, [] { return false; }, done, 0, nullptr, phase));
+        EXPECT_EQ(done.load(), CountedSteps(phase));
+        EXPECT_EQ(hooks, phase == LoadingPhase::kStartup ? 4 : 0);
+    }
 }
 
 TEST_F(LoadingRun, OtherLoadersRunInTheirPlacesUncounted) {

@@ -40,6 +40,7 @@ Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {
 }
 
 Tuzzles::~Tuzzles() {
+    m_PlayPictures.Stop();
     // States still here (the initialisation failed after making them, or no
     // shutdown ran) go now.
     if (CurrentWidget() != nullptr) SetCurrentWidget(nullptr);
@@ -56,6 +57,17 @@ Tuzzles::~Tuzzles() {
 KrGameApp::StateEntry* Tuzzles::GetStates(int& count) {
     count = kStateCount;
     return states_.data();
+}
+
+void Tuzzles::BeforeStateSwitch(int index) {
+    if (index == kLoadingState || index == kIntroState) return;
+    if (index == kVuzivedorState) {
+        if (m_Loaded) m_PlayPictures.Start();
+        return;
+    }
+    if (m_PlayPictures.Done() && !m_PlayPictures.Running()) return;
+    const double waited = m_PlayPictures.Wait();
+    DebugTrace("Play pictures: waited %.0f ms before screen %d\n", waited, index);
 }
 
 Loading* Tuzzles::GetLoading() { return static_cast<Loading*>(states_[kLoadingState].state); }
@@ -305,7 +317,11 @@ int Tuzzles::ShowOptionsDialog(const std::string& label) {
     m_ScreenFader.FadeTo(30, 50);
     const int id = dialog->Run();
     if (id == 5) {
-        if (dialog->FullScreenToggleLatched()) Enable3D(!windowed);
+        // A new screen mode goes over every picture: none may be loading then.
+        if (dialog->FullScreenToggleLatched()) {
+            m_PlayPictures.Wait();
+            Enable3D(!windowed);
+        }
         SaveSoundSettings();
     } else {
         // Volumes moved in the dialog go back to what the registry holds.
@@ -333,6 +349,7 @@ void Tuzzles::AskWidescreen() {
 // ---- Shutdown.
 
 void Tuzzles::ShutdownKrApp() {
+    m_PlayPictures.Stop();
     if (!loadingCancelled.load()) {
         for (int i : {0, 1, 3, 2}) m_ParticleSystems[static_cast<std::size_t>(i)].RemoveAllEmitters();
         delete m_pOptionsDlg;

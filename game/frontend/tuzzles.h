@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/app/tuzzles_base.h"
+#include "game/frontend/play_pictures.h"
 #include "game/screen/glorp_fader.h"
 #include "game/screen/particle_presets.h"
 
@@ -28,6 +29,9 @@ public:
     ~Tuzzles() override;
 
     StateEntry* GetStates(int& count) override;
+    // The town starts loading the play pictures; every screen but the
+    // loading screen, the title and the town waits for them.
+    void BeforeStateSwitch(int index) override;
 
     int InitKrApp() override;
     void ShutdownKrApp() override;
@@ -114,6 +118,9 @@ public:
     // m_pParticlePrototypes, set by the constructor).
     GlorpFader m_GlorpFader;
     ParticlePrototypes m_ParticlePrototypes;
+    // The pictures of the in-game screens and the factory map, loaded after
+    // the title (the title's PLAY starts them).
+    PlayPictures m_PlayPictures{&m_Overlays};
 
 private:
     // Reads the pending save's state part into the game (the save must be

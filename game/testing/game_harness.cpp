@@ -196,6 +196,9 @@ void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prep
     // thread would run it; the next update hands over to the title.
     app_->loaderStarted = true;
     app_->RunLoadingTasks();
+    // The pictures the program loads after the title, here at once: every
+    // test finds the whole image bank.
+    app_->m_PlayPictures.Wait();
     app_->loaderFinished = true;
     loaded_ = WaitForState(kIntroState);
     if (!loaded_) ADD_FAILURE() << "the title did not come after loading (state " << State() << ")";
