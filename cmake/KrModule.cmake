@@ -114,3 +114,14 @@ function(kr_add_test_binary target)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# kr_optimise_in_debug(<files...>): the folder's sources whose pixel loops run
+# over every picture at start-up (decoding, conversion) are compiled with
+# optimisation in the Debug build too, so that the Debug program and the
+# tests that start it are not held up by them.  Such a file compiles on its
+# own, outside the unity batches; the other build types keep their flags.
+function(kr_optimise_in_debug)
+  foreach(src IN LISTS ARGN)
+    set_source_files_properties("${src}" PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
+  endforeach()
+endfunction()
