@@ -14,6 +14,7 @@
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
+#include "game/pieces/stacker.h"
 #include "game/screen/glorp_fader.h"
 #include "platform/clock.h"
 #include "platform/dsound_config.h"
@@ -234,6 +235,7 @@ Playing& GameHarness::StartMode(int type, int level, bool expert) {
     Playing& playing = InGame();
     if (State() == kPlayingState) app_->SwitchToState(kIntroState);
     app_->ResetGameSession(type, expert);
+    Stacker::StackCount() = 0;  // a new game's side stack is empty
     if (type == kFactoryGame) app_->m_Game.pick = 72;
     app_->m_Game.level = level;
     playing.gameType = type;
@@ -325,6 +327,23 @@ void GameHarness::Drag(int fromX, int fromY, int toX, int toY, int steps) {
         Input([&] { app_->widgetManager->MouseMove(x, y); });
     }
     Input([&] { app_->widgetManager->MouseUp(toX, toY, 1); });
+}
+
+void GameHarness::DragThrough(const std::vector<KrPoint>& points, int steps) {
+    if (points.empty()) return;
+    AdvanceClock(kClickGap);
+    MouseMove(points.front().x, points.front().y);
+    Input([&] { app_->widgetManager->MouseDown(points.front().x, points.front().y, 1); });
+    steps = std::max(1, steps);
+    for (std::size_t leg = 1; leg < points.size(); ++leg) {
+        const KrPoint from = points[leg - 1], to = points[leg];
+        for (int i = 1; i <= steps; ++i) {
+            const int x = from.x + (to.x - from.x) * i / steps;
+            const int y = from.y + (to.y - from.y) * i / steps;
+            Input([&] { app_->widgetManager->MouseMove(x, y); });
+        }
+    }
+    Input([&] { app_->widgetManager->MouseUp(points.back().x, points.back().y, 1); });
 }
 
 void GameHarness::PressKey(int virtualKey) {

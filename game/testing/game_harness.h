@@ -161,6 +161,9 @@ public:
     void RightClick(int x, int y);
     // Left button down at from, moved in steps, up at to.
     void Drag(int fromX, int fromY, int toX, int toY, int steps = 8);
+    // Left button down at the first point, moved through the others (steps
+    // moves from each point to the next), up at the last.
+    void DragThrough(const std::vector<KrPoint>& points, int steps = 8);
     // A virtual key (platform/window.h VK_*) pressed and released.
     void PressKey(int virtualKey);
     // A typed character.

@@ -1,0 +1,125 @@
+// An Expert Arcade game lost as a player loses it, by the mouse alone: the
+// losing player (game/testing/arcade_route_player.h) drags chains until six
+// rockons stand on the side stack; nothing is forced.  On the way, the game
+// is saved once five stand there; continued from the town, that saved game
+// is lost again in a few moves.  The window tests continue the same save
+// (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the first case's save is
+// copied there.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "game/frontend/start_or_continue_dlg.h"
+#include "game/pieces/stacker.h"
+#include "game/playing/playing.h"
+#include "game/saves/testing/file_bytes.h"
+#include "game/testing/arcade_route_player.h"
+#include "game/testing/game_harness.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+namespace {
+
+using game_testing::GameTest;
+using game_testing::LosingPlayer;
+
+class ArcadeRouteTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        RemovePlayers();
+        App().CreatePlayer("LOSER");
+    }
+    void TearDown() override {
+        Game().StartAtTitle();
+        RemovePlayers();
+        App().m_Game.Reset();
+    }
+    void RemovePlayers() {
+        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
+        App().SelectPlayer(-1);
+    }
+    // Five on the stack, none on its way, and a rockon low on the board,
+    // with the screen taking input: the last rockon is a few moves away.
+    bool ReadyToSave(Playing& playing) {
+        if (App().m_Game.stackHeight != 5 || Stacker::AnyStackerMoving() || !playing.CanAcceptInput()) return false;
+        for (int column = 0; column < CauldraGrid::kColumns; ++column)
+            for (int row = 3; row < CauldraGrid::kRows; ++row) {
+                GameItem* item = playing.grid.GetCell(column, row);
+                if (item != nullptr && item->IsLive() && item->IsRockon()) return true;
+            }
+        return false;
+    }
+};
+
+struct RouteCase {
+    std::uint32_t seed;
+};
+
+constexpr int kRouteUpdatesPerSecond = 125;
+constexpr int kRouteGameLimit = 150 * kRouteUpdatesPerSecond;
+constexpr int kSavedStackLimit = 30 * kRouteUpdatesPerSecond;
+
+TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsLostAgain) {
+    const RouteCase cases[] = {{4242}, {2024}, {8}};
+    const char* out = std::getenv("KR_ARCADE_SAVE_OUT");
+    bool copied = false;
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Game().StartAtTitle();
+        platform::SeedRandom(c.seed);
+        Game().AnswerDialogs(std::vector<int>(20, 1));  // award popups
+        Playing& playing = Game().StartMode(kArcadeGame, 1, true);
+        LosingPlayer player(Game(), playing);
+        const int start = App().updates;
+        std::vector<std::uint8_t> five;
+        ASSERT_TRUE(player.PlayUntil(
+            [&] {
+                if (five.empty() && ReadyToSave(playing) && App().SaveGame())
+                    five = saves_testing::Contents(App().SavePath(kArcadeGame));
+                return App().m_Game.gameOver;
+            },
+            kRouteGameLimit))
+            << "stack " << App().m_Game.stackHeight << " after " << player.MovesPlayed() << " moves";
+        const int lost = App().updates - start;
+        std::printf("seed %u: lost after %d updates (%.1f s of play), %d moves, %d merges, score %d\n", c.seed, lost,
+                    lost / double(kRouteUpdatesPerSecond), player.MovesPlayed(), player.MergesDragged(),
+                    App().m_Game.score);
+        EXPECT_EQ(App().m_Game.stackHeight, 6);
+        ASSERT_FALSE(five.empty()) << "no stack of five was saved on the way";
+        const std::string path = App().SavePath(kArcadeGame);
+        EXPECT_FALSE(platform::PathExists(path)) << "the game over deletes the save";
+        if (out != nullptr && !copied) {
+            saves_testing::Put(out, five);
+            copied = true;
+        }
+
+        // The stack of five continued from the town's PLAY, and lost again.
+        saves_testing::Put(path, five);
+        Game().StartAtTitle();
+        App().SwitchToState(kVuzivedorState);
+        App().m_Game.Reset();
+        Game().AnswerDialogs({StartOrContinueDlg::kContinue});
+        App().StartGame(kArcadeGame);
+        ASSERT_TRUE(Game().WaitForState(kPlayingState, 2000));
+        ASSERT_EQ(App().m_Game.stackHeight, 5);
+        ASSERT_TRUE(App().m_Game.expert);
+        Game().AnswerDialogs(std::vector<int>(20, 1));
+        LosingPlayer again(Game(), Game().InGame());
+        const int continued = App().updates;
+        ASSERT_TRUE(again.PlayUntil([&] { return App().m_Game.gameOver; }, kSavedStackLimit))
+            << "stack " << App().m_Game.stackHeight << " after " << again.MovesPlayed() << " moves";
+        std::printf("seed %u: the saved stack of five lost after %d updates, %d moves\n", c.seed,
+                    App().updates - continued, again.MovesPlayed());
+        EXPECT_EQ(App().m_Game.stackHeight, 6);
+    }
+    if (out != nullptr) {
+        EXPECT_TRUE(copied);
+    }
+}
+
+}  // namespace

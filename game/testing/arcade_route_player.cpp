@@ -1,0 +1,128 @@
+#include "game/testing/arcade_route_player.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/playing/playing.h"
+#include "game/testing/scripted_player.h"
+
+namespace game_testing {
+
+namespace {
+
+constexpr GridCell kAround[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+
+bool Live(GameItem* item) { return item != nullptr && item->IsLive(); }
+
+// What the player knows of each cell.
+struct BoardView {
+    std::array<std::array<bool, CauldraGrid::kRows>, CauldraGrid::kColumns> underRockon{};
+    std::array<std::array<bool, CauldraGrid::kRows>, CauldraGrid::kColumns> underMiner{};
+    std::array<std::array<bool, CauldraGrid::kRows>, CauldraGrid::kColumns> aboveRockon{};
+
+    explicit BoardView(CauldraGrid& grid) {
+        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+            bool rockon = false, miner = false;
+            for (int row = 0; row < CauldraGrid::kRows; ++row) {
+                underRockon[column][row] = rockon;
+                underMiner[column][row] = miner;
+                GameItem* item = grid.GetCell(column, row);
+                rockon |= Live(item) && item->IsRockon();
+                miner |= Live(item) && item->IsMiner();
+            }
+            rockon = false;
+            for (int row = CauldraGrid::kRows - 1; row >= 0; --row) {
+                aboveRockon[column][row] = rockon;
+                GameItem* item = grid.GetCell(column, row);
+                rockon |= Live(item) && item->IsRockon();
+            }
+        }
+    }
+
+    // -1 for a chain that breaks a rule; else higher is better.
+    int Score(const Chain& chain) const {
+        const GridCell end = chain.back();
+        if (aboveRockon[end.column][end.row]) return -1;
+        for (const GridCell c : chain)
+            if (underMiner[c.column][c.row]) return -1;
+        int score = static_cast<int>(chain.size());
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+            if (underRockon[chain[i].column][chain[i].row]) score += 100;
+        if (underRockon[end.column][end.row]) score += 50;
+        return score;
+    }
+};
+
+struct Search {
+    CauldraGrid& grid;
+    const BoardView& view;
+    Chain best;
+    int bestScore = 0;
+    Chain longest;
+
+    void Extend(Chain& chain, int depth) {
+        if (chain.size() >= 2) {
+            const int score = view.Score(chain);
+            if (score > bestScore) {
+                bestScore = score;
+                best = chain;
+            }
+            if (chain.size() > longest.size()) longest = chain;
+        }
+        if (depth == 0) return;
+        const GridCell at = chain.back();
+        GameItem* mover = grid.GetCell(at.column, at.row);
+        for (const GridCell d : kAround) {
+            const GridCell next{at.column + d.column, at.row + d.row};
+            if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
+            GameItem* other = grid.GetCell(next.column, next.row);
+            if (!Live(other) || !other->IsTuzzle() || !other->CanMergeWith(mover)) continue;
+            chain.push_back(next);
+            Extend(chain, depth - 1);
+            chain.pop_back();
+        }
+    }
+};
+
+}  // namespace
+
+Chain ChooseLosingChain(CauldraGrid& grid, int maxMerges) {
+    const BoardView view(grid);
+    Search search{grid, view, {}, 0, {}};
+    for (int row = CauldraGrid::kRows - 1; row >= 0; --row)
+        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+            GameItem* item = grid.GetCell(column, row);
+            if (!Live(item) || !item->IsTuzzle()) continue;
+            Chain chain{{column, row}};
+            search.Extend(chain, maxMerges);
+        }
+    return search.best.empty() ? search.longest : search.best;
+}
+
+bool LosingPlayer::PlayMove(int maxWait) {
+    if (!game_.StepUntil([&] { return playing_.CanAcceptInput(); }, maxWait)) return false;
+    const Chain chain = ChooseLosingChain(playing_.grid);
+    if (chain.empty()) {
+        game_.Step(1);
+        return false;
+    }
+    std::vector<KrPoint> points;
+    for (const GridCell cell : chain) points.push_back(CellCentre(playing_.grid, cell));
+    game_.DragThrough(points, 8);
+    ++moves_;
+    merges_ += static_cast<int>(chain.size()) - 1;
+    return true;
+}
+
+bool LosingPlayer::PlayUntil(const std::function<bool()>& done, int maxUpdates) {
+    const int start = game_.App().updates;
+    auto left = [&] { return maxUpdates - (game_.App().updates - start); };
+    while (left() > 0) {
+        if (!game_.StepUntil([&] { return done() || playing_.CanAcceptInput(); }, std::max(1, left()))) break;
+        if (done()) return true;
+        PlayMove(1);
+    }
+    return done();
+}
+
+}  // namespace game_testing

@@ -1,0 +1,52 @@
+#pragma once
+// The player that loses an Arcade game on purpose, by the mouse: the same
+// rule as the window tests' player (game/testing/arcade_route.py), here
+// over the board itself.
+//
+// A rockon reaches the side stack when the pieces under it go, and six on
+// the stack lose the game.  So the player drags chains of merges (more glorp
+// per move, so the rockons come sooner), prefers chains that empty cells
+// under a rockon, never ends a chain above a rockon in its column (a full
+// tuzzle sent down from there would scrub the rockon away) and never touches
+// a cell under the miner (at the floor he smashes a rockon of the stack).
+
+#include <vector>
+
+#include "game/pieces/cauldra_grid.h"
+#include "game/testing/game_harness.h"
+
+namespace game_testing {
+
+// Cells of a chain: the first piece dragged onto the second, the merged
+// piece onto the third, and so on.
+using Chain = std::vector<GridCell>;
+
+// The chain the player takes on this board (chains of at most maxMerges
+// merges); empty when the board offers no merge.  A board on which every
+// merge breaks a rule above gets its longest chain.
+Chain ChooseLosingChain(CauldraGrid& grid, int maxMerges = 5);
+
+class LosingPlayer {
+public:
+    LosingPlayer(GameHarness& game, Playing& playing) : game_(game), playing_(playing) {}
+
+    // Waits (at most maxWait updates) until the screen takes input, then
+    // drags the chosen chain through the cells' centres.  False when no
+    // input was taken in time or the board offers no merge (then one update
+    // passes).
+    bool PlayMove(int maxWait = 1500);
+    // Moves until done() answers true, at most maxUpdates updates in all;
+    // true when done() did.
+    bool PlayUntil(const std::function<bool()>& done, int maxUpdates);
+
+    int MovesPlayed() const { return moves_; }
+    int MergesDragged() const { return merges_; }
+
+private:
+    GameHarness& game_;
+    Playing& playing_;
+    int moves_ = 0;
+    int merges_ = 0;
+};
+
+}  // namespace game_testing
