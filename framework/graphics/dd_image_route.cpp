@@ -64,19 +64,23 @@ void MirroredCopy(MemoryImage& source, const Rect& src, MemoryImage* out) {
     out->SetBits(mirrored.data(), src.width, src.height, true);
 }
 
-// The rectangle scaled to w x h: each pixel takes the source pixel under its
-// centre, whatever form the source's pixels have.
-void ScaledCopy(MemoryImage& source, const Rect& src, int w, int h, MemoryImage* out) {
+// The rectangle scaled to w x h into out (w x h pixels): each pixel takes
+// the source pixel under its centre, whatever form the source's pixels have.
+void ScaledPixels(MemoryImage& source, const Rect& src, int w, int h, std::vector<uint32_t>* out) {
     const PixelSource pixels = source.SourcePixels();
-    std::vector<uint32_t> scaled(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int j = 0; j < h; ++j) {
-        const int sy = src.y + std::min(src.height - 1, static_cast<int>((j + 0.5) * src.height / h));
-        for (int i = 0; i < w; ++i) {
-            const int sx = src.x + std::min(src.width - 1, static_cast<int>((i + 0.5) * src.width / w));
-            scaled[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)] = pixels.At(sx, sy);
+    out->resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<size_t>(w));
+    for (int i = 0; i < w; ++i)
+        columns[static_cast<size_t>(i)] = src.x + std::min(src.width - 1, static_cast<int>((i + 0.5) * src.width / w));
+    WithReader(pixels, [&](auto reader) {
+        uint32_t* to = out->data();
+        for (int j = 0; j < h; ++j) {
+            const int sy = src.y + std::min(src.height - 1, static_cast<int>((j + 0.5) * src.height / h));
+            const size_t row = pixels.Offset(0, sy);
+            for (int i = 0; i < w; ++i) *to++ = reader[row + static_cast<size_t>(columns[static_cast<size_t>(i)])];
         }
-    }
-    out->SetBits(scaled.data(), w, h, true);
+    });
 }
 
 }  // namespace
@@ -223,10 +227,16 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
                               pivotX, pivotY);
         return;
     }
-    MemoryImage scaled(app);
-    ScaledCopy(*from, src, scaledWidth, scaledHeight, &scaled);
-    BltRotated(&scaled, x - pivotX, y - pivotY, Rect(0, 0, scaled.width, scaled.height), clip, colour, mode, angle,
-               pivotX, pivotY);
+    // On the surface the scaled rectangle is turned from scratch pixels, as
+    // BltRotated turns a picture.
+    thread_local std::vector<uint32_t> scaled;
+    ScaledPixels(*from, src, scaledWidth, scaledHeight, &scaled);
+    const SurfaceDrawResult result = SurfaceRotatedPixels(
+        *this, PixelSource{scaled.data(), nullptr, nullptr, scaledWidth, scaledHeight}, x - pivotX, y - pivotY,
+        Rect(0, 0, scaledWidth, scaledHeight), clip, colour, mode, angle, pivotX, pivotY);
+    if (result == SurfaceDrawResult::kNoLock && surface == nullptr)
+        StretchRotateInMemory(*from, x - pivotX, y - pivotY, src, scaledWidth, scaledHeight, clip, colour, mode, angle,
+                              pivotX, pivotY);
 }
 
 void DDImage::BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,

@@ -294,6 +294,63 @@ TEST_F(RouteTest, StretchedRotationOffTheThreeDTargetDrawsInTwoD) {
     }
 }
 
+// On a surface a picture scaled and turned at once draws what turning an
+// explicit point-sampled copy of the scaled rectangle draws, from plain and
+// palettised pixels, enlarged and reduced, tinted, faded and added.
+TEST_F(RouteTest, StretchedRotationOnASurfaceMatchesTurningAScaledCopy) {
+    const int W = 9, H = 7;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            pixels.push_back(static_cast<uint32_t>((x * 29 + y * 31) % 256) << 24 | (23u * x) << 16 | (31u * y) << 8 |
+                             static_cast<uint32_t>((x * y * 13) % 256));
+    struct Case {
+        Rect src;
+        int wide, high;
+        double angle;
+        Rgba colour;
+        int mode;
+        bool palettised;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, W, H), 21, 16, 0.7, Rgba::White, kDrawModeNormal, false},
+        {Rect(2, 1, 6, 5), 5, 4, -2.4, Rgba(255, 255, 255, 120), kDrawModeNormal, true},
+        {Rect(1, 1, 7, 6), 30, 11, 1.5707963267948966, Rgba(200, 90, 40, 170), kDrawModeNormal, false},
+        {Rect(0, 2, 9, 5), 17, 23, 3.0, Rgba(255, 255, 255, 60), kDrawModeAdditive, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wide * 100 + c.high);
+        auto source = f_.Image(W, H, pixels, false);
+        if (c.palettised) {
+            ASSERT_TRUE(source->Palettize());
+        }
+        std::vector<uint32_t> scaled;
+        for (int j = 0; j < c.high; ++j)
+            for (int i = 0; i < c.wide; ++i)
+                scaled.push_back(pixels[static_cast<size_t>(
+                    (c.src.y + std::min(c.src.height - 1, static_cast<int>((j + 0.5) * c.src.height / c.high))) * W +
+                    c.src.x + std::min(c.src.width - 1, static_cast<int>((i + 0.5) * c.src.width / c.wide)))]);
+        auto copy = f_.Image(c.wide, c.high, scaled, false);
+        // The pivot (the source rectangle's middle pixel) in scaled pixels.
+        const float pivotX = static_cast<float>(c.src.width / 2) * static_cast<float>(c.wide) / c.src.width;
+        const float pivotY = static_cast<float>(c.src.height / 2) * static_cast<float>(c.high) / c.src.height;
+        auto expected = f_.Filled(40, 40, 0xFF406080u);
+        auto actual = f_.Filled(40, 40, 0xFF406080u);
+        expected->BltRotated(copy.get(), 20 - pivotX, 19 - pivotY, Rect(0, 0, c.wide, c.high), Rect(0, 0, 40, 40),
+                             c.colour, c.mode, c.angle, pivotX, pivotY);
+        actual->BltStretchedRotated(source.get(), 20, 19, c.src, static_cast<float>(c.wide),
+                                    static_cast<float>(c.high), Rect(0, 0, 40, 40), c.colour, c.mode, c.angle,
+                                    c.src.width / 2, c.src.height / 2);
+        int changed = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(Colour(*actual, x, y), Colour(*expected, x, y)) << x << "," << y;
+                changed += Colour(*actual, x, y) != f_.Encode(0x40, 0x60, 0x80) ? 1 : 0;
+            }
+        EXPECT_GT(changed, 0);
+    }
+}
+
 TEST_F(RouteTest, MirroredRotationReadsEverySourceFormRightToLeft) {
     const std::vector<uint32_t> row = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
     std::vector<uint32_t> pixels;

@@ -63,36 +63,46 @@ inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
 
 }  // namespace
 
-static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
-                                          const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
-                                          float centreY, double scaleX, double scaleY, bool mirrored,
-                                          bool exactSpans);
+static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, const PixelSource* ready, float x,
+                                          float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
+                                          double angle, float centreX, float centreY, double scaleX, double scaleY,
+                                          bool mirrored, bool exactSpans);
 
 SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY) {
-    return SurfaceTurnedBlt(dest, source, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0, false, false);
+    return SurfaceTurnedBlt(dest, &source, nullptr, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0,
+                            false, false);
+}
+
+SurfaceDrawResult SurfaceRotatedPixels(DDImage& dest, const PixelSource& source, float x, float y, const Rect& src,
+                                       const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                       float centreY) {
+    return SurfaceTurnedBlt(dest, nullptr, &source, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0,
+                            false, false);
 }
 
 SurfaceDrawResult SurfaceTransformedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                         const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                         float centreY, double scaleX, double scaleY, bool mirrored) {
-    return SurfaceTurnedBlt(dest, source, x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX, scaleY,
-                            mirrored, true);
+    return SurfaceTurnedBlt(dest, &source, nullptr, x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
+                            scaleY, mirrored, true);
 }
 
-static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
-                                          const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
-                                          float centreY, double scaleX, double scaleY, bool mirrored,
-                                          bool exactSpans) {
+// Draws from image (its transparency brought up to date first) or, without
+// one, from the ready pixels.
+static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, const PixelSource* ready, float x,
+                                          float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
+                                          double angle, float centreX, float centreY, double scaleX, double scaleY,
+                                          bool mirrored, bool exactSpans) {
     if (!std::isfinite(angle) || !ScalesUsable(scaleX, scaleY)) return SurfaceDrawResult::kNothingToDraw;
     DRect box;
     const Rect limit = Rect::Intersection(clip, Rect(0, 0, dest.width, dest.height));
     if (!TransformedBounds(limit, x, y, angle, centreX, centreY, static_cast<float>(scaleX),
                            static_cast<float>(scaleY), src, &box))
         return SurfaceDrawResult::kNothingToDraw;
-    source.RescanTransparency();
-    const PixelSource pixels = source.SourcePixels();
+    if (image != nullptr) image->RescanTransparency();
+    const PixelSource pixels = image != nullptr ? image->SourcePixels() : *ready;
     if (pixels.IsEmpty() || Rect::Intersection(src, pixels.Bounds()) != src) return SurfaceDrawResult::kNothingToDraw;
     // Each destination pixel is mapped back: turned back, scaled back by
     // (kx, ky) source pixels per destination pixel and, mirrored, read from

@@ -28,6 +28,11 @@ SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY);
 
+// SurfaceRotatedBlt of src in pixels that no image holds.
+SurfaceDrawResult SurfaceRotatedPixels(DDImage& dest, const PixelSource& source, float x, float y, const Rect& src,
+                                       const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
+                                       float centreY);
+
 // The same draw with src also scaled by (scaleX, scaleY) about the centre
 // and, mirrored, read right to left before it is turned (the rotated blit is
 // this with scale 1, unmirrored): every destination pixel of the covered box
