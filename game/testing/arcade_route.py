@@ -32,7 +32,8 @@ import time
 
 import numpy
 
-from xdrive import XGameError, changed_fraction, pause
+from xdrive import XGameError, changed_fraction, colourful, pause
+import continue_xvfb as cont
 import play_screens as play
 import title_screens as title
 
@@ -255,6 +256,22 @@ def write_stack_of_five(harness, home, player=0):
     if result.returncode != 0 or not os.path.exists(path):
         raise XGameError("the harness did not write the saved game:\n" + result.stdout[-2000:])
     return path
+
+
+def continue_saved_arcade(game):
+    """From the title to the continued Arcade board (the saved game of
+    write_stack_of_five): PLAY, the town's Gate, PLAY, CONTINUE."""
+    at_title = game.wait_until(title.is_title, 180, "the title")
+    pause(1)
+    game.click(*title.PLAY)
+    game.wait_until(lambda im: changed_fraction(im, at_title) > 0.6 and colourful(im), 60, "the town")
+    pause(3)  # the map slides in
+    play.pick_place(game, play.TOWN_GATE)
+    game.click(*play.TOWN_PLAY)
+    question = game.wait_until(cont.is_continue_question, 60, "the continue question")
+    game.click(*cont.CONTINUE_CONTINUE)
+    return game.wait_until(lambda im: play.is_play_screen(im, 24) and changed_fraction(im, question) > 0.3,
+                           90, "the continued board")
 
 
 def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):

@@ -25,27 +25,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import arcade_route as route  # noqa: E402
-import continue_xvfb as cont  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
 PLAYER = "ANN"
 BOARD_BOX = (play.BOARD_X, play.BOARD_Y, play.BOARD_X + 6 * play.CELL, play.BOARD_Y + 6 * play.CELL)
-
-
-def continue_saved_arcade(game):
-    """From the title to the continued Arcade board."""
-    at_title = game.wait_until(title.is_title, 180, "the title")
-    pause(1)
-    game.click(*title.PLAY)
-    game.wait_until(lambda im: changed_fraction(im, at_title) > 0.6 and colourful(im), 60, "the town")
-    pause(3)  # the map slides in
-    play.pick_place(game, play.TOWN_GATE)
-    game.click(*play.TOWN_PLAY)
-    question = game.wait_until(cont.is_continue_question, 60, "the continue question")
-    game.click(*cont.CONTINUE_CONTINUE)
-    return game.wait_until(lambda im: play.is_play_screen(im, 24) and changed_fraction(im, question) > 0.3,
-                           90, "the continued board")
 
 
 def main():
@@ -56,7 +40,7 @@ def main():
         play.prepare_player(home, PLAYER)
         route.write_stack_of_five(harness, home)
         with XGame(program, home) as game:
-            continue_saved_arcade(game)
+            route.continue_saved_arcade(game)
             pause(1)
             start = game.shot(os.path.join(outdir, "arcade_start.png"))
             if not colourful(start) or not play.is_play_screen(start, 24):
