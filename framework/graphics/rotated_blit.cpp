@@ -14,6 +14,7 @@
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blend.h"
 #include "framework/graphics/pixel_fill.h"
+#include "framework/graphics/turned_quad.h"
 
 namespace Pyxa {
 namespace {
@@ -160,20 +161,8 @@ public:
 
     // p[t] holds texel t (00, 01, 10, 11) of the four samples.
     bool Blend(uint32_t* q, const __m128i p[4], __m128i tx, __m128i ty) const {
-        const __m128i one = _mm_set1_epi32(65536);
-        const __m128i ux = _mm_sub_epi32(one, tx), uy = _mm_sub_epi32(one, ty);
-        __m128i w[4] = {_mm_mulhi_epu16(ux, uy), _mm_mulhi_epu16(tx, uy), _mm_mulhi_epu16(ux, ty),
-                        _mm_mulhi_epu16(tx, ty)};
-        for (int t = 0; t < 4; ++t) w[t] = _mm_mulhi_epu16(w[t], _mm_srli_epi32(p[t], 24));
-        if (!additive_ && !white_)
-            for (auto& v : w) v = _mm_srli_epi32(_mm_mullo_epi16(v, alpha_), 8);
-        // Red and blue, and green, summed over the four texels.
-        __m128i rb = _mm_setzero_si128(), g = _mm_setzero_si128();
-        for (int t = 0; t < 4; ++t) {
-            const __m128i both = _mm_or_si128(w[t], _mm_slli_epi32(w[t], 16));
-            rb = _mm_add_epi16(rb, _mm_mullo_epi16(both, _mm_and_si128(p[t], low8_)));
-            g = _mm_add_epi16(g, _mm_mullo_epi16(w[t], _mm_and_si128(_mm_srli_epi32(p[t], 8), _mm_set1_epi32(0xFF))));
-        }
+        const QuadSums sums = WeighQuad(p, tx, ty, !additive_ && !white_ ? &alpha_ : nullptr);
+        const __m128i rb = sums.redBlue, g = sums.green;
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         if (additive_) {
             // The sums' upper bytes, or the sums scaled by the tint's weights.
@@ -183,7 +172,7 @@ public:
             _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_adds_epu8(dst, sum));
             return true;
         }
-        const __m128i A = _mm_add_epi32(_mm_add_epi32(w[0], w[1]), _mm_add_epi32(w[2], w[3]));
+        const __m128i A = sums.weight;
         const __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(A, _mm_setzero_si128()), _mm_set1_epi32(-1));
         if (_mm_movemask_epi8(drawn) == 0) return true;
         const __m128i hrb = white_ ? _mm_srli_epi16(rb, 8) : _mm_mulhi_epu16(rb, tint_);
@@ -217,33 +206,6 @@ private:
 };
 #endif
 
-#if defined(__SSE2__)
-// The positions of four neighbouring samples, kept to their low 32 bits
-// (enough for the fractions, which wrap-around leaves exact), and their
-// fractions as SampleFraction gives them.
-class QuadSteps {
-public:
-    QuadSteps(int64_t fx, int64_t fy, int64_t cs, int64_t sn)
-        : x_(Lanes(fx, cs)), y_(Lanes(fy, sn)), dx_(Low32(4 * cs)), dy_(Low32(4 * sn)) {}
-    void Next() {
-        x_ = _mm_add_epi32(x_, dx_);
-        y_ = _mm_add_epi32(y_, dy_);
-    }
-    __m128i FractionX() const { return Fraction(x_); }
-    __m128i FractionY() const { return Fraction(y_); }
-
-private:
-    static __m128i Low32(int64_t v) { return _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(v))); }
-    static __m128i Lanes(int64_t f, int64_t step) {
-        const auto low = [](int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
-        return _mm_setr_epi32(low(f), low(f + step), low(f + 2 * step), low(f + 3 * step));
-    }
-    static __m128i Fraction(__m128i f) {
-        return _mm_or_si128(_mm_and_si128(f, _mm_set1_epi32(0xFFFE)), _mm_set1_epi32(1));
-    }
-    __m128i x_, y_, dx_, dy_;
-};
-#endif
 
 // Draws columns [lo, hi] of one row: fetch(fx, fy, p) reads the four texels
 // of the sample at (fx, fy).  The fast kernel takes four samples at a time
@@ -390,6 +352,7 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
 }  // namespace
 
 void SetTurnKernel(TurnKernel kernel) { g_turnKernel = kernel; }
+TurnKernel CurrentTurnKernel() { return g_turnKernel; }
 
 bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last) {
     const int64_t lo = 0, hi = (n - 1) * 65536 - 1;

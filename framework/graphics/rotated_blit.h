@@ -43,6 +43,7 @@ bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_
 // plain one it matches pixel for pixel.  Tests compare the two.
 enum class TurnKernel { kFast, kReference };
 void SetTurnKernel(TurnKernel kernel);
+TurnKernel CurrentTurnKernel();
 
 // Draws sourceRect of source rotated as RotatedBounds describes, bilinear
 // filtered; mode 0 composes normally, any other mode adds.  Samples whose

@@ -18,6 +18,7 @@
 #include "framework/graphics/surface_blit_rules.h"
 #include "framework/graphics/display_format.h"
 #include "framework/graphics/surface_pixels.h"
+#include "framework/graphics/turned_quad.h"
 
 namespace Pyxa {
 namespace {
@@ -56,6 +57,73 @@ Composition ChooseComposition(const SurfacePixels& s, const Rgba& colour, int mo
     if (s.greenMask == 0x03E0) return Composition::k555;
     return Composition::kGeneric;
 }
+
+#if defined(__SSE2__)
+// The turned draw's 32-bit compositions below (red, green and blue in bytes
+// 2, 1 and 0) for four samples at once, rounded as they round: every
+// channel's sum stays within its byte.
+class SurfaceQuad {
+public:
+    SurfaceQuad(Composition how, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb, const uint32_t k[3])
+        : how_(how),
+          fade_(_mm_set1_epi32(static_cast<int>(ca))),
+          tintRed_(_mm_set1_epi32(static_cast<int>((cr + 1) << 16))),
+          tintGreen_(_mm_set1_epi32(static_cast<int>(cg + 1))),
+          tintBlue_(_mm_set1_epi32(static_cast<int>(cb + 1))),
+          addRed_(_mm_set1_epi32(static_cast<int>(k[0] << 16))),
+          addGreen_(_mm_set1_epi32(static_cast<int>(k[1]))),
+          addBlue_(_mm_set1_epi32(static_cast<int>(k[2]))) {}
+
+    static bool Fits(Composition how, const SurfacePixels& s, const SurfaceChannel ch[3]) {
+        const auto is = [](const SurfaceChannel& c, uint32_t mask, int shift) {
+            return c.mask == mask && c.shift == shift && c.bits == 8;
+        };
+        return s.depth == 32 && is(ch[0], 0xFF0000, 16) && is(ch[1], 0xFF00, 8) && is(ch[2], 0xFF, 0) &&
+               (how == Composition::k32Order || how == Composition::kTinted || how == Composition::kAdditive);
+    }
+
+    // p[t] holds texel t of the four samples; at is the first of their four
+    // destination pixels.
+    void Compose(uint8_t* at, const __m128i p[4], __m128i tx, __m128i ty) const {
+        const QuadSums sums = WeighQuad(p, tx, ty, how_ == Composition::kTinted ? &fade_ : nullptr);
+        const __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(sums.weight, _mm_setzero_si128()), _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(drawn) == 0) return;
+        const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i byte = _mm_set1_epi32(0xFF), low8 = _mm_set1_epi32(0x00FF00FF);
+        const __m128i upper = _mm_srli_epi16(sums.redBlue, 8);  // (Sr >> 8, Sb >> 8)
+        __m128i value;
+        if (how_ == Composition::kAdditive) {
+            const __m128i red = _mm_srli_epi16(_mm_mullo_epi16(upper, addRed_), 8);
+            const __m128i blue = _mm_mulhi_epu16(sums.redBlue, addBlue_);
+            const __m128i green = _mm_mulhi_epu16(sums.green, addGreen_);
+            const __m128i index = _mm_or_si128(_mm_or_si128(red, blue), _mm_slli_epi32(green, 8));
+            value = _mm_adds_epu8(_mm_and_si128(D, _mm_set1_epi32(0x00FFFFFF)), index);
+        } else {
+            const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(256), sums.weight);
+            const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+            const __m128i drb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(D, low8), inv2), 8);
+            const __m128i dg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(D, 8), byte), inv), 8);
+            __m128i rb, g;
+            if (how_ == Composition::k32Order) {
+                rb = upper;
+                g = _mm_srli_epi16(sums.green, 8);
+            } else {
+                const __m128i blue = _mm_srli_epi32(
+                    _mm_mullo_epi16(_mm_and_si128(upper, _mm_set1_epi32(0xFFFF)), tintBlue_), 8);
+                rb = _mm_or_si128(_mm_mulhi_epu16(sums.redBlue, tintRed_), blue);
+                g = _mm_mulhi_epu16(sums.green, tintGreen_);
+            }
+            value = _mm_or_si128(_mm_add_epi16(rb, drb), _mm_slli_epi32(_mm_add_epi16(g, dg), 8));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(_mm_and_si128(drawn, value), _mm_andnot_si128(drawn, D)));
+    }
+
+private:
+    Composition how_;
+    __m128i fade_, tintRed_, tintGreen_, tintBlue_, addRed_, addGreen_, addBlue_;
+};
+#endif
 
 inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
 inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
@@ -123,6 +191,10 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         const uint32_t k[3] = {cr * ca / 255, cg * ca / 255, cb * ca / 255};
         const int W = src.width, H = src.height;
         const int X0 = TruncToInt(box.x), Y0 = TruncToInt(box.y);
+#if defined(__SSE2__)
+        const bool quads = CurrentTurnKernel() == TurnKernel::kFast && SurfaceQuad::Fits(how, s, ch);
+        const SurfaceQuad quad(how, ca, cr, cg, cb, k);
+#endif
         const int64_t lastColumn = TruncToInt(box.width - 1.0);
         for (int r = 0; r < box.height; ++r) {
             const int Y = Y0 + r;
@@ -139,7 +211,30 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
             sx += first * cosF;
             sy += first * sinF;
             const SurfaceRow out = s.Row(Y);
-            for (int64_t column = X0 + first; column <= X0 + last; ++column, sx += cosF, sy += sinF) {
+            int64_t column = X0 + first;
+#if defined(__SSE2__)
+            // Four samples at a time; four whose sixteen texels are all clear
+            // are passed over.
+            for (QuadSteps steps(sx, sy, cosF, sinF); quads && column + 3 <= X0 + last;
+                 column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
+                uint32_t t[4][4], any = 0;
+                for (int q = 0; q < 4; ++q) {
+                    const int i = static_cast<int>((sx + q * cosF) >> 16), j = static_cast<int>((sy + q * sinF) >> 16);
+                    const int c0 = sourceColumn(i), c1 = sourceColumn(i + 1);
+                    t[0][q] = pixels.At(c0, src.y + j), t[1][q] = pixels.At(c1, src.y + j);
+                    t[2][q] = pixels.At(c0, src.y + j + 1), t[3][q] = pixels.At(c1, src.y + j + 1);
+                    any |= t[0][q] | t[1][q] | t[2][q] | t[3][q];
+                }
+                if ((any >> 24) == 0) continue;
+                const auto lanes = [&](const uint32_t* v) {
+                    return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                                          static_cast<int>(v[3]));
+                };
+                const __m128i v[4] = {lanes(t[0]), lanes(t[1]), lanes(t[2]), lanes(t[3])};
+                quad.Compose(out.first + 4 * column, v, steps.FractionX(), steps.FractionY());
+            }
+#endif
+            for (; column <= X0 + last; ++column, sx += cosF, sy += sinF) {
                 const int i = static_cast<int>(sx >> 16), j = static_cast<int>(sy >> 16);
                 const uint32_t fx = static_cast<uint32_t>((sx & 0xFFFE) + 1);
                 const uint32_t fy = static_cast<uint32_t>((sy & 0xFFFE) + 1);

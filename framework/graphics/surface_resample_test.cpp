@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/draw_mode.h"
+#include "framework/graphics/rotated_blit.h"
 #include "framework/graphics/testing/surface_fixture.h"
+#include "platform/random.h"
 
 namespace Pyxa {
 namespace {
@@ -182,6 +185,57 @@ TEST_P(SurfaceResampleTest, AFullyClippedStretchChangesAndDropsNothing) {
     ASSERT_NE(dest->bits, nullptr);
     EXPECT_NE(dest->surface, nullptr);
     EXPECT_EQ(Colour(*dest, 1, 1), 0u);
+}
+
+}  // namespace
+}  // namespace Pyxa
+
+namespace Pyxa {
+namespace {
+
+// The four-at-a-time kernel of the turned draws on a surface gives the
+// surface values the one-at-a-time one gives: turned, mirrored, scaled,
+// white, tinted, faded and added, over a background of mixed colours.
+TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
+    platform::RandomGenerator random(11);
+    const auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.Next() / platform::kRandomMax; };
+    const Rgba colours[] = {Rgba::White, Rgba(255, 255, 255, 150), Rgba(200, 90, 255, 230), Rgba(30, 250, 120, 40)};
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        const int W = 4 + random.Next() % 30, H = 4 + random.Next() % 30;
+        std::vector<uint32_t> pixels;
+        for (int i = 0; i < W * H; ++i) {
+            const uint32_t alpha = random.Next() % 4 == 0 ? 0 : random.Next() % 3 == 0 ? 255 : random.Next() & 0xFF;
+            pixels.push_back(alpha << 24 | ((static_cast<uint32_t>(random.Next()) << 9 ^ random.Next()) & 0xFFFFFF));
+        }
+        auto source = Source(W, H, pixels);
+        std::vector<uint32_t> backdrop;
+        for (int i = 0; i < 48 * 40; ++i)
+            backdrop.push_back(0xFF000000u | ((static_cast<uint32_t>(random.Next()) << 9 ^ random.Next()) & 0xFFFFFF));
+        const Rgba colour = colours[trial % 4];
+        const int mode = trial % 3 == 2 ? kDrawModeAdditive : kDrawModeNormal;
+        const Rect clip(random.Next() % 8, random.Next() % 8, 30 + random.Next() % 18, 26 + random.Next() % 14);
+        const float x = static_cast<float>(uniform(-5, 30)), y = static_cast<float>(uniform(-5, 25));
+        const double angle = uniform(-4, 4), sx = uniform(0.4, 2.5), sy = uniform(0.4, 2.5);
+        const auto drawn = [&](TurnKernel kernel) {
+            SetTurnKernel(kernel);
+            auto dest = f_.Image(48, 40, backdrop);
+            dest->DropMemoryCopies();
+            if (trial % 2 == 0)
+                dest->BltRotated(source.get(), x, y, Rect(0, 0, W, H), clip, colour, mode, angle, W / 2.0f, H / 2.0f);
+            else
+                dest->BltMirrorStretchedRotated(source.get(), x + 10, y + 10, Rect(0, 0, W, H),
+                                                static_cast<float>(W * sx), static_cast<float>(H * sy), clip, colour,
+                                                mode, angle, W / 2, H / 2);
+            SetTurnKernel(TurnKernel::kFast);
+            std::vector<uint32_t> values;
+            for (int py = 0; py < 40; ++py)
+                for (int px = 0; px < 48; ++px) values.push_back(SurfaceFixture::Get(*dest, px, py));
+            return values;
+        };
+        const std::vector<uint32_t> one = drawn(TurnKernel::kReference), four = drawn(TurnKernel::kFast);
+        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(four[i], one[i]) << i % 48 << "," << i / 48;
+    }
 }
 
 }  // namespace
