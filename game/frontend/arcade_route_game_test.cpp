@@ -116,6 +116,12 @@ TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsL
         std::printf("seed %u: the saved stack of five lost after %d updates, %d moves\n", c.seed,
                     App().updates - continued, again.MovesPlayed());
         EXPECT_EQ(App().m_Game.stackHeight, 6);
+        // The game over's button follows, fully drawn, and leads on.
+        KrOverlay& done = App().m_Overlays.GameOverDone;
+        const int overAt = App().updates;
+        ASSERT_TRUE(Game().StepUntil([&] { return done.IsShown() && (done.GetTint() >> 24) == 255; }, 600))
+            << "shown " << done.IsShown() << " tint " << std::hex << done.GetTint();
+        std::printf("seed %u: the button drawn after %d updates\n", c.seed, App().updates - overAt);
     }
     if (out != nullptr) {
         EXPECT_TRUE(copied);

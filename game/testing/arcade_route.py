@@ -289,17 +289,21 @@ def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):
         image, cells = _still_cells(game)
         if play.tuzzle_count(image) <= 2:
             # The game over clears the board; the button follows 2 seconds
-            # later (the pointer kept off it).
+            # later (the pointer kept off it), drawn over 2 more; a slow Debug
+            # program under a busy X server takes several times that.
             game.move(*POINTER_REST)
+            cleared = time.monotonic()
             try:
                 image = game.wait_until(lambda im: is_game_over(im, picture) or play.tuzzle_count(im) > 6,
-                                        15, "the game over's button")
+                                        60, "the game over's button")
             except XGameError:
                 if picture is not None:
                     shot = game.shot(os.path.join(outdir, prefix + "arcade_no_button.png"))
                     raise XGameError(f"no game over's button after the board was cleared "
                                      f"({done_match(shot, picture):.0%} of it drawn)")
             if play.tuzzle_count(image) <= 2:
+                print(f"arcade_route: the button drawn {time.monotonic() - cleared:.0f} s after the board cleared",
+                      flush=True)
                 break
             continue
         if time.monotonic() - start > timeout:
