@@ -229,7 +229,12 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
     }
     // On the surface the scaled rectangle is turned from scratch pixels, as
     // BltRotated turns a picture.
-    thread_local std::vector<uint32_t> scaled;
+    // Scratch pixels of the usual sizes are kept for the next draw; a large
+    // rectangle's are freed after it.
+    thread_local std::vector<uint32_t> kept;
+    std::vector<uint32_t> once;
+    std::vector<uint32_t>& scaled =
+        static_cast<size_t>(scaledWidth) * static_cast<size_t>(scaledHeight) <= (1u << 18) ? kept : once;
     ScaledPixels(*from, src, scaledWidth, scaledHeight, &scaled);
     const SurfaceDrawResult result = SurfaceRotatedPixels(
         *this, PixelSource{scaled.data(), nullptr, nullptr, scaledWidth, scaledHeight}, x - pivotX, y - pivotY,

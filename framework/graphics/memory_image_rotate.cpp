@@ -64,8 +64,12 @@ void MemoryImage::StretchRotateInMemory(MemoryImage& source, float x, float y, c
                                         const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                         float centreY) {
     const PixelTarget target = DrawTarget();
+    // The alpha runs let the clear ends of the rows go unsampled.  They are
+    // kept with the pixels; a large picture without them (one that changes
+    // between draws) is drawn without, rather than scanned whole each time.
     // The runs first: building them may bring the pixels into another form.
-    const uint8_t* runs = source.GetAlphaRuns();
+    const uint8_t* runs =
+        source.alphaRuns ? source.alphaRuns.get() : source.PixelCount() <= (1 << 18) ? source.GetAlphaRuns() : nullptr;
     StretchRotatePixels(target, source.SourcePixels(), x, y, src, wide, high, clip, colour, mode, angle, centreX,
                         centreY, runs);
     MarkBitsChangedKeepingOpacity(
