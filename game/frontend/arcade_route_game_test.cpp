@@ -5,6 +5,12 @@
 // is lost again in a few moves.  The window tests continue the same save
 // (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the first case's save is
 // copied there.
+//
+// The seeds are games this player loses in about a minute of play.  It does
+// not lose every game: a miner who reaches the floor smashes a rockon of the
+// stack, and the glorp that brings the rockons brings more miners.  That is
+// why the window tests start from the saved stack of five rather than from a
+// new game.
 
 #include <gtest/gtest.h>
 
