@@ -295,7 +295,7 @@ def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):
             cleared = time.monotonic()
             try:
                 image = game.wait_until(lambda im: is_game_over(im, picture) or play.tuzzle_count(im) > 6,
-                                        60, "the game over's button")
+                                        90, "the game over's button")
             except XGameError:
                 if picture is not None:
                     shot = game.shot(os.path.join(outdir, prefix + "arcade_no_button.png"))
