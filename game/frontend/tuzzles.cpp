@@ -6,6 +6,8 @@
 #include "engine/sprite.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
+#include "framework/base/debug_output.h"
+#include "framework/base/format_string.h"
 #include "game/app/difficulty.h"
 #include "game/app/highscores.h"
 #include "game/app/message_box.h"
@@ -67,7 +69,7 @@ void Tuzzles::BeforeStateSwitch(int index) {
     }
     if (m_PlayPictures.Done() && !m_PlayPictures.Running()) return;
     const double waited = m_PlayPictures.Wait();
-    DebugTrace("Play pictures: waited %.0f ms before screen %d\n", waited, index);
+    Pyxa::OutputDebugText(Pyxa::FormatString("Play pictures: waited %.0f ms before screen %d.\r\n", waited, index));
 }
 
 Loading* Tuzzles::GetLoading() { return static_cast<Loading*>(states_[kLoadingState].state); }
