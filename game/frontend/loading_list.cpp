@@ -908,7 +908,12 @@ bool IsPlayPicture(const LoadingEntry& entry) {
         "background/",           "states/playing/", "states/factory_intro/", "sprites/rockons/",
         "sprites/miner/",        "sprites/special/", "sprites/tuzzle/splits/", "sprites/tuzzle/funnel_",
     };
+    // Pictures of those folders that the title shows too: its tube drops and
+    // its miner.
+    static constexpr std::string_view kTitlePictures[] = {
+        "states/playing/small_tube_drops.png", "sprites/miner/miner_rest.png", "sprites/miner/miner_poked.png"};
     const std::string key = LoadingPathKey(entry.file);
+    if (std::find(std::begin(kTitlePictures), std::end(kTitlePictures), key) != std::end(kTitlePictures)) return false;
     return std::any_of(std::begin(kPlayFolders), std::end(kPlayFolders),
                        [&key](std::string_view folder) { return key.compare(0, folder.size(), folder) == 0; });
 }

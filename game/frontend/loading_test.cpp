@@ -115,6 +115,7 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
     EXPECT_EQ(CountedSteps(LoadingPhase::kAll), kLoadingSteps);
     EXPECT_EQ(CountedSteps(LoadingPhase::kStartup) + CountedSteps(LoadingPhase::kPlay), kLoadingSteps);
     EXPECT_EQ(CountedSteps(UiArtLoadingList(), LoadingPhase::kPlay), 0);
+    EXPECT_EQ(CountedSteps(LoadingPhase::kPlay), 333);
     std::map<std::string, bool> phaseOfFile;
     for (const LoadingEntry& e : MainLoadingList()) {
         const bool play = IsPlayPicture(e);
@@ -140,12 +141,15 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
         {K::kBank, "sprites/tuzzle/splits/split_red.jp2", true},
         {K::kBank, "sprites/tuzzle/funnel_red.jp2", true},
         {K::kBank, "sprites/rockons/helmet.png", true},
-        {K::kBank, "sprites/miner/miner_rest.png", true},
+        {K::kBank, "sprites/miner/miner_kwipdown_strip.jp2", true},
         {K::kBank, "sprites/special/bonus_coin.jp2", true},
         // The title's tuzzles, the town's particles and the title's dialogs.
         {K::kBank, "sprites/tuzzle/glorp_sm_red.png", false},
         {K::kBank, "sprites/tuzzle/idles/glorp_sm_red_idle1.png", false},
         {K::kBank, "particles/mist.png", false},
+        {K::kBank, "states/playing/small_tube_drops.png", false},
+        {K::kBank, "sprites/miner/miner_rest.png", false},
+        {K::kBank, "sprites/miner/miner_poked.png", false},
         {K::kBank, "UI/dialogbox_art/awards/trophy1.png", false},
         {K::kArt, "States/PLAYING/puzzle/solved_text.png", false},
         {K::kFont, "font/cashfont.png", false},
