@@ -3,9 +3,10 @@
 // game played by drags until it has paid for a building, SAVE AND QUIT back
 // to the town with exactly the coins the game paid, and the building bought
 // in the shop with them.  A player who owns The Temple walks there from the
-// title, plays a Karma level to its end and brings its coins back to the
-// shop.  And a player who owns the Power Station walks from the title
-// through the town to the factory map and into its first level.
+// title, plays a Karma level to its end and on into the next until the game
+// has paid 250 coins, and brings them back to the shop.  And a player who
+// owns the Power Station walks from the title through the town to the
+// factory map and into its first level.
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(TownGameTest, CoinsEarnedAtTheGateBuyTheBridge) {
     EXPECT_TRUE(t.Buildings()[town::kGlorpBridge].IsEnabled());
 }
 
-TEST_F(TownGameTest, AKarmaLevelWonAtTheTemplePaysForThePowerStation) {
+TEST_F(TownGameTest, KarmaWonAtTheTemplePaysForThePowerStation) {
     // A player who has bought the bridge and The Temple behind it.
     App().SetProfileInt(nullptr, "BOUGHT_LOC1", 1);
     App().SetProfileInt(nullptr, "BOUGHT_LOC3", 1);
@@ -175,9 +176,14 @@ TEST_F(TownGameTest, AKarmaLevelWonAtTheTemplePaysForThePowerStation) {
     ASSERT_TRUE(Game().StepUntil([&] { return App().m_Game.level == 2; }, 700));
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.CanAcceptInput(); },
                                  3000));
-    const int earned = Coins("CoinsEarnedThisGame");
-    EXPECT_GT(earned, 0);
+    EXPECT_GT(Coins("CoinsEarnedThisGame"), 0);
     EXPECT_GT(App().m_Game.score, 0);
+    // Level 2 played on until the game has paid 250 coins.
+    ASSERT_TRUE(player.PlayUntil([&] { return Coins("CoinsEarnedThisGame") >= 250 && playing.CanAcceptInput(); },
+                                 60000))
+        << player.MovesPlayed() << " moves, " << Coins("CoinsEarnedThisGame") << " coins";
+    ASSERT_FALSE(App().m_Game.gameOver);
+    const int earned = Coins("CoinsEarnedThisGame");
 
     ASSERT_NO_FATAL_FAILURE(SaveAndQuitToTown(playing, earned));
 

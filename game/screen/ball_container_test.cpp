@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/screen/testing/vessel_fixture.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -53,6 +55,34 @@ TEST_F(BallContainerTest, TheWallTablesAreTheBoxesOfTheChambersAndTheJar) {
     EXPECT_EQ(BallContainerDesc::kSwitchChamber.fullY, 270);
     EXPECT_EQ(BallContainerDesc::kEndLevelJar.lanes, 3);
     EXPECT_DOUBLE_EQ(Ball::Radius(), 4.5) << "a quarter of the ball picture's width";
+}
+
+TEST_F(BallContainerTest, AFullQuotaOfTheGamesBallsFillsTheChamberAndSixTenthsOfItDoNot) {
+    // The balls of a quota, spread over the four lanes that each pile up on
+    // their own, must reach the full line: the size of the game's ball
+    // pictures (32 pixels) and the box's capacity belong together.
+    for (auto& picture : bank->Cauldra.Normal.Progress.Ball) picture.CreateImage(32, 32);
+    Ball::SetRadiusFromImage(bank->Cauldra.Normal.Progress.Ball[0]);
+    for (const auto& [glorp, filled] : {std::pair{10, true}, std::pair{6, false}}) {
+        platform::SeedRandom(7);
+        std::int32_t quota = 150;
+        BallContainer box(BallContainerDesc::kBallChamber, &quota);
+        box.MakeCurrent();
+        for (int i = 0; i < 15; ++i) box.AddBallsOfKind(glorp, i % 5);
+        // Until every ball is out of the queue, or the box is filled (it then
+        // releases no more), and every released ball has come to rest.
+        auto still = [&] {
+            if (!box.Queue().empty() && !box.IsFilled()) return false;
+            for (int l = 0; l < BallContainer::kLanes; ++l)
+                for (const Ball* b : box.Lane(l))
+                    if (!b->settled) return false;
+            return true;
+        };
+        int u = 0;
+        for (; u < 20000 && !still(); ++u) box.Step();
+        ASSERT_TRUE(still());
+        EXPECT_EQ(box.IsFilled(), filled) << 15 * glorp << " glorp of 150: the fill line is at " << box.FillY();
+    }
 }
 
 TEST_F(BallContainerTest, AQuotaOfZeroTakesNoBalls) {
