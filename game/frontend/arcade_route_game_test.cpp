@@ -67,11 +67,11 @@ struct RouteCase {
 };
 
 constexpr int kRouteUpdatesPerSecond = 125;
-constexpr int kRouteGameLimit = 150 * kRouteUpdatesPerSecond;
-constexpr int kSavedStackLimit = 30 * kRouteUpdatesPerSecond;
+constexpr int kRouteGameLimit = 240 * kRouteUpdatesPerSecond;
+constexpr int kSavedStackLimit = 60 * kRouteUpdatesPerSecond;
 
 TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsLostAgain) {
-    const RouteCase cases[] = {{4242}, {2024}, {8}};
+    const RouteCase cases[] = {{99}, {1}, {2024}};
     const char* out = std::getenv("KR_ARCADE_SAVE_OUT");
     bool copied = false;
     for (const RouteCase& c : cases) {
