@@ -29,6 +29,12 @@ def is_shop(image):
     return near(image, 355, 565, (125, 207, 136)) and near(image, 545, 565, (125, 207, 136))
 
 
+def is_town_at_rest(image):
+    """The town's bars are in: the green PLAY button and the purple panel."""
+    return (near(image, 400, 530, (158, 219, 166)) and near(image, 540, 420, (105, 88, 137))
+            and near(image, 655, 430, (37, 27, 57)))
+
+
 def prepare(home):
     """A player, ANN, with 400 coins, chosen in the registry."""
     folder = os.path.join(home, "data", "Krandell Games", "Tuzzles")
@@ -66,11 +72,13 @@ def main():
             game.move(*POWER_STATION_SLOT)
             pause(1)
             game.click(*POWER_STATION_SLOT)
-            # The shop slides out, the Power Station is built, the map slides in.
-            pause(12)
-            game.move(*POWER_STATION)
+            # The shop slides out, the Power Station is built (its clouds take
+            # long in slow builds), the map's bars slide back in.
+            welcome = game.wait_until(is_town_at_rest, 120, "the town after the purchase")
             pause(1)
-            play.pick_place(game, POWER_STATION)
+            game.click_until(POWER_STATION, lambda im: changed_fraction(im, welcome, play.TOWN_PANEL) > 0.05,
+                             "the Power Station's panel", tries=12, wait=5)
+            pause(1.5)  # the outline flies to the panel
             built = game.grab()
             game.click(*TOWN_PLAY)
             factory = shot(game, "factory", built, 0.5)
