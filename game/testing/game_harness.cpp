@@ -25,6 +25,7 @@
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/temp_registry.h"
 #include "platform/window.h"
+#include "sound/sound_handle.h"
 
 namespace game_testing {
 
@@ -226,6 +227,15 @@ void GameHarness::StartAtTitle() {
     // A screen shake moves on only when a frame is drawn, which tests do
     // seldom: one a game started would still move the next test's frames.
     TheScreenShake().Stop();
+    // A sound still playing keeps its voices busy, and a sound whose voices
+    // are all busy picks one with the shared random sequence: the next
+    // test's game would draw other pieces.
+    for (SoundHandle* sound : app_->m_Sounds) {
+        if (sound != nullptr) sound->Stop();
+    }
+    // The mouse rests in the corner, over nothing: where the test before
+    // left it, it would mark a piece or a button as pointed at.
+    if (app_->widgetManager) app_->widgetManager->MouseMove(0, 0);
     Step(1);
 }
 
