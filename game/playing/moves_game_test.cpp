@@ -13,35 +13,21 @@
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
+#include "game/playing/testing/arcade_game_fixture.h"
 #include "game/playing/testing/board_layout.h"
 #include "game/screen/bonus_popups.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/scripted_player.h"
-#include "platform/random.h"
 
 namespace {
 
-class MovesGameTest : public game_testing::GameTest {
+class MovesGameTest : public playing_testing::ArcadeGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        playing_ = &Game().StartMode(0);
-        ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 3000));
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        // Leave the shared random sequence as a fresh program has it, so the
-        // draws made here change nothing for the tests that follow.
-        platform::SeedRandom(1);
-        GameTest::TearDown();
-    }
-
     // A board laid out by hand (see LayOutBoard), the screen taking input.
     void LayOut(const std::vector<std::string>& rows) {
         ASSERT_NO_FATAL_FAILURE(playing_testing::LayOutBoard(Game(), *playing_, rows));
         ASSERT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 500));
     }
-    KrPoint Centre(int column, int row) const { return game_testing::CellCentre(playing_->grid, GridCell{column, row}); }
     // Drags from one cell to another in 10-pixel steps, one update each.
     void DragCells(GridCell from, GridCell to) {
         const KrPoint a = Centre(from.column, from.row);
@@ -54,7 +40,6 @@ protected:
         return item != nullptr && item->IsTuzzle() ? dynamic_cast<Tuzzle*>(item) : nullptr;
     }
 
-    Playing* playing_ = nullptr;
     // Colours chosen so that no two neighbours share one.
     const std::string quiet1 = "123456";
     const std::string quiet2 = "456123";

@@ -16,6 +16,7 @@
 #include "game/pieces/special_tuzzles.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
+#include "game/playing/testing/arcade_game_fixture.h"
 #include "game/playing/testing/board_layout.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/scripted_player.h"
@@ -23,18 +24,11 @@
 
 namespace {
 
-class SceneGameTest : public game_testing::GameTest {
+class SceneGameTest : public playing_testing::ArcadeGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        playing_ = &Game().StartMode(0);
-        ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 3000));
+        ArcadeGameTest::SetUp();
         platform::SeedRandom(4242);
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        platform::SeedRandom(1);
-        GameTest::TearDown();
     }
 
     // A board laid out by hand (see LayOutBoard).
@@ -71,9 +65,6 @@ protected:
             if (item != nullptr && !item->dead && (item->falling || item->IsBusy())) return false;
         return true;
     }
-    KrPoint Centre(int column, int row) const { return game_testing::CellCentre(playing_->grid, GridCell{column, row}); }
-
-    Playing* playing_ = nullptr;
 };
 
 TEST_F(SceneGameTest, RockonsFallAMinerSmashesOneAndAnExplosionClearsItsNeighbours) {

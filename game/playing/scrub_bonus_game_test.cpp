@@ -15,8 +15,8 @@
 #include "game/playing/playing.h"
 #include "game/screen/bonus_popups.h"
 #include "game/screen/popup_image.h"
+#include "game/playing/testing/arcade_game_fixture.h"
 #include "game/testing/game_harness.h"
-#include "platform/random.h"
 
 namespace {
 
@@ -28,23 +28,14 @@ std::vector<T*> Live(const std::vector<GameSprite*>& list) {
     return found;
 }
 
-class ScrubBonusGameTest : public game_testing::GameTest {
+class ScrubBonusGameTest : public playing_testing::ArcadeGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        playing_ = &Game().StartMode(0);
-        ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 3000));
+        ArcadeGameTest::SetUp();
         playing_->m_LevelMultiplier = 1;
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        platform::SeedRandom(1);
-        GameTest::TearDown();
     }
     int Score() const { return TheApp().m_Game.score; }
     std::vector<GameSprite*>& Objects() { return TheApp().m_ObjectList; }
-
-    Playing* playing_ = nullptr;
 };
 
 TEST_F(ScrubBonusGameTest, TheComboPaysTheFirstThresholdItCrossesAndShowsTheNewCount) {
