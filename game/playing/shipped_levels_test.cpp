@@ -1,20 +1,54 @@
-// Every level data file the game ships, read through the game's own readers
-// from the generated game folder: none may be damaged, and the tables rise
-// in difficulty as a player goes on.
+// Every level data file and the tips the game ships, read through the
+// game's own readers from the generated game folder: none may be damaged,
+// and the tables rise in difficulty as a player goes on.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/files/path.h"
+#include "foundation/ini/ini_file.h"
+#include "foundation/ini/ini_section.h"
+#include "foundation/ini/ini_text.h"
 #include "game/playing/factory_data.h"
+#include "game/playing/level_file_error.h"
 #include "game/playing/level_plan.h"
+#include "game/playing/level_tables.h"
+#include "game/playing/level_text.h"
 #include "game/playing/puzzle_files.h"
 #include "game/playing/rockon_data.h"
 
 namespace {
 
 std::string GameRoot() { return std::string(KR_GAME_DIR) + "/"; }
+
+// The file or folder of a case-insensitive path below the game folder, or
+// empty.
+std::filesystem::path FindInGame(const std::vector<std::string>& parts) {
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::filesystem::path at = KR_GAME_DIR;
+    for (const std::string& part : parts) {
+        if (!std::filesystem::is_directory(at)) return {};
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator(at)) {
+            if (lower(entry.path().filename().string()) == lower(part)) {
+                at = entry.path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return {};
+    }
+    return at;
+}
 
 std::string Texts(const std::vector<LevelFileError>& errors) {
     std::string out;
@@ -61,19 +95,26 @@ TEST(ShippedLevelsTest, RockonTableIsSoundAndRisesLevelByLevel) {
     EXPECT_EQ(Texts(errors), "");
 }
 
-TEST(ShippedLevelsTest, ArcadeAndExpertPlansRise) {
+TEST(ShippedLevelsTest, ArcadeAndExpertPlansRiseAndKarmaPlansHaveColours) {
     std::vector<LevelFileError> errors;
     for (bool expert : {false, true}) {
         int previousQuota = 0;
-        for (int level = 1; level <= 20; ++level) {
+        for (int level = 1; level <= 40; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level << (expert ? " Expert" : ""));
             const int key = LevelTables::KeyNumber(level, expert);
-            const LevelPlan p = LevelPlans::Arcade(level, expert, ShippedRockons(key, level, errors));
+            const RockonLevel rockons = ShippedRockons(key, level, errors);
+            EXPECT_FALSE(rockons.section.empty()) << "key " << key;
+            const LevelPlan p = LevelPlans::Arcade(level, expert, rockons);
             EXPECT_GE(p.glorpQuota, previousQuota);
+            EXPECT_GT(p.glorpQuota, 0);
             previousQuota = p.glorpQuota;
             EXPECT_GT(p.levelTime, 0);
             if (!p.rockons.empty()) {
-                EXPECT_GT(p.rockonStep, 0) << level;
+                EXPECT_GT(p.rockonStep, 0);
             }
+            const LevelPlan karma = LevelPlans::Karma(level, expert);
+            EXPECT_GT(karma.glorpQuota, 0);
+            EXPECT_FALSE(karma.colours.empty());
         }
     }
     EXPECT_EQ(Texts(errors), "");
@@ -87,6 +128,7 @@ TEST(ShippedLevelsTest, AllSeventyTwoFactoryLevelsPlay) {
         const FactoryData::Result r = FactoryData::Read(file, FactoryData::kFile, level, &errors);
         EXPECT_FALSE(r.refused) << level;
         const FactoryLevel& L = r.level;
+        EXPECT_FALSE(L.label.empty()) << level;
         EXPECT_GT(L.timeSeconds, 0);
         EXPECT_GE(L.colourRow, 0);
         EXPECT_LE(L.colourRow, 5);
@@ -119,19 +161,49 @@ TEST(ShippedLevelsTest, AllSeventyTwoFactoryLevelsPlay) {
     EXPECT_EQ(Texts(errors), "");
 }
 
-TEST(ShippedLevelsTest, PuzzlesAndTheirHintsAreWhole) {
+TEST(ShippedLevelsTest, PuzzlesAreNumberedFromOneWithoutGapsAndTheyAndTheirHintsAreWhole) {
     PuzzleFiles files(GameRoot());
     const int count = files.CountPuzzles();
     EXPECT_GE(count, 24);
+    // No puzzle file is left out by a gap in the numbers.
+    const std::filesystem::path folder = FindInGame({"config", "puzzles"});
+    ASSERT_FALSE(folder.empty());
+    const std::regex name("puzzle([0-9]+)\\.ini", std::regex::icase);
+    std::set<int> numbers;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::smatch m;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, m, name)) numbers.insert(std::stoi(m[1].str()));
+    }
+    EXPECT_EQ(static_cast<int>(numbers.size()), count);
+    if (!numbers.empty()) {
+        EXPECT_EQ(*numbers.begin(), 1);
+        EXPECT_EQ(*numbers.rbegin(), count);
+    }
+
     std::vector<LevelFileError> errors;
     for (int n = 1; n <= count; ++n) {
         std::string shown;
         const KrInifile file = files.OpenPuzzle(n, 0, &shown);
         const PuzzleScore score = PuzzleFiles::ReadMaxScore(file, shown, &errors);
         EXPECT_GT(score.star1, 0) << shown;
+        EXPECT_GT(score.maxScore, 0) << shown;
+        EXPECT_FALSE(std::string(file.GetGlobalSection().GetString(PuzzleFiles::kMaxScoreKey).c_str()).empty()) << shown;
         EXPECT_FALSE(file.GetGlobalSection().GetString("PuzzleName").empty()) << shown;
         const LevelText::ParsedBoard board = LevelText::Parse(file.GetSectionText(PuzzleFiles::kLevelDataSection));
         EXPECT_TRUE(board.fromText) << shown;
+        EXPECT_FALSE(board.problem.has_value()) << shown << ": " << (board.problem ? board.problem->message : "");
+        int tuzzles = 0;
+        for (const LevelCell& c : board.cells) {
+            EXPECT_FALSE(c.IsEmpty()) << shown << ": every cell holds a piece";
+            if (c.kind == DropKind::Tuzzle || c.kind == DropKind::RainbowTuzzle) {
+                ++tuzzles;
+                EXPECT_GE(c.colour, 0) << shown;
+                EXPECT_LE(c.colour, 7) << shown;
+                EXPECT_LE(c.size, 6) << shown;
+            }
+        }
+        EXPECT_GT(tuzzles, 0) << shown << ": nothing to solve";
         PuzzleFiles::ReadLevelData(file, shown, &errors);
 
         std::vector<std::string> hints;
@@ -163,6 +235,31 @@ TEST(ShippedLevelsTest, PatternsFillTheWholeBoard) {
         for (const LevelCell& c : b) EXPECT_FALSE(c.IsEmpty()) << "pattern " << n;
     }
     EXPECT_EQ(Texts(errors), "");
+}
+
+TEST(ShippedLevelsTest, EveryTipSectionNamesOneMode) {
+    const std::filesystem::path tips = FindInGame({"config", "tips.ini"});
+    if (tips.empty()) GTEST_SKIP() << "no tips file shipped";
+    KrInifile file = KrInifile::OpenString(tips.string());
+    std::set<int> modes;
+    int sections = 0;
+    KrInifile::SectionCursor cursor;
+    while (KrInifile::HasNextSection(cursor, file)) {
+        const KrInifile::SectionHandle handle = KrInifile::NextSection(cursor, file);
+        const std::string section = handle.GetSectionName().c_str();
+        // The comments above the first section form the file's global part.
+        if (section == KrIniText::kGlobalSectionName) continue;
+        ++sections;
+        std::set<int> named;
+        for (char c : section)
+            if (c >= '0' && c <= '4') named.insert(c - '0');
+        EXPECT_EQ(named.size(), 1u) << "tip section [" << section << "]";
+        if (named.size() == 1) modes.insert(*named.begin());
+        EXPECT_FALSE(std::string(handle.GetText().c_str()).empty()) << "tip section [" << section << "] is empty";
+    }
+    EXPECT_GT(sections, 0);
+    // The four modes a player can start all have tips.
+    for (int mode : {0, 1, 2, 3}) EXPECT_TRUE(modes.count(mode)) << "mode " << mode << " has no tips";
 }
 
 }  // namespace
