@@ -33,18 +33,28 @@ GAME_MENU = (170, 530)
 
 def pick_place(game, place, tries=4):
     """Clicks a place of the town until the panel changes to describe it
-    (the map may still be sliding in when the first click comes); a place
-    that is already chosen leaves the panel as it is."""
+    (the map may still be sliding in when the first click comes).  A place
+    that is already chosen (the town remembers the last one, also after a
+    restart) leaves the panel as it is: when two clicks in a row on a still
+    map change nothing, the place counts as chosen.  True when the panel
+    changed."""
     from xdrive import XGameError, changed_fraction, pause
+    unchanged = 0
     for _ in range(tries):
         before = game.grab()
         game.click(*place)
         try:
-            game.wait_until(lambda im: changed_fraction(im, before, TOWN_PANEL) > 0.05, 4, "the place's panel")
+            game.wait_until(lambda im: changed_fraction(im, before, TOWN_PANEL) > 0.05, 1.5, "the place's panel")
         except XGameError:
+            after = game.grab()
+            # A sliding map changes much more than the town's idle people.
+            unchanged = unchanged + 1 if changed_fraction(after, before) < 0.1 else 0
+            if unchanged == 2:
+                return False
             continue
-        break
-    pause(1.5)  # the outline flies to the panel
+        pause(0.5)  # the outline flies to the panel
+        return True
+    return False
 
 
 def cell_centre(column, row):

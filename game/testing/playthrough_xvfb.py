@@ -1,44 +1,55 @@
 """Plays the whole game in the real program from a fresh data folder, with
 the mouse and keys only, and records its sound.
 
-The first run: the title; the options (the sound volume down, full screen
-and back to a window, each checked on the window's size); a new player; the
-town; the demonstration before the first Arcade game, watched until its
-first lesson is over; Arcade played by merges; SAVE AND QUIT in the middle
-of the level; the title left to run its drop cycle; QUIT, and No to keeping
-the hardware acceleration that going full screen switched on.
+The first run: the title; the options (the sound volume down); a new
+player; the town; the demonstration before the first Arcade game, watched
+until its first lesson is over; Arcade played by merges; SAVE AND QUIT in the
+middle of the level; the title left to run its drop cycle; full screen and
+back to a window (each checked on the window's size; last, since the
+hardware acceleration that going full screen switches on makes every later
+screen of the run slower under Xvfb); QUIT, and No to keeping that
+acceleration.
 
 The second run, on the same data folder: the title; the town's Gate and
 CONTINUE, whose board must match the one photographed before quitting (see
-continue_xvfb.py for the comparison and its tolerance); SAVE AND QUIT; the
-first puzzle solved with the content check's solution and the next one
-started; a factory level played for a while; back to the title and QUIT.
-The University and the Power Station, which a test player cannot earn the
-coins for in the time of a test, are given to the player between the runs
-in the profile, as a player who had bought them would own them.
-
-Not played here: a Karma level to its end and an Arcade game to its game
-over (each takes minutes of play: the Karma chamber fills slowly, and a
-stack of six rockons needs several Arcade levels).
+continue_xvfb.py for the comparison and its tolerance); SAVE AND QUIT; an
+Expert Arcade game with five rockons on the side stack (saved by the
+harness's Arcade route test, running beside the first run) continued at the
+Gate and lost by merges, its game over's button, the highscore table with
+the player's row, and the town (arcade_route.py); the first puzzle solved
+with the content check's solution and the next one started; a factory level
+played a few merges; the first Karma level at the Temple played by chains
+of merges to its end, the second level begun and left with SAVE AND QUIT
+(karma_route.py); back to the title and QUIT.  The Temple, the University
+and the Power Station, which a test player cannot earn the coins for in the
+time of a test, are given to the player between the runs in the profile, as
+a player who had bought them would own them.
 
 A screenshot of every step goes into OUTDIR, each checked: drawn, not the
 same as the step before, and the screen the step expects.  The sound of
 each run goes through SDL's disk audio driver into a file and is checked
 with numpy: music and effects are heard and nothing clips.
 
-    playthrough_xvfb.py PROGRAM OUTDIR
+    playthrough_xvfb.py PROGRAM OUTDIR [HARNESS]
+
+HARNESS is the game's front-end test binary, whose Arcade route test saves
+the stack of five (without it the Arcade game over is left out).
 """
 
 import os
+import shutil
 import sys
 import tempfile
+import threading
 import time
 
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
+from xdrive import SLOWNESS, XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
+import arcade_route as route  # noqa: E402
 import continue_xvfb as cont  # noqa: E402
+import karma_route as karma  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
@@ -49,6 +60,8 @@ OPTIONS_FULL_SCREEN = (205, 127)
 OPTIONS_SOUND_THUMB = (326, 275)
 OPTIONS_SOUND_LOWER = (285, 275)
 OPTIONS_APPLY = (318, 407)
+# Where the title's pop-up menu unfolds.
+TITLE_POPUP = (650, 330, 750, 490)
 # The demonstration's OK button.
 DEMO_OK = (760, 540)
 # The title's drop tubes where a batch starts: up the left side and across
@@ -60,7 +73,11 @@ TITLE_TUBES = ((0, 0, 220, 330), (220, 0, 590, 50))
 KEEP_ACCELERATION_NO = (452, 285)
 # The factory map's first level (SUNSHINE on the power window).
 FACTORY_FIRST_LEVEL = (137, 133)
-FACTORY_PLAY_SECONDS = 20
+FACTORY_MERGES = 4
+# The Karma level's end: about 30 moves and a little over a minute.
+KARMA_LIMIT = 300
+# The name the first run types for the new player.
+PLAYER_NAME = "zed"
 # The puzzle's result dialog's NEXT PUZZLE: where the dialog stands when
 # centred at the top 135, and where the program draws it now (its top left
 # corner at the screen's).
@@ -82,7 +99,8 @@ class Playthrough:
 
     def step(self, name, expected, what, timeout=60, least_change=0.03, settle=1.0, least_colours=200):
         """Waits for the step's screen (drawn, as expected, changed from the
-        step before), lets it settle, saves it and checks it again."""
+        step before), lets it settle (at most settle seconds: until it stops
+        sliding and fading), saves it and checks it again."""
         before = self.previous
 
         def drawn(image):
@@ -96,7 +114,7 @@ class Playthrough:
         image = self.game.wait_until(ready, timeout, what)
         if settle > 0:
             # Slides and fades end; the screen must still be the step's.
-            pause(settle)
+            wait_still(self.game, settle)
             image = self.game.wait_until(lambda im: expected(im) and drawn(im), 10, what)
         image.save(os.path.join(self.outdir, f"{self.prefix}{len(self.steps) + 1:02d}_{name}.png"))
         self.previous = image
@@ -104,9 +122,34 @@ class Playthrough:
         print(f"step {len(self.steps)}: {name} at {time.monotonic() - T0:.0f} s", flush=True)
         return image
 
+    def record(self, name, image):
+        """A screenshot taken by a route of its own, saved as a step."""
+        image.save(os.path.join(self.outdir, f"{self.prefix}{len(self.steps) + 1:02d}_{name}.png"))
+        self.previous = image
+        self.steps.append(name)
+        print(f"step {len(self.steps)}: {name} at {time.monotonic() - T0:.0f} s", flush=True)
+
     def note(self, text):
         self.notes.append(text)
         print(f"note: {text}", flush=True)
+
+
+def wait_still(game, seconds, box=None, least=0.3):
+    """Waits until the screen (or box of it) stops changing: two intervals
+    of a fifth of a second in a row in which under one percent of it
+    changed (idle animations change less, slides and fades far more), but at
+    least `least` and at most `seconds` seconds.  The last screenshot."""
+    start = time.monotonic()
+    image = game.grab()
+    quiet = 0
+    while time.monotonic() - start < seconds * SLOWNESS:
+        pause(0.2)
+        later = game.grab()
+        quiet = quiet + 1 if changed_fraction(later, image, box) < 0.01 else 0
+        image = later
+        if quiet >= 2 and time.monotonic() - start >= least * SLOWNESS:
+            break
+    return image
 
 
 def shot_failure(game, outdir, prefix=""):
@@ -143,8 +186,11 @@ def window_is_plain(game):
 
 
 def open_options(p):
+    before = p.game.grab()
     p.game.click(*title.MENU)
-    pause(0.8)
+    # The pop-up menu unfolds above MENU.
+    p.game.wait_until(lambda im: changed_fraction(im, before, TITLE_POPUP) > 0.2, 10, "the title's pop-up menu")
+    pause(0.3)
     p.game.click(*title.MENU_OPTIONS)
     return p.step("options", not_title, "the options dialog", least_change=0.15)
 
@@ -206,19 +252,17 @@ def first_run(p):
     game = p.game
     at_title = p.step("title", title.is_title, "the title", timeout=240)
 
-    # ---- Options: the sound volume down, then full screen and back.
+    # ---- Options: the sound volume down.
     open_options(p)
     game.drag([OPTIONS_SOUND_THUMB, (310, 275), (295, 275), OPTIONS_SOUND_LOWER])
     p.step("sound_volume_lowered", not_title, "the options with the volume moved", least_change=0.001, settle=0.3)
     game.click(*OPTIONS_APPLY)
     p.step("options_applied", title.is_title, "the title again", least_change=0.0)
-    switch_screen_mode(p, "full_screen", True)
-    switch_screen_mode(p, "windowed_again", False)
 
     # ---- A new player, then the town.
     game.click(*title.PLAY)
     p.step("new_player", not_title, "the new player's name entry", least_change=0.1)
-    game.type("zed")
+    game.type(PLAYER_NAME)
     game.key("Return")
     p.step("town", lambda im: not_title(im) and changed_fraction(im, at_title) > 0.5, "the town",
            least_change=0.3, settle=3.0)
@@ -241,7 +285,7 @@ def first_run(p):
         raise XGameError("the merges did not change the board")
     p.previous = before
 
-    # ---- SAVE AND QUIT, the title's drop cycle, QUIT.
+    # ---- SAVE AND QUIT, the title's drop cycle.
     game.click(*play.GAME_MENU)
     p.step("game_menu", lambda im: not play.is_play_screen(im, 30), "the in-game menu", least_change=0.1)
     game.click(*cont.GAME_SAVE_AND_QUIT)
@@ -251,6 +295,10 @@ def first_run(p):
     back = p.step("back_at_title", title.is_title, "the title", least_change=0.3, timeout=90)
     p.step("title_drop_cycle", lambda im: title.is_title(im) and tubes_changed(im, back),
            "the title's drops in the tubes", least_change=0.0, timeout=40, settle=0.0)
+
+    # ---- Full screen and back, then QUIT.
+    switch_screen_mode(p, "full_screen", True)
+    switch_screen_mode(p, "windowed_again", False)
     game.click(*title.QUIT)
     p.step("quit_question", not_title, "the quit question", least_change=0.05)
     game.click(*cont.QUIT_YES)
@@ -267,7 +315,7 @@ def own_every_place(home):
     path = os.path.join(folder, profiles[0])
     with open(path) as f:
         text = f.read()
-    extra = "BOUGHT_LOC14=1\nBOUGHT_LOC23=1\nHasBeenShopping=1\n"
+    extra = "BOUGHT_LOC3=1\nBOUGHT_LOC14=1\nBOUGHT_LOC23=1\nHasBeenShopping=1\n"
     with open(path, "w") as f:
         f.write(extra + text)
 
@@ -341,10 +389,10 @@ def is_first_puzzle(image):
 def play_puzzle(p, program):
     game = p.game
     start_place(p, "puzzle", play.TOWN_UNIVERSITY, is_first_puzzle, "the first puzzle")
-    pause(1.5)  # play begins after the level's label
+    pause(0.5)  # play begins after the level's label
     for move in puzzle_solution(program):
+        wait_still(game, 3.0, cont.BOARD_BOX)  # the pieces of the move before have landed
         drag_through(game, move)
-        pause(1.0)
     solved = p.step("puzzle_solved", is_all_coins, "the board of coins", least_change=0.02, timeout=30, settle=0.0)
     result = p.step("puzzle_result", lambda im: changed_fraction(im, solved) > 0.1, "the puzzle's result",
                     least_change=0.1, timeout=30, settle=4.0)
@@ -359,10 +407,11 @@ def play_puzzle(p, program):
     back_to_town(p, "puzzle")
 
 
-def second_run(p, before, program):
+def second_run(p, before, program, home, stack_of_five):
     game = p.game
     cont.continue_from_town(p, before)
     back_to_town(p, "continued")
+    lose_arcade(p, home, stack_of_five)
     play_rest(p, program)
     game.click_until(play.TOWN_EXIT, title.is_title, "the title after EXIT")
     p.step("title_at_the_end", title.is_title, "the title", least_change=0.3, timeout=90)
@@ -385,19 +434,85 @@ def play_factory(p):
     game.click(*FACTORY_FIRST_LEVEL)
     level = p.step("factory_level", is_factory_board, "the first factory level", least_change=0.3, timeout=90,
                    settle=3.0)
-    moves = 0
-    deadline = time.monotonic() + FACTORY_PLAY_SECONDS
-    while time.monotonic() < deadline:
-        moves += cont.play_merges(game, 1, 5)
+    moves = cont.play_merges(game, FACTORY_MERGES)
     print(f"factory: {moves} merges", flush=True)
     p.step("factory_played", lambda im: is_factory_board(im) and changed_fraction(im, level, cont.BOARD_BOX) > 0.05,
            "the factory board after the merges", least_change=0.0)
     back_to_town(p, "factory")
 
 
+def is_karma_board(image):
+    return play.is_play_screen(image, 30)
+
+
+def play_karma(p):
+    """The Temple's Karma game played by chains of merges until the first
+    level ends (the chamber full, the board emptied under "LEVEL UP!") and
+    the second starts from the same pieces; then SAVE AND QUIT."""
+    game = p.game
+    start_place(p, "karma", play.TOWN_TEMPLE, is_karma_board, "the first Karma board")
+    awards = []
+
+    def award(image, moves):
+        if not awards:
+            p.record("karma_award", image)
+        awards.append(moves)
+
+    started = time.monotonic()
+    moves, merges, emptied = karma.play_to_level_end(game, KARMA_LIMIT, award)
+    print(f"karma: the level ended after {moves} moves ({merges} merges) in {time.monotonic() - started:.0f} s, "
+          f"{len(awards)} award popups", flush=True)
+    p.record("karma_level_up", emptied)
+    p.step("karma_level_two", is_karma_board, "the second Karma level", least_change=0.1, settle=0.0)
+    karma.settled_board(game)
+    back_to_town(p, "karma")
+
+
+def player_number(home):
+    """The number of the test's one player (its profile's file name)."""
+    folder = os.path.join(home, "data", "Krandell Games", "Tuzzles")
+    names = [name for name in os.listdir(folder) if name.endswith(".plr")]
+    digits = "".join(ch for ch in names[0] if ch.isdigit()) if len(names) == 1 else ""
+    if not digits:
+        raise XGameError(f"no single numbered player profile: {names}")
+    return int(digits)
+
+
+def lose_arcade(p, home, stack_of_five):
+    """The Gate's CONTINUE of a saved Expert game with five rockons on the
+    stack (arcade_route.py), played to its game over; the game over's
+    button, the highscore table with the player's row, Escape to the town."""
+    game = p.game
+    if stack_of_five is None:
+        p.note("no harness to save the stack of five: the Arcade game over was left out")
+        return
+    folder = os.path.join(home, "data", "Krandell Games", "Tuzzles")
+    shutil.copyfile(stack_of_five, os.path.join(folder, f"save{player_number(home)}-0.dat"))
+    town = p.previous
+    play.pick_place(game, play.TOWN_GATE)
+    game.click(*play.TOWN_PLAY)
+    p.step("stack_of_five_question", cont.is_continue_question, "the continue question", least_change=0.05)
+    game.click(*cont.CONTINUE_CONTINUE)
+    p.step("stack_of_five", lambda im: play.is_play_screen(im, 12) and changed_fraction(im, town) > 0.3,
+           "the continued stack of five", least_change=0.3, timeout=90)
+    over = route.play_to_game_over(game, p.outdir, "")
+    p.record("arcade_game_over", over)
+    table = route.enter_highscore(game, PLAYER_NAME)
+    if route.is_highscore_table(table):
+        p.record("highscore", table)
+        game.key("Escape")
+    else:
+        p.record("title_after_game_over", table)
+        p.note("the game over's score did not enter the highscore table")
+        game.click(*title.PLAY)
+    p.step("town_after_game_over", lambda im: not play.is_play_screen(im, 12) and not_title(im)
+           and not route.is_highscore_table(im), "the town", least_change=0.3, timeout=60, settle=2.0)
+
+
 def play_rest(p, program):
     play_puzzle(p, program)
     play_factory(p)
+    play_karma(p)
 
 
 def check_audio(path):
@@ -430,9 +545,36 @@ def check_audio(path):
     return faults
 
 
+class StackOfFive(threading.Thread):
+    """The harness test that loses an Expert Arcade game saves its stack of
+    five on the way (arcade_route.py); it runs beside the first run."""
+
+    def __init__(self, harness):
+        super().__init__(daemon=True)
+        self.harness = harness
+        self.folder = tempfile.mkdtemp(prefix="stack_of_five_")
+        self.path = None
+        self.error = None
+
+    def run(self):
+        try:
+            self.path = route.write_stack_of_five(self.harness, self.folder)
+        except XGameError as error:
+            self.error = error
+
+    def result(self):
+        self.join()
+        if self.error is not None:
+            raise self.error
+        return self.path
+
+
 def main():
     program, outdir = sys.argv[1], sys.argv[2]
     os.makedirs(outdir, exist_ok=True)
+    stack = StackOfFive(sys.argv[3]) if len(sys.argv) > 3 else None
+    if stack is not None:
+        stack.start()
     audio = [os.path.join(outdir, f"playthrough_audio_{run}.raw") for run in (1, 2)]
     for path in audio:
         if os.path.exists(path):
@@ -443,10 +585,13 @@ def main():
         with game:
             before = run_or_shoot(game, outdir, lambda: first_run(p))
         own_every_place(home)
+        stack_of_five = stack.result() if stack is not None else None
         game.extra_env["SDL_DISKAUDIOFILE"] = audio[1]
         p.previous = None
         with game:
-            run_or_shoot(game, outdir, lambda: second_run(p, before, program))
+            run_or_shoot(game, outdir, lambda: second_run(p, before, program, home, stack_of_five))
+    if stack is not None:
+        shutil.rmtree(stack.folder, ignore_errors=True)
     faults = [f"run {run}: {fault}" for run, path in enumerate(audio, 1) for fault in check_audio(path)]
     if faults:
         sys.exit("playthrough_xvfb: " + "; ".join(faults))
