@@ -6,6 +6,7 @@
 
 #include "engine/dx_dialog.h"
 #include "engine/engine_startup_objects.h"
+#include "engine/kr_overlay.h"
 #include "foundation/app/kr_win_app.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"
@@ -183,6 +184,9 @@ void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prep
     EngineUpdateCounter = 0;
     Pyxa::PyxaAppBase::idleSuspended = false;
     Pyxa::PyxaAppBase::redrawFailing = false;
+    // A new program starts on a fresh display: a fixture with an engine of
+    // its own may have left layers dimmed, which a shown overlay would take.
+    KrOverlay::ResetDisplayState();
     app_ = std::make_unique<HarnessApp>();
     app_->instanceFolder = env_->scratch / "run";
     app_->afterUpdate = [this] { AfterUpdate(); };
