@@ -216,7 +216,7 @@ TEST_F(LoadedGame, ThePlayPicturesLoadBesideOtherLoadsAndAfterAStop) {
         EXPECT_FALSE(play.Running());
     }
     EXPECT_GT(sameAsTheApplications(*playBank, LoadingPhase::kPlay), 150);
-    EXPECT_GT(sameAsTheApplications(*startupBank, LoadingPhase::kStartup), 200);
+    EXPECT_GT(sameAsTheApplications(*startupBank, LoadingPhase::kStartup), 150);
 
     auto stoppedBank = std::make_unique<Overlays>();
     PlayPictures stopped(stoppedBank.get());

@@ -907,6 +907,9 @@ bool IsPlayPicture(const LoadingEntry& entry) {
     static constexpr std::string_view kPlayFolders[] = {
         "background/",           "states/playing/", "states/factory_intro/", "sprites/rockons/",
         "sprites/miner/",        "sprites/special/", "sprites/tuzzle/splits/", "sprites/tuzzle/funnel_",
+        // The in-game tuzzles' idle strips and bodies beyond the small one
+        // (the title's tuzzles are small and still).
+        "sprites/tuzzle/idles/", "sprites/tuzzle/glorp_med_", "sprites/tuzzle/glorp_lrg_", "sprites/tuzzle/glorp_huge_",
     };
     // Pictures of those folders that the title shows too: its tube drops and
     // its miner.

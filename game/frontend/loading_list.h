@@ -79,8 +79,9 @@ enum class LoadingPhase : std::uint8_t {
 };
 // Whether an entry is one of the play pictures: a bank picture of the
 // in-game screens, the level backgrounds, the factory map, the rock
-// creatures, the miner, the special tuzzles or the tuzzles' funnels and
-// splits, but for the few the title shows too (its tube drops and miner).
+// creatures, the miner, the special tuzzles, the tuzzles' funnels and
+// splits, their idle strips and their bodies but the small one; not the few
+// the title shows too (its tube drops and miner).
 bool IsPlayPicture(const LoadingEntry& entry);
 // Whether a run of phase takes the entry (hooks belong to the start-up).
 bool InPhase(const LoadingEntry& entry, LoadingPhase phase);

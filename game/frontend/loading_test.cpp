@@ -115,7 +115,7 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
     EXPECT_EQ(CountedSteps(LoadingPhase::kAll), kLoadingSteps);
     EXPECT_EQ(CountedSteps(LoadingPhase::kStartup) + CountedSteps(LoadingPhase::kPlay), kLoadingSteps);
     EXPECT_EQ(CountedSteps(UiArtLoadingList(), LoadingPhase::kPlay), 0);
-    EXPECT_EQ(CountedSteps(LoadingPhase::kPlay), 333);
+    EXPECT_EQ(CountedSteps(LoadingPhase::kPlay), 385);
     std::map<std::string, bool> phaseOfFile;
     for (const LoadingEntry& e : MainLoadingList()) {
         const bool play = IsPlayPicture(e);
@@ -143,9 +143,12 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
         {K::kBank, "sprites/rockons/helmet.png", true},
         {K::kBank, "sprites/miner/miner_kwipdown_strip.jp2", true},
         {K::kBank, "sprites/special/bonus_coin.jp2", true},
-        // The title's tuzzles, the town's particles and the title's dialogs.
+        // The title's tuzzles, tube drops and miner, the town's particles and
+        // the title's dialogs.
         {K::kBank, "sprites/tuzzle/glorp_sm_red.png", false},
-        {K::kBank, "sprites/tuzzle/idles/glorp_sm_red_idle1.png", false},
+        {K::kBank, "sprites/tuzzle/idles/glorp_sm_red_idle1.png", true},
+        {K::kBank, "sprites/tuzzle/glorp_med_red.png", true},
+        {K::kBank, "sprites/tuzzle/glorp_huge_rainbow.png", true},
         {K::kBank, "particles/mist.png", false},
         {K::kBank, "states/playing/small_tube_drops.png", false},
         {K::kBank, "sprites/miner/miner_rest.png", false},
