@@ -1,8 +1,9 @@
 // An Expert Arcade game lost as a player loses it, by the mouse alone: the
 // losing player (game/testing/arcade_route_player.h) drags chains until six
 // rockons stand on the side stack; nothing is forced.  On the way, the game
-// is saved once five stand there; continued from the town, that saved game
-// is lost again in a few moves.  The window tests continue the same save
+// is saved while five stand there, at the moment nearest to the sixth (a
+// rockon above the floor on a tuzzle that can merge away); continued from the
+// town, that saved game is lost again in a few moves.  The window tests continue the same save
 // (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the first case's save is
 // copied there.
 //
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,16 +51,30 @@ protected:
         for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
         App().SelectPlayer(-1);
     }
-    // Five on the stack, none on its way, and a rockon low on the board,
-    // with the screen taking input: the last rockon is a few moves away.
-    bool ReadyToSave(Playing& playing) {
-        if (App().m_Game.stackHeight != 5 || Stacker::AnyStackerMoving() || !playing.CanAcceptInput()) return false;
-        for (int column = 0; column < CauldraGrid::kColumns; ++column)
-            for (int row = 3; row < CauldraGrid::kRows; ++row) {
-                GameItem* item = playing.grid.GetCell(column, row);
-                if (item != nullptr && item->IsLive() && item->IsRockon()) return true;
+    // How near the game is to its sixth rockon when five stand on the stack,
+    // none is on its way and the screen takes input: 2 with a rockon in the
+    // row above the floor on a tuzzle that can merge away (a move or two
+    // away), 1 with a rockon in the lower half of the board, else 0.
+    int Nearness(Playing& playing) {
+        if (App().m_Game.stackHeight != 5 || Stacker::AnyStackerMoving() || !playing.CanAcceptInput()) return 0;
+        constexpr int kAboveFloor = CauldraGrid::kRows - 2;
+        constexpr GridCell kAround[] = {{1, 0}, {-1, 0}, {0, -1}, {1, -1}, {-1, -1}};
+        auto rockonAt = [&](int column, int row) {
+            GameItem* item = playing.grid.GetCell(column, row);
+            return item != nullptr && item->IsLive() && item->IsRockon();
+        };
+        int nearness = 0;
+        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+            for (int row = CauldraGrid::kRows / 2; row < CauldraGrid::kRows; ++row)
+                if (rockonAt(column, row)) nearness = std::max(nearness, 1);
+            GameItem* below = playing.grid.GetCell(column, kAboveFloor + 1);
+            if (!rockonAt(column, kAboveFloor) || below == nullptr || !below->IsLive() || !below->IsTuzzle()) continue;
+            for (const GridCell d : kAround) {
+                GameItem* other = playing.grid.GetCell(column + d.column, kAboveFloor + 1 + d.row);
+                if (other != nullptr && other->IsLive() && other->CanMergeWith(below)) return 2;
             }
-        return false;
+        }
+        return nearness;
     }
 };
 
@@ -82,11 +98,16 @@ TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsL
         Playing& playing = Game().StartMode(kArcadeGame, 1, true);
         LosingPlayer player(Game(), playing);
         const int start = App().updates;
+        // The nearest stack of five on the way is saved.
         std::vector<std::uint8_t> five;
+        int savedNearness = 0;
         ASSERT_TRUE(player.PlayUntil(
             [&] {
-                if (five.empty() && ReadyToSave(playing) && App().SaveGame())
+                const int nearness = savedNearness < 2 ? Nearness(playing) : 0;
+                if (nearness > savedNearness && App().SaveGame()) {
                     five = saves_testing::Contents(App().SavePath(kArcadeGame));
+                    savedNearness = nearness;
+                }
                 return App().m_Game.gameOver;
             },
             kRouteGameLimit))

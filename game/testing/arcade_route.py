@@ -26,7 +26,6 @@ merges), which this player loses in a few moves.
     table = route.enter_highscore(game, "ANN")
 """
 
-import colorsys
 import os
 import time
 
@@ -57,17 +56,6 @@ MAX_CHAIN = 5
 
 # ---- Reading the board.
 
-def _hsv(rgb):
-    return colorsys.rgb_to_hsv(*(c / 255 for c in rgb))
-
-
-def _patch(pixels, column, row, dx, dy, w, h):
-    x0 = play.BOARD_X + play.CELL * column + dx
-    y0 = play.BOARD_Y + play.CELL * row + dy
-    block = pixels[y0:y0 + h, x0:x0 + w].reshape(-1, 3)
-    return tuple(int(v) for v in block.mean(axis=0))
-
-
 def _helmet_pixels(pixels, column, row):
     """How many pixels of the miner's yellow helmet the top of the cell shows."""
     x0 = play.BOARD_X + play.CELL * column + 20
@@ -77,10 +65,14 @@ def _helmet_pixels(pixels, column, row):
     return int(numpy.count_nonzero((r > 190) & (g * 100 > r * 74) & (g * 100 < r * 90) & (b < 90)))
 
 
-def _is_rock(rgb):
-    """The grey stone of a rockon's body."""
-    h, s, v = _hsv(rgb)
-    return s < 0.25 and 0.2 < v < 0.75
+def _rock_pixels(pixels, column, row):
+    """How many pixels of a rockon's warm grey stone the cell shows."""
+    x0 = play.BOARD_X + play.CELL * column + 10
+    y0 = play.BOARD_Y + play.CELL * row + 30
+    block = pixels[y0:y0 + 48, x0:x0 + 60]
+    high, low = block.max(axis=2), block.min(axis=2)
+    stone = (high - low < 35) & (high > 80) & (high < 170) & (block[..., 0] >= block[..., 2])
+    return int(numpy.count_nonzero(stone))
 
 
 def read_cells(image):
@@ -93,13 +85,12 @@ def read_cells(image):
     for row in range(play.ROWS):
         line = []
         for column in range(play.COLUMNS):
-            body = _patch(pixels, column, row, 20, 40, 40, 30)
-            if board[row][column] is None and _helmet_pixels(pixels, column, row) >= 60:
+            if _rock_pixels(pixels, column, row) >= 200:
+                line.append(("rockon", None))
+            elif board[row][column] is None and _helmet_pixels(pixels, column, row) >= 60:
                 line.append(("miner", None))
             elif board[row][column] is not None:
                 line.append(("tuzzle", board[row][column]))
-            elif _is_rock(body):
-                line.append(("rockon", None))
             else:
                 line.append(("other", None))
         cells.append(line)
