@@ -266,9 +266,10 @@ TEST_F(PlayingFlowTest, ASolvedPuzzleShowsItsDialogAndTheNextPuzzleFollows) {
     EXPECT_EQ(playing.m_PuzzleSelect->page, (puzzle - 1) / 4 + 1);
     EXPECT_EQ(playing.m_PuzzleSelect->thumbnails[0]->puzzle, 4 * playing.m_PuzzleSelect->page - 3);
     App().m_Game.score = 100000;
+    const int answered = Game().DialogsAnswered();
     Game().AnswerDialogs({PuzzleEndLevelDlg::kNextId});
     playing.LevelDone();
-    EXPECT_EQ(Game().DialogsAnswered(), 1);
+    EXPECT_EQ(Game().DialogsAnswered(), answered + 1);
     EXPECT_TRUE(App().IsPuzzleSolved(puzzle));
     // A score above every threshold: four stars stored.
     EXPECT_EQ(App().GetPuzzleStars(puzzle), 4);
