@@ -27,6 +27,7 @@
 #include "platform/testing/temp_registry.h"
 #include "platform/window.h"
 #include "sound/sound_handle.h"
+#include "sound/sound_state.h"
 
 namespace game_testing {
 
@@ -187,6 +188,11 @@ void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prep
     // A new program starts on a fresh display: a fixture with an engine of
     // its own may have left layers dimmed, which a shown overlay would take.
     KrOverlay::ResetDisplayState();
+    // And with sound on at full volume, as a process starts: an application
+    // shut down before silenced it, and a silent game draws no random
+    // numbers for its sounds' voices, so it would play differently.
+    SoundOn = true;
+    SoundPercent = 100;
     app_ = std::make_unique<HarnessApp>();
     app_->instanceFolder = env_->scratch / "run";
     app_->afterUpdate = [this] { AfterUpdate(); };
