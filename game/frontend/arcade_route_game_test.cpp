@@ -3,15 +3,15 @@
 // rockons stand on the side stack; nothing is forced.  On the way, the game
 // is saved while five stand there, at the moment nearest to the sixth (a
 // rockon above the floor on a tuzzle that can merge away); continued from the
-// town, that saved game is lost again in a few moves.  The window tests continue the same save
-// (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the first case's save is
-// copied there.
+// town, that saved game is lost again in a few moves.  The window tests
+// continue the same save (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the
+// first case's save is copied there.
 //
-// The seeds are games this player loses in about a minute of play.  It does
-// not lose every game: a miner who reaches the floor smashes a rockon of the
-// stack, and the glorp that brings the rockons brings more miners.  That is
-// why the window tests start from the saved stack of five rather than from a
-// new game.
+// The seeds are games this player loses in one to three minutes of play.
+// It does not lose every game: a miner who reaches the floor smashes a
+// rockon of the stack, and the glorp that brings the rockons brings more
+// miners.  That is why the window tests start from the saved stack of five
+// rather than from a new game.
 
 #include <gtest/gtest.h>
 
