@@ -243,6 +243,9 @@ void GameHarness::StartAtTitle() {
     for (SoundHandle* sound : app_->m_Sounds) {
         if (sound != nullptr) sound->Stop();
     }
+    // The factory map names the kind of each factory level it starts; a
+    // kind a test set would otherwise shape the next test's factory game.
+    InGame().factorySubType = 0;
     // The mouse rests in the corner, over nothing: where the test before
     // left it, it would mark a piece or a button as pointed at.
     if (app_->widgetManager) app_->widgetManager->MouseMove(0, 0);

@@ -127,8 +127,8 @@ public:
     // The shared application: back to the title, mouse buttons up, dialog
     // answers and the message-box record cleared, a glorp wipe under way
     // run out (towards the title), buttons a game over suspended given back,
-    // a screen shake under way and the sounds stopped, the mouse moved to
-    // the top left corner.
+    // a screen shake under way and the sounds stopped, the factory level
+    // kind back to the first, the mouse moved to the top left corner.
     void StartAtTitle();
 
     // ---- Games.
