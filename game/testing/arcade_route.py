@@ -31,7 +31,7 @@ import time
 
 import numpy
 
-from xdrive import XGameError, changed_fraction, colourful, pause
+from xdrive import SLOWNESS, XGameError, changed_fraction, colourful, pause
 import continue_xvfb as cont
 import play_screens as play
 import title_screens as title
@@ -297,8 +297,8 @@ def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):
                       flush=True)
                 break
             continue
-        if time.monotonic() - start > timeout:
-            raise XGameError(f"the game was not lost in {timeout} s ({moves} moves)")
+        if time.monotonic() - start > timeout * SLOWNESS:
+            raise XGameError(f"the game was not lost in {timeout * SLOWNESS:.0f} s ({moves} moves)")
         if last_cells is not None and same_cells(cells, last_cells):
             pass  # the last chain did not take: try another
         else:
