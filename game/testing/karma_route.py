@@ -15,10 +15,12 @@ window, most of it the chamber's balls rolling in one at a time.
 import time
 
 import play_screens as play
-from xdrive import SLOWNESS, XGameError, near, pause
+from xdrive import SLOWNESS, XGameError, changed_fraction, near, pause
 
 # The award popup that a chain of five (and longer ones) earns: its OK.
 AWARD_OK = (615, 447)
+# The level number in the top bar's label ("LEVEL 1").
+LABEL_BOX = (440, 26, 470, 42)
 BOARD_BOX = (play.BOARD_X, play.BOARD_Y, play.BOARD_X + 6 * play.CELL, play.BOARD_Y + 6 * play.CELL)
 # The longest chain searched: long enough for any board a level drops.
 LONGEST = 12
@@ -121,17 +123,21 @@ def close_award_popup(game, image):
 
 
 def emptied(image):
-    """The level's end lets every piece fall out of the cauldra."""
+    """The level's end lets every piece fall out of the cauldra (a big
+    scrub empties cells too, but the drops refill them at once).  The green
+    letters of "LEVEL UP!" read as a few tuzzles."""
     return play.tuzzle_count(image) <= 6
 
 
 def play_to_level_end(game, limit, on_award=None, trace=False):
     """Drags chains until the level ends (the chamber is full, the board
-    empties under "LEVEL UP!"): (moves, merges, the emptied board).  An
-    award popup on the way is shown to on_award(image, moves) and closed.
-    XGameError after limit seconds."""
+    empties under "LEVEL UP!"): (moves, merges, the emptied board).  Should
+    the emptied board pass unseen, the next level's label ends it too (the
+    image is then None).  An award popup on the way is shown to
+    on_award(image, moves) and closed.  XGameError after limit seconds."""
     start = time.monotonic()
     moves = merges = 0
+    label = game.grab()
     while True:
         if time.monotonic() - start > limit * SLOWNESS:
             raise XGameError(f"the Karma level did not end in {limit:.0f} s: {moves} moves, {merges} merges")
@@ -143,8 +149,12 @@ def play_to_level_end(game, limit, on_award=None, trace=False):
                     on_award(image, moves)
                 close_award_popup(game, image)
             elif emptied(image):
-                return moves, merges, image
+                pause(0.5)
+                if emptied(game.grab()):
+                    return moves, merges, image
             continue
+        if changed_fraction(image, label, LABEL_BOX) > 0.03:
+            return moves, merges, None
         chain = best_chain(play.read_board(image))
         if chain is None:
             pause(0.2)

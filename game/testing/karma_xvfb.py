@@ -65,7 +65,8 @@ def main():
                 image.save(os.path.join(outdir, f"karma_award_{moves:03d}.png"))
 
             moves, merges, end = karma.play_to_level_end(game, limit, award, bool(os.environ.get("KARMA_TRACE")))
-            end.save(os.path.join(outdir, "karma_level_end.png"))
+            if end is not None:
+                end.save(os.path.join(outdir, "karma_level_end.png"))
             took = time.monotonic() - played
             game.wait_until(lambda im: play.is_play_screen(im, 30), 60, "the second level's board")
             karma.settled_board(game)

@@ -74,6 +74,8 @@ KEEP_ACCELERATION_NO = (452, 285)
 # The factory map's first level (SUNSHINE on the power window).
 FACTORY_FIRST_LEVEL = (137, 133)
 FACTORY_MERGES = 4
+# The continued stack of five is lost in 15 to 50 moves, a minute or so.
+ARCADE_LIMIT = 150
 # The Karma level's end: about 30 moves and a little over a minute.
 KARMA_LIMIT = 300
 # The name the first run types for the new player.
@@ -462,7 +464,10 @@ def play_karma(p):
     moves, merges, emptied = karma.play_to_level_end(game, KARMA_LIMIT, award)
     print(f"karma: the level ended after {moves} moves ({merges} merges) in {time.monotonic() - started:.0f} s, "
           f"{len(awards)} award popups", flush=True)
-    p.record("karma_level_up", emptied)
+    if emptied is not None:
+        p.record("karma_level_up", emptied)
+    else:
+        p.note("the Karma level's emptied board passed between two screenshots")
     p.step("karma_level_two", is_karma_board, "the second Karma level", least_change=0.1, settle=0.0)
     karma.settled_board(game)
     back_to_town(p, "karma")
@@ -495,7 +500,17 @@ def lose_arcade(p, home, stack_of_five):
     game.click(*cont.CONTINUE_CONTINUE)
     p.step("stack_of_five", lambda im: play.is_play_screen(im, 12) and changed_fraction(im, town) > 0.3,
            "the continued stack of five", least_change=0.3, timeout=90)
-    over = route.play_to_game_over(game, p.outdir, "")
+    try:
+        over = route.play_to_game_over(game, p.outdir, "", timeout=ARCADE_LIMIT * SLOWNESS)
+    except XGameError as error:
+        # The route is arcade_xvfb.py's to keep; here its misses are noted,
+        # and the game is left as a player would.
+        if "was not lost" not in str(error):
+            raise
+        p.record("arcade_not_lost", game.grab())
+        p.note(f"Arcade: {error}")
+        back_to_town(p, "arcade_not_lost")
+        return
     p.record("arcade_game_over", over)
     table = route.enter_highscore(game, PLAYER_NAME)
     if route.is_highscore_table(table):
