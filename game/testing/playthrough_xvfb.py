@@ -501,7 +501,7 @@ def lose_arcade(p, home, stack_of_five):
     p.step("stack_of_five", lambda im: play.is_play_screen(im, 12) and changed_fraction(im, town) > 0.3,
            "the continued stack of five", least_change=0.3, timeout=90)
     try:
-        over = route.play_to_game_over(game, p.outdir, "", timeout=ARCADE_LIMIT * SLOWNESS)
+        over = route.play_to_game_over(game, p.outdir, "", timeout=ARCADE_LIMIT)
     except XGameError as error:
         # The route is arcade_xvfb.py's to keep; here its misses are noted,
         # and the game is left as a player would.
