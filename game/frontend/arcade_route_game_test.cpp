@@ -32,25 +32,11 @@
 
 namespace {
 
-using game_testing::GameTest;
 using game_testing::LosingPlayer;
 
-class ArcadeRouteTest : public GameTest {
+class ArcadeRouteTest : public game_testing::OnePlayerGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        RemovePlayers();
-        App().CreatePlayer("LOSER");
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        RemovePlayers();
-        App().m_Game.Reset();
-    }
-    void RemovePlayers() {
-        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
-        App().SelectPlayer(-1);
-    }
+    ArcadeRouteTest() : OnePlayerGameTest("LOSER") {}
     // How near the game is to its sixth rockon when five stand on the stack,
     // none is on its way and the screen takes input: 2 with a rockon in the
     // row above the floor on a tuzzle that can merge away (a move or two

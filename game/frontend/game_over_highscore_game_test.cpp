@@ -20,7 +20,6 @@
 
 namespace {
 
-using game_testing::GameTest;
 
 constexpr const char* kPlayer = "STACKER";
 
@@ -42,22 +41,9 @@ private:
     std::array<HighScoreTable, 2> saved_{};
 };
 
-class GameOverHighscoreTest : public GameTest {
+class GameOverHighscoreTest : public game_testing::OnePlayerGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        RemovePlayers();
-        App().CreatePlayer(kPlayer);
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        RemovePlayers();
-        App().m_Game.Reset();
-    }
-    void RemovePlayers() {
-        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
-        App().SelectPlayer(-1);
-    }
+    GameOverHighscoreTest() : OnePlayerGameTest(kPlayer) {}
     HighscoreState& Screen() { return *static_cast<HighscoreState*>(App().GetState(kHighscoreState)); }
 };
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-using game_testing::GameTest;
 
 // The in-game menu's SAVE AND QUIT.
 constexpr int kSaveAndQuit = 6;
@@ -33,22 +32,12 @@ constexpr int kSaveAndQuit = 6;
 constexpr int kBridgeLights = 2;
 constexpr int kLandscaping = 4;
 
-class TownGameTest : public GameTest {
+class TownGameTest : public game_testing::OnePlayerGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        RemovePlayers();
-        App().CreatePlayer("ROAMER");
-    }
+    TownGameTest() : OnePlayerGameTest("ROAMER") {}
     void TearDown() override {
-        Game().StartAtTitle();
-        RemovePlayers();
-        App().m_Game.Reset();
+        OnePlayerGameTest::TearDown();
         platform::SeedRandom(1);
-    }
-    void RemovePlayers() {
-        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
-        App().SelectPlayer(-1);
     }
     Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
     int Coins(const char* key) { return App().GetProfileInt("COINS", key); }

@@ -229,6 +229,31 @@ protected:
     GameHarness* game_ = nullptr;
 };
 
+// A test on the shared application whose only player is a new one of the
+// given name, chosen: every player is removed before the test and after it,
+// when the title comes back and the game session is reset.
+class OnePlayerGameTest : public GameTest {
+protected:
+    explicit OnePlayerGameTest(const char* player) : player_(player) {}
+    void SetUp() override {
+        GameTest::SetUp();
+        RemovePlayers();
+        App().CreatePlayer(player_);
+    }
+    void TearDown() override {
+        Game().StartAtTitle();
+        RemovePlayers();
+        App().m_Game.Reset();
+    }
+    void RemovePlayers() {
+        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
+        App().SelectPlayer(-1);
+    }
+
+private:
+    const char* player_;
+};
+
 // A test with its own application, initialised, loading not run.
 class FreshGameTest : public ::testing::Test {
 protected:
