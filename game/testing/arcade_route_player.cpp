@@ -99,30 +99,14 @@ Chain ChooseLosingChain(CauldraGrid& grid, int maxMerges) {
     return search.best.empty() ? search.longest : search.best;
 }
 
-bool LosingPlayer::PlayMove(int maxWait) {
-    if (!game_.StepUntil([&] { return playing_.CanAcceptInput(); }, maxWait)) return false;
+bool LosingPlayer::DragMove() {
     const Chain chain = ChooseLosingChain(playing_.grid);
-    if (chain.empty()) {
-        game_.Step(1);
-        return false;
-    }
+    if (chain.empty()) return false;
     std::vector<KrPoint> points;
     for (const GridCell cell : chain) points.push_back(CellCentre(playing_.grid, cell));
     game_.DragThrough(points, 8);
-    ++moves_;
     merges_ += static_cast<int>(chain.size()) - 1;
     return true;
-}
-
-bool LosingPlayer::PlayUntil(const std::function<bool()>& done, int maxUpdates) {
-    const int start = game_.App().updates;
-    auto left = [&] { return maxUpdates - (game_.App().updates - start); };
-    while (left() > 0) {
-        if (!game_.StepUntil([&] { return done() || playing_.CanAcceptInput(); }, std::max(1, left()))) break;
-        if (done()) return true;
-        PlayMove(1);
-    }
-    return done();
 }
 
 }  // namespace game_testing

@@ -14,6 +14,7 @@
 
 #include "game/pieces/cauldra_grid.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/scripted_player.h"
 
 namespace game_testing {
 
@@ -26,26 +27,16 @@ using Chain = std::vector<GridCell>;
 // merge breaks a rule above gets its longest chain.
 Chain ChooseLosingChain(CauldraGrid& grid, int maxMerges = 5);
 
-class LosingPlayer {
+// Drags the chosen chain through the cells' centres.
+class LosingPlayer : public BoardPlayer {
 public:
-    LosingPlayer(GameHarness& game, Playing& playing) : game_(game), playing_(playing) {}
+    using BoardPlayer::BoardPlayer;
 
-    // Waits (at most maxWait updates) until the screen takes input, then
-    // drags the chosen chain through the cells' centres.  False when no
-    // input was taken in time or the board offers no merge (then one update
-    // passes).
-    bool PlayMove(int maxWait = 1500);
-    // Moves until done() answers true, at most maxUpdates updates in all;
-    // true when done() did.
-    bool PlayUntil(const std::function<bool()>& done, int maxUpdates);
-
-    int MovesPlayed() const { return moves_; }
     int MergesDragged() const { return merges_; }
 
 private:
-    GameHarness& game_;
-    Playing& playing_;
-    int moves_ = 0;
+    bool DragMove() override;
+
     int merges_ = 0;
 };
 

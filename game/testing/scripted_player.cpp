@@ -27,22 +27,17 @@ std::optional<BoardMove> FindMerge(CauldraGrid& grid) {
     return std::nullopt;
 }
 
-bool ScriptedPlayer::PlayMove(int maxWait) {
+bool BoardPlayer::PlayMove(int maxWait) {
     if (!game_.StepUntil([&] { return playing_.CanAcceptInput(); }, maxWait)) return false;
-    const std::optional<BoardMove> move = FindMerge(playing_.grid);
-    if (!move) {
+    if (!DragMove()) {
         game_.Step(1);
         return false;
     }
-    const KrPoint a = CellCentre(playing_.grid, move->from);
-    const KrPoint b = CellCentre(playing_.grid, move->to);
-    const int steps = std::max(2, std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 10);
-    game_.Drag(a.x, a.y, b.x, b.y, steps);
     ++moves_;
     return true;
 }
 
-bool ScriptedPlayer::PlayUntil(const std::function<bool()>& done, int maxUpdates) {
+bool BoardPlayer::PlayUntil(const std::function<bool()>& done, int maxUpdates) {
     const int start = game_.App().updates;
     auto left = [&] { return maxUpdates - (game_.App().updates - start); };
     while (left() > 0) {
@@ -51,6 +46,16 @@ bool ScriptedPlayer::PlayUntil(const std::function<bool()>& done, int maxUpdates
         PlayMove(1);
     }
     return done();
+}
+
+bool ScriptedPlayer::DragMove() {
+    const std::optional<BoardMove> move = FindMerge(playing_.grid);
+    if (!move) return false;
+    const KrPoint a = CellCentre(playing_.grid, move->from);
+    const KrPoint b = CellCentre(playing_.grid, move->to);
+    const int steps = std::max(2, std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 10);
+    game_.Drag(a.x, a.y, b.x, b.y, steps);
+    return true;
 }
 
 }  // namespace game_testing

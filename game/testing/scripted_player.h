@@ -26,13 +26,18 @@ KrPoint CellCentre(const CauldraGrid& grid, GridCell cell);
 // neighbour (of the eight) the piece merges with.  None on a board without one.
 std::optional<BoardMove> FindMerge(CauldraGrid& grid);
 
-class ScriptedPlayer {
+// What the players of the game tests share: waiting until the screen takes
+// input, one move at a time, and playing on until a condition holds.
+class BoardPlayer {
 public:
-    ScriptedPlayer(GameHarness& game, Playing& playing) : game_(game), playing_(playing) {}
+    BoardPlayer(GameHarness& game, Playing& playing) : game_(game), playing_(playing) {}
+    virtual ~BoardPlayer() = default;
+    BoardPlayer(const BoardPlayer&) = delete;
+    BoardPlayer& operator=(const BoardPlayer&) = delete;
 
     // Waits (at most maxWait updates) until the screen takes input, then
-    // drags the first merge found.  False when no input was taken in time or
-    // the board offers no merge (then one update passes).
+    // drags the player's move.  False when no input was taken in time or
+    // the board offers no move (then one update passes).
     bool PlayMove(int maxWait = 1500);
     // Plays moves until done() answers true, at most maxUpdates updates in
     // all; true when done() did.
@@ -40,10 +45,25 @@ public:
 
     int MovesPlayed() const { return moves_; }
 
-private:
+protected:
+    // Drags the player's move on the board as it stands; false when the
+    // board offers none.
+    virtual bool DragMove() = 0;
+
     GameHarness& game_;
     Playing& playing_;
+
+private:
     int moves_ = 0;
+};
+
+// Drags the first merge found.
+class ScriptedPlayer : public BoardPlayer {
+public:
+    using BoardPlayer::BoardPlayer;
+
+private:
+    bool DragMove() override;
 };
 
 }  // namespace game_testing
