@@ -97,11 +97,3 @@ BENCHMARK(BusyArcadeUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    game_testing::GameHarness::TearDown();
-    return 0;
-}

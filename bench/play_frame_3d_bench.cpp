@@ -113,14 +113,3 @@ BENCHMARK(PlayFrame2DSurface)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The application is shut down before the program's exit, while the
-// thread's own objects that its shutdown still uses exist.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    game_testing::GameHarness::TearDown();
-    return 0;
-}

@@ -113,11 +113,3 @@ BENCHMARK(PlayFrame2DScreenNotRescanned)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    game_testing::GameHarness::TearDown();
-    return 0;
-}

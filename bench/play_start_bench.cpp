@@ -56,12 +56,3 @@ void FirstArcadeFrame(benchmark::State& state) {
 BENCHMARK(FirstArcadeFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(2);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The shared application goes before the program's statics.
-    game_testing::GameHarness::TearDown();
-    return 0;
-}
