@@ -14,6 +14,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/dd_interface_probe.h"
+#include "framework/graphics/testing/scaled_copy.h"
 #include "framework/graphics/testing/surface_fixture.h"
 #include "framework/graphics/triangle_rasterizer.h"
 #include "platform/ddraw_present.h"
@@ -299,11 +300,7 @@ TEST_F(RouteTest, StretchedRotationOffTheThreeDTargetDrawsInTwoD) {
 // palettised pixels, enlarged and reduced, tinted, faded and added.
 TEST_F(RouteTest, StretchedRotationOnASurfaceMatchesTurningAScaledCopy) {
     const int W = 9, H = 7;
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            pixels.push_back(static_cast<uint32_t>((x * 29 + y * 31) % 256) << 24 | (23u * x) << 16 | (31u * y) << 8 |
-                             static_cast<uint32_t>((x * y * 13) % 256));
+    const std::vector<uint32_t> pixels = testing::VariedTranslucentPixels(W, H);
     struct Case {
         Rect src;
         int wide, high;
@@ -324,12 +321,7 @@ TEST_F(RouteTest, StretchedRotationOnASurfaceMatchesTurningAScaledCopy) {
         if (c.palettised) {
             ASSERT_TRUE(source->Palettize());
         }
-        std::vector<uint32_t> scaled;
-        for (int j = 0; j < c.high; ++j)
-            for (int i = 0; i < c.wide; ++i)
-                scaled.push_back(pixels[static_cast<size_t>(
-                    (c.src.y + std::min(c.src.height - 1, static_cast<int>((j + 0.5) * c.src.height / c.high))) * W +
-                    c.src.x + std::min(c.src.width - 1, static_cast<int>((i + 0.5) * c.src.width / c.wide)))]);
+        const std::vector<uint32_t> scaled = testing::PointSampledCopy(pixels, W, c.src, c.wide, c.high);
         auto copy = f_.Image(c.wide, c.high, scaled, false);
         // The pivot (the source rectangle's middle pixel) in scaled pixels.
         const float pivotX = static_cast<float>(c.src.width / 2) * static_cast<float>(c.wide) / c.src.width;

@@ -11,6 +11,7 @@
 #include "framework/graphics/rotated_blit.h"
 #include "framework/graphics/stretch_blit.h"
 #include "framework/graphics/testing/fake_image_host.h"
+#include "framework/graphics/testing/scaled_copy.h"
 
 namespace Pyxa {
 namespace {
@@ -110,11 +111,7 @@ TEST(MemoryImageRotateTest, TintWithZeroAlphaLeavesPixelsAlone) {
 // enlarged and reduced, tinted, faded and added, over a translucent target.
 TEST(MemoryImageRotateTest, StretchRotateInPlaceMatchesTurningAScaledCopy) {
     const int W = 9, H = 7;
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            pixels.push_back(static_cast<uint32_t>((x * 29 + y * 31) % 256) << 24 | (23u * x) << 16 | (31u * y) << 8 |
-                             static_cast<uint32_t>((x * y * 13) % 256));
+    const std::vector<uint32_t> pixels = testing::VariedTranslucentPixels(W, H);
     auto source = MakeImage(W, H, pixels);
     struct Case {
         Rect src;
@@ -133,12 +130,7 @@ TEST(MemoryImageRotateTest, StretchRotateInPlaceMatchesTurningAScaledCopy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wide * 100 + c.high);
-        std::vector<uint32_t> scaled;
-        for (int j = 0; j < c.high; ++j)
-            for (int i = 0; i < c.wide; ++i)
-                scaled.push_back(pixels[static_cast<size_t>(
-                    (c.src.y + std::min(c.src.height - 1, static_cast<int>((j + 0.5) * c.src.height / c.high))) * W +
-                    c.src.x + std::min(c.src.width - 1, static_cast<int>((i + 0.5) * c.src.width / c.wide)))]);
+        const std::vector<uint32_t> scaled = testing::PointSampledCopy(pixels, W, c.src, c.wide, c.high);
         auto copy = MakeImage(c.wide, c.high, scaled);
         const float pivotX = c.wide / 2.0f, pivotY = c.high / 2.0f;
         auto expected = Filled(40, 40, 0x80406080u);
