@@ -1,17 +1,18 @@
 // An Expert Arcade game lost as a player loses it, by the mouse alone: the
 // losing player (game/testing/arcade_route_player.h) drags chains until six
 // rockons stand on the side stack; nothing is forced.  On the way, the game
-// is saved while five stand there, at the moment nearest to the sixth (a
-// rockon above the floor on a tuzzle that can merge away); continued from the
-// town, that saved game is lost again in a few moves.  The window tests
-// continue the same save (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the
-// first case's save is copied there.
+// is saved while five stand there and a sixth stands in the floor row with
+// the level far from its end: continued from the town, that saved game is
+// lost by the first merge, whatever the drops, even after the player has
+// looked at the board for a while.  The window tests continue the same save
+// (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the first case's save is
+// copied there.
 //
-// The seeds are games this player loses in one to three minutes of play.
-// It does not lose every game: a miner who reaches the floor smashes a
-// rockon of the stack, and the glorp that brings the rockons brings more
-// miners.  That is why the window tests start from the saved stack of five
-// rather than from a new game.
+// The seeds are games this player loses in about two minutes of play, with
+// such a moment on the way.  It does not lose every game: a miner who
+// reaches the floor smashes a rockon of the stack, and the glorp that brings
+// the rockons brings more miners.  That is why the window tests start from
+// the saved stack of five rather than from a new game.
 
 #include <gtest/gtest.h>
 
@@ -34,82 +35,73 @@ namespace {
 
 using game_testing::LosingPlayer;
 
+constexpr int kRouteUpdatesPerSecond = 125;
+constexpr int kRouteGameLimit = 240 * kRouteUpdatesPerSecond;
+// The continued game waits this long before its first move, as a window
+// test's player looks at the board first, and is lost soon after.
+constexpr int kLookAtBoard = 5 * kRouteUpdatesPerSecond;
+// The one merge lets the rockon out; it hops along the floor onto the stack.
+constexpr int kLetOutAndStacked = 10 * kRouteUpdatesPerSecond;
+// Games are played, a seed each, until one is lost on the way of a
+// stack of five a merge away from losing (about one in four is).
+constexpr std::uint32_t kSeedsTried = 16;
+constexpr int kGamesWanted = 1;
+// The fullest chamber (per cent) a saved stack of five may have.
+constexpr int kFullestSaved = 50;
+
 class ArcadeRouteTest : public game_testing::OnePlayerGameTest {
 protected:
     ArcadeRouteTest() : OnePlayerGameTest("LOSER") {}
-    // How near the game is to its sixth rockon when five stand on the stack,
-    // none is on its way and the screen takes input: 2 with a rockon in the
-    // row above the floor on a tuzzle that can merge away (a move or two
-    // away), 1 with a rockon in the lower half of the board, else 0.
-    int Nearness(Playing& playing) {
-        if (App().m_Game.stackHeight != 5 || Stacker::AnyStackerMoving() || !playing.CanAcceptInput()) return 0;
-        constexpr int kAboveFloor = CauldraGrid::kRows - 2;
-        constexpr GridCell kAround[] = {{1, 0}, {-1, 0}, {0, -1}, {1, -1}, {-1, -1}};
-        auto rockonAt = [&](int column, int row) {
-            GameItem* item = playing.grid.GetCell(column, row);
-            return item != nullptr && item->IsLive() && item->IsRockon();
-        };
-        int nearness = 0;
+    // Five rockons stand on the stack, none is on its way, the screen takes
+    // input, a sixth rockon stands in the floor row and the chamber is less
+    // than half full: the next merge anywhere lets that rockon out through
+    // the floor (the board's fall after a merge lets out what stands in the
+    // floor row) and loses the game, however the drops fall.  A fuller
+    // chamber could end the level first, and its refill smashes the rockons
+    // on the board while a player who has just continued the game still
+    // looks at it.
+    bool OneMergeFromLosing(Playing& playing) {
+        if (App().m_Game.stackHeight != 5 || Stacker::AnyStackerMoving() || !playing.CanAcceptInput()) return false;
+        if (playing.m_TuzzleChamber == nullptr || playing.m_TuzzleChamber->IsFilledPercent(kFullestSaved)) return false;
         for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-            for (int row = CauldraGrid::kRows / 2; row < CauldraGrid::kRows; ++row)
-                if (rockonAt(column, row)) nearness = std::max(nearness, 1);
-            GameItem* below = playing.grid.GetCell(column, kAboveFloor + 1);
-            if (!rockonAt(column, kAboveFloor) || below == nullptr || !below->IsLive() || !below->IsTuzzle()) continue;
-            for (const GridCell d : kAround) {
-                GameItem* other = playing.grid.GetCell(column + d.column, kAboveFloor + 1 + d.row);
-                if (other != nullptr && other->IsLive() && other->CanMergeWith(below)) return 2;
-            }
+            GameItem* item = playing.grid.GetCell(column, CauldraGrid::kRows - 1);
+            if (item != nullptr && item->IsLive() && item->IsRockon()) return true;
         }
-        return nearness;
+        return false;
     }
 };
 
-struct RouteCase {
-    std::uint32_t seed;
-};
-
-constexpr int kRouteUpdatesPerSecond = 125;
-constexpr int kRouteGameLimit = 240 * kRouteUpdatesPerSecond;
-constexpr int kSavedStackLimit = 60 * kRouteUpdatesPerSecond;
-
 TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsLostAgain) {
-    const RouteCase cases[] = {{99}, {1}, {2024}};
     const char* out = std::getenv("KR_ARCADE_SAVE_OUT");
-    bool copied = false;
-    for (const RouteCase& c : cases) {
-        SCOPED_TRACE(c.seed);
+    int games = 0;
+    for (std::uint32_t seed = 1; seed <= kSeedsTried && games < kGamesWanted; ++seed) {
+        SCOPED_TRACE(seed);
         Game().StartAtTitle();
-        platform::SeedRandom(c.seed);
+        platform::SeedRandom(seed);
         Game().AnswerDialogs(std::vector<int>(20, 1));  // award popups
         Playing& playing = Game().StartMode(kArcadeGame, 1, true);
         LosingPlayer player(Game(), playing);
         const int start = App().updates;
-        // The nearest stack of five on the way is saved.
+        // The first stack of five a merge away from losing is saved.
         std::vector<std::uint8_t> five;
-        int savedNearness = 0;
-        ASSERT_TRUE(player.PlayUntil(
+        const bool lost = player.PlayUntil(
             [&] {
-                const int nearness = savedNearness < 2 ? Nearness(playing) : 0;
-                if (nearness > savedNearness && App().SaveGame()) {
+                if (five.empty() && OneMergeFromLosing(playing) && App().SaveGame())
                     five = saves_testing::Contents(App().SavePath(kArcadeGame));
-                    savedNearness = nearness;
-                }
                 return App().m_Game.gameOver;
             },
-            kRouteGameLimit))
-            << "stack " << App().m_Game.stackHeight << " after " << player.MovesPlayed() << " moves";
-        const int lost = App().updates - start;
-        std::printf("seed %u: lost after %d updates (%.1f s of play), %d moves, %d merges, score %d\n", c.seed, lost,
-                    lost / double(kRouteUpdatesPerSecond), player.MovesPlayed(), player.MergesDragged(),
-                    App().m_Game.score);
+            kRouteGameLimit);
+        const int played = App().updates - start;
+        std::printf("seed %u: %s after %d updates (%.1f s of play), %d moves, %d merges, score %d%s\n", seed,
+                    lost ? "lost" : "not lost", played, played / double(kRouteUpdatesPerSecond),
+                    player.MovesPlayed(), player.MergesDragged(), App().m_Game.score,
+                    lost && five.empty() ? ", no stack of five a merge away from losing" : "");
+        if (!lost || five.empty()) continue;
+        ++games;
         EXPECT_EQ(App().m_Game.stackHeight, 6);
-        ASSERT_FALSE(five.empty()) << "no stack of five was saved on the way";
         const std::string path = App().SavePath(kArcadeGame);
         EXPECT_FALSE(platform::PathExists(path)) << "the game over deletes the save";
-        if (out != nullptr && !copied) {
-            saves_testing::Put(out, five);
-            copied = true;
-        }
+        if (out != nullptr && games == 1) saves_testing::Put(out, five);
 
         // The stack of five continued from the town's PLAY, and lost again.
         saves_testing::Put(path, five);
@@ -122,23 +114,24 @@ TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsL
         ASSERT_EQ(App().m_Game.stackHeight, 5);
         ASSERT_TRUE(App().m_Game.expert);
         Game().AnswerDialogs(std::vector<int>(20, 1));
-        LosingPlayer again(Game(), Game().InGame());
         const int continued = App().updates;
-        ASSERT_TRUE(again.PlayUntil([&] { return App().m_Game.gameOver; }, kSavedStackLimit))
-            << "stack " << App().m_Game.stackHeight << " after " << again.MovesPlayed() << " moves";
-        std::printf("seed %u: the saved stack of five lost after %d updates, %d moves\n", c.seed,
-                    App().updates - continued, again.MovesPlayed());
+        Game().StepUntil([] { return false; }, kLookAtBoard);
+        EXPECT_FALSE(App().m_Game.gameOver);
+        LosingPlayer again(Game(), Game().InGame());
+        ASSERT_TRUE(again.PlayMove());
+        ASSERT_TRUE(Game().StepUntil([&] { return App().m_Game.gameOver; }, kLetOutAndStacked))
+            << "stack " << App().m_Game.stackHeight << " after one move";
+        std::printf("seed %u: the saved stack of five lost %d updates after its first move\n", seed,
+                    App().updates - continued - kLookAtBoard);
         EXPECT_EQ(App().m_Game.stackHeight, 6);
         // The game over's button follows, fully drawn, and leads on.
         KrOverlay& done = App().m_Overlays.GameOverDone;
         const int overAt = App().updates;
         ASSERT_TRUE(Game().StepUntil([&] { return done.IsShown() && (done.GetTint() >> 24) == 255; }, 600))
             << "shown " << done.IsShown() << " tint " << std::hex << done.GetTint();
-        std::printf("seed %u: the button drawn after %d updates\n", c.seed, App().updates - overAt);
+        std::printf("seed %u: the button drawn after %d updates\n", seed, App().updates - overAt);
     }
-    if (out != nullptr) {
-        EXPECT_TRUE(copied);
-    }
+    EXPECT_EQ(games, kGamesWanted) << "games lost with a stack of five a merge away from losing on the way";
 }
 
 }  // namespace

@@ -13,12 +13,14 @@ floor (and so the stack) when the pieces under it go.  The player here:
   miner (he smashes a rockon of the stack when he reaches the floor).
 
 An Expert game (Expert Arcade drops six rockons in its first level) is
-often lost this way in about a minute of play, but not always: a miner who
-lands on a rockon smashes it, and the level may end first.  A normal game
-drops its first rockon in level 2 and takes many minutes.  So the window
-tests continue a saved Expert game with five rockons on the stack
-(write_stack_of_five, saved by the harness test that loses such a game by
-merges), which this player loses in a few moves.
+often lost this way in one to three minutes of play, but not always: a
+miner who lands on a rockon smashes it, and the level may end first.  A
+normal game drops its first rockon in level 2 and takes many minutes.  So
+the window tests continue a saved Expert game with five rockons on the
+stack and a sixth standing in the floor row, the chamber less than half
+full (write_stack_of_five, saved by the harness test that loses such a game
+by merges): the board's fall after the first merge lets that rockon out,
+and the game is lost whatever the drops.
 
     route.write_stack_of_five(harness, home)   # before the program starts
     ...                                        # the town's Gate, PLAY, CONTINUE
@@ -278,6 +280,10 @@ def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):
     last_cells = None
     while True:
         image, cells = _still_cells(game)
+        if play.close_award_popup(game, image):
+            print(f"arcade_route: an award popup closed after {moves} moves", flush=True)
+            last_cells = None
+            continue
         if play.tuzzle_count(image) <= 2:
             # The game over clears the board; the button follows 2 seconds
             # later (the pointer kept off it), drawn over 2 more; a slow Debug

@@ -15,10 +15,8 @@ window, most of it the chamber's balls rolling in one at a time.
 import time
 
 import play_screens as play
-from xdrive import SLOWNESS, XGameError, changed_fraction, near, pause
+from xdrive import SLOWNESS, XGameError, changed_fraction, pause
 
-# The award popup that a chain of five (and longer ones) earns: its OK.
-AWARD_OK = (615, 447)
 # The level number in the top bar's label ("LEVEL 1").
 LABEL_BOX = (440, 26, 470, 42)
 BOARD_BOX = (play.BOARD_X, play.BOARD_Y, play.BOARD_X + 6 * play.CELL, play.BOARD_Y + 6 * play.CELL)
@@ -107,21 +105,6 @@ def settled_board(game, seconds=10):
     return None
 
 
-def is_award_popup(image):
-    """The green OK bar of the award popup, over the board's lower rows."""
-    return all(near(image, x, AWARD_OK[1], (78, 189, 93), 40) for x in (560, 615, 670)) \
-        and near(image, 400, 160, (92, 75, 128), 40)
-
-
-def close_award_popup(game, image):
-    """Clicks the award popup's OK when it shows; True when it did."""
-    if not is_award_popup(image):
-        return False
-    game.click(*AWARD_OK)
-    game.wait_until(lambda im: not is_award_popup(im), 10, "the award popup to close")
-    return True
-
-
 def emptied(image):
     """The level's end lets every piece fall out of the cauldra (a big
     scrub empties cells too, but the drops refill them at once).  The green
@@ -144,10 +127,10 @@ def play_to_level_end(game, limit, on_award=None, trace=False):
         image = settled_board(game, 3)
         if image is None:
             image = game.grab()
-            if is_award_popup(image):
+            if play.is_award_popup(image):
                 if on_award is not None:
                     on_award(image, moves)
-                close_award_popup(game, image)
+                play.close_award_popup(game, image)
             elif emptied(image):
                 pause(0.5)
                 if emptied(game.grab()):

@@ -30,6 +30,9 @@ TOWN_PANEL = (515, 390, 795, 595)
 # The in-game screen's MENU button.
 GAME_MENU = (170, 530)
 
+# The award popup that a long chain (five and more) earns, in any mode: its OK.
+AWARD_OK = (615, 447)
+
 
 def pick_place(game, place, tries=4):
     """Clicks a place of the town until the panel changes to describe it
@@ -55,6 +58,23 @@ def pick_place(game, place, tries=4):
         pause(0.5)  # the outline flies to the panel
         return True
     return False
+
+
+def is_award_popup(image):
+    """The green OK bar of the award popup, over the board's lower rows."""
+    from xdrive import near
+    return all(near(image, x, AWARD_OK[1], (78, 189, 93), 40) for x in (560, 615, 670)) \
+        and near(image, 400, 160, (92, 75, 128), 40)
+
+
+def close_award_popup(game, image):
+    """Clicks the award popup's OK when it shows; True when it did.  The
+    popup holds the game (and its MENU) until it is closed."""
+    if not is_award_popup(image):
+        return False
+    game.click(*AWARD_OK)
+    game.wait_until(lambda im: not is_award_popup(im), 10, "the award popup to close")
+    return True
 
 
 def cell_centre(column, row):

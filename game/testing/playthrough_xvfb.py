@@ -74,8 +74,9 @@ KEEP_ACCELERATION_NO = (452, 285)
 # The factory map's first level (SUNSHINE on the power window).
 FACTORY_FIRST_LEVEL = (137, 133)
 FACTORY_MERGES = 4
-# The continued stack of five is lost in 15 to 50 moves, a minute or so.
-ARCADE_LIMIT = 150
+# The continued stack of five is lost by its first merge, in about ten
+# seconds.
+ARCADE_LIMIT = 60
 # The Karma level's end: about 30 moves and a little over a minute.
 KARMA_LIMIT = 300
 # The name the first run types for the new player.
@@ -326,6 +327,7 @@ def back_to_town(p, name, button=cont.GAME_SAVE_AND_QUIT):
     """MENU and its quitting button (SAVE AND QUIT, or QUIT in Puzzle and
     Factory): the town."""
     game = p.game
+    play.close_award_popup(game, game.grab())
     game.click(*play.GAME_MENU)
     p.step(f"{name}_menu", lambda im: not play.is_play_screen(im, 30), "the in-game menu", least_change=0.1)
     game.click(*button)
@@ -500,17 +502,7 @@ def lose_arcade(p, home, stack_of_five):
     game.click(*cont.CONTINUE_CONTINUE)
     p.step("stack_of_five", lambda im: play.is_play_screen(im, 12) and changed_fraction(im, town) > 0.3,
            "the continued stack of five", least_change=0.3, timeout=90)
-    try:
-        over = route.play_to_game_over(game, p.outdir, "", timeout=ARCADE_LIMIT)
-    except XGameError as error:
-        # The route is arcade_xvfb.py's to keep; here its misses are noted,
-        # and the game is left as a player would.
-        if "was not lost" not in str(error):
-            raise
-        p.record("arcade_not_lost", game.grab())
-        p.note(f"Arcade: {error}")
-        back_to_town(p, "arcade_not_lost")
-        return
+    over = route.play_to_game_over(game, p.outdir, "", timeout=ARCADE_LIMIT)
     p.record("arcade_game_over", over)
     table = route.enter_highscore(game, PLAYER_NAME)
     if route.is_highscore_table(table):
