@@ -5,18 +5,17 @@
 // the level far from its end: continued from the town, that saved game is
 // lost by the first merge, whatever the drops, even after the player has
 // looked at the board for a while.  The window tests continue the same save
-// (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, the first case's save is
-// copied there.
+// (arcade_xvfb.py): with KR_ARCADE_SAVE_OUT set, that save is copied there.
 //
-// The seeds are games this player loses in about two minutes of play, with
-// such a moment on the way.  It does not lose every game: a miner who
+// Seeds are tried from 1 until a game is lost with such a moment on the way
+// (seed 1 is, after about two minutes of play).  This player does not lose
+// every game: a miner who
 // reaches the floor smashes a rockon of the stack, and the glorp that brings
 // the rockons brings more miners.  That is why the window tests start from
 // the saved stack of five rather than from a new game.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +44,6 @@ constexpr int kLetOutAndStacked = 10 * kRouteUpdatesPerSecond;
 // Games are played, a seed each, until one is lost on the way of a
 // stack of five a merge away from losing (about one in four is).
 constexpr std::uint32_t kSeedsTried = 16;
-constexpr int kGamesWanted = 1;
 // The fullest chamber (per cent) a saved stack of five may have.
 constexpr int kFullestSaved = 50;
 
@@ -73,8 +71,8 @@ protected:
 
 TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsLostAgain) {
     const char* out = std::getenv("KR_ARCADE_SAVE_OUT");
-    int games = 0;
-    for (std::uint32_t seed = 1; seed <= kSeedsTried && games < kGamesWanted; ++seed) {
+    bool found = false;
+    for (std::uint32_t seed = 1; seed <= kSeedsTried && !found; ++seed) {
         SCOPED_TRACE(seed);
         Game().StartAtTitle();
         platform::SeedRandom(seed);
@@ -97,11 +95,11 @@ TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsL
                     player.MovesPlayed(), player.MergesDragged(), App().m_Game.score,
                     lost && five.empty() ? ", no stack of five a merge away from losing" : "");
         if (!lost || five.empty()) continue;
-        ++games;
+        found = true;
         EXPECT_EQ(App().m_Game.stackHeight, 6);
         const std::string path = App().SavePath(kArcadeGame);
         EXPECT_FALSE(platform::PathExists(path)) << "the game over deletes the save";
-        if (out != nullptr && games == 1) saves_testing::Put(out, five);
+        if (out != nullptr) saves_testing::Put(out, five);
 
         // The stack of five continued from the town's PLAY, and lost again.
         saves_testing::Put(path, five);
@@ -131,7 +129,7 @@ TEST_F(ArcadeRouteTest, AnExpertGameIsLostByMergesAloneAndItsSavedStackOfFiveIsL
             << "shown " << done.IsShown() << " tint " << std::hex << done.GetTint();
         std::printf("seed %u: the button drawn after %d updates\n", seed, App().updates - overAt);
     }
-    EXPECT_EQ(games, kGamesWanted) << "games lost with a stack of five a merge away from losing on the way";
+    EXPECT_TRUE(found) << "no game lost with a stack of five a merge away from losing on the way";
 }
 
 }  // namespace
