@@ -9,10 +9,10 @@
 //
 // Seeds are tried from 1 until a game is lost with such a moment on the way
 // (seed 1 is, after about two minutes of play).  This player does not lose
-// every game: a miner who
-// reaches the floor smashes a rockon of the stack, and the glorp that brings
-// the rockons brings more miners.  That is why the window tests start from
-// the saved stack of five rather than from a new game.
+// every game: a miner who reaches the floor smashes a rockon of the stack,
+// and the glorp that brings the rockons brings more miners.  That is why the
+// window tests start from the saved stack of five rather than from a new
+// game.
 
 #include <gtest/gtest.h>
 
