@@ -33,7 +33,7 @@ import time
 
 import numpy
 
-from xdrive import SLOWNESS, XGameError, changed_fraction, colourful, pause
+from xdrive import SLOWNESS, XGameError, changed_fraction, pause
 import continue_xvfb as cont
 import play_screens as play
 import title_screens as title
@@ -254,11 +254,7 @@ def write_stack_of_five(harness, home, player=0):
 def continue_saved_arcade(game):
     """From the title to the continued Arcade board (the saved game of
     write_stack_of_five): PLAY, the town's Gate, PLAY, CONTINUE."""
-    at_title = game.wait_until(title.is_title, 180, "the title")
-    pause(1)
-    game.click(*title.PLAY)
-    game.wait_until(lambda im: changed_fraction(im, at_title) > 0.6 and colourful(im), 60, "the town")
-    pause(3)  # the map slides in
+    title.enter_town(game)
     play.pick_place(game, play.TOWN_GATE)
     game.click(*play.TOWN_PLAY)
     question = game.wait_until(cont.is_continue_question, 60, "the continue question")

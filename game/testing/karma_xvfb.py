@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
+from xdrive import XGame, XGameError, changed_fraction  # noqa: E402
 import karma_route as karma  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
@@ -49,11 +49,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         prepare(home)
         with XGame(program, home) as game:
-            at_title = game.wait_until(title.is_title, 240, "the title")
-            pause(1)
-            game.click(*title.PLAY)
-            town = game.wait_until(lambda im: changed_fraction(im, at_title) > 0.5 and colourful(im), 60, "the town")
-            pause(3)
+            town = title.enter_town(game)
             play.pick_place(game, play.TOWN_TEMPLE)
             game.click(*play.TOWN_PLAY)
             first = game.wait_until(lambda im: play.is_play_screen(im, 30) and changed_fraction(im, town) > 0.5, 90,

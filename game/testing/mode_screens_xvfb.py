@@ -54,12 +54,7 @@ def play_mode(program, outdir, mode, place):
     with tempfile.TemporaryDirectory() as home:
         prepare(home, place)
         with XGame(program, home) as game:
-            at_title = game.wait_until(title.is_title, 180, "the title")
-            pause(1)
-            game.click(*title.PLAY)
-            town = game.wait_until(lambda im: changed_fraction(im, at_title) > 0.6 and colourful(im), 60,
-                                   f"the town before {mode}")
-            pause(3)
+            town = title.enter_town(game, f"the town before {mode}")
             town = game.grab()
             game.move(*TOWN_PLAY)
             pause(0.5)
