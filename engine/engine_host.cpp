@@ -9,11 +9,9 @@ namespace {
 
 EngineHost g_default_host;
 EngineHost* g_host = nullptr;
+std::uint32_t g_host_generation = 0;
 
 }  // namespace
-
-// Defined with the overlay drawing: forgets the game area read at the first draw.
-void ForgetRememberedGameArea();
 
 std::uint32_t EngineHost::FrameCounter() const { return EngineUpdateCounter.load(); }
 
@@ -43,5 +41,7 @@ EngineHost& GetEngineHost() { return g_host != nullptr ? *g_host : g_default_hos
 
 void SetEngineHost(EngineHost* host) {
     g_host = host;
-    ForgetRememberedGameArea();
+    ++g_host_generation;
 }
+
+std::uint32_t EngineHostGeneration() { return g_host_generation; }

@@ -55,6 +55,10 @@ EngineHost& GetEngineHost();
 // installation.  Overlays read the game area again at their next draw.
 void SetEngineHost(EngineHost* host);
 
+// Counts the installations: what was read from one host is read again once
+// this has moved on.
+std::uint32_t EngineHostGeneration();
+
 // Installs a host for the lifetime of the object (tests).
 class ScopedEngineHost {
 public:

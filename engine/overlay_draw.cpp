@@ -17,12 +17,15 @@ namespace {
 constexpr double kThousandthDegreeToRadian = 3.141592654 / 180000.0;
 
 bool g_gameAreaRead = false;
+std::uint32_t g_gameAreaHost = 0;
 KrRect g_gameArea;
 
-// The game area, read at the first draw and remembered.
+// The game area, read at the first draw and remembered until another host
+// is installed.
 const KrRect& RememberedGameArea() {
-    if (!g_gameAreaRead) {
+    if (!g_gameAreaRead || g_gameAreaHost != EngineHostGeneration()) {
         g_gameArea = GetEngineHost().GameArea();
+        g_gameAreaHost = EngineHostGeneration();
         g_gameAreaRead = true;
     }
     return g_gameArea;
@@ -53,8 +56,6 @@ void BlitInsideImage(Pyxa::Graphics& g, Pyxa::DDImage* image, int x, int y, KrRe
 }
 
 }  // namespace
-
-void ForgetRememberedGameArea() { g_gameAreaRead = false; }
 
 KrRect KrOverlay::ClipArea() const {
     KrRect clip = ownClip_ ? clipRect_ : RememberedGameArea();
