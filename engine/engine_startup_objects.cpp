@@ -9,8 +9,6 @@ struct EngineStartupObjects {
     KrTiledOverlay dialogMouseOverlay{KrOverlay::kBackLayer};
     KrTransformList defaultTransformList;
     KrLightingEffectList defaultLightingList;
-    ScreenShake screenShake;
-    SpriteLists spriteLists;
 };
 
 // After the foundation's objects (priority 101), before ordinary ones.
@@ -21,5 +19,3 @@ __attribute__((init_priority(102))) EngineStartupObjects g_engine_objects;
 KrTiledOverlay& DialogMouseOverlay() { return g_engine_objects.dialogMouseOverlay; }
 KrTransformList& DefaultTransformList() { return g_engine_objects.defaultTransformList; }
 KrLightingEffectList& DefaultLightingList() { return g_engine_objects.defaultLightingList; }
-ScreenShake& TheScreenShake() { return g_engine_objects.screenShake; }
-SpriteLists& TheSpriteLists() { return g_engine_objects.spriteLists; }

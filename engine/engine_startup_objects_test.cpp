@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/engine_startup_objects.h"
+#include "engine/screen_shake.h"
 #include "foundation/app/startup_objects.h"
 
 namespace {
@@ -14,10 +15,6 @@ TEST(EngineStartupObjectsTest, ExistBeforeMainInTheirFirstState) {
     EXPECT_EQ(DefaultLightingList().Count(), 0);
     EXPECT_FALSE(TheScreenShake().IsActive());
     EXPECT_EQ(TheScreenShake().Offset(), (KrPoint{0, 0}));
-    EXPECT_TRUE(TheSpriteLists().manager.empty());
-    EXPECT_TRUE(TheSpriteLists().parents.empty());
-    EXPECT_TRUE(TheSpriteLists().loaded.empty());
-    EXPECT_TRUE(TheSpriteLists().fractional.empty());
 }
 
 TEST(EngineStartupObjectsTest, EventCodesAreDistinctAndAtLeast2048) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/engine_startup_objects.h"
+#include "engine/screen_shake.h"
 #include "engine/kr_overlay.h"
 #include "foundation/math/kr_math.h"
 

@@ -1,5 +1,21 @@
 #include "engine/screen_shake.h"
 
+#include "foundation/app/startup_objects.h"
+
+namespace {
+
+struct ScreenShakeObject {
+    ScreenShakeObject() { Kr::EnsureStartupObjects(); }
+    ScreenShake shake;
+};
+
+// After the dialog mouse overlay and the default lists (priority 102).
+__attribute__((init_priority(103))) ScreenShakeObject g_screen_shake;
+
+}  // namespace
+
+ScreenShake& TheScreenShake() { return g_screen_shake.shake; }
+
 ScreenShake::ScreenShake() : timer_(true, false) {}
 
 void ScreenShake::Start(const std::int32_t (*steps)[2], int count, std::uint32_t period) {

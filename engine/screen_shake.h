@@ -38,3 +38,7 @@ private:
     KrPoint offset_;
     std::uint32_t period_ = 0;
 };
+
+// The one screen shake, built before the program's entry point after the
+// engine's first start-up objects (engine_startup_objects.h).
+ScreenShake& TheScreenShake();

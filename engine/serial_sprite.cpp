@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_startup_objects.h"
+#include "engine/sprite_lists.h"
 #include "foundation/files/memory_file.h"
 #include "foundation/text/kr_string.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/engine_startup_objects.h"
+#include "engine/sprite_lists.h"
 #include "foundation/math/kr_math.h"
 #include "platform/system_info.h"
 

@@ -32,3 +32,7 @@ struct SpriteLists {
     std::uint32_t saveGeneration = 0;
     std::uint32_t lastSaveId = 0;
 };
+
+// The one set of lists, built before the program's entry point after the
+// screen shake (engine_startup_objects.h gives the order).
+SpriteLists& TheSpriteLists();

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/dx_dialog.h"
-#include "engine/engine_startup_objects.h"
+#include "engine/screen_shake.h"
 #include "engine/kr_overlay.h"
 #include "foundation/app/kr_win_app.h"
 #include "foundation/files/archive_open.h"
