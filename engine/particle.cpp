@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/particle_system.h"
+#include "engine/particle.h"
 #include "framework/graphics/float_convert.h"
 
 int KrParticle::EnvelopeAlpha(double f) {

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/particle_system.h"
+#include "engine/particle.h"
 #include "framework/base/rgba.h"
 #include "framework/graphics/sprite_batch.h"
 
