@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/orvex_app.h"
+#include "engine/widget_host.h"
 #include "sound/sound_handle.h"
 
 namespace {
@@ -16,7 +16,7 @@ SoundHandle* g_hover_sound = nullptr;
 EngineButton::EngineButton() : serial_(g_next_serial.fetch_add(1)) {}
 
 EngineButton::~EngineButton() {
-    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->ForgetButton(this);
+    if (EngineWidgetHost* host = GetWidgetHost()) host->ForgetButton(this);
 }
 
 void EngineButton::PlayHoverSound() {

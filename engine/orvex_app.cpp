@@ -39,6 +39,7 @@ KrOrvexApp::KrOrvexApp(const char* title)
       joystickDirectionKeys{0x250000, 0x270000, 0x260000, 0x280000} {
     g_engine_app = this;
     SetEngineHost(this);
+    SetWidgetHost(this);
 }
 
 KrOrvexApp::~KrOrvexApp() {
@@ -53,6 +54,7 @@ KrOrvexApp::~KrOrvexApp() {
     currentWidget_ = nullptr;
     defaultWidget_.reset();
     SetEngineHost(nullptr);
+    if (GetWidgetHost() == this) SetWidgetHost(nullptr);
     if (g_engine_app == this) g_engine_app = nullptr;
 }
 

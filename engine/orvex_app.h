@@ -30,6 +30,7 @@
 #include "engine/engine_host.h"
 #include "engine/joystick_input.h"
 #include "engine/orvex_widget.h"
+#include "engine/widget_host.h"
 #include "foundation/math/kr_rect.h"
 #include "foundation/time/tick_count.h"
 #include "framework/app/pyxa_app_base.h"
@@ -39,7 +40,7 @@
 
 class EngineButton;
 
-class KrOrvexApp : public Pyxa::PyxaAppBase, public KrSoundEnabledApp, public EngineHost {
+class KrOrvexApp : public Pyxa::PyxaAppBase, public KrSoundEnabledApp, public EngineHost, public EngineWidgetHost {
 public:
     using Widget = KrOrvexWidget;
 
@@ -178,7 +179,11 @@ public:
     EngineButton* FindRegisteredButton(std::uint32_t serial) const;
     bool IsRegistered(const EngineButton* button) const;
     // Drops every reference to a button that is going away.
-    void ForgetButton(EngineButton* button);
+    void ForgetButton(EngineButton* button) override;
+    const std::vector<EngineButton*>& RegisteredButtons() const override { return registeredButtons; }
+    EngineButton* PressedButton() const override { return pressedButton; }
+    void SetPressedButton(EngineButton* button) override { pressedButton = button; }
+    std::uint32_t ButtonReleaseMessage() const override { return privateMessage; }
     bool HasKeyboardFocus() const;
 
     // ---- Joystick (orvex_app_joystick.cpp).

@@ -4,29 +4,29 @@
 
 #include "engine/engine_button.h"
 #include "engine/engine_key_codes.h"
-#include "engine/orvex_app.h"
+#include "engine/widget_host.h"
 #include "framework/app/widget_manager.h"
 #include "platform/window.h"
 
 KrOrvexWidget::KrOrvexWidget() = default;
 
 KrOrvexWidget::~KrOrvexWidget() {
-    KrOrvexApp* app = KrOrvexApp::Instance();
+    EngineWidgetHost* app = GetWidgetHost();
     if (app != nullptr && app->CurrentWidget() == this) app->SetCurrentWidget(nullptr);
 }
 
 void KrOrvexWidget::Update() {
     Pyxa::Widget::Update();
-    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->RunEngineFrame(*this);
+    if (EngineWidgetHost* app = GetWidgetHost()) app->RunEngineFrame(*this);
 }
 
 void KrOrvexWidget::UpdateFraction(float fraction) {
-    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->RunEngineFraction(*this, fraction);
+    if (EngineWidgetHost* app = GetWidgetHost()) app->RunEngineFraction(*this, fraction);
 }
 
 void KrOrvexWidget::Draw(Pyxa::Graphics& g) {
     Render(g);
-    if (KrOrvexApp* app = KrOrvexApp::Instance()) app->DrawEngineOverlays(g);
+    if (EngineWidgetHost* app = GetWidgetHost()) app->DrawEngineOverlays(g);
 }
 
 void KrOrvexWidget::KeyChar(wchar_t c) {
@@ -48,7 +48,7 @@ void KrOrvexWidget::KeyDown(int key) {
 }
 
 void KrOrvexWidget::DeliverKey(int code, bool applicationFilter) {
-    KrOrvexApp* app = KrOrvexApp::Instance();
+    EngineWidgetHost* app = GetWidgetHost();
     if (app != nullptr) {
         // The engine's own filter: Ctrl+Shift+C copies the screen.
         const bool copyKey = code == engine_keys::kCtrlShiftC ||
@@ -83,8 +83,9 @@ void KrOrvexWidget::MouseUp(int x, int y, int button, int) {
 }
 
 void KrOrvexWidget::OnUserMessage(int message, int lParam) {
-    KrOrvexApp* app = KrOrvexApp::Instance();
-    if (app != nullptr && app->privateMessage != 0 && static_cast<std::uint32_t>(message) == app->privateMessage) {
+    EngineWidgetHost* app = GetWidgetHost();
+    const std::uint32_t releaseMessage = app != nullptr ? app->ButtonReleaseMessage() : 0;
+    if (releaseMessage != 0 && static_cast<std::uint32_t>(message) == releaseMessage) {
         // The button is named by its serial: one destroyed or unregistered
         // since the release was posted is skipped.
         EngineButton* button = app->FindRegisteredButton(static_cast<std::uint32_t>(lParam));
@@ -95,7 +96,7 @@ void KrOrvexWidget::OnUserMessage(int message, int lParam) {
 }
 
 void KrOrvexWidget::MouseStep(int x, int y, bool left, bool right) {
-    KrOrvexApp* app = KrOrvexApp::Instance();
+    EngineWidgetHost* app = GetWidgetHost();
     if (app != nullptr) {
         ButtonStep(app, x, y, left, right);
         app->OnMouse(x, y, left, right);
@@ -107,20 +108,20 @@ void KrOrvexWidget::MouseStep(int x, int y, bool left, bool right) {
 
 bool KrOrvexWidget::TakeClick() { return clickTimer.IntervalElapsed(kClickGuardMs); }
 
-void KrOrvexWidget::ButtonStep(KrOrvexApp* app, int x, int y, bool left, bool right) {
+void KrOrvexWidget::ButtonStep(EngineWidgetHost* app, int x, int y, bool left, bool right) {
     const auto beyondThreshold = [x, y](int fromX, int fromY) {
         return std::abs(x - fromX) > kDragThreshold || std::abs(y - fromY) > kDragThreshold;
     };
 
     // 1. The pressed button follows whether the mouse is over it.
-    if (app->pressedButton != nullptr) app->HoverUpdate(*app->pressedButton, app->pressedButton->IsMouseOverButton());
+    if (EngineButton* pressed = app->PressedButton()) app->HoverUpdate(*pressed, pressed->IsMouseOverButton());
 
     if (left) {
         // 2. Left held now.
         if (!leftHeld) {
-            for (EngineButton* button : app->registeredButtons) {
+            for (EngineButton* button : app->RegisteredButtons()) {
                 if (!button->inputEnabled || !button->acceptsInput || !button->IsMouseOverButton()) continue;
-                app->pressedButton = button;
+                app->SetPressedButton(button);
                 button->pressed = true;
                 if (!button->IsToggle()) {
                     button->SetState(EngineButton::kPressed);
@@ -130,7 +131,7 @@ void KrOrvexWidget::ButtonStep(KrOrvexApp* app, int x, int y, bool left, bool ri
                 break;
             }
         }
-        if (app->pressedButton == nullptr && leftHeld && !leftDragStarted && beyondThreshold(leftPressX, leftPressY)) {
+        if (app->PressedButton() == nullptr && leftHeld && !leftDragStarted && beyondThreshold(leftPressX, leftPressY)) {
             leftDragStarted = true;
             LeftDragStart(leftPressX, leftPressY);
         }
@@ -140,15 +141,15 @@ void KrOrvexWidget::ButtonStep(KrOrvexApp* app, int x, int y, bool left, bool ri
         }
     } else {
         // 3. Left not held now.
-        if (leftHeld && app->pressedButton != nullptr) {
-            EngineButton* button = app->pressedButton;
+        if (leftHeld && app->PressedButton() != nullptr) {
+            EngineButton* button = app->PressedButton();
             button->pressed = false;
             if (button->inputEnabled) {
                 if (button->IsMouseOverButton()) {
                     const bool clicked = button->ClickCheck();
                     app->HoverUpdate(*button, true);
                     // The handler may destroy the button or change the registry.
-                    app->pressedButton = nullptr;
+                    app->SetPressedButton(nullptr);
                     if (clicked) OnButtonReleased(button);
                 } else if (!button->IsToggle()) {
                     button->RefreshState();
@@ -156,12 +157,12 @@ void KrOrvexWidget::ButtonStep(KrOrvexApp* app, int x, int y, bool left, bool ri
                     button->SetState(button->checked == 1 ? EngineButton::kPressed : EngineButton::kNormal);
                 }
             }
-            app->pressedButton = nullptr;
+            app->SetPressedButton(nullptr);
         } else if (leftHeld) {
             if (TakeClick()) LeftClick(x, y);
         } else {
             // Copied: a hover sound's handler must not disturb the walk.
-            const std::vector<EngineButton*> buttons = app->registeredButtons;
+            const std::vector<EngineButton*> buttons = app->RegisteredButtons();
             for (EngineButton* button : buttons) {
                 if (!app->IsRegistered(button)) continue;
                 if (button->inputEnabled && button->acceptsInput) app->HoverUpdate(*button, button->IsMouseOverButton());
@@ -174,7 +175,7 @@ void KrOrvexWidget::ButtonStep(KrOrvexApp* app, int x, int y, bool left, bool ri
 
     if (right) {
         // 4. Right held now.
-        if (app->pressedButton == nullptr) {
+        if (app->PressedButton() == nullptr) {
             if (!rightHeld) {
                 rightPressX = x;
                 rightPressY = y;

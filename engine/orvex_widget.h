@@ -17,7 +17,7 @@
 #include "framework/app/widget.h"
 
 class EngineButton;
-class KrOrvexApp;
+class EngineWidgetHost;
 
 class KrOrvexWidget : public Pyxa::Widget {
 public:
@@ -105,7 +105,7 @@ public:
     std::int32_t rightPressY = -1;
 
 private:
-    void ButtonStep(KrOrvexApp* app, int x, int y, bool left, bool right);
+    void ButtonStep(EngineWidgetHost* app, int x, int y, bool left, bool right);
     // The shared click guard: true (and restarted) when a click may fire.
     bool TakeClick();
 };
