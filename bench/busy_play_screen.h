@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/tuzzle.h"

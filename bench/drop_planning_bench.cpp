@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/sprite.h"
-#include "engine/testing/fake_engine_host.h"
+#include "engine/sprites/sprite.h"
+#include "engine/overlays/testing/fake_engine_host.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/cauldra_grid.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/buffered_transform.h"
-#include "engine/engine_host.h"
-#include "engine/kr_overlay.h"
+#include "engine/overlays/buffered_transform.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/overlays/kr_overlay.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/engine_host.h"
-#include "engine/particle_system.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/effects/particle_system.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"

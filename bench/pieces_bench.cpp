@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/engine_host.h"
-#include "engine/kr_overlay.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/overlays/kr_overlay.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/display_image_set.h"

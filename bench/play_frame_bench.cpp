@@ -40,7 +40,7 @@
 
 #include "bench/busy_play_screen.h"
 #include "bench/screen_copy.h"
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "framework/app/widget.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_host.h"
-#include "engine/kr_font.h"
-#include "engine/text_box.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/text/kr_font.h"
+#include "engine/text/text_box.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 

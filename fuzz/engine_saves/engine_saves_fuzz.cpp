@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/frame_animation.h"
-#include "engine/kr_cursor.h"
-#include "engine/serial_sprite.h"
-#include "engine/tiled_overlay.h"
+#include "engine/sprites/frame_animation.h"
+#include "engine/widgets/kr_cursor.h"
+#include "engine/sprites/serial_sprite.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/time/engine_update_counter.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/trajectory.h"
+#include "engine/sprites/trajectory.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/text/kr_string.h"

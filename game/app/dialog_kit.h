@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/dx_dialog.h"
-#include "engine/engine_key_codes.h"
-#include "engine/kr_font.h"
-#include "engine/kr_font_button.h"
-#include "engine/sizeable_button.h"
+#include "engine/widgets/dx_dialog.h"
+#include "engine/app/engine_key_codes.h"
+#include "engine/text/kr_font.h"
+#include "engine/widgets/kr_font_button.h"
+#include "engine/widgets/sizeable_button.h"
 
 // Shortcut key codes of the label tables (engine key codes).
 inline constexpr int kDlgKeyEscape = 0x1B;

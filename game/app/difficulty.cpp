@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/kr_button.h"
-#include "engine/text_box.h"
-#include "engine/tiled_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/text/text_box.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/message_box.h"
 #include "game/app/tuzzles_base.h"

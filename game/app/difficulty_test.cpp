@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/kr_button.h"
+#include "engine/widgets/kr_button.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/testing/dialog_script.h"
 #include "game/app/tuzzles_base.h"

@@ -1,6 +1,6 @@
 #include "game/app/kr_game_app.h"
 
-#include "engine/dx_dialog.h"
+#include "engine/widgets/dx_dialog.h"
 #include "framework/app/widget_manager.h"
 #include "game/app/launcher.h"
 #include "platform/message_box.h"

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/orvex_app.h"
+#include "engine/app/orvex_app.h"
 
 class KrLauncherDialog;
 

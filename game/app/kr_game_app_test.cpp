@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dx_dialog.h"
-#include "engine/testing/engine_app_fixture.h"
+#include "engine/widgets/dx_dialog.h"
+#include "engine/app/testing/engine_app_fixture.h"
 #include "game/app/launcher.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/kr_button.h"
-#include "engine/kr_font_button.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/widgets/kr_font_button.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/tuzzles_base.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/kr_font_button.h"
+#include "engine/widgets/kr_font_button.h"
 #include "game/app/testing/dialog_script.h"
 #include "game/testing/game_harness.h"
 

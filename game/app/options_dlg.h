@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/kr_button.h"
-#include "engine/kr_font.h"
-#include "engine/kr_font_button.h"
-#include "engine/text_box.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/text/kr_font.h"
+#include "engine/widgets/kr_font_button.h"
+#include "engine/text/text_box.h"
 #include "game/app/dialog_kit.h"
 
 // The distance a thumb of thumbWidth (as drawn) travels along a track of

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/fading_tiled_overlay.h"
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
-#include "engine/toggle_frame_overlay.h"
+#include "engine/overlays/fading_tiled_overlay.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
+#include "engine/overlays/toggle_frame_overlay.h"
 
 // A plain picture of the bank, made empty on layer 31.
 class BankPicture : public KrOverlay {

@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/testing/fake_engine_host.h"
+#include "engine/overlays/testing/fake_engine_host.h"
 #include "foundation/files/archive_open.h"
 #include "platform/testing/temp_dir.h"
 

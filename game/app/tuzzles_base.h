@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/flasher.h"
-#include "engine/kr_cursor.h"
-#include "engine/kr_font.h"
-#include "engine/particle_system.h"
-#include "engine/screen_fader.h"
-#include "engine/sliced_frame.h"
-#include "engine/tiled_overlay.h"
+#include "engine/effects/flasher.h"
+#include "engine/widgets/kr_cursor.h"
+#include "engine/text/kr_font.h"
+#include "engine/effects/particle_system.h"
+#include "engine/effects/screen_fader.h"
+#include "engine/overlays/sliced_frame.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/file_object.h"
 #include "foundation/ini/ini_file.h"
 #include "game/app/game_session.h"

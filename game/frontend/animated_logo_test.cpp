@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/testing/overlay_fixture.h"
+#include "engine/overlays/testing/overlay_fixture.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/recording_image.h"
 #include "game/testing/game_harness.h"

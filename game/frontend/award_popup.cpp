@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/kr_font.h"
-#include "engine/text_box.h"
+#include "engine/text/kr_font.h"
+#include "engine/text/text_box.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/tuzzles_base.h"
 #include "sound/sound_handle.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/text_box.h"
+#include "engine/text/text_box.h"
 #include "game/app/dialog_kit.h"
 
 class AwardsDlg : public FancyDlg {

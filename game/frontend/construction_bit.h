@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/pieces/game_sprite.h"
 
 class ConstructionBit : public GameSprite {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_box.h"
+#include "engine/text/text_box.h"
 #include "game/app/dialog_kit.h"
 
 class CreditsDlg : public FancyDlg {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/particle_system.h"
-#include "engine/screen_fader.h"
+#include "engine/effects/particle_system.h"
+#include "engine/effects/screen_fader.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/awards.h"
 #include "game/app/tuzzles_base.h"

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/fading_tiled_overlay.h"
-#include "engine/kr_button.h"
-#include "engine/kr_overlay.h"
+#include "engine/overlays/fading_tiled_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/threads/kr_event.h"
 #include "game/app/kr_game_app.h"
 #include "game/frontend/factory_treadmill.h"

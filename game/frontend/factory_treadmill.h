@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 
 class FactoryTreadmill : public KrOverlay {
 public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/spline.h"
+#include "engine/sprites/spline.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/tuzzles_base.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/parametric_function.h"
-#include "engine/tiled_overlay.h"
+#include "engine/sprites/parametric_function.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/pieces/game_sprite.h"
 
 namespace factory_map {

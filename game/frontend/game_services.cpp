@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/overlays.h"
 #include "game/frontend/award_popup.h"

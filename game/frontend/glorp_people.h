@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 
 class GlorpPeople : public KrOverlay {
 public:

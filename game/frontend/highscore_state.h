@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "game/app/kr_game_app.h"
 
 class HighscoreState : public KrGameApp::State {

@@ -1,6 +1,6 @@
 #include "game/frontend/highscores_dialog.h"
 
-#include "engine/orvex_app.h"
+#include "engine/app/orvex_app.h"
 #include "game/app/highscores.h"
 #include "game/app/tuzzles_base.h"
 

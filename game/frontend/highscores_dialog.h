@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "engine/kr_button.h"
-#include "engine/list_box.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/widgets/list_box.h"
 #include "foundation/threads/kr_event.h"
 #include "game/app/dialog_kit.h"
 

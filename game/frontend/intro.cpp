@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/kr_cursor.h"
-#include "engine/sizeable_button.h"
+#include "engine/widgets/kr_cursor.h"
+#include "engine/widgets/sizeable_button.h"
 #include "foundation/math/kr_math.h"
 #include "foundation/math/rect_text.h"
 #include "game/app/dialog_kit.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_button.h"
-#include "engine/kr_overlay.h"
-#include "engine/parametric_function.h"
-#include "engine/spline.h"
-#include "engine/text_box.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/sprites/parametric_function.h"
+#include "engine/sprites/spline.h"
+#include "engine/text/text_box.h"
 #include "foundation/math/kr_rect.h"
 #include "foundation/threads/kr_event.h"
 #include "foundation/time/tick_count.h"

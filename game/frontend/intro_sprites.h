@@ -6,9 +6,9 @@
 // has not got them) and are advanced by the title screen once per update.
 // Main thread only.
 
-#include "engine/kr_overlay.h"
-#include "engine/parametric_function.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/sprites/parametric_function.h"
+#include "engine/overlays/tiled_overlay.h"
 
 // The title's figures, told apart by the title screen.
 class IntroFigure : public KrTiledOverlay {

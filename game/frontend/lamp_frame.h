@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/toggle_frame_overlay.h"
+#include "engine/overlays/toggle_frame_overlay.h"
 #include "foundation/math/kr_rect.h"
 
 class LampFrame : public FrameFlasher {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/engine_button.h"
+#include "engine/app/engine_button.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/file_object.h"
 #include "foundation/ini/ini_section.h"

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "framework/assets/image_decode_ahead.h"
 #include "foundation/time/tick_count.h"
 #include "game/app/kr_game_app.h"

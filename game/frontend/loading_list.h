@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/kr_font.h"
-#include "engine/sliced_frame.h"
-#include "engine/tiled_overlay.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/sliced_frame.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/overlays.h"
 
 class SoundHandle;

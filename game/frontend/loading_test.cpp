@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/testing/fake_engine_host.h"
+#include "engine/overlays/testing/fake_engine_host.h"
 #include "foundation/ini/ini_file.h"
 #include "foundation/ini/ini_section.h"
 #include "framework/graphics/graphics.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 
 class LocationSelector : public KrOverlay {
 public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/orvex_app.h"
+#include "engine/app/orvex_app.h"
 #include "foundation/text/kr_string.h"
 #include "game/app/difficulty.h"
 #include "game/app/message_box.h"

@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/edit_control.h"
-#include "engine/kr_font.h"
-#include "engine/kr_font_button.h"
-#include "engine/list_box.h"
+#include "engine/widgets/edit_control.h"
+#include "engine/text/kr_font.h"
+#include "engine/widgets/kr_font_button.h"
+#include "engine/widgets/list_box.h"
 #include "foundation/threads/kr_event.h"
 #include "game/app/dialog_kit.h"
 

@@ -3,7 +3,7 @@
 // it: the game darkens and the pause picture shows until the player clicks,
 // which brings the game back as it was.
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "game/app/kr_game_app.h"
 
 class PlayingPaused : public KrGameApp::Substate {

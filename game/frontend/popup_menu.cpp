@@ -1,7 +1,7 @@
 #include "game/frontend/popup_menu.h"
 
-#include "engine/orvex_app.h"
-#include "engine/screen_fader.h"
+#include "engine/app/orvex_app.h"
+#include "engine/effects/screen_fader.h"
 
 IntroMenu::IntroMenu() {
     for (int i = 0; i < kEntryCount; ++i) buttons_[i].SetLayer(kClosedLayer);

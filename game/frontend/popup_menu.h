@@ -9,10 +9,10 @@
 #include <array>
 #include <functional>
 
-#include "engine/kr_button.h"
-#include "engine/kr_font.h"
-#include "engine/kr_font_button.h"
-#include "engine/kr_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/text/kr_font.h"
+#include "engine/widgets/kr_font_button.h"
+#include "engine/overlays/kr_overlay.h"
 
 class KrScreenFader;
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/screen_fader.h"
-#include "engine/testing/engine_app_fixture.h"
+#include "engine/effects/screen_fader.h"
+#include "engine/app/testing/engine_app_fixture.h"
 #include "game/testing/game_harness.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/saves/save_file.h"
 #include "game/saves/testing/file_bytes.h"
 #include "game/testing/game_harness.h"
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "game/screen/scaly_letters.h"
 #include "platform/files.h"
 

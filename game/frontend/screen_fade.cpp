@@ -1,6 +1,6 @@
 #include "game/frontend/screen_fade.h"
 
-#include "engine/screen_fader.h"
+#include "engine/effects/screen_fader.h"
 #include "game/app/tuzzles_base.h"
 
 bool FollowScreenFade(KrEvent* sender) {

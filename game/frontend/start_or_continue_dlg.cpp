@@ -1,6 +1,6 @@
 #include "game/frontend/start_or_continue_dlg.h"
 
-#include "engine/kr_button.h"
+#include "engine/widgets/kr_button.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/message_box.h"
 #include "game/app/tuzzles_base.h"

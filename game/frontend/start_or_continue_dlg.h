@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/kr_font.h"
-#include "engine/kr_overlay.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/kr_overlay.h"
 #include "game/app/dialog_kit.h"
 
 class StartOrContinueDlg : public FancyDlg {

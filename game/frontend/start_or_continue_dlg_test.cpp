@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/kr_font_button.h"
+#include "engine/widgets/kr_font_button.h"
 #include "game/app/message_box.h"
 #include "game/app/testing/dialog_script.h"
 #include "game/testing/game_harness.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/orvex_widget.h"
+#include "engine/app/orvex_widget.h"
 #include "game/app/kr_game_app.h"
 
 class TimedModalState : public KrGameApp::Substate {

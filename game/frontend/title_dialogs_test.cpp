@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/engine_key_codes.h"
+#include "engine/app/engine_key_codes.h"
 #include "game/app/message_box.h"
 #include "game/app/options_dlg.h"
 #include "game/app/testing/dialog_script.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/orvex_app.h"
+#include "engine/app/orvex_app.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/tuzzles_base.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_button.h"
-#include "engine/kr_font.h"
-#include "engine/kr_overlay.h"
-#include "engine/sprite.h"
-#include "engine/text_box.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/sprites/sprite.h"
+#include "engine/text/text_box.h"
 #include "foundation/time/tick_count.h"
 #include "game/app/kr_game_app.h"
 #include "game/pieces/cauldra_grid.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/dx_dialog.h"
-#include "engine/sprite.h"
+#include "engine/widgets/dx_dialog.h"
+#include "engine/sprites/sprite.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
 #include "framework/base/debug_output.h"

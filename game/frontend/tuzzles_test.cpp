@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dx_dialog.h"
+#include "engine/widgets/dx_dialog.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
 #include "framework/app/testing/fake_app_display.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/particle_system.h"
-#include "engine/screen_fader.h"
+#include "engine/effects/particle_system.h"
+#include "engine/effects/screen_fader.h"
 #include "game/app/difficulty.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"

@@ -19,11 +19,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/kr_button.h"
-#include "engine/kr_font_button.h"
-#include "engine/kr_overlay.h"
-#include "engine/text_box.h"
-#include "engine/tiled_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/widgets/kr_font_button.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/text/text_box.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/threads/kr_event.h"
 #include "foundation/time/tick_count.h"
 #include "game/app/kr_game_app.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "engine/engine_host.h"
-#include "engine/kr_font.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/ini/ini_file.h"
 #include "game/app/overlays.h"

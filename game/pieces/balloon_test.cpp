@@ -9,8 +9,8 @@
 #include <set>
 #include <algorithm>
 
-#include "engine/kr_font.h"
-#include "engine/testing/font_pictures.h"
+#include "engine/text/kr_font.h"
+#include "engine/text/testing/font_pictures.h"
 #include "game/app/overlays.h"
 #include "game/pieces/testing/tuzzle_fixture.h"
 #include "platform/testing/temp_dir.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/kr_font.h"
-#include "engine/tiled_overlay.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"

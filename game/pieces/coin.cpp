@@ -1,6 +1,6 @@
 #include "game/pieces/coin.h"
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/playing_base.h"

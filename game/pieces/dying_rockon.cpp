@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/playing_base.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/rockon.h"
 

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/serial_sprite.h"
+#include "engine/sprites/serial_sprite.h"
 #include "game/pieces/piece_types.h"
 
 class CauldraGrid;

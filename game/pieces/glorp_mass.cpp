@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "game/pieces/special_tuzzles.h"
 
 class GlorpmassTuzzle : public SpecialTuzzle {

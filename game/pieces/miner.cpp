@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"

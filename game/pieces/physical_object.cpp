@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine_host.h"
-#include "engine/spline.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/sprites/spline.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"

@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/parametric_function.h"
+#include "engine/sprites/parametric_function.h"
 #include "game/pieces/game_sprite.h"
 
 namespace Physical {

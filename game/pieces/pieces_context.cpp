@@ -1,6 +1,6 @@
 #include "game/pieces/pieces_context.h"
 
-#include "engine/orvex_app.h"
+#include "engine/app/orvex_app.h"
 #include "game/app/kr_game_app.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/cauldra_grid.h"

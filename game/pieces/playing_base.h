@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/math/kr_rect.h"
 #include "foundation/time/tick_count.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/talker.h"
 

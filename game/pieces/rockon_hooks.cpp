@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"

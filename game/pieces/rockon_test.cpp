@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "foundation/math/kr_math.h"
 #include "game/pieces/dying_rockon.h"
 #include "game/pieces/rockon_hooks.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine_host.h"
-#include "engine/kr_font.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/text/kr_string.h"
 #include "game/app/overlays.h"

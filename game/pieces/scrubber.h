@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/game_sprite.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "game/pieces/clock_bonus.h"
 #include "game/pieces/glorp_mass.h"
 #include "game/pieces/miner.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "game/app/overlays.h"
 #include "game/pieces/testing/specials_fixture.h"
 #include "platform/random.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/pieces/clock_bonus.h"
 #include "game/pieces/glorp_mass.h"
 #include "game/pieces/miner.h"

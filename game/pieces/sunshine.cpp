@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"

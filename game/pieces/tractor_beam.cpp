@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/buffered_transform.h"
-#include "engine/engine_host.h"
+#include "engine/overlays/buffered_transform.h"
+#include "engine/overlays/engine_host.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/buffered_transform.h"
+#include "engine/overlays/buffered_transform.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "game/app/overlays.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine_host.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/errors/foundation_error.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"

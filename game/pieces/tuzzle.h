@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/talker.h"
 

@@ -11,7 +11,7 @@
 
 #include <span>
 
-#include "engine/frame_animation.h"
+#include "engine/sprites/frame_animation.h"
 
 struct Overlays;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/tuzzle.h"
 #include "game/testing/game_harness.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/engine_host.h"
-#include "engine/kr_cursor.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/text/kr_string.h"
 #include "game/app/tuzzles_base.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_cursor.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/ini/ini_section.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/rockon_kinds.h"

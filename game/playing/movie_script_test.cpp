@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_host.h"
+#include "engine/overlays/engine_host.h"
 #include "game/testing/game_harness.h"
 
 namespace {

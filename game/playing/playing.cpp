@@ -3,7 +3,7 @@
 
 #include "game/playing/playing.h"
 
-#include "engine/kr_cursor.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/ini/ini_section.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/game_sprite.h"

@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/kr_button.h"
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_rect.h"
 #include "foundation/threads/kr_event.h"
 #include "game/pieces/playing_base.h"

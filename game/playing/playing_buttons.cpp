@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/screen_fader.h"
+#include "engine/effects/screen_fader.h"
 #include "foundation/time/tick_count.h"
 #include "game/app/highscores.h"
 #include "game/app/message_box.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/engine_host.h"
+#include "engine/overlays/engine_host.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/rockon.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine_host.h"
+#include "engine/overlays/engine_host.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/tuzzle.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/kr_cursor.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/ini/ini_section.h"
 #include "game/pieces/coin.h"
 #include "game/pieces/game_sprite.h"

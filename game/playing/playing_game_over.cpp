@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "game/app/highscores.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/stacker.h"

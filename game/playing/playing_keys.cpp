@@ -2,7 +2,7 @@
 // ends the game over or opens the in-game menu; every other key is ignored,
 // and every key while the factory guide is shown.
 
-#include "engine/engine_key_codes.h"
+#include "engine/app/engine_key_codes.h"
 #include "game/app/tuzzles_base.h"
 #include "game/playing/playing.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_cursor.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
 #include "game/app/tuzzles_base.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/kr_cursor.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/tuzzles_base.h"

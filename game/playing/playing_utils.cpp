@@ -1,6 +1,6 @@
 #include "game/playing/playing_utils.h"
 
-#include "engine/kr_cursor.h"
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/math/kr_math.h"
 
 namespace PlayingUtils {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_font.h"
-#include "engine/text_box.h"
-#include "engine/tiled_overlay.h"
+#include "engine/text/kr_font.h"
+#include "engine/text/text_box.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/dialog_kit.h"
 #include "game/playing/puzzle_files.h"
 #include "game/screen/ball_container.h"

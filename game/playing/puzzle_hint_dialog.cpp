@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/screen_fader.h"
+#include "engine/effects/screen_fader.h"
 #include "game/app/tuzzles_base.h"
 #include "game/playing/puzzle_files.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_font.h"
-#include "engine/tiled_overlay.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/dialog_kit.h"
 #include "game/pieces/playing_base.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/kr_cursor.h"
-#include "engine/sprite.h"
+#include "engine/widgets/kr_cursor.h"
+#include "engine/sprites/sprite.h"
 #include "foundation/files/file_object.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/cauldra_grid.h"

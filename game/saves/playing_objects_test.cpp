@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "foundation/files/memory_file.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"

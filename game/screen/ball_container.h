@@ -34,7 +34,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/time/tick_count.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/kr_font.h"
+#include "engine/text/kr_font.h"
 #include "foundation/files/save_stream.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/kr_font.h"
+#include "engine/text/kr_font.h"
 #include "game/app/tuzzles_base.h"
 #include "game/screen/saved_pointers.h"
 #include "game/screen/testing/screen_fixture.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/particle_system.h"
-#include "engine/tiled_overlay.h"
+#include "engine/effects/particle_system.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"

@@ -30,7 +30,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/math/kr_rect.h"
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/screen/testing/vessel_fixture.h"
 
 namespace {

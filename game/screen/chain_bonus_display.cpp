@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/kr_font.h"
+#include "engine/text/kr_font.h"
 #include "framework/graphics/float_convert.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"

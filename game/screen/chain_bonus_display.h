@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/files/save_stream.h"
 
 class ChainBonusDisplay : public KrOverlay {

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/kr_button.h"
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_rect.h"
 
 class FactoryGuide : public KrTiledOverlay {

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "game/pieces/game_sprite.h"
 

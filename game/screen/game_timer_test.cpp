@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/serial_sprite.h"
-#include "engine/sprite.h"
+#include "engine/sprites/serial_sprite.h"
+#include "engine/sprites/sprite.h"
 #include "foundation/files/memory_file.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/testing/saved_sprite.h"

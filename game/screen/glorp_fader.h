@@ -19,7 +19,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/kr_overlay.h"
+#include "engine/overlays/kr_overlay.h"
 
 class SoundHandle;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/serial_sprite.h"
+#include "engine/sprites/serial_sprite.h"
 #include "foundation/files/memory_file.h"
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"

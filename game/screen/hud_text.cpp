@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/kr_font.h"
+#include "engine/text/kr_font.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/save_stream.h"
 
 class KrFont;

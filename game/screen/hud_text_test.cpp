@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "foundation/files/memory_file.h"
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"

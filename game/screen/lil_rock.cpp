@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/math/kr_math.h"
 #include "game/pieces/piece_types.h"

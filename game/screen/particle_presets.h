@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 
 // ---- Particle kinds.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/kr_font.h"
+#include "engine/text/kr_font.h"
 #include "foundation/files/save_stream.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
 #include "foundation/errors/foundation_error.h"
 #include "foundation/text/kr_string.h"
 #include "framework/graphics/float_convert.h"

@@ -45,8 +45,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/kr_overlay.h"
-#include "engine/text_box.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/text/text_box.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/math/kr_rect.h"
 #include "game/pieces/game_sprite.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine_button.h"
+#include "engine/app/engine_button.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"

@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/kr_button.h"
-#include "engine/kr_font.h"
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/widgets/kr_button.h"
+#include "engine/text/kr_font.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_rect.h"
 #include "foundation/time/tick_count.h"
 

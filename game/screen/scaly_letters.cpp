@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine_host.h"
+#include "engine/overlays/engine_host.h"
 #include "foundation/files/file_object.h"
 #include "foundation/math/kr_math.h"
 #include "game/app/overlays.h"

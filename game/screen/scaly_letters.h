@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sprite.h"
+#include "engine/sprites/sprite.h"
 #include "foundation/time/tick_count.h"
 
 class Splat : public KrSprite {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/kr_font.h"
+#include "engine/text/kr_font.h"
 #include "foundation/text/kr_string.h"
 #include "framework/graphics/float_convert.h"
 #include "game/app/overlays.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/engine_host.h"
-#include "engine/kr_overlay.h"
-#include "engine/tiled_overlay.h"
+#include "engine/overlays/engine_host.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/tiled_overlay.h"
 
 namespace ScreenDraw {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "engine/particle_system.h"
-#include "engine/tiled_overlay.h"
+#include "engine/effects/particle_system.h"
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/tuzzle_effects.h"
 #include "game/screen/particle_presets.h"

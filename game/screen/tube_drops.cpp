@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/spline.h"
+#include "engine/sprites/spline.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"

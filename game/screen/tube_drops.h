@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/parametric_function.h"
+#include "engine/sprites/parametric_function.h"
 #include "foundation/math/kr_rect.h"
 #include "game/pieces/game_sprite.h"
 

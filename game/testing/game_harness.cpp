@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/dx_dialog.h"
-#include "engine/screen_shake.h"
-#include "engine/kr_overlay.h"
+#include "engine/widgets/dx_dialog.h"
+#include "engine/overlays/screen_shake.h"
+#include "engine/overlays/kr_overlay.h"
 #include "foundation/app/kr_win_app.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"

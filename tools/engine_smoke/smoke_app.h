@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/engine_button.h"
-#include "engine/kr_overlay.h"
-#include "engine/orvex_app.h"
-#include "engine/sprite.h"
+#include "engine/app/engine_button.h"
+#include "engine/overlays/kr_overlay.h"
+#include "engine/app/orvex_app.h"
+#include "engine/sprites/sprite.h"
 
 namespace engine_smoke {
 

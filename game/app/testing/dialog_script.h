@@ -18,7 +18,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/dx_dialog.h"
+#include "engine/widgets/dx_dialog.h"
 #include "framework/app/widget_manager.h"
 #include "game/app/tuzzles_base.h"
 #include "game/testing/game_harness.h"

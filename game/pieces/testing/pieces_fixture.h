@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/serial_sprite.h"
-#include "engine/testing/overlay_fixture.h"
+#include "engine/sprites/serial_sprite.h"
+#include "engine/overlays/testing/overlay_fixture.h"
 #include "foundation/files/memory_file.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/serial_sprite.h"
+#include "engine/sprites/serial_sprite.h"
 #include "foundation/files/memory_file.h"
 #include "game/pieces/game_sprite.h"
 

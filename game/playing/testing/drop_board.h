@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/sprite.h"
-#include "engine/testing/overlay_fixture.h"
+#include "engine/sprites/sprite.h"
+#include "engine/overlays/testing/overlay_fixture.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/tuzzle.h"

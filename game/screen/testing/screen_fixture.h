@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/serial_sprite.h"
-#include "engine/sprite.h"
+#include "engine/sprites/serial_sprite.h"
+#include "engine/sprites/sprite.h"
 #include "framework/graphics/dd_image.h"
 #include "game/app/overlays.h"
 #include "game/pieces/balloon.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/serial_sprite.h"
+#include "engine/sprites/serial_sprite.h"
 #include "foundation/files/memory_file.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/time/engine_update_counter.h"

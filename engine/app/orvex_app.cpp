@@ -1,0 +1,276 @@
+#include "engine/app/orvex_app.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/overlays/kr_overlay.h"
+#include "engine/sprites/sprite.h"
+#include "foundation/time/engine_update_counter.h"
+#include "framework/app/widget_manager.h"
+#include "framework/graphics/dd_interface.h"
+#include "platform/foreground.h"
+#include "platform/last_error.h"
+#include "platform/window.h"
+#include "sound/sound_handle.h"
+
+namespace {
+
+KrOrvexApp* g_engine_app = nullptr;
+// Engine applications initialised so far in this process.
+std::uint32_t g_engine_apps_initialised = 0;
+
+}  // namespace
+
+int ExitCodeAfterRun(std::uint32_t lastError, bool crashed, bool loadingCancelled) {
+    if (loadingCancelled) return static_cast<int>(platform::ERROR_CANCELLED);
+    if (crashed) return lastError != 0 ? static_cast<int>(lastError) : static_cast<int>(platform::ERROR_GEN_FAILURE);
+    return 0;
+}
+
+std::string FormatTraceLine(int ms, const std::string& text) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%8d", ms);
+    return std::string(number) + "-" + text;
+}
+
+KrOrvexApp::KrOrvexApp(const char* title)
+    : KrSoundEnabledApp(title),
+      joystickDirectionKeys{0x250000, 0x270000, 0x260000, 0x280000} {
+    g_engine_app = this;
+    SetEngineHost(this);
+    SetWidgetHost(this);
+}
+
+KrOrvexApp::~KrOrvexApp() {
+    suspendedButtonSets.clear();
+    registeredButtons.clear();
+    pressedButton = nullptr;
+    if (urlProcess != nullptr) {
+        platform::CloseHandle(urlProcess);
+        urlProcess = nullptr;
+    }
+    if (currentWidget_ != nullptr && widgetManager) widgetManager->RemoveWidget(currentWidget_);
+    currentWidget_ = nullptr;
+    defaultWidget_.reset();
+    SetEngineHost(nullptr);
+    if (GetWidgetHost() == this) SetWidgetHost(nullptr);
+    if (g_engine_app == this) g_engine_app = nullptr;
+}
+
+KrOrvexApp* KrOrvexApp::Instance() { return g_engine_app; }
+
+std::uint32_t KrOrvexApp::ApplicationsInitialised() { return g_engine_apps_initialised; }
+
+// ---- Start, run and shutdown.
+
+int KrOrvexApp::InitKrApp() {
+    privateMessage = kPrivateMessageBase + g_engine_apps_initialised++;
+    if (!VideoSetup()) return 0;
+    EnumerateAudioDrivers();
+    CreateSoundDeviceOnMainWindow();  // without a device the game runs silent
+    gameArea_ = KrRect{0, 0, ScreenWidth(), ScreenHeight()};
+    return 1;
+}
+
+int KrOrvexApp::Run() {
+    PyxaAppBase::Start();
+    return ExitCode();
+}
+
+int KrOrvexApp::ExitCode() const {
+    // Only a close during loading cancels; an ordinary close also sets
+    // closedByUser, and ends the run normally.
+    return ExitCodeAfterRun(platform::GetLastError(), crashed, loadingCancelled.load());
+}
+
+void KrOrvexApp::ShutdownKrApp() {
+    if (urlProcess != nullptr) {
+        platform::CloseHandle(urlProcess);
+        urlProcess = nullptr;
+    }
+    if (currentWidget_ != nullptr) SetCurrentWidget(nullptr);
+    KrSoundEnabledApp::Shutdown();
+    ReleaseJoystick();
+    KrOverlay::DropAllImages();
+}
+
+// ---- Screen and areas.
+
+bool KrOrvexApp::IsDisplayInitialised() const { return display != nullptr && display->IsInitialised(); }
+
+int KrOrvexApp::ScreenWidth() const { return IsDisplayInitialised() ? AppWidth() : 640; }
+
+int KrOrvexApp::ScreenHeight() const { return IsDisplayInitialised() ? AppHeight() : 480; }
+
+KrRect KrOrvexApp::GameArea() const { return IsDisplayInitialised() ? gameArea_ : KrRect{0, 0, 640, 480}; }
+
+KrRect KrOrvexApp::VisibleArea() const { return IsDisplayInitialised() ? visibleArea_ : KrRect{0, 0, 640, 480}; }
+
+void KrOrvexApp::SetVisibleArea(const KrRect& area) {
+    const KrRect game = gameArea_;
+    visibleArea_ = KrRect{std::max(area.left, game.left), std::max(area.top, game.top),
+                          std::min(area.right, game.right), std::min(area.bottom, game.bottom)};
+}
+
+std::string KrOrvexApp::RootDir() const { return std::string(const_cast<KrOrvexApp*>(this)->GetRootDir()); }
+
+// ---- Widgets.
+
+bool KrOrvexApp::SetCurrentWidget(Pyxa::Widget* widget) {
+    if (currentWidget_ != nullptr) widgetManager->RemoveWidget(currentWidget_);
+    currentWidget_ = widget;
+    if (widget != nullptr) {
+        widgetManager->AddWidget(widget);
+        widgetManager->SetFocus(widget);
+    }
+    return true;
+}
+
+KrOrvexWidget* KrOrvexApp::GetDefaultWidget() {
+    if (!defaultWidget_) {
+        defaultWidget_ = std::make_unique<KrOrvexWidget>();
+        defaultWidget_->Resize(0, 0, ScreenWidth(), ScreenHeight());
+    }
+    return defaultWidget_.get();
+}
+
+// ---- The engine frame.
+
+void KrOrvexApp::RunEngineFrame(KrOrvexWidget& widget) {
+    if (!loaderFinished) return;
+    if (foregroundPollCounter_ == 0) ForegroundPoll();
+    if (++foregroundPollCounter_ >= kForegroundPollPeriod) foregroundPollCounter_ = 0;
+    EngineTick();
+    widget.Tick();
+    OnUpdate();
+    widget.DirtySelf();
+}
+
+void KrOrvexApp::ForegroundPoll() {
+    const int now = mainWindow != 0 && platform::Windows().ActiveWindow() == mainWindow ? 1 : 0;
+    if (now == foregroundState) return;
+    foregroundState = now;
+    if (now == 1) {
+        // Resets the sound layer into the foreground state and reports
+        // leaving, then entering, the foreground.
+        OnFocusLost();
+        OnFocusGained();
+    } else {
+        OnForegroundChanged(false);
+    }
+}
+
+void KrOrvexApp::EngineTick() {
+    if (!tickGapTimer_) {
+        tickGapTimer_.emplace();
+        tickGapThreshold_ = 10000 / std::max<std::uint32_t>(updateRate, 1);
+    } else if (tickGapTimer_->Elapsed() >= tickGapThreshold_) {
+        // A stall is not made up by a burst of catch-up updates.
+        ResetFrameTimer();
+    }
+    tickGapTimer_->Restart();
+    PollJoystick(0);
+    EngineUpdateCounter.fetch_add(1);
+    KrSprite::TickAll();
+    KrSprite::UpdateAttached();
+}
+
+void KrOrvexApp::RunEngineFraction(KrOrvexWidget& widget, float fraction) {
+    KrSprite::StepFractional(fraction);
+    widget.TickFraction(fraction);
+}
+
+void KrOrvexApp::DrawEngineOverlays(Pyxa::Graphics& g) {
+    KrOverlay::StepScreenShake();
+    KrOverlay::DrawAll(g);
+}
+
+// ---- Focus, loading, screen modes and closing.
+
+void KrOrvexApp::SetSoundForeground(bool foreground) {
+    platform::SetForegroundWindow(foreground ? GetMainWindow() : nullptr);
+}
+
+void KrOrvexApp::OnFocusGained() {
+    SetSoundForeground(true);
+    if (loaderFinished) SoundHandle::OnFocusChange(true);
+    foregroundState = 1;
+    OnForegroundChanged(true);
+}
+
+void KrOrvexApp::OnFocusLost() {
+    SetSoundForeground(false);
+    if (loaderFinished) SoundHandle::OnFocusChange(false);
+    foregroundState = 0;
+    OnForegroundChanged(false);
+}
+
+void KrOrvexApp::OnLoaderFinished() {
+    if (mainWindow != 0 && platform::Windows().ActiveWindow() == mainWindow) {
+        SetSoundForeground(true);
+        SoundHandle::OnFocusChange(true);
+    }
+    OnLoadingThreadCompleted();
+}
+
+bool KrOrvexApp::OpenFrameworkKey(KrReg& key) { return KrReg::OpenSub(kFrameworkSubKey, GetWriteKey(), key); }
+
+void KrOrvexApp::ScreenModeChanged() {
+    KrReg key;
+    if (OpenFrameworkKey(key)) key.WriteDword(windowed ? 0u : 1u, "ScreenMode");
+    ResetFrameTimer();
+}
+
+void KrOrvexApp::Quit() {
+    if (mainWindow != 0) platform::Windows().PostMessage(mainWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+}
+
+bool KrOrvexApp::OnCloseRequested() {
+    if (loaderStarted && !loaderFinished) {
+        // Loading ends early; the run then reports the cancellation.
+        closedByUser = true;
+        loadingCancelled = true;
+        return false;
+    }
+    if (!CanClose()) return false;
+    SilenceAll();
+    OnQuit();
+    return true;
+}
+
+// ---- Diagnostics and trace.
+
+void KrOrvexApp::AppendDiagnostics(std::string& text) {
+    // The report must be readable: the pointer shows again.
+    platform::WindowSystem& windows = platform::Windows();
+    windows.SetCursor(windows.LoadCursor(platform::IDC_ARROW));
+    systemCursorVisible = true;
+    text += GetCrashDiagnostics();
+}
+
+std::string KrOrvexApp::GetCrashDiagnostics() {
+    std::string text = "Video driver: " + DisplayDeviceDescription() + "\n";
+    KrSoundEnabledApp::AppendDiagnostics(text);
+    return text;
+}
+
+void KrOrvexApp::DebugTrace(const char* format, ...) {
+    if (TraceFlag().load() == 0) return;
+    va_list args;
+    va_start(args, format);
+    std::string text;
+    KrString::FormatV(text, format, args);
+    va_end(args);
+    int ms = 0;
+    {
+        std::lock_guard<std::mutex> guard(traceLock_);
+        if (!traceTimer_) {
+            traceTimer_.emplace(true);
+        } else {
+            ms = traceTimer_->IsPaused() ? 0 : static_cast<int>(traceTimer_->Elapsed());
+        }
+        traceTimer_->Restart();
+    }
+    KrWinApp::DebugTrace("%s", FormatTraceLine(ms, text).c_str());
+}
