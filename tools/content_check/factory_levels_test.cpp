@@ -102,16 +102,19 @@ TEST_F(FactoryLevelsTest, EveryLevelIsWonAtAPersonsPaceAndTheWindowsGrowHarder) 
     const int needed = seeds >= 3 ? seeds - 1 : seeds;
 
     std::printf("factory check: one move per %.1f s, %d seed(s)\n", content_check::kUpdatesPerMove / 125.0, seeds);
-    std::printf("level  won  share  moves\n");
+    std::printf("level  won  share  moves  reached\n");
     std::vector<LevelResult> results;
     for (const int level : levels) {
         LevelResult result{level, {}};
-        std::string marks;
+        std::string marks, reached;
         for (int s = 0; s < seeds; ++s) {
-            result.runs.push_back(content_check::PlayFactoryLevel(Game(), level, 1000u + 7919u * static_cast<unsigned>(s)));
-            marks += result.runs.back().won ? '+' : '-';
+            const FactoryRun run = content_check::PlayFactoryLevel(Game(), level, 1000u + 7919u * static_cast<unsigned>(s));
+            result.runs.push_back(run);
+            marks += run.won ? '+' : '-';
+            reached += " " + std::to_string(run.progress) + "/" + std::to_string(run.required);
         }
-        std::printf("%5d  %-3s  %4.0f%%  %5.1f\n", level, marks.c_str(), 100 * result.Share(), result.Moves());
+        std::printf("%5d  %-3s  %4.0f%%  %5.1f %s\n", level, marks.c_str(), 100 * result.Share(), result.Moves(),
+                    reached.c_str());
         std::fflush(stdout);
         EXPECT_GE(result.Won(), needed) << "factory level " << level << " is won in " << result.Won() << " of " << seeds;
         results.push_back(result);

@@ -42,10 +42,11 @@ public:
                 if (column >= 0 && column < CauldraGrid::kColumns) target_[static_cast<std::size_t>(column)] = true;
             }
         for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-            bool sunshine = false;
+            int sunshine = kNone;
             for (int row = 0; row < CauldraGrid::kRows; ++row) {
-                underSunshine_[Index(column, row)] = sunshine;
-                sunshine |= IsSunshine(grid_.GetCell(column, row));
+                under_[Index(column, row)] = sunshine;
+                GameItem* item = grid_.GetCell(column, row);
+                if (IsSunshine(item)) sunshine = item->WantsToAct() ? kUnlit : kLit;
             }
         }
     }
@@ -57,8 +58,14 @@ public:
         int score = amount + 3 * merges;
         if (goal_ == MergeRules::kGetChains && merges + 1 >= playing_.m_GoalParam) score += 400;
         if (goal_ == MergeRules::kGetPoints) score += 10 * merges * merges;
-        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-            if (underSunshine_[Index(chain[i].column, chain[i].row)]) score += playing_.factorySubType == kSunshineLevel ? 120 : 5;
+        // A lit sunshine that reaches the floor is delivered (an unlit one
+        // takes one away, but it eats its way down anyway): empty the cells
+        // under sunshines, the lit ones first.
+        if (playing_.factorySubType == kSunshineLevel)
+            for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+                const int above = under_[Index(chain[i].column, chain[i].row)];
+                score += above == kLit ? 150 : above == kUnlit ? 120 : 0;
+            }
         if (rule_ != LineBonus::GoalRule::kPlain) score += 500 * LineBonuses(chain);
         if (amount >= grid_.tuzzle_merges) score += FullTuzzleWorth(chain.back());
         return score;
@@ -87,7 +94,8 @@ private:
         for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
             GameItem* item = grid_.GetCell(at.column, row);
             if (Live(item) && item->IsRockon()) worth += goal_ == MergeRules::kKillRockons ? 400 : 40;
-            if (IsSunshine(item) && item->WantsToAct()) worth += 150;
+            // The first hit lights a sunshine, the second ends it.
+            if (IsSunshine(item)) worth += item->WantsToAct() ? 400 : -600;
         }
         if (goal_ == MergeRules::kHitTargets && target_[static_cast<std::size_t>(at.column)]) worth += 800;
         if (playing_.factorySubType == kSwitchLevel) {
@@ -110,7 +118,9 @@ private:
     int goal_ = -1;
     LineBonus::GoalRule rule_ = LineBonus::GoalRule::kPlain;
     std::array<bool, CauldraGrid::kColumns> target_{};
-    std::array<bool, CauldraGrid::kCells> underSunshine_{};
+    // The nearest sunshine above each cell.
+    static constexpr int kNone = 0, kUnlit = 1, kLit = 2;
+    std::array<int, CauldraGrid::kCells> under_{};
 };
 
 struct Search {
@@ -194,6 +204,17 @@ FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned
     }
     run.won = reached();
     run.moves = player.MovesPlayed();
+    if (playing.factorySubType == kSunshineLevel) {
+        run.progress = playing.sunshineCounter;
+        run.required = playing.sunshineTarget;
+    } else if (playing.factorySubType == kGoalLevel) {
+        run.progress = playing.m_GoalProgress;
+        run.required = playing.m_GoalTarget;
+    } else {
+        run.required = LevelEndRules::kSwitchColumns;
+        for (int c = 0; c < LevelEndRules::kSwitchColumns; ++c)
+            run.progress += LevelEndRules::SwitchStateAt(playing.switchWord, c) == LevelEndRules::kLocked ? 1 : 0;
+    }
     const int total = std::max(playing.m_Timer.total, 1);
     if (run.won) run.timeShare = static_cast<double>(total - playing.m_Timer.remaining) / total;
     game.StartAtTitle();

@@ -36,6 +36,10 @@ struct FactoryRun {
     // (1 when lost).
     double timeShare = 1;
     int moves = 0;
+    // How far the goal came at the end: sunshine delivered, goal count or
+    // switches locked.
+    int progress = 0;
+    int required = 0;
 };
 
 // A person's pace: one move every 2.5 seconds of game time.
