@@ -149,12 +149,15 @@ bool KrTiledOverlay::StepAnimation() {
     return true;
 }
 
-void KrTiledOverlay::Draw(Pyxa::Graphics& g) {
+void KrTiledOverlay::Advance() {
     const bool wasAnimating = animating_;
-    if (StepAnimation()) {
-        if (length_ > 0) SetTile(EntryAt(position_));
-        if (wasAnimating && !animating_) OnAnimationEnd();
-    }
+    if (!StepAnimation()) return;
+    if (length_ > 0) SetTile(EntryAt(position_));
+    if (wasAnimating && !animating_) OnAnimationEnd();
+}
+
+void KrTiledOverlay::Draw(Pyxa::Graphics& g) {
+    Advance();
     KrOverlay::Draw(g);
 }
 

@@ -68,6 +68,10 @@ public:
     // position 0 only).  Starts forward from position, once or looping,
     // with the timer restarted, and shows that entry's tile.
     bool Play(int position, bool playOnce);
+    // What a draw does first: the animation steps by the updates due and
+    // the entry's tile is shown (OnAnimationEnd when a run ends).  For an
+    // owner whose rules read the animation between draws.
+    void Advance();
     // The frame delay of a duration in milliseconds at 125 updates a second.
     static std::uint32_t UpdatesForMilliseconds(std::uint32_t milliseconds) { return 125u * milliseconds / 1000u; }
 

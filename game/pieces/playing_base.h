@@ -74,6 +74,9 @@ public:
     virtual void SpawnExcessGlorpBall(int index) = 0;
     // The factory goal popup for the item's cell, when the goal asks for it.
     virtual void ShowPopupImage(GameItem& item) = 0;
+    // A full tuzzle's glorp reached the funnel of the column: every live
+    // target bonus over that column is hit (each reported as ShowPopupImage).
+    virtual void HitTargets(int column) = 0;
     // The move under way ends (chain counted, pending drops released).
     virtual void EndMove() = 0;
     // The level timer gains seconds x 125 updates, with a time popup at (x, y).

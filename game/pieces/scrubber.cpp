@@ -325,6 +325,7 @@ void DownScrubber::Finish() {
         slider->Setup(m_.colour, m_.column, m_.slot);
         Pieces::AppendObject(std::move(slider));
         PlayAt(kFunnelSound, 0);
+        if (playing != nullptr && !InTutorial()) playing->HitTargets(m_.column);
     }
     dead = true;
 }

@@ -111,6 +111,7 @@ public:
     void AddCoins(int coins, int kind) override;
     void SpawnExcessGlorpBall(int index) override;
     void ShowPopupImage(GameItem& item) override;
+    void HitTargets(int column) override;
     void EndMove() override;
     void AddTime(int seconds, int x, int y) override;
     bool SerializeGame(SaveStream stream) override;
@@ -419,6 +420,9 @@ private:
     void LevelRuleSteps();
     void TargetBonusStep();
     void RemoveTargetBonuses();
+    // A target over the column is hit: the HIT_TARGETS goal steps, the
+    // target (or, with one target at a time, every target) ends.
+    void HitTarget(int column);
     void DropFeederStep();
     void GameOverStep();
     void HideGameOverOverlays();

@@ -104,6 +104,7 @@ void Playing::UpdateFactoryRules() {
     if (PlayingUtils::StepCountdown(hold)) return;
     if (hold.on) {
         ShowCursorFrame(0);
+        if (SwitchLook(*this) != nullptr) SwitchLook(*this)->SettleThrows();
         if (!LevelEndRules::AllSwitchesAtLeast(switchWord, LevelEndRules::kArmed) && m_SwitchArming == 0) {
             m_SwitchArming = 1;
             const int column = LevelEndRules::FirstColumnInState(switchWord, RandomColumn(), LevelEndRules::kIdle);

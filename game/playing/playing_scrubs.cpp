@@ -104,8 +104,17 @@ void Playing::ShakeCauldra(float strength, SoundHandle* sound) {
 }
 
 // A target in the item's column has been hit.
-void Playing::ShowPopupImage(GameItem& item) {
-    const int column = item.column;
+void Playing::ShowPopupImage(GameItem& item) { HitTarget(item.column); }
+
+void Playing::HitTargets(int column) {
+    const auto over = [column](GameSprite* s) {
+        return s != nullptr && !s->dead && s->IsTargetBonus() && static_cast<TargetBonus*>(s)->block.column == column;
+    };
+    const auto hits = std::count_if(TheApp().m_ObjectList.begin(), TheApp().m_ObjectList.end(), over);
+    for (std::ptrdiff_t i = 0; i < hits; ++i) HitTarget(column);
+}
+
+void Playing::HitTarget(int column) {
     if (column < 0 || column >= CauldraGrid::kColumns) return;
     TuzzlesBase& app = TheApp();
     if (IsGoalLevel(MergeRules::kHitTargets)) {

@@ -457,6 +457,21 @@ void FactorySwitchBaseCauldra::Update() {
     }
 }
 
+void FactorySwitchBaseCauldra::SettleThrow(int column) {
+    KrTiledOverlay* sw = Switch(column);
+    if (sw == nullptr || ColumnState(column) != kArmed) return;
+    if (sw->GetCurrentTile() != 0 && !sw->IsAnimating()) SetColumnState(column, kThrown);
+}
+
+void FactorySwitchBaseCauldra::SettleThrows() {
+    for (int c = 0; c < kColumns; ++c) {
+        KrTiledOverlay* sw = Switch(c);
+        if (sw == nullptr || ColumnState(c) != kArmed) continue;
+        sw->Advance();
+        SettleThrow(c);
+    }
+}
+
 void FactorySwitchBaseCauldra::DrawSwitches(Pyxa::Graphics& g) {
     for (int c = 0; c < kColumns; ++c) {
         KrTiledOverlay* sw = Switch(c);
@@ -464,7 +479,7 @@ void FactorySwitchBaseCauldra::DrawSwitches(Pyxa::Graphics& g) {
         const std::uint32_t state = ColumnState(c);
         sw->Draw(g);
         if (state == kArmed) {
-            if (ColumnState(c) == kArmed && sw->GetCurrentTile() != 0 && !sw->IsAnimating()) SetColumnState(c, kThrown);
+            SettleThrow(c);
         } else if (state == kThrown || state == kLocked) {
             KrOverlay* lock = Lock(c);
             if (lock != nullptr && ((lock->GetTint() >> 24) & 0xFFu) * 100 / 255 > 0) lock->Draw(g);

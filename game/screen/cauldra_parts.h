@@ -223,6 +223,11 @@ public:
     void Rattle(int column) { rattleTimers[Index(column)] = kRattleUpdates; }
     // One update of the three countdown arrays.
     void Update();
+    // An armed switch whose throw has played out becomes thrown.  The draw
+    // of the switches does this; the switch rules call it too before they
+    // look for a thrown switch, so that a draw skipped under load loses no
+    // step of the cycle.
+    void SettleThrows();
     // The 72 bytes; loading first sets each switch's look from the switch word.
     bool Serialize(SaveStream stream);
 
@@ -247,6 +252,7 @@ private:
     static std::size_t Index(int column) { return static_cast<std::size_t>(column < 0 ? 0 : (column > 5 ? 5 : column)); }
     void RestSwitch(int column);
     void DrawSwitches(Pyxa::Graphics& g);
+    void SettleThrow(int column);
     KrPoint SwitchCentre(int column) const;
     Overlays* bank_ = nullptr;
     int sparkDx_ = -1, sparkDy_ = -1;

@@ -15,6 +15,7 @@
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
+#include "game/frontend/factory_intro_state.h"
 #include "game/pieces/stacker.h"
 #include "game/screen/glorp_fader.h"
 #include "platform/clock.h"
@@ -219,6 +220,7 @@ void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prep
 int GameHarness::State() const { return app_ ? app_->CurrentStateIndex() : -1; }
 
 void GameHarness::StartAtTitle() {
+    DrawEvery(0);
     dialogAnswers_.clear();
     dialogWaited_ = 0;
     boxesMark_ = env_->boxes.Shown().size();
@@ -259,7 +261,11 @@ Playing& GameHarness::StartMode(int type, int level, bool expert) {
     if (State() == kPlayingState) app_->SwitchToState(kIntroState);
     app_->ResetGameSession(type, expert);
     Stacker::StackCount() = 0;  // a new game's side stack is empty
-    if (type == kFactoryGame) app_->m_Game.pick = 72;
+    // The factory map starts a level of the kind it names for the level.
+    if (type == kFactoryGame) {
+        app_->m_Game.pick = 72;
+        playing.factorySubType = FactoryIntroState::KindOf(level);
+    }
     app_->m_Game.level = level;
     playing.gameType = type;
     app_->SwitchToState(kPlayingState);
@@ -277,7 +283,24 @@ void GameHarness::Step(int n) {
         app_->ReplayQueuedMessages();
         if (app_->shutDown) break;
         app_->RunUpdateStep();
+        if (drawEvery_ > 0 && ++sinceDraw_ >= drawEvery_) {
+            sinceDraw_ = 0;
+            Pyxa::Graphics g(drawImage_.get());
+            if (Pyxa::Widget* widget = app_->CurrentWidget()) widget->Draw(g);
+        }
     }
+}
+
+void GameHarness::DrawEvery(int updates) {
+    drawEvery_ = std::max(updates, 0);
+    sinceDraw_ = 0;
+    if (drawEvery_ == 0) {
+        drawImage_.reset();
+        return;
+    }
+    if (drawImage_ != nullptr) return;
+    drawImage_ = std::make_unique<Pyxa::MemoryImage>(nullptr);
+    drawImage_->Create(app_->ScreenWidth(), app_->ScreenHeight());
 }
 
 bool GameHarness::StepUntil(const std::function<bool()>& done, int maxUpdates) {

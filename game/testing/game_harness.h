@@ -59,6 +59,7 @@
 
 namespace Pyxa {
 class DDInterface;
+class MemoryImage;
 }
 
 namespace game_testing {
@@ -135,7 +136,8 @@ public:
     // Starts a game of the type (GameType) at a level on the in-game
     // screen, as the town will: the session reset for the type (Expert as
     // given; the puzzle count in Puzzle, 72 factory levels in Factory), the
-    // level set, the in-game screen told the type, then the switch to it
+    // level set, the in-game screen told the type (and in Factory the kind
+    // the factory map names for the level), then the switch to it
     // (no wipe), which starts the level.  The in-game screen.
     Playing& StartMode(int type, int level = 1, bool expert = false);
     // The in-game screen (state 3).
@@ -155,6 +157,11 @@ public:
     // ---- Drawing.
     // The current screen drawn into a memory image of the screen's size.
     Frame DrawFrame();
+    // From now on the screen is drawn after every n updates of Step, as the
+    // game's loop draws between its bursts of updates (a burst is up to ten
+    // updates when the machine is slow); 0, the default, never draws.
+    // StartAtTitle sets it back to 0.
+    void DrawEvery(int updates);
 
     // ---- Input, at logical (screen) positions; each ends with one update.
     void MouseMove(int x, int y);
@@ -206,6 +213,9 @@ private:
     int dialogWaited_ = 0;
     int dialogsAnswered_ = 0;
     std::size_t boxesMark_ = 0;
+    int drawEvery_ = 0;
+    int sinceDraw_ = 0;
+    std::unique_ptr<Pyxa::MemoryImage> drawImage_;
 };
 
 // A base for fixtures that set process-wide engine state of their own (a

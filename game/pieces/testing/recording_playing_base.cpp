@@ -64,6 +64,7 @@ void RecordingPlayingBase::AddPoints(int base, int chainStep, bool popup, int x,
 }
 void RecordingPlayingBase::AddCoins(int coins, int kind) { Record(Line("AddCoins", {coins, kind})); }
 void RecordingPlayingBase::SpawnExcessGlorpBall(int index) { Record(Line("SpawnExcessGlorpBall", {index})); }
+void RecordingPlayingBase::HitTargets(int column) { Record(Line("HitTargets", {column})); }
 void RecordingPlayingBase::ShowPopupImage(GameItem& item) {
     Record(Line("ShowPopupImage", {item.column, item.row}));
 }

@@ -31,6 +31,7 @@ public:
     void AddCoins(int coins, int kind) override;
     void SpawnExcessGlorpBall(int index) override;
     void ShowPopupImage(GameItem& item) override;
+    void HitTargets(int column) override;
     void EndMove() override;
     void AddTime(int seconds, int x, int y) override;
     bool SerializeGame(SaveStream stream) override;

@@ -24,6 +24,7 @@ public:
     void AddCoins(int, int) override {}
     void SpawnExcessGlorpBall(int) override {}
     void ShowPopupImage(GameItem&) override {}
+    void HitTargets(int) override {}
     void EndMove() override {}
     void AddTime(int, int, int) override {}
     bool SerializeGame(SaveStream) override { return true; }

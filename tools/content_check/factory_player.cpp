@@ -1,0 +1,225 @@
+#include "tools/content_check/factory_player.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "game/app/tuzzles_base.h"
+#include "game/pieces/piece_types.h"
+#include "game/playing/level_end_rules.h"
+#include "game/playing/merge_rules.h"
+#include "game/playing/row_col_bonus.h"
+#include "game/screen/bonus_popups.h"
+#include "platform/random.h"
+
+namespace content_check {
+
+namespace {
+
+using game_testing::Chain;
+
+constexpr GridCell kAround[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+constexpr int kMaxMerges = 8;
+constexpr int kSunshineLevel = 0;
+constexpr int kGoalLevel = 1;
+constexpr int kSwitchLevel = 2;
+
+bool Live(GameItem* item) { return item != nullptr && item->IsLive(); }
+bool IsSunshine(GameItem* item) { return Live(item) && item->GetType() == PieceType::SunshineTuzzle; }
+
+// What the player weighs on the board as it stands.
+class Judge {
+public:
+    explicit Judge(Playing& playing) : playing_(playing), grid_(playing.grid) {
+        const bool goal = playing.factorySubType == kGoalLevel;
+        goal_ = goal ? playing.goalKind : -1;
+        if (goal_ == MergeRules::kRowColMini) rule_ = LineBonus::GoalRule::kRowColMini;
+        if (goal_ == MergeRules::kColMini) rule_ = LineBonus::GoalRule::kColMini;
+        if (goal_ == MergeRules::kRowColFull) rule_ = LineBonus::GoalRule::kRowColFull;
+        for (GameSprite* sprite : TheApp().m_ObjectList)
+            if (sprite != nullptr && !sprite->dead && sprite->IsTargetBonus()) {
+                const int column = static_cast<TargetBonus*>(sprite)->block.column;
+                if (column >= 0 && column < CauldraGrid::kColumns) target_[static_cast<std::size_t>(column)] = true;
+            }
+        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+            int sunshine = kNone;
+            for (int row = 0; row < CauldraGrid::kRows; ++row) {
+                under_[Index(column, row)] = sunshine;
+                GameItem* item = grid_.GetCell(column, row);
+                if (IsSunshine(item)) sunshine = item->WantsToAct() ? kUnlit : kLit;
+            }
+        }
+    }
+
+    int Score(const Chain& chain) const {
+        int amount = 0;
+        for (const GridCell c : chain) amount += grid_.GetCell(c.column, c.row)->GlorpAmount();
+        const int merges = static_cast<int>(chain.size()) - 1;
+        int score = amount + 3 * merges;
+        if (goal_ == MergeRules::kGetChains && merges + 1 >= playing_.m_GoalParam) score += 400;
+        if (goal_ == MergeRules::kGetPoints) score += 10 * merges * merges;
+        // A lit sunshine that reaches the floor is delivered (an unlit one
+        // takes one away, but it eats its way down anyway): empty the cells
+        // under sunshines, the lit ones first.
+        if (playing_.factorySubType == kSunshineLevel)
+            for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+                const int above = under_[Index(chain[i].column, chain[i].row)];
+                score += above == kLit ? 150 : above == kUnlit ? 120 : 0;
+            }
+        if (rule_ != LineBonus::GoalRule::kPlain) score += 500 * LineBonuses(chain);
+        if (amount >= grid_.tuzzle_merges) score += FullTuzzleWorth(chain.back());
+        return score;
+    }
+
+private:
+    static std::size_t Index(int column, int row) { return static_cast<std::size_t>(column * CauldraGrid::kRows + row); }
+
+    // The goal's line bonuses the chain's merges earn, each judged on the
+    // board as the drag leaves it at that merge.
+    int LineBonuses(const Chain& chain) const {
+        LineBonus::BoardView view = LineBonus::ViewOf(grid_);
+        const int colour = view.At(chain.front().column, chain.front().row);
+        int earned = 0;
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            view.Set(chain[i].column, chain[i].row, LineBonus::kEmpty);
+            view.Set(chain[i + 1].column, chain[i + 1].row, colour);
+            if (LineBonus::Decide(view, chain[i + 1].column, chain[i + 1].row, rule_).advanceGoal) ++earned;
+        }
+        return earned;
+    }
+
+    // A full tuzzle at the cell is sent down its column.
+    int FullTuzzleWorth(GridCell at) const {
+        int worth = 20 * (CauldraGrid::kRows - at.row);  // it scrubs the column below on its way
+        for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
+            GameItem* item = grid_.GetCell(at.column, row);
+            if (Live(item) && item->IsRockon()) worth += goal_ == MergeRules::kKillRockons ? 400 : 40;
+            // The first hit lights a sunshine, the second ends it.
+            if (IsSunshine(item)) worth += item->WantsToAct() ? 400 : -600;
+        }
+        if (goal_ == MergeRules::kHitTargets && target_[static_cast<std::size_t>(at.column)]) worth += 800;
+        if (playing_.factorySubType == kSwitchLevel) {
+            const int state = LevelEndRules::SwitchStateAt(playing_.switchWord, at.column);
+            if (state == LevelEndRules::kArmed) worth += 2000;
+            if (state == LevelEndRules::kLocked) worth -= 300;
+            if (state == LevelEndRules::kIdle && AnyArmed()) worth -= 100;
+        }
+        return worth;
+    }
+
+    bool AnyArmed() const {
+        for (int c = 0; c < CauldraGrid::kColumns; ++c)
+            if (LevelEndRules::SwitchStateAt(playing_.switchWord, c) == LevelEndRules::kArmed) return true;
+        return false;
+    }
+
+    Playing& playing_;
+    CauldraGrid& grid_;
+    int goal_ = -1;
+    LineBonus::GoalRule rule_ = LineBonus::GoalRule::kPlain;
+    std::array<bool, CauldraGrid::kColumns> target_{};
+    // The nearest sunshine above each cell.
+    static constexpr int kNone = 0, kUnlit = 1, kLit = 2;
+    std::array<int, CauldraGrid::kCells> under_{};
+};
+
+struct Search {
+    CauldraGrid& grid;
+    const Judge& judge;
+    Chain best;
+    int bestScore = -1000000;
+
+    void Extend(Chain& chain, int depth) {
+        if (chain.size() >= 2) {
+            const int score = judge.Score(chain);
+            if (score > bestScore) {
+                bestScore = score;
+                best = chain;
+            }
+        }
+        if (depth == 0) return;
+        const GridCell at = chain.back();
+        GameItem* mover = grid.GetCell(at.column, at.row);
+        for (const GridCell d : kAround) {
+            const GridCell next{at.column + d.column, at.row + d.row};
+            if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
+            GameItem* other = grid.GetCell(next.column, next.row);
+            if (!Live(other) || !other->IsTuzzle() || !other->CanMergeWith(mover)) continue;
+            chain.push_back(next);
+            Extend(chain, depth - 1);
+            chain.pop_back();
+        }
+    }
+};
+
+}  // namespace
+
+Chain ChooseFactoryChain(Playing& playing) {
+    const Judge judge(playing);
+    Search search{playing.grid, judge, {}};
+    for (int row = CauldraGrid::kRows - 1; row >= 0; --row)
+        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+            GameItem* item = playing.grid.GetCell(column, row);
+            if (!Live(item) || !item->IsTuzzle()) continue;
+            Chain chain{{column, row}};
+            search.Extend(chain, kMaxMerges);
+        }
+    return search.best;
+}
+
+bool FactoryPlayer::DragMove() {
+    const Chain chain = ChooseFactoryChain(playing_);
+    if (chain.empty()) return false;
+    std::vector<KrPoint> points;
+    for (const GridCell cell : chain) points.push_back(game_testing::CellCentre(playing_.grid, cell));
+    game_.DragThrough(points, 8);
+    return true;
+}
+
+FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned seed) {
+    game.StartAtTitle();
+    platform::SeedRandom(seed);
+    Playing& playing = game.StartMode(kFactoryGame, level);
+    game.DrawEvery(kUpdatesPerFrame);
+    FactoryRun run;
+    if (!game.StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.m_Timer.running; }, 5000)) {
+        game.StartAtTitle();
+        return run;
+    }
+    FactoryPlayer player(game, playing);
+    const auto reached = [&] { return playing.countdowns[Playing::kLevelEndWait].value > 0; };
+    const auto over = [&] {
+        return TheApp().m_Game.gameOver || playing.playSubstate != Playing::kPlaying || game.State() != kPlayingState;
+    };
+    // The clock stands still during the switch holds: a generous bound.
+    const int bound = 3 * playing.m_Timer.total + 125 * 60;
+    const int start = game.App().updates;
+    int lastMove = start - kUpdatesPerMove;
+    while (!reached() && !over() && game.App().updates - start < bound) {
+        if (game.App().updates - lastMove >= kUpdatesPerMove && playing.CanAcceptInput()) {
+            lastMove = game.App().updates;
+            if (player.PlayMove(1)) continue;
+        }
+        game.Step(1);
+    }
+    run.won = reached();
+    run.moves = player.MovesPlayed();
+    if (playing.factorySubType == kSunshineLevel) {
+        run.progress = playing.sunshineCounter;
+        run.required = playing.sunshineTarget;
+    } else if (playing.factorySubType == kGoalLevel) {
+        run.progress = playing.m_GoalProgress;
+        run.required = playing.m_GoalTarget;
+    } else {
+        run.required = LevelEndRules::kSwitchColumns;
+        for (int c = 0; c < LevelEndRules::kSwitchColumns; ++c)
+            run.progress += LevelEndRules::SwitchStateAt(playing.switchWord, c) == LevelEndRules::kLocked ? 1 : 0;
+    }
+    const int total = std::max(playing.m_Timer.total, 1);
+    if (run.won) run.timeShare = static_cast<double>(total - playing.m_Timer.remaining) / total;
+    game.StartAtTitle();
+    platform::SeedRandom(1);
+    return run;
+}
+
+}  // namespace content_check
