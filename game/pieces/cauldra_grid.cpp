@@ -363,7 +363,7 @@ bool CauldraGrid::AnyMergePossible() const {
 
 bool CauldraGrid::CellHasMerge(GridCell cell) const {
     GameItem* item = ItemAt(cell);
-    if (item == nullptr) return false;
+    if (item == nullptr || !item->IsDraggable()) return false;
     static constexpr GridCell kAround[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     for (const GridCell d : kAround) {
         GameItem* neighbour = GetCell(cell.column + d.column, cell.row + d.row);

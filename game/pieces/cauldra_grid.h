@@ -126,6 +126,8 @@ public:
     // Every tuzzle clears its after-move flag, or its after-settle flag.
     void ClearTuzzleFlagsAfterMove();
     void ClearTuzzleFlagsAfterSettle();
+    // Whether a player has a move: some cell's item can be picked up
+    // (IsDraggable) and a neighbour accepts it (CanMergeWith).
     bool AnyMergePossible() const;
     bool CellHasMerge(GridCell cell) const;
 

@@ -51,6 +51,10 @@ void GlorpmassTuzzle::Trigger(Tuzzle* partner) {
     Release(false);
 }
 
+bool GlorpmassTuzzle::CanMergeWith(GameItem* other) {
+    return GameItem::CanMergeWith(other) && other->GetType() == PieceType::Tuzzle;
+}
+
 bool GlorpmassTuzzle::Kill(int reason) {
     Release(reason == 2);
     return false;

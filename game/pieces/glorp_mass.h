@@ -1,6 +1,8 @@
 #pragma once
 // GlorpmassTuzzle: a special made of glorp.  It cannot be dragged and merges
-// by the ordinary item rule.  Triggered or killed, it spins, shrinks and
+// by the ordinary item rule, with a tuzzle only: the exploding and the
+// colour-blast tuzzle merge with nothing but a tuzzle, so one dragged onto a
+// glorp mass is refused like any other non-merge.  Triggered or killed, it spins, shrinks and
 // vanishes over 80 updates and lets out a sprayer: an invisible sprite that
 // sprays glorp into the eight cells around it in a shuffled order (one cell
 // every second update from update 22 to 36), feeding the tuzzles there; a
@@ -68,6 +70,8 @@ public:
     GlorpmassTuzzle();
 
     void Trigger(Tuzzle* partner) override;
+    // The ordinary item rule, and the partner is a tuzzle.
+    bool CanMergeWith(GameItem* other) override;
     // Lets the sprayer out (feeding twice for an ordinary blow) and shrinks;
     // false: the item lives on while it shrinks.
     bool Kill(int reason) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/playing/playing.h"
+#include "game/playing/testing/board_layout.h"
 #include "game/testing/game_harness.h"
 
 namespace {
@@ -37,6 +38,25 @@ TEST_F(GameOverGameTest, StackOfSixEndsTheGameAndTheDoneButtonLeadsOn) {
     // A score of 0 enters no table, so the title follows.
     Game().TypeChar(27);
     EXPECT_EQ(Game().State(), kIntroState);
+}
+
+// Karma is out of moves when no piece a player can pick up has a neighbour
+// that takes it: a glorp mass among coins is no move, a tuzzle beside it is.
+TEST_F(GameOverGameTest, KarmaRunsOutOfMovesWhenNoPieceCanBePickedUpAndMerged) {
+    struct Case {
+        const char* middleRow;
+        bool over;
+    };
+    for (const Case k : {Case{"$$G$$$", true}, Case{"$$G0$$", false}}) {
+        SCOPED_TRACE(k.middleRow);
+        Playing& playing = Game().StartMode(kKarmaGame);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+        ASSERT_NO_FATAL_FAILURE(playing_testing::LayOutBoard(
+            Game(), playing, {"$$$$$$", "$$$$$$", k.middleRow, "$$$$$$", "$$$$$$", "$$$$$$"}));
+        EXPECT_EQ(Game().StepUntil([&] { return App().m_Game.gameOver; }, 600), k.over);
+        Game().StartAtTitle();
+        App().m_Game.Reset();
+    }
 }
 
 }  // namespace

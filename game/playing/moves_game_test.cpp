@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/app/widget_manager.h"
 #include "game/app/tuzzles_base.h"
+#include "game/pieces/glorp_mass.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/rockon_kinds.h"
 #include "game/pieces/tuzzle.h"
@@ -38,6 +40,40 @@ protected:
     Tuzzle* TuzzleAt(int column, int row) {
         GameItem* item = playing_->grid.GetCell(column, row);
         return item != nullptr && item->IsTuzzle() ? dynamic_cast<Tuzzle*>(item) : nullptr;
+    }
+    // Presses the left button on a cell's piece and pulls the pointer right
+    // along the row in 10-pixel steps, one update each, to another cell's
+    // centre (or 10 pixels within the same cell); the button stays down.
+    void PressAndPull(GridCell from, GridCell to) {
+        const KrPoint a = Centre(from.column, from.row);
+        const KrPoint b = Centre(to.column, to.row);
+        Game().MouseMove(a.x, a.y);
+        App().widgetManager->MouseDown(a.x, a.y, 1);
+        Game().Step(1);
+        for (int x = a.x + 10; x <= std::max(b.x, a.x + 10); x += 10) Game().MouseMove(x, a.y);
+    }
+    void LetGo(GridCell cell) {
+        const KrPoint at = Centre(cell.column, cell.row);
+        App().widgetManager->MouseUp(at.x, at.y, 1);
+        Game().Step(1);
+    }
+    // Every cell's live piece as type, colour, size and glorp amount.
+    std::string Board() {
+        std::string text;
+        for (int row = 0; row < CauldraGrid::kRows; ++row)
+            for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+                GameItem* item = playing_->grid.GetCell(column, row);
+                if (item == nullptr) {
+                    text += "- ";
+                    continue;
+                }
+                text += std::to_string(item->GetType());
+                if (const Tuzzle* t = TuzzleAt(column, row))
+                    text += ":" + std::to_string(t->Colour()) + "/" + std::to_string(t->Size()) + "/" +
+                            std::to_string(t->Amount());
+                text += ' ';
+            }
+        return text;
     }
 
     // Colours chosen so that no two neighbours share one.
@@ -96,6 +132,64 @@ TEST_F(MovesGameTest, ClearingAColumnDownToTheMergedPiecePaysTheFullColumnBonus)
     EXPECT_EQ(TheApp().m_Game.score - score, 10 + 2000);
     EXPECT_EQ(playing_->m_MoveCoins, 10);
 }
+
+TEST_F(MovesGameTest, TheColumnBonusSweepHoldsTheBoardUntilItHasRun) {
+    LayOut({"12.456", "45.123", "12.456", "450123", "120456", "45.123"});
+    DragCells({2, 3}, {2, 4});
+    const auto sweeping = [] {
+        for (GameSprite* sprite : TheApp().m_ObjectList)
+            if (sprite->IsLive() && dynamic_cast<ColBonus*>(sprite) != nullptr) return true;
+        return false;
+    };
+    ASSERT_TRUE(sweeping());
+    // Nothing falls and nothing drops in while the sweep runs over the column.
+    int updates = 0;
+    for (; sweeping() && updates < 1000; ++updates) {
+        ASSERT_NE(TuzzleAt(2, 4), nullptr) << "after " << updates << " updates";
+        ASSERT_EQ(playing_->grid.CountEmptyCells(), 5) << "after " << updates << " updates";
+        ASSERT_FALSE(playing_->m_DropsPending) << "after " << updates << " updates";
+        Game().Step(1);
+    }
+    EXPECT_GT(updates, 100);
+    EXPECT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 1000)) << "the board settles after it";
+    EXPECT_EQ(playing_->grid.CountEmptyCells(), 0);
+}
+
+// A tuzzle dragged onto a glorp mass sets it off; the exploding and the
+// colour-blast tuzzle merge only with a tuzzle, so they are refused there and
+// nothing on the board changes.
+struct GlorpMassCase {
+    char mover;
+    bool triggers;
+};
+
+class GlorpMassMoves : public MovesGameTest, public ::testing::WithParamInterface<GlorpMassCase> {};
+
+TEST_P(GlorpMassMoves, OnlyATuzzleSetsAGlorpMassOff) {
+    const GlorpMassCase& k = GetParam();
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, std::string{k.mover} + "G1234"});
+    const std::string before = Board();
+    const std::int32_t score = TheApp().m_Game.score;
+    PressAndPull({0, 5}, {0, 5});
+    ASSERT_TRUE(playing_->moveUnderWay);
+    EXPECT_EQ(playing_->m_DraggedItem->MergeDirection(0), k.triggers) << "the arrow to the glorp mass";
+    LetGo({0, 5});
+
+    DragCells({0, 5}, {1, 5});
+    auto* mass = dynamic_cast<GlorpmassTuzzle*>(playing_->grid.GetCell(1, 5));
+    ASSERT_NE(mass, nullptr) << "the glorp mass is still there";
+    EXPECT_EQ(mass->shrinkCountdown != 0, k.triggers);
+    if (k.triggers) return;
+    EXPECT_FALSE(playing_->moveUnderWay);
+    EXPECT_EQ(TheApp().m_Game.score, score);
+    EXPECT_EQ(playing_->chainCount, 0);
+    Game().Step(30);
+    EXPECT_EQ(Board(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, GlorpMassMoves,
+                         ::testing::Values(GlorpMassCase{'0', true}, GlorpMassCase{'X', false},
+                                           GlorpMassCase{'C', false}));
 
 TEST_F(MovesGameTest, APressOnAnEmptyCellStartsNoMove) {
     LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, ".00412"});
@@ -251,12 +345,8 @@ TEST_F(MovesGameTest, InPuzzleModeEveryPickUpRecordsTheBoardAndAMoveThatMergedNo
 TEST_F(MovesGameTest, ARightClickDuringAMoveTakesBackItsMergesAndPoints) {
     LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "000412"});
     const std::int32_t score = TheApp().m_Game.score;
-    const KrPoint from = Centre(0, 5);
+    PressAndPull({0, 5}, {2, 5});
     const KrPoint to = Centre(2, 5);
-    Game().MouseMove(from.x, from.y);
-    App().widgetManager->MouseDown(from.x, from.y, 1);
-    Game().Step(1);
-    for (int x = from.x + 10; x <= to.x; x += 10) Game().MouseMove(x, from.y);
     ASSERT_TRUE(playing_->moveUnderWay);
     ASSERT_EQ(TheApp().m_Game.score - score, 30);
 
@@ -271,6 +361,39 @@ TEST_F(MovesGameTest, ARightClickDuringAMoveTakesBackItsMergesAndPoints) {
     App().widgetManager->MouseUp(to.x, to.y, 1);
     Game().Step(1);
     EXPECT_EQ(TheApp().m_Game.score, score);
+}
+
+// A right click while a piece is held puts the board back exactly as it was
+// at the pick-up: a held special, and the glorp of grown tuzzles whose size
+// alone does not tell it.
+TEST_F(MovesGameTest, ARightClickWhileASpecialIsHeldPutsItBack) {
+    for (const char special : {'X', 'C'}) {
+        SCOPED_TRACE(special);
+        LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, std::string{special} + "12345"});
+        const std::string before = Board();
+        PressAndPull({0, 5}, {0, 5});
+        ASSERT_TRUE(playing_->moveUnderWay);
+        const KrPoint at = Centre(0, 5);
+        Game().RightClick(at.x, at.y);
+        EXPECT_FALSE(playing_->moveUnderWay);
+        EXPECT_EQ(Board(), before);
+        LetGo({0, 5});
+        Game().Step(30);
+        EXPECT_EQ(Board(), before) << "nothing fell and nothing dropped in";
+    }
+}
+
+TEST_F(MovesGameTest, ARightClickGivesGrownTuzzlesBackTheirGlorp) {
+    LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, "d01234"});
+    TuzzleAt(0, 5)->Data().amount = 7;
+    const std::string before = Board();
+    PressAndPull({0, 5}, {1, 5});
+    const KrPoint to = Centre(1, 5);
+    ASSERT_EQ(TuzzleAt(1, 5)->Amount(), 8) << "the grown tuzzle merged";
+
+    Game().RightClick(to.x, to.y);
+    EXPECT_EQ(Board(), before);
+    LetGo({1, 5});
 }
 
 }  // namespace

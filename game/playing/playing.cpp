@@ -41,7 +41,6 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     // The start countdown counts milliseconds like the other level timers.
     levelTimers[kStartTimer] = KrTickCount{true, false};
     levelTimers[kStartTimer].Restart();
-    for (DropRecord& cell : m_UndoCells) cell = DropRecord{0, 9, 0, 0};
     m_LevelText.SetLayer(31);
     for (CauldraFloor& floor : m_Floors) floor.SetLayer(31);
     Pieces::SetPlaying(this);

@@ -237,7 +237,8 @@ public:
     bool IsBoardReady();
 
     // ---- Undo (playing_undo.cpp; RestartLevel is with the pieces' calls)
-    // The score, the level score and the plain tuzzles at a pick-up.
+    // The score, the level score and the pieces a cancel can bring back (the
+    // plain tuzzles and the exploding and colour-blast tuzzles) at a pick-up.
     void SaveMoveSnapshot();
     // Puts the board, the score and the coins back as they were at the pick-up.
     void UndoMove();
@@ -329,10 +330,15 @@ public:
     std::array<KrTiledOverlay, 2> m_ButtonGlows{KrTiledOverlay{16}, KrTiledOverlay{16}};
     std::vector<PuzzleUndoRecord> m_UndoHistory;
     // The single-step undo snapshot: the score and the level score at the
-    // pick-up and one drop record per cell (column x 6 + row).
+    // pick-up and, per cell (column x 6 + row), the piece the cell gets back
+    // with a tuzzle's glorp amount (the size alone does not give it).
+    struct UndoCell {
+        DropRecord drop = kEmptyDrop;
+        std::int32_t amount = 0;
+    };
     std::int32_t m_UndoScore = 0;
     std::int32_t m_UndoLevelScore = 0;
-    std::array<DropRecord, 36> m_UndoCells{};
+    std::array<UndoCell, 36> m_UndoCells{};
 
     // The Speedy win jingle's own frequency, read once (0: not yet).
     int m_WinJingleFrequency = 0;

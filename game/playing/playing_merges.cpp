@@ -111,7 +111,10 @@ bool Playing::MergeItems(GameItem& mover, GameItem& target) {
 
 void Playing::MergeWithSpecial(GameItem& target, GameItem& mover) {
     if (mover.IsSlidingSpecial()) {
-        SpecialTakesOver(mover, AsTuzzle(target));
+        // It takes over a tuzzle only; no other piece is ever lost to it.
+        Tuzzle* tuzzle = AsTuzzle(target);
+        if (tuzzle == nullptr) return;
+        SpecialTakesOver(mover, tuzzle);
         target.dead = true;
     } else if (Tuzzle* tuzzle = AsTuzzle(mover)) {
         // The tuzzle slides into the special, which then goes off with it.

@@ -6,21 +6,43 @@
 #include "game/playing/playing.h"
 #include "game/playing/playing_utils.h"
 
+namespace {
+
+// What a cell gets back on a cancel: its plain tuzzle, with the glorp amount,
+// or its exploding or colour-blast tuzzle, the two specials a player can
+// pick up.  Every other piece stays where it is during a move.
+Playing::UndoCell UndoCellOf(GameItem* item) {
+    Playing::UndoCell cell;
+    if (IsPlainTuzzle(item)) {
+        const auto& tuzzle = static_cast<const Tuzzle&>(*item);
+        cell.drop = MakeDrop(DropKind::Tuzzle, tuzzle.Colour(), tuzzle.Size());
+        cell.amount = tuzzle.Amount();
+    } else if (item != nullptr && item->IsLive() && item->IsSlidingSpecial()) {
+        const bool exploding = item->GetType() == PieceType::ExplodingTuzzle;
+        cell.drop = MakeDrop(exploding ? DropKind::ExplodingTuzzle : DropKind::ColorblastTuzzle);
+    }
+    return cell;
+}
+
+std::unique_ptr<GameItem> PieceOf(const Playing::UndoCell& cell) {
+    if (cell.drop.kind == DropKind::Nothing) return nullptr;
+    std::unique_ptr<GameItem> piece = MakeDropPiece(cell.drop);
+    if (auto* tuzzle = dynamic_cast<Tuzzle*>(piece.get())) tuzzle->Data().amount = cell.amount;
+    return piece;
+}
+
+}  // namespace
 
 void Playing::SaveMoveSnapshot() {
     const TuzzlesBase& app = TheApp();
     m_UndoScore = app.m_Game.score;
     m_UndoLevelScore = m_LevelScore;
-    // Only the cells that hold a plain tuzzle now come back on an undo: a
+    // Only the cells that hold such a piece now come back on an undo: a
     // record left from an earlier move must not bring back a stale piece.
-    m_UndoCells.fill(kEmptyDrop);
     for (int row = 0; row < CauldraGrid::kRows; ++row)
         for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-            GameItem* item = grid.ItemAt(GridCell{column, row});
-            if (!IsPlainTuzzle(item)) continue;
-            const auto& tuzzle = static_cast<const Tuzzle&>(*item);
-            m_UndoCells[static_cast<std::size_t>(CauldraGrid::CellIndex(GridCell{column, row}))] =
-                MakeDrop(DropKind::Tuzzle, tuzzle.Colour(), tuzzle.Size());
+            const GridCell cell{column, row};
+            m_UndoCells[static_cast<std::size_t>(CauldraGrid::CellIndex(cell))] = UndoCellOf(grid.ItemAt(cell));
         }
 }
 
@@ -28,12 +50,11 @@ void Playing::UndoMove() {
     if (!moveUnderWay || m_DraggedItem == nullptr) return;
     TuzzlesBase& app = TheApp();
 
-    // A cell gets its recorded tuzzle back when it is free.
+    // A cell gets its recorded piece back when it is free.
     const auto restoreCell = [this](GridCell cell) {
         if (grid.ItemAt(cell) != nullptr) return;
-        const DropRecord& record = m_UndoCells[static_cast<std::size_t>(CauldraGrid::CellIndex(cell))];
-        if (record.kind != DropKind::Tuzzle) return;
-        grid.PlaceItem(MakePiece(record), cell);
+        std::unique_ptr<GameItem> piece = PieceOf(m_UndoCells[static_cast<std::size_t>(CauldraGrid::CellIndex(cell))]);
+        if (piece != nullptr) grid.PlaceItem(std::move(piece), cell);
     };
     for (int row = 0; row < CauldraGrid::kRows; ++row)
         for (int column = 0; column < CauldraGrid::kColumns; ++column) {

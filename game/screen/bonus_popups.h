@@ -171,6 +171,8 @@ public:
     void Update() override;
     void Reset() override {}
     int GetType() override { return kType; }
+    // Always: the board waits for the sweep before it settles and refills.
+    bool IsBusy() override { return true; }
     bool Serialize(SaveStream stream) override;
 
     Block block;

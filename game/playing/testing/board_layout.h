@@ -11,14 +11,27 @@
 
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/tuzzle.h"
+#include "game/playing/drop_pieces.h"
 #include "game/playing/playing.h"
 #include "game/testing/game_harness.h"
 
 namespace playing_testing {
 
+// The piece kind a layout character other than a tuzzle stands for.
+inline int SpecialPieceKind(char ch) {
+    switch (ch) {
+        case 'X': return DropKind::ExplodingTuzzle;
+        case 'C': return DropKind::ColorblastTuzzle;
+        case 'G': return DropKind::GlorpmassTuzzle;
+        case '$': return DropKind::Coin;
+        default: return DropKind::Nothing;
+    }
+}
+
 // Rows top first, one character a column: '.' an empty cell, a digit a
 // size-0 tuzzle of that colour, a letter a red tuzzle of a size (a = 1 ...
-// g = 7).  The board is cleared first; the drop queue empties, nothing is
+// g = 7), 'X' an exploding, 'C' a colour-blast and 'G' a glorp-mass tuzzle,
+// '$' a coin.  The board is cleared first; the drop queue empties, nothing is
 // pending or settling, the level multiplier is 1, and two updates pass.
 // Fails the test (check HasFatalFailure) on a row that is not six cells or
 // a cell that does not take the piece.
@@ -32,6 +45,10 @@ inline void LayOutBoard(game_testing::GameHarness& game, Playing& playing, const
         for (int c = 0; c < CauldraGrid::kColumns; ++c) {
             const char ch = row[static_cast<std::size_t>(c)];
             if (ch == '.') continue;
+            if (const int kind = SpecialPieceKind(ch); kind != DropKind::Nothing) {
+                ASSERT_NE(grid.PlaceItem(MakePieceOfKind(kind - 1), GridCell{c, r}), nullptr);
+                continue;
+            }
             const bool digit = ch >= '0' && ch <= '9';
             const bool letter = ch >= 'a' && ch <= 'g';
             ASSERT_TRUE(digit || letter) << "cell " << c << " of " << row;
