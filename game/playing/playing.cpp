@@ -230,6 +230,14 @@ void Playing::ClearPlayfield() {
     FadeOutLevelSong(1000);
 }
 
+void Playing::ClearLevelObjects() {
+    TuzzlesBase& app = TheApp();
+    DeleteObjects(app.m_ObjectList);
+    DeleteObjects(app.m_EnabledObjectList);
+    ResetSideStack();
+    SetStackHeight(0, true);
+}
+
 void Playing::ResetLevelCounters() {
     PlayingBase::ResetLevelCounters();
     static_cast<LevelFlags&>(*this) = LevelFlags{};

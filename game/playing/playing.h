@@ -89,6 +89,10 @@ public:
     void Enter() override;
     void Leave(int next) override;
     void ClearPlayfield() override;
+    // What a level started again must not inherit from the one before: the
+    // pieces outside the grid (rockons and miners on the side stack,
+    // balloons, scrubbers, tube drops) and the side stack's height.
+    void ClearLevelObjects();
     // The level reset: flags, counters and the reserved word zeroed, the
     // level timers restarted, the countdowns zeroed, substate 2, every list
     // but the pattern drops and the saved states emptied, no dragged item,

@@ -107,5 +107,8 @@ void Playing::RestartLevel(int newLevel) {
             m_TutorialPopups[i] = nullptr;
         }
     }
+    // The level starts the same however it was reached: first, after
+    // another puzzle, or again.
+    ClearLevelObjects();
     StartLevel();
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "game/app/tuzzles_base.h"
+#include "game/playing/playing.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/testing/game_harness.h"
@@ -58,6 +60,32 @@ TEST_F(PuzzleDialogsTest, TheScoreCountsUpInAboutThreeSecondsAndPopsEachStarOnce
         EXPECT_EQ(dialog.Star(2).GetCurrentTile(), 0);
         // A popped star has swelled and settled back.
         EXPECT_DOUBLE_EQ(dialog.Star(0).GetScaleX(), 1.0);
+    }
+}
+
+// A score above the puzzle's MAX_SCORE (a puzzle file that promises too
+// little) fills the jar no fuller than a full score does, and counts up in
+// no more time than a full score takes.
+TEST_F(PuzzleDialogsTest, AScoreAboveTheMaximumKeepsTheJarAndTheCountUpBounded) {
+    PuzzleEndLevelDlg& dialog = *Game().InGame().m_EndLevelDialog;
+    const PuzzleScore limits = PuzzleScore::FromMax(1740);
+    const auto run = [&](int score) {
+        dialog.Start("PUZZLE 15", score, {0, 3}, limits);
+        const int balls = dialog.Jar().BallCount();
+        int updates = 0;
+        for (; updates < 3000 && !dialog.Jar().PileStarted(); ++updates) dialog.Tick();
+        int counting = 0;
+        for (; counting < 3000 && dialog.ShownScore() < score; ++counting) dialog.Tick();
+        EXPECT_EQ(dialog.ShownScore(), score);
+        dialog.Jar().Reset();
+        return std::make_pair(balls, counting);
+    };
+    const auto [fullBalls, fullCount] = run(1740);
+    for (const int score : {3195, 17400, 2000000}) {
+        SCOPED_TRACE(score);
+        const auto [balls, counting] = run(score);
+        EXPECT_LE(balls, fullBalls + 1) << "balls for a full score: " << fullBalls;
+        EXPECT_LE(counting, fullCount + 1) << "a full score counts up in " << fullCount;
     }
 }
 

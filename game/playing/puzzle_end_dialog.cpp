@@ -139,18 +139,22 @@ void PuzzleEndLevelDlg::Start(const std::string& titleText, int score, const std
     shown_ = 0;
     counter_ = 0;
     // A whole maximum score counts up in about three seconds; a limit of 0
-    // (never shipped) counts one point an update.
-    if (quota_ > 0 && quota_ < kCountUpdates) {
+    // (never shipped) counts one point an update.  A score above the limit
+    // (a puzzle file that promises too little) counts at its own pace, in
+    // no more time than a full score.
+    const int counted = std::max(quota_, levelScore_);
+    if (quota_ > 0 && counted < kCountUpdates) {
         step_ = 1;
-        interval_ = kCountUpdates / quota_;
+        interval_ = kCountUpdates / counted;
     } else {
-        step_ = std::max(1, quota_ / kCountUpdates);
+        step_ = std::max(1, counted / kCountUpdates);
         interval_ = 0;
     }
     Ball::SetRadiusFromImage(app.m_Overlays.Cauldra.Normal.Progress.Ball[0]);
     jar_.MakeCurrent();
     jar_.Reset();
-    jar_.AddBalls(levelScore_, colours);
+    // The jar is full at the limit and no fuller above it.
+    jar_.AddBalls(std::min(levelScore_, quota_), colours);
     scoreText_.SetText(FormatScore(0));
 
     DeleteTexts();

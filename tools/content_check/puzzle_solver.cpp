@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <tuple>
 
@@ -26,11 +27,10 @@ constexpr int kSide = 6;
 constexpr int kNoSolution = -1;
 // Updates a drag step, a settle and a start may take before the search gives up on them.
 constexpr int kStepUpdates = 40;
+constexpr int kQuietUpdates = 30;
 constexpr int kSettleUpdates = 3000;
 // The pointer's travel per update while a piece is dragged.
 constexpr int kPointerStep = 10;
-// Drags looked at on one board (a board of many alike tuzzles has very many).
-constexpr std::size_t kMaxPaths = 4000;
 
 // CONTENT_CHECK_TRACE=1 prints every move tried.
 bool Tracing() {
@@ -123,7 +123,11 @@ struct PuzzleSolver::Node {
     SolverMove via;
     int scoreAt = 0;
     Status status = kNew;
+    // The best score still to come, the moves of the line that earns it
+    // (the fewest of such lines), and the fewest moves that solve at all.
     int bestToGo = kNoSolution;
+    int bestMoves = 0;
+    int fewestToGo = std::numeric_limits<int>::max() / 2;
     struct Edge {
         SolverMove move;
         int gain = 0;
@@ -174,12 +178,31 @@ std::string PuzzleSolver::Signature() {
                 std::snprintf(cell, sizeof cell, "t%d/%d/%d|", t->Colour(), t->Size(), t->Amount());
                 out += cell;
             } else {
-                std::snprintf(cell, sizeof cell, "k%d|", item->GetType());
+                // A rockon's helmet and armour: all it keeps.  A miner keeps
+                // only whether it said hello, which changes nothing.
+                std::snprintf(cell, sizeof cell, "k%d", item->GetType());
                 out += cell;
+                PieceStateBuffer state;
+                if (item->GetType() != PieceType::Miner) item->SaveState(state);
+                const std::size_t size = state.Position();
+                state.Rewind();
+                for (std::size_t i = 0; i < size; ++i) {
+                    std::uint8_t byte = 0;
+                    state.Get(&byte, 1);
+                    std::snprintf(cell, sizeof cell, "/%u", static_cast<unsigned>(byte));
+                    out += cell;
+                }
+                out += '|';
             }
         }
         out += '\n';
     }
+    // The rockons and miners gone onto the side stack decide whether a miner
+    // may leave through the floor.
+    int stacked = 0;
+    for (GameSprite* sprite : game_.App().m_ObjectList)
+        if (sprite != nullptr && !sprite->dead && sprite->IsStacker()) ++stacked;
+    out += "stack " + std::to_string(stacked) + "/" + std::to_string(game_.App().m_Game.stackHeight) + "\n";
     return out;
 }
 
@@ -257,6 +280,9 @@ bool PuzzleSolver::PlayMove(const SolverMove& move, Outcome& out) {
     // a move on a board always ends the same, however the board was reached.
     platform::SeedRandom(1);
 
+    // The pieces a merge shoved and the bounces die down first, so a move
+    // plays the same however long the board stood before it.
+    game_.Step(kQuietUpdates);
     KrPoint at = centre(move.path[0]);
     game_.AdvanceClock(KrOrvexWidget::kClickGuardMs + 10);
     wm.MouseMove(at.x, at.y);
@@ -322,7 +348,6 @@ std::vector<SolverMove> PuzzleSolver::CandidateMoves() {
         int merges = 0;
     };
     std::vector<Candidate> found;
-    std::set<std::pair<std::uint64_t, int>> seen;
     const bool diagonal = grid.allow_diagonal_merges != 0;
 
     struct Walk {
@@ -365,9 +390,8 @@ std::vector<SolverMove> PuzzleSolver::CandidateMoves() {
                 }
                 const bool ends = special || !w.tuzzle;
                 const int merges = static_cast<int>(longer.path.size()) - 1;
-                // The same pieces gathered at the same cell go on the same way.
-                if (!seen.insert({longer.used, next.column * kSide + next.row}).second) continue;
-                if (found.size() >= kMaxPaths) return;
+                // Every order is a move of its own: the size a merge makes, and
+                // so the bonuses, depend on the order the pieces come in.
                 {
                     Candidate c;
                     c.move.path = longer.path;
@@ -415,12 +439,28 @@ std::vector<SolverMove> PuzzleSolver::CandidateMoves() {
     std::stable_sort(found.begin(), found.end(),
                      [&](const Candidate& a, const Candidate& b) { return rank(a) < rank(b); });
     std::vector<SolverMove> moves;
-    for (Candidate& c : found) {
-        if (static_cast<int>(moves.size()) >= limits_.maxCandidates) break;
-        if (fullMovesOnly_ && !c.full && !c.special) continue;
-        moves.push_back(std::move(c.move));
-    }
+    for (Candidate& c : found) moves.push_back(std::move(c.move));
     return moves;
+}
+
+bool PuzzleSolver::ReplayTo(Node& node, Node* from) {
+    std::vector<Node*> way;
+    for (Node* n = &node; n != from; n = n->parent) {
+        if (n == nullptr) return false;
+        way.push_back(n);
+    }
+    if (!way.empty()) ++replays_;
+    for (auto it = way.rbegin(); it != way.rend(); ++it) {
+        Outcome out;
+        if (current_ != (*it)->parent->signature) return false;
+        if (!PlayMove((*it)->via, out) || out.signature != (*it)->signature) {
+            if (Tracing())
+                std::printf("  replay of %s gave\n%s  instead of\n%s", (*it)->via.Text().c_str(), out.signature.c_str(),
+                            (*it)->signature.c_str());
+            return false;
+        }
+    }
+    return current_ == node.signature;
 }
 
 bool PuzzleSolver::RestoreTo(Node& node) {
@@ -428,30 +468,19 @@ bool PuzzleSolver::RestoreTo(Node& node) {
     ++restores_;
     // The nearest board on the way here that reads back exactly from its
     // text; from there the moves are played again.
-    std::vector<Node*> way;
     Node* from = &node;
-    while (!from->exact) {
-        way.push_back(from);
-        from = from->parent;
-        if (from == nullptr) return false;
-    }
-    if (!LoadBoard(from->text, from->scoreAt) || current_ != from->signature) {
-        // The text did not read back as the board was: all the way from the first board.
-        way.clear();
-        from = &node;
-        while (from->parent != nullptr) {
-            way.push_back(from);
-            from = from->parent;
-        }
-        if (!StartPuzzle() || !LoadBoard(from->text, from->scoreAt) || current_ != from->signature) return false;
-    }
-    if (!way.empty()) ++replays_;
-    for (auto it = way.rbegin(); it != way.rend(); ++it) {
-        Outcome out;
-        if (current_ != (*it)->parent->signature) return false;
-        if (!PlayMove((*it)->via, out) || out.signature != (*it)->signature) return false;
-    }
-    return current_ == node.signature;
+    while (from != nullptr && !from->exact) from = from->parent;
+    if (from != nullptr && LoadBoard(from->text, from->scoreAt) && current_ == from->signature &&
+        ReplayTo(node, from))
+        return true;
+    // A board read from its text can differ from the one played there in
+    // what the signature does not show: all the way from the first board.
+    Node* root = &node;
+    while (root->parent != nullptr) root = root->parent;
+    if (!StartPuzzle()) return false;
+    if (current_ != root->signature && (!LoadBoard(root->text, root->scoreAt) || current_ != root->signature))
+        return false;
+    return ReplayTo(node, root);
 }
 
 // ---- The search.
@@ -470,18 +499,26 @@ int PuzzleSolver::Explore(Node& node, int depth) {
     if (node.solved) {
         node.status = Node::kDone;
         node.bestToGo = 0;
+        node.bestMoves = 0;
+        node.fewestToGo = 0;
         return 0;
     }
     if (node.dead) {
         node.status = Node::kDone;
         return kNoSolution;
     }
-    if (movesTried_ >= limits_.moveBudget || !RestoreTo(node)) return kNoSolution;
+    if (movesTried_ >= limits_.moveBudget || !RestoreTo(node)) {
+        complete_ = false;
+        return kNoSolution;
+    }
     node.status = Node::kOpen;
     const std::vector<SolverMove> moves = CandidateMoves();
     for (const SolverMove& move : moves) {
-        if (movesTried_ >= limits_.moveBudget) break;
-        if (!RestoreTo(node)) break;
+        if (movesTried_ >= limits_.moveBudget || !RestoreTo(node)) {
+            if (Tracing()) std::printf("  depth %d: cannot come back to the board\n%s", depth, node.signature.c_str());
+            complete_ = false;
+            break;
+        }
         ++movesTried_;
         Outcome out;
         const int updates = game_.App().updates;
@@ -503,10 +540,15 @@ int PuzzleSolver::Explore(Node& node, int depth) {
         }
         const int toGo = Explore(child, depth + 1);
         node.edges.push_back(Node::Edge{move, out.gain, &child, out.midBoards});
-        if (toGo != kNoSolution && out.gain + toGo > node.bestToGo) {
-            node.bestToGo = out.gain + toGo;
+        if (toGo == kNoSolution) continue;
+        const int score = out.gain + toGo;
+        const int moves = child.bestMoves + 1;
+        if (score > node.bestToGo || (score == node.bestToGo && moves < node.bestMoves)) {
+            node.bestToGo = score;
+            node.bestMoves = moves;
             node.bestEdge = static_cast<int>(node.edges.size()) - 1;
         }
+        node.fewestToGo = std::min(node.fewestToGo, child.fewestToGo + 1);
     }
     node.status = Node::kDone;
     return node.bestToGo;
@@ -514,9 +556,11 @@ int PuzzleSolver::Explore(Node& node, int depth) {
 
 void PuzzleSolver::CollectLine(Node& root, SolveResult& result) {
     result.solved = root.bestToGo != kNoSolution;
+    result.complete = complete_;
     result.score = root.scoreAt + std::max(root.bestToGo, 0);
-    for (Node* n = &root; result.solved && n->bestEdge >= 0; n = n->edges[static_cast<std::size_t>(n->bestEdge)].child)
-        result.line.push_back(n->edges[static_cast<std::size_t>(n->bestEdge)].move);
+    result.fewestMoves = result.solved ? root.fewestToGo : 0;
+    result.boards = static_cast<int>(nodes_.size());
+    if (result.solved) AppendBestLine(root, result.line);
     // Every board on some solving line.
     for (auto& [signature, node] : nodes_) {
         if (node->bestToGo == kNoSolution) continue;
@@ -528,10 +572,51 @@ void PuzzleSolver::CollectLine(Node& root, SolveResult& result) {
     }
 }
 
-SolveResult PuzzleSolver::Search(Node& root) {
+std::vector<SolverMove> PuzzleSolver::WayTo(const Node& node) {
+    std::vector<SolverMove> way;
+    for (const Node* n = &node; n->parent != nullptr; n = n->parent) way.push_back(n->via);
+    std::reverse(way.begin(), way.end());
+    return way;
+}
+
+void PuzzleSolver::AppendBestLine(const Node& node, std::vector<SolverMove>& line) {
+    for (const Node* n = &node; n->bestEdge >= 0; n = n->edges[static_cast<std::size_t>(n->bestEdge)].child)
+        line.push_back(n->edges[static_cast<std::size_t>(n->bestEdge)].move);
+}
+
+std::vector<SolverMove> PuzzleSolver::LineThrough(const std::string& normalBoard) const {
+    for (const auto& [signature, node] : nodes_) {
+        if (node->bestToGo == kNoSolution) continue;
+        if (NormalBoardText(node->text) == normalBoard) {
+            std::vector<SolverMove> line = WayTo(*node);
+            AppendBestLine(*node, line);
+            return line;
+        }
+        for (const Node::Edge& e : node->edges) {
+            if (e.child == nullptr || e.child->bestToGo == kNoSolution) continue;
+            for (const std::string& mid : e.midBoards) {
+                if (NormalBoardText(mid) != normalBoard) continue;
+                std::vector<SolverMove> line = WayTo(*node);
+                line.push_back(e.move);
+                AppendBestLine(*e.child, line);
+                return line;
+            }
+        }
+    }
+    return {};
+}
+
+SolveResult PuzzleSolver::Search(const std::string* board) {
     const auto started = std::chrono::steady_clock::now();
-    Explore(root, 0);
+    nodes_.clear();
+    complete_ = true;
     SolveResult result;
+    if (!StartPuzzle() || (board != nullptr && !LoadBoard(*board, 0))) return result;
+    Node& root = NodeFor(current_);
+    root.text = playing_.BoardToText();
+    root.exact = true;
+    root.solved = Solved();
+    Explore(root, 0);
     CollectLine(root, result);
     result.movesTried = movesTried_;
     result.restores = restores_;
@@ -541,52 +626,14 @@ SolveResult PuzzleSolver::Search(Node& root) {
     return result;
 }
 
-SolveResult PuzzleSolver::SearchFromStart(const std::string* board) {
-    // First only drags that fill a tuzzle (or set off a special): few of
-    // them, and most puzzles fall to them.  Then every drag, for lines that
-    // score more.
-    SolveResult best;
-    for (bool fullOnly : {true, false}) {
-        nodes_.clear();
-        fullMovesOnly_ = fullOnly;
-        const int budget = limits_.moveBudget;
-        if (fullOnly) limits_.moveBudget = movesTried_ + budget / 2;
-        const bool started = StartPuzzle() && (board == nullptr || LoadBoard(*board, 0));
-        if (!started) {
-            limits_.moveBudget = budget;
-            return best;
-        }
-        Node& root = NodeFor(current_);
-        root.text = playing_.BoardToText();
-        root.exact = true;
-        root.solved = Solved();
-        SolveResult r = Search(root);
-        limits_.moveBudget = budget;
-        const bool better = r.solved && (!best.solved || r.score > best.score);
-        r.solvingBoards.insert(best.solvingBoards.begin(), best.solvingBoards.end());
-        if (better) {
-            r.milliseconds += best.milliseconds;
-            best = std::move(r);
-        } else {
-            best.solvingBoards = std::move(r.solvingBoards);
-            best.milliseconds += r.milliseconds;
-        }
-        best.movesTried = movesTried_;
-        best.restores = restores_;
-        best.replays = replays_;
-    }
-    fullMovesOnly_ = false;
-    return best;
-}
-
 SolveResult PuzzleSolver::Solve() {
     movesTried_ = restores_ = replays_ = 0;
-    return SearchFromStart(nullptr);
+    return Search(nullptr);
 }
 
 SolveResult PuzzleSolver::SolveFromBoard(const std::string& boardText) {
     movesTried_ = restores_ = replays_ = 0;
-    return SearchFromStart(&boardText);
+    return Search(&boardText);
 }
 
 PuzzleSolver::Played PuzzleSolver::PlayLine(const std::vector<SolverMove>& line) {

@@ -6,9 +6,9 @@
 // the score it reads back.
 //
 // The search is depth first over whole moves (one press, a path of merges,
-// the release), best-looking moves first, with every board it has settled
-// on remembered (its best score still to come, or that it cannot be
-// solved), within a budget of tried moves.  It goes back to an earlier
+// the release), every drag the board offers, with every board it has
+// settled on remembered (its best score still to come, the fewest moves to
+// its end, or that it cannot be solved): the whole tree of the puzzle.  It goes back to an earlier
 // board with the puzzle's own undo button when that board reads back
 // exactly from its text (every tuzzle as big as its size says), otherwise
 // by restarting the puzzle and replaying the moves that led there.
@@ -35,18 +35,23 @@ struct SolverMove {
 };
 
 struct SolveLimits {
-    // Moves tried (each one played on the screen) before the search stops.
-    int moveBudget = 300;
+    // Moves tried (each one played on the screen) before the search gives
+    // up; a search that stops there is not complete.
+    int moveBudget = 1000000;
     // Merges in one drag.
-    int maxMerges = 8;
-    // Moves tried from one board.
-    int maxCandidates = 16;
+    int maxMerges = 35;
 };
 
 struct SolveResult {
     bool solved = false;
-    // The level score of the best line.
+    // Every move of every board was tried: the score is the true best.
+    bool complete = false;
+    // The level score of the best line (the fewest moves of such lines).
     int score = 0;
+    // The fewest moves that solve the puzzle, whatever the score.
+    int fewestMoves = 0;
+    // Boards the search came to.
+    int boards = 0;
     std::vector<SolverMove> line;
     int movesTried = 0;
     int restores = 0;
@@ -84,6 +89,12 @@ public:
     };
     Played PlayLine(const std::vector<SolverMove>& line);
 
+    // After a search: a line from the start that passes through the board
+    // (a settled board or one in the middle of a drag, as NormalBoardText
+    // writes it) and then solves the puzzle the best way; empty when the
+    // search found none.
+    std::vector<SolverMove> LineThrough(const std::string& normalBoard) const;
+
 private:
     struct Node;
     struct Outcome;
@@ -107,15 +118,20 @@ private:
     std::vector<SolverMove> CandidateMoves();
     // Puts the game at the node's board.
     bool RestoreTo(Node& node);
+    // Plays the moves from an earlier board on the way to the node (the game
+    // stands at that board).
+    bool ReplayTo(Node& node, Node* from);
     bool LoadBoard(const std::string& text, int score);
 
     // ---- The search.
-    SolveResult Search(Node& root);
-    SolveResult SearchFromStart(const std::string* board);
+    SolveResult Search(const std::string* board);
     // The best score still to come from the node (kNoSolution: none found).
     int Explore(Node& node, int depth);
     Node& NodeFor(const std::string& signature);
     void CollectLine(Node& root, SolveResult& result);
+    // The moves from the first board to the node, then its best line on.
+    static std::vector<SolverMove> WayTo(const Node& node);
+    static void AppendBestLine(const Node& node, std::vector<SolverMove>& line);
 
     game_testing::GameHarness& game_;
     Playing& playing_;
@@ -126,7 +142,7 @@ private:
     int movesTried_ = 0;
     int restores_ = 0;
     int replays_ = 0;
-    bool fullMovesOnly_ = false;
+    bool complete_ = true;
 };
 
 // The text of a board cell by cell, for comparing boards written by hand

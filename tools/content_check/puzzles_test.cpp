@@ -1,12 +1,19 @@
-// Every shipped puzzle played to its end on the real in-game screen: it
-// must be solvable, its best line must reach the score its file promises,
-// and every hint must show a board on the way to a solution.  The best
-// line of each puzzle is written to the solutions file (solutions.h).
+// Every shipped puzzle played on the real in-game screen, each from a
+// fresh start (the in-game screen entered anew with the puzzle as the
+// player's last one).
 //
-// The best lines found so far are kept in known_solutions.txt: each is
-// played again, and only a puzzle whose known line no longer earns its
-// score is searched (which fails the check until the file is brought up to
-// date).  CONTENT_CHECK_SEARCH=1 searches every puzzle.
+// The proof (CONTENT_CHECK_SEARCH=1, run by scripts/content-proof in the
+// optimised build): the whole move tree of every puzzle is searched, each
+// board once; the puzzle must be solvable, its MAX_SCORE must be the best
+// score any line earns, and every hint board must lie on a line that
+// solves the puzzle.  The lines found are written to the solutions file
+// (solutions.h), to copy to known_solutions.txt: for each puzzle its best
+// line first, then for each hint not on it a solving line through the hint.
+//
+// The check in CI: every known line is played again (the best one must
+// earn MAX_SCORE exactly, the others must solve) and every hint board must
+// show on one of them; the puzzles whose tree is small are searched whole
+// as well (kSearchedInCi).
 
 #include <gtest/gtest.h>
 
@@ -14,8 +21,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ini/ini_file.h"
@@ -96,8 +106,6 @@ void WriteAuthoring(const std::string& folder, int puzzle, int score, const Puzz
     }
 }
 
-bool HasEmptyCell(const std::string& normalBoard) { return normalBoard.find("   |") != std::string::npos; }
-
 std::vector<content_check::PuzzleSolution> KnownSolutions() {
     std::ifstream file(KR_KNOWN_SOLUTIONS_FILE, std::ios::binary);
     std::stringstream text;
@@ -105,28 +113,41 @@ std::vector<content_check::PuzzleSolution> KnownSolutions() {
     return content_check::ParseSolutions(text.str());
 }
 
-const content_check::PuzzleSolution* KnownSolution(const std::vector<content_check::PuzzleSolution>& known,
-                                                   int puzzle) {
-    for (const content_check::PuzzleSolution& s : known)
-        if (s.puzzle == puzzle && s.solved) return &s;
-    return nullptr;
+// Puzzles searched whole in every run (each a few seconds in a Debug
+// build); the others only in the proof.
+constexpr int kSearchedInCi[] = {1, 2, 6, 7};
+
+bool SearchedInCi(int puzzle) {
+    return std::find(std::begin(kSearchedInCi), std::end(kSearchedInCi), puzzle) != std::end(kSearchedInCi);
 }
 
-// The known line played again, with the boards on its way as the search
-// would have recorded them.  Unsolved when the line no longer earns the
-// puzzle's maximum score.
-SolveResult ReplayKnownLine(PuzzleSolver& solver, const content_check::PuzzleSolution& known, int maxScore) {
-    SolveResult r;
-    const PuzzleSolver::Played played = solver.PlayLine(known.line);
-    if (!played.solved || played.score < maxScore) return r;
-    r.solved = true;
-    r.score = played.score;
-    r.line = known.line;
-    r.movesTried = static_cast<int>(known.line.size());
-    for (const std::string& board : played.boards) r.solvingBoards.insert(NormalBoardText(board));
+std::vector<const content_check::PuzzleSolution*> KnownLines(const std::vector<content_check::PuzzleSolution>& known,
+                                                             int puzzle) {
+    std::vector<const content_check::PuzzleSolution*> lines;
+    for (const content_check::PuzzleSolution& s : known)
+        if (s.puzzle == puzzle && s.solved) lines.push_back(&s);
+    return lines;
+}
+
+// The board of every hint file, as NormalBoardText writes it.
+std::vector<std::pair<std::string, std::string>> HintBoards(PuzzleFiles& files, int puzzle) {
+    std::vector<std::string> hints;
+    files.CountHints(puzzle, &hints);
+    std::vector<std::pair<std::string, std::string>> boards;
+    for (const std::string& hint : hints) {
+        const KrInifile file = KrInifile::OpenString(hint);
+        const std::string text = file.GetSectionText(PuzzleFiles::kLevelDataSection);
+        EXPECT_FALSE(text.empty()) << hint << " holds no board";
+        boards.emplace_back(hint, NormalBoardText(text));
+    }
+    return boards;
+}
+
+// Every board a played line shows, settled or in the middle of a drag.
+void AddBoards(const PuzzleSolver::Played& played, std::set<std::string>& boards) {
+    for (const std::string& board : played.boards) boards.insert(NormalBoardText(board));
     for (const std::vector<std::string>& drag : played.midBoards)
-        for (const std::string& board : drag) r.solvingBoards.insert(NormalBoardText(board));
-    return r;
+        for (const std::string& board : drag) boards.insert(NormalBoardText(board));
 }
 
 TEST_F(PuzzlesTest, MovesTheScreenRefusesAreNotPlayed) {
@@ -159,70 +180,94 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
     PuzzleFiles files(std::string(KR_GAME_DIR) + "/");
     std::vector<content_check::PuzzleSolution> solutions;
 
-    std::printf("puzzle  solved  moves  score   max  tried     ms\n");
+    std::printf("puzzle  solved    search  fewest  moves   best    max  boards   tried      ms\n");
     // CONTENT_CHECK_PUZZLE=n checks only that puzzle.
     const char* only = std::getenv("CONTENT_CHECK_PUZZLE");
     // CONTENT_CHECK_AUTHOR=folder writes each puzzle's best score and hint
     // boards taken from its best line there, for the puzzle designer.
     const char* author = std::getenv("CONTENT_CHECK_AUTHOR");
-    const char* searchAll = std::getenv("CONTENT_CHECK_SEARCH");
+    const bool searchAll = std::getenv("CONTENT_CHECK_SEARCH") != nullptr;
     const std::vector<content_check::PuzzleSolution> known = KnownSolutions();
     for (int n = 1; n <= count; ++n) {
         if (only != nullptr && std::atoi(only) != n) continue;
-        content_check::SolveLimits limits;
-        // CONTENT_CHECK_BUDGET=moves tries more (or fewer) moves per puzzle.
-        if (const char* budget = std::getenv("CONTENT_CHECK_BUDGET")) limits.moveBudget = std::atoi(budget);
-        PuzzleSolver solver(Game(), n, limits);
-        const content_check::PuzzleSolution* line = searchAll == nullptr ? KnownSolution(known, n) : nullptr;
-        // The puzzle's maximum score is read when it starts, so the first
-        // move of the replay has set it.
-        SolveResult r = line != nullptr ? ReplayKnownLine(solver, *line, line->score) : SolveResult{};
-        if (line != nullptr) {
-            EXPECT_TRUE(r.solved && r.score >= playing.m_PuzzleMaxScore)
-                << "puzzle " << n << ": its line in known_solutions.txt no longer earns its maximum score; "
-                << "the search's line is in " << KR_SOLUTIONS_FILE;
-        }
-        if (!r.solved) r = solver.Solve();
+        // A fresh start: nothing of the puzzle before carries over.
+        Game().StartAtTitle();
+        App().SetProfileInt(nullptr, "LastPuzzlePlayed", n);
+        Game().StartMode(kPuzzleGame, n);
+        ASSERT_EQ(App().m_Game.level, n);
         const int maxScore = playing.m_PuzzleMaxScore;
-        std::printf("%6d  %6s  %5zu  %5d  %4d  %5d  %5lld\n", n, r.solved ? "yes" : "NO", r.line.size(), r.score,
-                    maxScore, r.movesTried, r.milliseconds);
-        std::fflush(stdout);
+        PuzzleSolver solver(Game(), n);
+        const std::vector<std::pair<std::string, std::string>> hints = HintBoards(files, n);
+        const std::vector<const content_check::PuzzleSolution*> lines = KnownLines(known, n);
+
+        // The known lines: the best first, then the lines through the hints.
+        std::set<std::string> onKnownLines;
+        bool knownBest = false;
+        for (const content_check::PuzzleSolution* line : lines) {
+            const PuzzleSolver::Played played = solver.PlayLine(line->line);
+            const bool best = line == lines.front();
+            EXPECT_TRUE(played.solved) << "puzzle " << n << ": a line in known_solutions.txt no longer solves it";
+            if (best) {
+                knownBest = played.solved && played.score == maxScore;
+                EXPECT_EQ(played.score, maxScore)
+                    << "puzzle " << n << ": its best line in known_solutions.txt does not earn MAX_SCORE";
+                EXPECT_EQ(played.stars, 4) << "puzzle " << n << ": the best line earns every star";
+                if (author != nullptr && !searchAll)
+                    WriteAuthoring(author, n, played.score, played, static_cast<int>(hints.size()));
+            }
+            if (played.solved) AddBoards(played, onKnownLines);
+        }
+
         content_check::PuzzleSolution solution;
         solution.puzzle = n;
+        if (!searchAll && !SearchedInCi(n) && knownBest) {
+            std::printf("%6d  %6s  %8s  %6s  %5zu  %5d  %5d\n", n, "yes", "known", "", lines.front()->line.size(),
+                        maxScore, maxScore);
+            for (const auto& [hint, board] : hints)
+                EXPECT_TRUE(onKnownLines.count(board) != 0)
+                    << hint << " is on no line of known_solutions.txt (CONTENT_CHECK_SEARCH=1 finds one if any)";
+            for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
+            continue;
+        }
+
+        // The whole tree.
+        const SolveResult r = solver.Solve();
+        std::printf("%6d  %6s  %8s  %6d  %5zu  %5d  %5d  %6d  %6d  %6lld\n", n, r.solved ? "yes" : "NO",
+                    r.complete ? "complete" : "partial", r.fewestMoves, r.line.size(), r.score, maxScore, r.boards,
+                    r.movesTried, r.milliseconds);
+        std::fflush(stdout);
+        EXPECT_TRUE(r.complete) << "puzzle " << n << ": the search could not try every move";
+        EXPECT_TRUE(r.solved) << "puzzle " << n << " cannot be solved";
         solution.solved = r.solved;
         solution.score = r.score;
         solution.line = r.line;
         solutions.push_back(solution);
-
-        EXPECT_TRUE(r.solved) << "puzzle " << n << " cannot be solved";
         if (!r.solved) continue;
-        EXPECT_GE(r.score, maxScore) << "puzzle " << n << ": the best line scores below MAX_SCORE";
-        if (r.score > maxScore) std::printf("        note: puzzle %d scores %d, above its MAX_SCORE\n", n, r.score);
+        EXPECT_EQ(r.score, maxScore) << "puzzle " << n << ": MAX_SCORE is not the best score a line earns";
 
-        // The line played from the start, through the game's own end of the puzzle.
+        // The best line played from the start, through the game's own end of the puzzle.
         const PuzzleSolver::Played played = solver.PlayLine(r.line);
         EXPECT_TRUE(played.solved) << "puzzle " << n;
         EXPECT_EQ(played.score, r.score) << "puzzle " << n;
         EXPECT_EQ(played.stars, 4) << "puzzle " << n << ": the best line earns every star";
-
-        std::vector<std::string> hints;
-        files.CountHints(n, &hints);
+        std::set<std::string> onBest;
+        AddBoards(played, onBest);
         if (author != nullptr) WriteAuthoring(author, n, r.score, played, static_cast<int>(hints.size()));
-        for (const std::string& hint : hints) {
-            const KrInifile file = KrInifile::OpenString(hint);
-            const std::string text = file.GetSectionText(PuzzleFiles::kLevelDataSection);
-            const std::string board = NormalBoardText(text);
-            if (text.empty()) {
-                ADD_FAILURE() << hint << " holds no board";
-                continue;
-            }
-            if (r.solvingBoards.count(board) != 0) continue;
-            // Not on a line the search found: the solver must solve from it.
-            const bool loadable = !HasEmptyCell(board);
-            EXPECT_TRUE(loadable) << hint << " shows a drag that no solving line makes";
-            if (!loadable) continue;
-            PuzzleSolver fromHint(Game(), n);
-            EXPECT_TRUE(fromHint.SolveFromBoard(text).solved) << hint << " leads to no solution";
+
+        // Every hint on a solving line; a line through each one not on the best line.
+        for (const auto& [hint, board] : hints) {
+            EXPECT_TRUE(r.solvingBoards.count(board) != 0) << hint << " lies on no line that solves the puzzle";
+            if (onBest.count(board) != 0 || r.solvingBoards.count(board) == 0) continue;
+            content_check::PuzzleSolution through = solution;
+            through.line = solver.LineThrough(board);
+            const PuzzleSolver::Played again = solver.PlayLine(through.line);
+            EXPECT_TRUE(again.solved) << hint;
+            through.score = again.score;
+            std::set<std::string> onIt;
+            AddBoards(again, onIt);
+            EXPECT_TRUE(onIt.count(board) != 0) << hint << ": the line through it does not show it";
+            onBest.insert(onIt.begin(), onIt.end());
+            solutions.push_back(through);
         }
     }
     EXPECT_TRUE(content_check::WriteSolutions(KR_SOLUTIONS_FILE, solutions)) << KR_SOLUTIONS_FILE;
