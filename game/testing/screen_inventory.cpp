@@ -134,7 +134,7 @@ Frame DrawnWith(GameHarness& game, const std::function<void()>& make, const std:
 
 }  // namespace
 
-ScreenInventory::ScreenInventory(GameHarness& game, std::string folder) : game_(game), folder_(std::move(folder)) {
+ScreenInventory::ScreenInventory(std::string folder) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_);
 }
 
@@ -147,7 +147,8 @@ void ScreenInventory::Add(const std::string& screen, const std::string& check, c
     findings_.push_back(Finding{screen, check, detail});
 }
 
-void ScreenInventory::Take(const std::string& screen, const ScreenRules& rules) {
+void ScreenInventory::Take(GameHarness& game, const std::string& screen, const ScreenRules& rules) {
+    game_ = &game;
     std::vector<ShownPiece> pieces;
     for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
         if (!o->IsEnabled()) continue;
@@ -161,7 +162,7 @@ void ScreenInventory::Take(const std::string& screen, const ScreenRules& rules) 
         p.pictureHeight = o->GetImageHeight();
         pieces.push_back(p);
     }
-    if (KrDxDialog* dialog = FocusedDialog(game_)) {
+    if (KrDxDialog* dialog = FocusedDialog(*game_)) {
         for (const auto& line : dialog->Texts()) {
             ShownPiece p;
             p.what = "text " + line->text;
@@ -170,7 +171,7 @@ void ScreenInventory::Take(const std::string& screen, const ScreenRules& rules) 
             pieces.push_back(p);
         }
     }
-    const Frame frame = game_.DrawFrame();
+    const Frame frame = game_->DrawFrame();
     CheckPlaces(screen, rules);
     CheckButtons(screen, frame);
     CheckTexts(screen, frame);
@@ -199,7 +200,7 @@ void ScreenInventory::CheckButtons(const std::string& screen, const Frame& frame
     const std::vector<KrButton*> buttons = ShownButtons();
     if (buttons.empty()) return;
     const Frame without = DrawnWith(
-        game_, [&] { for (KrButton* b : buttons) b->Disable(); }, [&] { for (KrButton* b : buttons) b->Enable(); });
+        *game_, [&] { for (KrButton* b : buttons) b->Disable(); }, [&] { for (KrButton* b : buttons) b->Enable(); });
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         KrButton& b = *buttons[i];
         const std::string name = "button " + ButtonName(b);
@@ -231,7 +232,7 @@ void ScreenInventory::CheckTexts(const std::string& screen, const Frame& frame) 
         std::function<void()> blank, restore;
     };
     std::vector<Line> lines;
-    if (KrDxDialog* dialog = FocusedDialog(game_)) {
+    if (KrDxDialog* dialog = FocusedDialog(*game_)) {
         // A line drawn twice or more (its shadow under it) is one text.
         std::vector<std::string> seen;
         for (const auto& owned : dialog->Texts()) {
@@ -266,7 +267,7 @@ void ScreenInventory::CheckTexts(const std::string& screen, const Frame& frame) 
     for (const Line& line : lines) {
         if (!Overlaps(line.rect)) continue;
         if (!Inside(line.rect)) Add(screen, "inside", line.name + " at " + Describe(line.rect));
-        const Frame without = DrawnWith(game_, line.blank, line.restore);
+        const Frame without = DrawnWith(*game_, line.blank, line.restore);
         const Trace trace = TraceOf(frame, without, KrRect{0, 0, kScreenW, kScreenH});
         if (trace.pixels == 0) {
             Add(screen, "contrast", line.name + " is not drawn (covered or off the screen)");
@@ -286,7 +287,7 @@ void ScreenInventory::CheckBoard(const std::string& screen, const ScreenRules& r
     for (const auto& [piece, find] : rules.besideBoard) {
         KrOverlay* o = find();
         if (o == nullptr || !o->IsShown() || !o->IsEnabled()) continue;
-        const Frame without = DrawnWith(game_, [o] { o->Disable(); }, [o] { o->Enable(); });
+        const Frame without = DrawnWith(*game_, [o] { o->Disable(); }, [o] { o->Enable(); });
         const Trace trace = TraceOf(frame, without, rules.board);
         if (trace.pixels > 0)
             Add(screen, "board", piece + " draws " + std::to_string(trace.pixels) + " pixels into the board at " +

@@ -2,9 +2,9 @@
 // The screen inventory: what the running program shows on one of its
 // screens, and the checks every screen a player meets must pass.
 //
-//   ScreenInventory inventory(Game(), folder);
+//   ScreenInventory inventory(folder);
 //   ... bring the program to a screen ...
-//   inventory.Take("title", rules);       // lists, checks, writes title.png
+//   inventory.Take(Game(), "title", rules);  // lists, checks, writes title.png
 //   ...
 //   inventory.WriteContactSheet();        // contact_sheet.png of them all
 //
@@ -71,10 +71,10 @@ class ScreenInventory {
 public:
     static constexpr double kLeastContrast = 3.0;
 
-    ScreenInventory(GameHarness& game, std::string folder);
+    explicit ScreenInventory(std::string folder);
 
-    // The screen as it stands now: listed, checked, its picture written.
-    void Take(const std::string& screen, const ScreenRules& rules = {});
+    // The screen the program shows now: listed, checked, its picture written.
+    void Take(GameHarness& game, const std::string& screen, const ScreenRules& rules = {});
 
     const std::vector<Finding>& Findings() const { return findings_; }
     // Every screen taken with its pieces, one line each.
@@ -95,7 +95,7 @@ private:
     void CheckBoard(const std::string& screen, const ScreenRules& rules, const Frame& frame);
     void WritePicture(const std::string& screen, const Frame& frame);
 
-    GameHarness& game_;
+    GameHarness* game_ = nullptr;
     std::string folder_;
     std::vector<Finding> findings_;
     std::vector<std::string> screens_;

@@ -19,6 +19,7 @@
 #include "game/frontend/intro.h"
 #include "game/frontend/player_dialogs.h"
 #include "game/frontend/vuzivedor.h"
+#include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/combo_pointer_query.h"
 #include "game/screen/factory_guide.h"
@@ -58,7 +59,7 @@ const KnownFault kKnownFaults[] = {
 };
 
 ScreenInventory& Inventory() {
-    static ScreenInventory inventory(GameHarness::Shared(), KR_SCREENS_DIR);
+    static ScreenInventory inventory(KR_SCREENS_DIR);
     return inventory;
 }
 
@@ -68,13 +69,23 @@ std::vector<Finding>& ProgramFindings() {
     return findings;
 }
 
+// First, before the shared program loads: a program of its own at its
+// loading screen.
+class LoadingScreenInventoryTest : public game_testing::FreshGameTest {};
+
+TEST_F(LoadingScreenInventoryTest, TheLoadingScreen) {
+    Game().Step(30);
+    ASSERT_EQ(Game().State(), kLoadingState);
+    Inventory().Take(Game(), "loading");
+}
+
 class ScreenInventoryTest : public game_testing::OnePlayerGameTest {
 protected:
     ScreenInventoryTest() : OnePlayerGameTest("LOOKER") {}
     Intro& Title() { return *static_cast<Intro*>(App().GetState(kIntroState)); }
     Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
     void ClickOn(KrOverlay& o) { Game().Click(o.GetCenterX(), o.GetCenterY()); }
-    void Take(const std::string& screen, const ScreenRules& rules = {}) { Inventory().Take(screen, rules); }
+    void Take(const std::string& screen, const ScreenRules& rules = {}) { Inventory().Take(Game(), screen, rules); }
     // The title with its buttons in and its logo settled.
     void SettleTitle() {
         KrButton& play = Title().Button(Intro::kPlayButton);
@@ -83,16 +94,23 @@ protected:
     }
     // The dialog opened next is taken under the name once it has faded in,
     // then ended with the id.
-    static void TakeDialog(DialogScript& script, const std::string& screen, int endId) {
-        script.Wait(60).Then([screen, endId](KrDxDialog& d) {
-            Inventory().Take(screen);
+    void TakeDialog(DialogScript& script, const std::string& screen, int endId) {
+        script.Wait(60).Then([this, screen, endId](KrDxDialog& d) {
+            Take(screen);
             d.EndDialog(endId);
             return true;
         });
     }
-    // The play screen's rules: the board, what stands beside it.
+    // The play screen's rules: the places of its buttons and timer covers
+    // by mode, the board, what stands beside it.
     ScreenRules PlayRules(Playing& playing) {
         ScreenRules rules;
+        const bool puzzle = playing.gameType == kPuzzleGame;
+        rules.places = {{"MENU button", [&playing] { return &playing.m_MenuButton; }, puzzle ? KrPoint{87, 508} : KrPoint{92, 508}},
+                        {"timer cover", [&playing] { return &playing.m_TimerCover; }, KrPoint{662, 89}},
+                        {"timer gauge", [&playing] { return &playing.m_TimerCoverMeter; }, KrPoint{701, 117}}};
+        if (playing.gameType == kFactoryGame)
+            rules.places.push_back({"HELP button", [&playing] { return &playing.m_HelpButton; }, KrPoint{678, 500}});
         rules.board = playing.grid.board;
         rules.besideBoard = {{"MENU button", [&playing] { return &playing.m_MenuButton; }},
                              {"HELP button", [&playing] { return &playing.m_HelpButton; }},
@@ -140,13 +158,22 @@ TEST_F(ScreenInventoryTest, TheTitleItsMenuAndItsDialogs) {
     }
 }
 
+TEST_F(ScreenInventoryTest, TheAwards) {
+    SettleTitle();
+    DialogScript script(App());
+    TakeDialog(script, "awards", 1);
+    ClickOn(Title().Button(Intro::kAwardsButton));
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
 TEST_F(ScreenInventoryTest, ThePlayersDialogBeforeAndAfterANewPlayer) {
     SettleTitle();
     ClickOn(Title().Button(Intro::kMenuButton));
     Game().Step(60);
     DialogScript script(App());
-    script.Wait(60).Then([](KrDxDialog& d) {
-        Inventory().Take("players");
+    script.Wait(60).Then([this](KrDxDialog& d) {
+        Take("players");
         auto& fancy = dynamic_cast<FancyDlg&>(d);
         for (const auto& b : fancy.OwnedButtons())
             if (b->Caption().find("NEW") != std::string::npos) {
@@ -239,6 +266,15 @@ TEST_F(ScreenInventoryTest, ThePuzzleHint) {
     TakeDialog(script, "hint", PuzzleHintDlg::kOkId);
     ClickOn(playing.m_HintButton);
     Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, ThePuzzleEnd) {
+    Playing& playing = StartPlay(kPuzzleGame);
+    DialogScript script(App());
+    TakeDialog(script, "puzzle_end", PuzzleEndLevelDlg::kReplayId);
+    playing.m_EndLevelDialog->Start("PUZZLE 1", 1234, {0, 1, 2}, PuzzleScore{});
+    playing.m_EndLevelDialog->DoModal(0);
     EXPECT_TRUE(script.Done());
 }
 
