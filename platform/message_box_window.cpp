@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/dd_text.h"
@@ -174,6 +175,11 @@ int RunBox(SDL_Window* window, const MessageBoxRequest& request, const MessageBo
     }
 }
 
+bool OnDesktop() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 }  // namespace
 
 const char* MessageBoxFontFile() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
@@ -223,6 +229,12 @@ bool ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer) {
     if (!LayOutMessageBox(request, &layout)) return false;
     const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Only a desktop shows the box to someone who can answer it: a display
+    // that could not be reached leaves SDL on a driver without one.
+    if (!OnDesktop()) {
+        if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     SDL_Window* window = SDL_CreateWindow(request.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           layout.width, layout.height,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);

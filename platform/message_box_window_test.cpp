@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dd_text.h"
+#include "platform/testing/scoped_env.h"
 
 namespace {
 
@@ -74,6 +75,19 @@ TEST(MessageBoxWindow, TheButtonsKeepTheOrderAndLabelsOfTheRequest) {
     EXPECT_EQ(layout.buttons[0].label, L"Yes");
     EXPECT_EQ(layout.buttons[1].id, platform::IDNO);
     EXPECT_EQ(layout.buttons[1].label, L"No");
+}
+
+// A display that cannot be reached leaves SDL on a driver without a
+// desktop: no one could see or answer the box there, so the caller falls
+// back (to the standard error) instead of waiting for ever.
+TEST(MessageBoxWindow, WithoutAReachableDesktopNoBoxIsShown) {
+    kr_testing::ScopedEnv display("DISPLAY", ":987654");
+    kr_testing::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    kr_testing::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    int answer = -1;
+    EXPECT_FALSE(platform::ShowMessageBoxWindow(platform::MakeMessageBoxRequest("Nobody sees this", "Box", 0),
+                                                &answer));
+    EXPECT_EQ(answer, -1);
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ const KnownFault kKnownFaults[] = {
     {"play_factory", "inside", "", "issue 49 item 9: HELP in Factory runs off the right edge"},
     {"*", "board", "title plate", "issue 49 item 10: the title plate covers the board's first row"},
     {"demonstration", "inside", "", "issue 49 item 14: the tutorial's OK runs off the screen"},
-    {"*", "contrast", "", "issue 49 item 14: dialog labels blue on purple; and white captions on the green "
-                          "buttons, dark text on purple (found here, 2.2-2.9:1)"},
+    {"*", "contrast", "text ", "issue 49 item 14: dialog lines blue (and dark) on purple, 2.2-2.9:1"},
+    {"*", "contrast", "caption ", "found here, not an item of issue 49: white captions on the green buttons, "
+                                  "2.2-2.5:1 (and item 7's lost buttons, not drawn)"},
 };
 
 ScreenInventory& Inventory() {
