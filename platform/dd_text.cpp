@@ -124,6 +124,15 @@ std::unique_ptr<TextFont> TextFont::Open(const std::string& faceName, int pixelH
     std::string file;
     int index = 0;
     if (!FindFace(faceName, &file, &index)) return nullptr;
+    return OpenFace(file, index, pixelHeight);
+}
+
+std::unique_ptr<TextFont> TextFont::OpenFile(const std::string& file, int pixelHeight) {
+    if (pixelHeight <= 0) return nullptr;
+    return OpenFace(file, 0, pixelHeight);
+}
+
+std::unique_ptr<TextFont> TextFont::OpenFace(const std::string& file, int index, int pixelHeight) {
     auto impl = std::make_unique<Impl>();
     if (FT_Init_FreeType(&impl->library) != 0) return nullptr;
     if (FT_New_Face(impl->library, file.c_str(), index, &impl->face) != 0) return nullptr;

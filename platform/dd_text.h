@@ -18,6 +18,9 @@ public:
     // A face matching faceName with an em of pixelHeight pixels; null when no
     // face is installed at all.
     static std::unique_ptr<TextFont> Open(const std::string& faceName, int pixelHeight);
+    // The first face of a font file, whatever the font configuration says;
+    // null when the file is missing or no font.
+    static std::unique_ptr<TextFont> OpenFile(const std::string& file, int pixelHeight);
     ~TextFont();
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     struct Impl;
     explicit TextFont(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<TextFont> OpenFace(const std::string& file, int index, int pixelHeight);
     std::unique_ptr<Impl> impl_;
     int ascent_ = 0;
     int descent_ = 0;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/display_presence.h"
+#include "platform/message_box_window.h"
 
 namespace platform {
 
@@ -75,8 +76,11 @@ int ShowMessageBox(const MessageBoxRequest& request) {
         }
     }
     if (HasRealDisplay()) {
+        int answer = 0;
+        if (ShowMessageBoxWindow(request, &answer)) return answer;
+        // Without the program's font: the display's own box.
         bool shown = false;
-        int answer = ShowOnDisplay(request, shown);
+        answer = ShowOnDisplay(request, shown);
         if (shown) return answer;
     }
     return ShowOnStderr(request);

@@ -2,9 +2,10 @@
 // Message boxes: a caption, a text, an icon and buttons; the call returns
 // the id of the button chosen.
 //
-// With a real display the box is a desktop window; without one (no display,
-// or the dummy video driver) the box is printed on stderr and answered with
-// its default button.  Tests install a ScopedMessageBoxScript: boxes are then
+// With a real display the box is a window of the program's own, drawn in the
+// font the program chooses (message_box_window.h; the display's own box when
+// that font is missing); without one (no display, or the dummy video driver)
+// the box is printed on stderr and answered with its default button.  Tests install a ScopedMessageBoxScript: boxes are then
 // recorded and answered from the script, never shown and never blocking.
 
 #include <cstdint>

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/overlays/screen_shake.h"
 #include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/overlay_listing.h"
+#include "engine/overlays/screen_shake.h"
 #include "foundation/math/kr_math.h"
 
 namespace {
@@ -90,6 +91,20 @@ public:
                 }
             }
         }
+    }
+
+    // Every shown overlay in DrawAll's order: planes from the highest down,
+    // within a plane layers from 31 down, each list in show order.
+    static std::vector<KrOverlay*> InDrawOrder() {
+        std::vector<KrOverlay*> order;
+        for (int i = g_activePlaneCount - 1; i >= 0; --i) {
+            const int plane = g_activePlanes[i];
+            for (int layer = KrOverlay::kLayers - 1; layer >= 0; --layer) {
+                if ((g_activeLayers[plane] & (1u << layer)) == 0) continue;
+                for (KrOverlay* o = g_lists[plane][layer].first; o != nullptr; o = o->displayNext_) order.push_back(o);
+            }
+        }
+        return order;
     }
 
     static void EnsurePlanes() {
@@ -183,6 +198,8 @@ void ForceHide(KrOverlay* o);
 namespace {
 void RelinkPending() { OverlayDisplay::RelinkPending(); }
 }  // namespace
+
+std::vector<KrOverlay*> ShownOverlaysInDrawOrder() { return OverlayDisplay::InDrawOrder(); }
 
 void KrOverlay::Show() {
     if (g_drawing || shown_) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/overlays/kr_overlay.h"
+#include "engine/overlays/overlay_listing.h"
 #include "engine/overlays/testing/overlay_fixture.h"
 #include "foundation/time/tick_count.h"
 #include "framework/graphics/graphics.h"
@@ -74,6 +75,18 @@ TEST_F(OverlayDisplayTest, PlaneZeroDrawsAfterEveryOverlayOfPlaneOne) {
     EXPECT_EQ(KrOverlay::ActivePlaneCount(), 3);
     far.SetPlane(480);
     EXPECT_EQ(far.GetPlane(), 1);
+}
+
+TEST_F(OverlayDisplayTest, TheShownListFollowsTheDrawingOrderWithDisabledOnesIncluded) {
+    NamedOverlay near("near", 31), front("front", 0), farther("farther", 4), hidden("hidden", 2);
+    farther.SetPlane(479);
+    front.Show();
+    near.Show();
+    farther.Show();
+    near.Disable();
+    const std::vector<KrOverlay*> order = ShownOverlaysInDrawOrder();
+    EXPECT_THAT(order, ElementsAre(&farther, &near, &front));
+    EXPECT_THAT(DrawFrame(), ElementsAre("farther", "front"));
 }
 
 TEST_F(OverlayDisplayTest, ShowDuringDrawIsIgnoredAndHideDuringDrawToo) {

@@ -8,6 +8,7 @@
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/testing/game_harness.h"
+#include "platform/random.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -70,6 +71,9 @@ TEST_F(PuzzleDialogsTest, AScoreAboveTheMaximumKeepsTheJarAndTheCountUpBounded) 
     PuzzleEndLevelDlg& dialog = *Game().InGame().m_EndLevelDialog;
     const PuzzleScore limits = PuzzleScore::FromMax(1740);
     const auto run = [&](int score) {
+        // The jar rounds its share of balls at random: the same draws for
+        // every score, so a score above the maximum is compared like for like.
+        platform::SeedRandom(1);
         dialog.Start("PUZZLE 15", score, {0, 3}, limits);
         const int balls = dialog.Jar().BallCount();
         int updates = 0;
@@ -84,7 +88,7 @@ TEST_F(PuzzleDialogsTest, AScoreAboveTheMaximumKeepsTheJarAndTheCountUpBounded) 
     for (const int score : {3195, 17400, 2000000}) {
         SCOPED_TRACE(score);
         const auto [balls, counting] = run(score);
-        EXPECT_LE(balls, fullBalls + 1) << "balls for a full score: " << fullBalls;
+        EXPECT_LE(balls, fullBalls) << "balls for a full score: " << fullBalls;
         EXPECT_LE(counting, fullCount + 1) << "a full score counts up in " << fullCount;
     }
 }

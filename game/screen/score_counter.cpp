@@ -1,4 +1,5 @@
 #include "game/screen/score_counter.h"
+#include "game/screen/combo_pointer_query.h"
 
 #include <algorithm>
 #include <bit>
@@ -191,6 +192,8 @@ bool Inside(const KrRect& r, const KrPoint& p) { return p.x >= r.left && p.x < r
 }  // namespace
 
 GlorpComboDisplay::GlorpComboDisplay() : KrOverlay(kScoreLayer) {}
+
+bool ComboPointerQuerySet() { return static_cast<bool>(PointerQuery()); }
 
 void GlorpComboDisplay::SetPointerQuery(std::function<std::optional<KrPoint>()> query) {
     PointerQuery() = std::move(query);

@@ -68,9 +68,9 @@ DEMO_OK = (760, 540)
 # the top, away from the logo (which animates again on every visit and
 # spins its emblem in over the right side).
 TITLE_TUBES = ((0, 0, 220, 330), (220, 0, 590, 50))
-# The question the program asks on closing after a session that switched
-# hardware acceleration on (the full-screen switch does): its No.
-KEEP_ACCELERATION_NO = (452, 285)
+# The caption of the question the program asks on closing after a session
+# that switched hardware acceleration on (the full-screen switch does).
+KEEP_ACCELERATION_CAPTION = "Hardware Acceleration Confirmation"
 # The factory map's first level (SUNSHINE on the power window).
 FACTORY_FIRST_LEVEL = (137, 133)
 FACTORY_MERGES = 4
@@ -221,29 +221,24 @@ def switch_screen_mode(p, name, want_full):
 def close_program(p, timeout=60):
     """After the title's YES: the program ends, after asking whether to keep
     hardware acceleration when the session switched it on (going full
-    screen does); the answer is No."""
+    screen does); the answer is No, the box's Escape answer.  The box is
+    found by its caption, wherever it stands and whatever font draws it."""
     game = p.game
     deadline = time.monotonic() + timeout
     while game.process.poll() is None:
         if time.monotonic() > deadline:
             raise XGameError("the program did not end")
-        try:
-            image = game.grab()
-        except XGameError:  # it ended meanwhile
-            continue
-        if is_acceleration_question(image):
-            p.step("keep_acceleration_question", is_acceleration_question, "the hardware acceleration question",
-                   least_change=0.0, settle=0.5, least_colours=4)
-            game.click(*KEEP_ACCELERATION_NO)
+        box = game.find_box(KEEP_ACCELERATION_CAPTION)
+        if box is not None:
+            try:
+                image = game.grab_window(box)
+            except Exception:  # the box went away meanwhile
+                continue
+            p.record("keep_acceleration_question", image)
+            game.answer_box(box, "Escape")
             game.wait_exit(timeout)
             return
         pause(0.3)
-
-
-def is_acceleration_question(image):
-    """The plain grey box of the closing question on a black screen."""
-    from xdrive import near
-    return near(image, 20, 20, (0, 0, 0), 30) and near(image, 140, 140, (60, 60, 60), 40)
 
 
 def tubes_changed(image, before):

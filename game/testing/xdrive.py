@@ -121,6 +121,47 @@ class XGame:
                 return child
         return None
 
+    def find_box(self, caption):
+        """A message box of the program by its caption (the window's title,
+        which no font, window manager or screen size changes): its window,
+        or None while there is none."""
+        for child in self.root.query_tree().children:
+            try:
+                if child.get_attributes().map_state != X.IsViewable:
+                    continue
+                name = child.get_wm_name() or ""
+            except Exception:  # the window went away meanwhile
+                continue
+            if isinstance(name, bytes):
+                name = name.decode("latin-1")
+            if caption in name:
+                return child
+        return None
+
+    def answer_box(self, box, key):
+        """Answers a message box with a key ("Escape" for its escape button,
+        "Return" for its default), given the keyboard first: the box is its
+        own window, and the program's main window that had the keyboard may
+        be gone."""
+        self.move_to_window(box)
+        box.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+        self.display.sync()
+        pause(0.2)
+        self.key(key, check=False)
+
+    def move_to_window(self, window):
+        geometry = window.get_geometry()
+        where = window.translate_coords(self.root, 0, 0)
+        xtest.fake_input(self.display, X.MotionNotify, x=-where.x + geometry.width // 2,
+                         y=-where.y + geometry.height // 2)
+        self.display.sync()
+
+    def grab_window(self, window):
+        """A window of its own (a message box) as an RGB image."""
+        geometry = window.get_geometry()
+        raw = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return Image.frombytes("RGB", (geometry.width, geometry.height), raw.data, "raw", "BGRX")
+
     # ---- Input.
 
     def to_screen(self, x, y):
@@ -173,9 +214,10 @@ class XGame:
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
-    def key(self, name):
+    def key(self, name, check=True):
         """Presses and releases a key by its X name ("Escape", "Return", "a")."""
-        self.check_running()
+        if check:
+            self.check_running()
         code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
         if code == 0:
             raise XGameError(f"no key {name}")
