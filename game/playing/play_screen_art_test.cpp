@@ -22,6 +22,8 @@ using game_testing::GameTest;
 using game_testing::OnePlayerGameTest;
 
 constexpr KrRect kScreen{0, 0, 800, 600};
+// The vessel's brass rim round the board's cells.
+constexpr int kVesselRim = 16;
 
 bool Inside(const KrRect& inner, const KrRect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -61,11 +63,11 @@ TEST_F(PlayScreenArtTest, MenuAndHelpButtonsStandBesideTheBoardOnTheScreen) {
         const KrRect board = playing.grid.board;
         const KrRect menu = playing.m_MenuButton.GetRect();
         EXPECT_TRUE(Inside(menu, kScreen)) << Describe(menu);
-        EXPECT_LE(menu.right, board.left) << "the menu button left of the board " << Describe(menu);
+        EXPECT_LE(menu.right, board.left - kVesselRim) << "the menu button left of the vessel " << Describe(menu);
         if (type != kFactoryGame) continue;
         const KrRect help = playing.m_HelpButton.GetRect();
         EXPECT_TRUE(Inside(help, kScreen)) << Describe(help);
-        EXPECT_GE(help.left, board.right) << "the help button right of the board " << Describe(help);
+        EXPECT_GE(help.left, board.right + kVesselRim) << "the help button right of the vessel " << Describe(help);
     }
 }
 

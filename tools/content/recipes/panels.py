@@ -964,31 +964,6 @@ def sunken_line(entry, rng):
     return tiles(entry, draw)
 
 
-def mini_board(ctx, x, y, w, h, filled, dim=False):
-    rounded_rect(ctx, x, y, w, h, 4)
-    ctx.set_source_rgb(*darken(NIGHT, 0.3))
-    ctx.fill()
-    cw, ch = w / 6, h / 6
-    colours = [rgb(TUZZLE_RGB[c]) for c in TUZZLE_RGB]
-    for r in range(6):
-        for c in range(6):
-            rounded_rect(ctx, x + c * cw + 0.7, y + r * ch + 0.7, cw - 1.4, ch - 1.4, 1.5)
-            ctx.set_source_rgb(*lighten(NIGHT, 0.08))
-            ctx.fill()
-            if filled[r][c] is not None:
-                col = colours[filled[r][c]]
-                if dim:
-                    col = mix_night(col)
-                ctx.arc(x + (c + 0.5) * cw, y + (r + 0.55) * ch, min(cw, ch) * 0.36, 0, 2 * math.pi)
-                ctx.set_source(radial(x + (c + 0.4) * cw, y + (r + 0.4) * ch, 0, min(cw, ch) * 0.5,
-                                      [(0, lighten(col, 0.4)), (1, col)]))
-                ctx.fill()
-
-
-def board_layout(rng):
-    return [[int(rng.integers(0, 7)) if rng.random() < 0.45 else None for _ in range(6)] for _ in range(6)]
-
-
 # The puzzle selector draws a thumbnail's number at y 13, its board of dots
 # from (22, 40) (six rows and columns of 5-pixel dots, 2 apart), its three
 # stars from (65, 38) one star height less 6 apart, and its check mark in
@@ -1068,16 +1043,6 @@ def thumbnail(entry, rng):
             ctx.stroke()
         else:
             thumb_frame(ctx, tw, th, "solved" in name and "unsolved" not in name, i == 1)
-    return tiles(entry, draw)
-
-
-def demo_board(entry, rng):
-    layout = board_layout(rng)
-
-    def draw(ctx, i, tw, th):
-        paste_frame(ctx, "sunken_box", tw, th)
-        s = min(tw, th) - 24
-        mini_board(ctx, (tw - s) / 2, (th - s) / 2, s, s, layout)
     return tiles(entry, draw)
 
 
@@ -1269,7 +1234,7 @@ RULES = [
     (("solved_text",), label("SOLVED!")),
     (("gamepaused",), label("PAUSED")),
     (("/new.",), new_badge),
-    (("tutorial/demo",), demo_board),
+    (("tutorial/demo",), label("DEMO")),
     (("podium",), podium),
     (("trophies_back",), trophy_shelf),
     (("left_", "cauldra/"), machinery), (("right", "cauldra/"), machinery), (("extension",), machinery),
