@@ -8,12 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "framework/assets/image_lib.h"
 #include "game/app/testing/dialog_script.h"
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/highscore_state.h"
@@ -30,12 +28,7 @@ using game_testing::Frame;
 
 // Each screen is kept in the build's screenshots folder for a look.
 void KeepScreen(const Frame& frame, const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(KR_BINARY_DIR) / "game" / "screenshots";
-    std::filesystem::create_directories(folder);
-    ImageLib::ImagePtr image = ImageLib::CreateImage(frame.width, frame.height);
-    if (!image) return;
-    std::copy(frame.pixels.begin(), frame.pixels.end(), image->GetBits());
-    ImageLib::SavePngFile((folder / ("art_" + name + ".png")).string(), *image);
+    frame.SavePng(std::string(KR_BINARY_DIR) + "/game/screenshots/art_" + name + ".png");
 }
 
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }

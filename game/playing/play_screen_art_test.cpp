@@ -175,6 +175,7 @@ TEST_F(PuzzleSelectorArtTest, StarsAndCheckMarksStayInsideTheirThumbnails) {
     EXPECT_TRUE(Inside(check, thumb)) << Describe(check);
 
     // On the screen: the page stays right of the board, on the screen.
+    Game().DrawFrame().SavePng(std::string(KR_BINARY_DIR) + "/game/screenshots/art_puzzle_stars.png");
     const Frame::Difference page = DrawnBy(Game(), select);
     ASSERT_GT(page.pixels, 0);
     EXPECT_GE(page.box.left, playing.grid.board.right) << page.Describe();
