@@ -15,6 +15,7 @@
 #include "game/app/testing/dialog_script.h"
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/highscore_state.h"
+#include "game/frontend/intro.h"
 #include "game/frontend/highscores_dialog.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/tutorial_state.h"
@@ -218,26 +219,40 @@ TEST_F(ScreenArtTest, TheContinueQuestionsLinesStandApart) {
     for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 4) << i;
 }
 
-TEST_F(ScreenArtTest, TheOptionsDialogsBlueCaptionsRead) {
+// The contrast of the dialogs' blue captions against the colour most of the
+// box round them shows.
+double BlueCaptionContrast(const Frame& shot) {
     constexpr std::uint32_t kBlue = 0x0485E8;
-    const Frame shot = WhileOpen([&] { App().ShowOptionsDialog("CANCEL"); }, 2);
-    ASSERT_EQ(shot.width, 800);
-    KeepScreen(shot, "options");
-    // The captions' pixels, and the colour most of their box shows around them.
     KrRect box{800, 600, -1, -1};
-    for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 800; ++x) {
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
             if (Distance(shot.At(x, y), kBlue) > 12) continue;
             box = KrRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
         }
     }
-    ASSERT_GE(box.right, box.left) << "blue captions are drawn";
+    if (box.right < box.left) return 0;  // no blue caption drawn
     std::map<std::uint32_t, int> colours;
     for (int y = box.top; y <= box.bottom; ++y)
         for (int x = box.left; x <= box.right; ++x) ++colours[shot.At(x, y) & 0xFFFFFFu];
     const auto ground = std::max_element(colours.begin(), colours.end(),
                                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    EXPECT_GE(Contrast(kBlue, ground->first), 3.0) << std::hex << ground->first;
+    return Contrast(kBlue, ground->first);
+}
+
+TEST_F(ScreenArtTest, TheOptionsAndPlayersDialogsBlueCaptionsRead) {
+    const Frame options = WhileOpen([&] { App().ShowOptionsDialog("CANCEL"); }, 2);
+    KeepScreen(options, "options");
+    EXPECT_GE(BlueCaptionContrast(options), 3.0) << "OPTIONS";
+
+    Intro& title = *static_cast<Intro*>(App().GetState(kIntroState));
+    KrButton& menu = title.Button(Intro::kMenuButton);
+    ASSERT_TRUE(Game().StepUntil([&] { return menu.IsShown() && menu.acceptsInput; }, 1000));
+    Game().Click(menu.GetCenterX(), menu.GetCenterY());
+    ASSERT_TRUE(title.Menu().IsOpen());
+    KrButton& entry = title.Menu().EntryButton(IntroMenu::kPlayers);
+    const Frame players = WhileOpen([&] { Game().Click(entry.GetCenterX(), entry.GetCenterY()); }, 1);
+    KeepScreen(players, "players");
+    EXPECT_GE(BlueCaptionContrast(players), 3.0) << "PLAYERS";
 }
 
 }  // namespace
