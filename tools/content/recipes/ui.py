@@ -78,11 +78,11 @@ def nine(entry, rng):
     return whole.crop((c * w, r * h, c * w + w, r * h + h))
 
 
-# The dialogs centre their buttons on the holder and then raise them 17
-# pixels; the holder is drawn in its upper rows only, so the buttons sit in
-# the middle of what is seen and the clear rows below may run past the
-# screen's edge (the high-score table's holder ends 5 pixels below it).
-HOLDER_CLEAR_ROWS = 34
+# The holder's last rows are left clear: the high-score table puts its
+# holder's bottom 5 pixels below the screen's edge (the dialog's bottom right
+# moved 35 right and 55 down), so what is seen of it, its soft shadow
+# included, ends some pixels above the edge.
+HOLDER_CLEAR_ROWS = 12
 
 
 def three(entry, rng):
