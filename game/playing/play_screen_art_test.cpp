@@ -137,6 +137,14 @@ TEST_F(PlayScreenArtTest, TheComboDigitsAreOneFigureEach) {
         EXPECT_EQ(ink.blobs, 1) << "frame " << digit;
         EXPECT_GT(ink.box.bottom - ink.box.top, ink.box.right - ink.box.left) << "frame " << digit << " " << Describe(ink.box);
     }
+    // The popup of a combo of 25 over a board, kept for a look.
+    Playing& playing = StartFull(Game(), kArcadeGame);
+    playing.m_ComboDisplay.anchorX = playing.grid.board.left + 3 * 80;
+    playing.m_ComboDisplay.anchorY = playing.grid.board.top + 80;
+    playing.m_ComboDisplay.Show(25);
+    Game().Step(30);
+    Game().DrawFrame().SavePng(std::string(KR_BINARY_DIR) + "/game/screenshots/art_combo_25.png");
+    playing.m_ComboDisplay.Show(0);
 }
 
 class PuzzleSelectorArtTest : public OnePlayerGameTest {
