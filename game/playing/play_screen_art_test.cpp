@@ -135,7 +135,8 @@ TEST_F(PlayScreenArtTest, TheComboDigitsAreOneFigureEach) {
     for (int digit = 0; digit < 10; ++digit) {
         const Ink ink = InkOf(digits, digit);
         EXPECT_EQ(ink.blobs, 1) << "frame " << digit;
-        EXPECT_GT(ink.box.bottom - ink.box.top, ink.box.right - ink.box.left) << "frame " << digit << " " << Describe(ink.box);
+        EXPECT_GT(ink.box.bottom - ink.box.top, ink.box.right - ink.box.left)
+            << "frame " << digit << " " << Describe(ink.box);
     }
     // The popup of a combo of 25 over a board, kept for a look.
     Playing& playing = StartFull(Game(), kArcadeGame);
