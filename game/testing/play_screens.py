@@ -32,7 +32,7 @@ TOWN_PANEL = (515, 390, 795, 595)
 GAME_MENU = (122, 532)
 
 # The award popup that a long chain (five and more) earns, in any mode: its OK.
-AWARD_OK = (615, 453)
+AWARD_OK = (615, 441)
 
 
 def pick_place(game, place, tries=4):
