@@ -32,8 +32,8 @@ CONTINUE_TOLERANCE = 0.25
 BOARD_BOX = (play.BOARD_X, play.BOARD_Y, play.BOARD_X + 6 * play.CELL, play.BOARD_Y + 6 * play.CELL)
 
 # The in-game menu's SAVE AND QUIT; the title's quit question's YES.
-GAME_SAVE_AND_QUIT = (500, 413)
-QUIT_YES = (423, 425)
+GAME_SAVE_AND_QUIT = (500, 407)
+QUIT_YES = (423, 419)
 # The start-or-continue question over the town.
 CONTINUE_CANCEL = (240, 335)
 CONTINUE_NEW_GAME = (397, 335)

@@ -59,7 +59,7 @@ T0 = time.monotonic()
 OPTIONS_FULL_SCREEN = (205, 127)
 OPTIONS_SOUND_THUMB = (326, 275)
 OPTIONS_SOUND_LOWER = (285, 275)
-OPTIONS_APPLY = (318, 413)
+OPTIONS_APPLY = (318, 407)
 # Where the title's pop-up menu unfolds.
 TITLE_POPUP = (650, 330, 750, 490)
 # The demonstration's OK button.
