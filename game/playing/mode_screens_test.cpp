@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 
-#include "framework/assets/image_lib.h"
 #include "game/playing/playing.h"
 #include "game/testing/game_harness.h"
 
@@ -19,12 +17,7 @@ namespace {
 using game_testing::GameTest;
 
 void SaveFrame(const game_testing::Frame& frame, const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(KR_BINARY_DIR) / "game" / "screenshots";
-    std::filesystem::create_directories(folder);
-    ImageLib::ImagePtr image = ImageLib::CreateImage(frame.width, frame.height);
-    if (!image) return;
-    std::copy(frame.pixels.begin(), frame.pixels.end(), image->GetBits());
-    ImageLib::SavePngFile((folder / ("mode_" + name + ".png")).string(), *image);
+    frame.SavePng(std::string(KR_BINARY_DIR) + "/game/screenshots/mode_" + name + ".png");
 }
 
 class ModeScreensTest : public GameTest {};

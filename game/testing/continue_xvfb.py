@@ -35,16 +35,16 @@ BOARD_BOX = (play.BOARD_X, play.BOARD_Y, play.BOARD_X + 6 * play.CELL, play.BOAR
 GAME_SAVE_AND_QUIT = (500, 407)
 QUIT_YES = (423, 419)
 # The start-or-continue question over the town.
-CONTINUE_CANCEL = (240, 329)
-CONTINUE_NEW_GAME = (397, 329)
-CONTINUE_CONTINUE = (553, 329)
+CONTINUE_CANCEL = (240, 335)
+CONTINUE_NEW_GAME = (397, 335)
+CONTINUE_CONTINUE = (553, 335)
 
 
 def is_continue_question(image):
     """The CONTINUE button of the start-or-continue question: green, where
     the town shows its map."""
     from xdrive import near
-    return near(image, 553, 318, (120, 200, 110), 120) and near(image, 240, 318, (120, 200, 110), 120)
+    return near(image, 553, 324, (120, 200, 110), 120) and near(image, 240, 324, (120, 200, 110), 120)
 
 
 def board_matches(before, after):

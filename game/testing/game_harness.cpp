@@ -13,6 +13,7 @@
 #include "foundation/time/engine_update_counter.h"
 #include "framework/app/testing/fake_app_display.h"
 #include "framework/app/widget_manager.h"
+#include "framework/assets/image_lib.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "game/frontend/factory_intro_state.h"
@@ -113,6 +114,15 @@ std::string Frame::Difference::Describe() const {
     if (pixels == 0) return "none";
     return std::to_string(pixels) + " pixels within " + std::to_string(box.left) + "," + std::to_string(box.top) +
            " - " + std::to_string(box.right) + "," + std::to_string(box.bottom);
+}
+
+bool Frame::SavePng(const std::string& path) const {
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    ImageLib::ImagePtr image = ImageLib::CreateImage(width, height);
+    if (!image) return false;
+    std::copy(pixels.begin(), pixels.end(), image->GetBits());
+    return ImageLib::SavePngFile(file.string(), *image);
 }
 
 // ---- The faked platform.

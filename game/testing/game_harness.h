@@ -106,6 +106,8 @@ struct Frame {
         std::string Describe() const;
     };
     Difference DifferenceFrom(const Frame& other) const;
+    // Writes the frame as a PNG file, making its folder; false on failure.
+    bool SavePng(const std::string& path) const;
 };
 
 class GameHarness {

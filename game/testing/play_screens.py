@@ -27,11 +27,12 @@ TOWN_EXIT = (206, 571)
 # The town's panel that describes the chosen place.
 TOWN_PANEL = (515, 390, 795, 595)
 
-# The in-game screen's MENU button.
-GAME_MENU = (170, 530)
+# The in-game screen's MENU button (64 x 48 at (92, 508), or (87, 508) in
+# Puzzle): a point inside it in every mode.
+GAME_MENU = (122, 532)
 
 # The award popup that a long chain (five and more) earns, in any mode: its OK.
-AWARD_OK = (615, 447)
+AWARD_OK = (615, 441)
 
 
 def pick_place(game, place, tries=4):
@@ -64,7 +65,7 @@ def is_award_popup(image):
     """The green OK bar of the award popup, over the board's lower rows."""
     from xdrive import near
     return all(near(image, x, AWARD_OK[1], (78, 189, 93), 40) for x in (560, 615, 670)) \
-        and near(image, 400, 160, (92, 75, 128), 40)
+        and near(image, 400, 160, (41, 30, 63), 40)
 
 
 def close_award_popup(game, image):

@@ -4,6 +4,8 @@ import math
 import os
 
 import cairo
+import numpy as np
+from PIL import Image
 
 from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STONE, VIOLET, darken, draw_label,
                             lighten, linear, radial, rounded_rect, tiles, words_of)
@@ -26,9 +28,35 @@ def ring(ctx, cx, cy, r, width, colour, a=1.0):
     ctx.stroke()
 
 
+# Some thirty mist particles lie over one another at the waterfall's foot,
+# so each is a faint, uneven veil: together they stay a haze (under two
+# fifths of the way to white) that the map and its popups show through.
+MIST_PEAK = 0.014
+
+
+def mist(entry, rng):
+    w, h = entry.size()
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float64)
+    veil = np.zeros((h, w))
+    for k in range(9):
+        a = k / 9 * 2 * math.pi + rng.uniform(-0.3, 0.3)
+        d = rng.uniform(0.05, 0.3) * w
+        cx, cy = w / 2 + math.cos(a) * d, h / 2 + math.sin(a) * d * 0.6
+        sx, sy = w * rng.uniform(0.1, 0.18), h * rng.uniform(0.07, 0.12)
+        veil += rng.uniform(0.6, 1.0) * np.exp(-((xx - cx) ** 2 / (2 * sx * sx) + (yy - cy) ** 2 / (2 * sy * sy)))
+    veil *= np.clip(1.0 - np.hypot(xx - w / 2, yy - h / 2) / (w / 2), 0, 1) ** 0.5  # nothing at the square's edge
+    alpha = veil / veil.max() * MIST_PEAK * 255
+    alpha = np.floor(alpha + rng.uniform(0, 1, alpha.shape))  # dithered: no rings at these few levels
+    tint = np.array([210, 222, 255], np.float64)
+    rgba = np.dstack([np.broadcast_to(tint, (h, w, 3)), alpha]).clip(0, 255).astype(np.uint8)
+    return Image.fromarray(rgba, "RGBA")
+
+
 def particle(entry, rng):
     name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
     n = entry.grid()[0] * entry.grid()[1]
+    if name == "mist":
+        return mist(entry, rng)
 
     def draw(ctx, i, tw, th):
         cx, cy, r = tw / 2, th / 2, min(tw, th) / 2
@@ -53,8 +81,8 @@ def particle(entry, rng):
             ctx.set_line_width(r * 0.14)
             ctx.set_source_rgba(0.55, 0.85, 1.0, 0.9)
             ctx.stroke()
-        elif name in ("smoke", "steam", "mist"):
-            grey = {"smoke": (0.35, 0.33, 0.38), "steam": (0.92, 0.94, 1.0), "mist": (0.75, 0.8, 0.95)}[name]
+        elif name in ("smoke", "steam"):
+            grey = {"smoke": (0.35, 0.33, 0.38), "steam": (0.92, 0.94, 1.0)}[name]
             for k in range(6):
                 a = k / 6 * 2 * math.pi
                 x, y = cx + math.cos(a) * r * 0.3, cy + math.sin(a) * r * 0.3

@@ -76,8 +76,25 @@ def image_glyph(font, ch, line, fill, shadow):
     return cell
 
 
+def times_sign(font, line, fill, size):
+    """The coin counter's "x": a small times sign low in its cell (the counter
+    draws it 16 rows below the digits and 10 columns before their end, so it
+    sits under the last digit, clear of it and of the coin beside it)."""
+    light, dark, edge = FILLS.get(fill, FILLS["white"])
+    w = size + 4
+    cell = Image.new("RGBA", (w, line), (0, 0, 0, 0))
+    d = ImageDraw.Draw(cell)
+    top = 7
+    for colour, width in ((edge, 4), (light, 2)):
+        d.line((1, top, 1 + size, top + size), fill=colour + (255,), width=width)
+        d.line((1, top + size, 1 + size, top), fill=colour + (255,), width=width)
+    return cell
+
+
 def image_font(entry, chars, font, line, fill, shadow):
-    cells = [image_glyph(font, ch, line, fill, shadow) for ch in chars]
+    times = int(entry.params.get("times", 0))
+    cells = [times_sign(font, line, fill, times) if ch == "x" and times else image_glyph(font, ch, line, fill, shadow)
+             for ch in chars]
     width = sum(c.size[0] for c in cells)
     out = Image.new("RGBA", (width, line + 1), (0, 0, 0, 0))
     x = 0

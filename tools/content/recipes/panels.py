@@ -14,7 +14,7 @@ from recipes.common import (BRASS, BRASS_DARK, COLOUR_ORDER, COPPER, CREAM, LAMP
                             rounded_rect, surface, tiles, to_image)
 from recipes.effects import glow, star_path
 from recipes.town import Look, crack_lines, draw_building, ruin
-from recipes.ui import GREEN, box_check, frame_picture
+from recipes.ui import GREEN, frame_picture
 
 # Modules whose drawing this one borrows: their source is part of its stamp.
 USES = ["effects", "town", "ui", "creatures", "tuzzle"]
@@ -964,83 +964,85 @@ def sunken_line(entry, rng):
     return tiles(entry, draw)
 
 
-def mini_board(ctx, x, y, w, h, filled, dim=False):
-    rounded_rect(ctx, x, y, w, h, 4)
-    ctx.set_source_rgb(*darken(NIGHT, 0.3))
+# The puzzle selector draws a thumbnail's number at y 13, its board of dots
+# from (22, 40) (six rows and columns of 5-pixel dots, 2 apart), its three
+# stars from (65, 38) one star height less 6 apart, and its check mark in
+# the middle moved (-5, +10).  The thumbnails stand 23 pixels less than their
+# height apart, so the next one's top rows lie over this one's bottom rows:
+# the top rows stay clear and the bottom rows hold only the rim.
+THUMB_TOP = 9          # first row of the panel; the rows above stay clear
+BOARD_WELL = (17, 35, 49, 50)   # x, y, w, h of the well under the dots
+STAR_WELL = (63, 35, 27, 54)    # the well under the three stars
+
+
+def thumb_frame(ctx, tw, th, solved, current):
+    """The panel a thumbnail draws its number, dots and stars on."""
+    top, bottom = THUMB_TOP, th - 3
+    rounded_rect(ctx, 3, top + 2, tw - 5, bottom - top - 1, 9)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
     ctx.fill()
-    cw, ch = w / 6, h / 6
-    colours = [rgb(TUZZLE_RGB[c]) for c in TUZZLE_RGB]
-    for r in range(6):
-        for c in range(6):
-            rounded_rect(ctx, x + c * cw + 0.7, y + r * ch + 0.7, cw - 1.4, ch - 1.4, 1.5)
-            ctx.set_source_rgb(*lighten(NIGHT, 0.08))
-            ctx.fill()
-            if filled[r][c] is not None:
-                col = colours[filled[r][c]]
-                if dim:
-                    col = mix_night(col)
-                ctx.arc(x + (c + 0.5) * cw, y + (r + 0.55) * ch, min(cw, ch) * 0.36, 0, 2 * math.pi)
-                ctx.set_source(radial(x + (c + 0.4) * cw, y + (r + 0.4) * ch, 0, min(cw, ch) * 0.5,
-                                      [(0, lighten(col, 0.4)), (1, col)]))
-                ctx.fill()
+    rim = lighten(GREEN, 0.1) if solved else BRASS
+    if current:
+        rim = lighten(rim, 0.3)
+    rounded_rect(ctx, 2, top, tw - 5, bottom - top - 1, 9)
+    ctx.set_source(linear(0, top, 0, bottom, [(0, lighten(rim, 0.25)), (1, darken(rim, 0.35))]))
+    ctx.fill()
+    rounded_rect(ctx, 6, top + 4, tw - 13, bottom - top - 9, 6)
+    ctx.set_source(linear(0, top, 0, bottom, [(0, lighten(VIOLET, 0.1)), (1, darken(VIOLET, 0.25))]))
+    ctx.fill()
+    for x, y, w, h in (BOARD_WELL, STAR_WELL):
+        rounded_rect(ctx, x, y, w, h, 4)
+        ctx.set_source_rgb(*darken(NIGHT, 0.35))
+        ctx.fill()
+    if current:  # the puzzle being played: a lamp-lit rim
+        rounded_rect(ctx, 3.5, top + 1.5, tw - 8, bottom - top - 4, 8)
+        ctx.set_line_width(2.5)
+        ctx.set_source_rgba(*LAMP, 0.9)
+        ctx.stroke()
 
 
-def board_layout(rng):
-    return [[int(rng.integers(0, 7)) if rng.random() < 0.45 else None for _ in range(6)] for _ in range(6)]
+def thumb_highlight(ctx, tw, th):
+    """The pointer's highlight: a glowing rim the size of the panel, open inside."""
+    top, bottom = THUMB_TOP, th - 3
+    for width, alpha in ((7, 0.25), (3.5, 0.95)):
+        rounded_rect(ctx, 3.5, top + 1.5, tw - 8, bottom - top - 4, 8)
+        ctx.set_line_width(width)
+        ctx.set_source_rgba(*LAMP, alpha)
+        ctx.stroke()
+
+
+def check_mark(ctx, tw, th):
+    """A bold green tick with a dark edge, no box around it."""
+    for colour, width in ((darken(NIGHT, 0.3), 0.30), (lighten(GREEN, 0.25), 0.18)):
+        ctx.move_to(tw * 0.14, th * 0.52)
+        ctx.line_to(tw * 0.40, th * 0.78)
+        ctx.line_to(tw * 0.86, th * 0.20)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.set_line_width(min(tw, th) * width)
+        ctx.set_source_rgb(*colour)
+        ctx.stroke()
 
 
 def thumbnail(entry, rng):
-    """Puzzle thumbnails: a small board in a brass frame; the tiles are the
-    normal and highlighted states."""
+    """The puzzle selector's pieces: the thumbnail panels (normal and current
+    puzzle), the pointer's highlight, a star unlit and lit, the check mark."""
     name = stem_of(entry)
-    layout = board_layout(rng)
 
     def draw(ctx, i, tw, th):
-        hover = i == 1 or "mouseover" in name
         if "check" in name:
-            box_check(ctx, th, th, True)
-            return
-        if "mouseover" in name or "border" in name:
+            check_mark(ctx, tw, th)
+        elif "stars" in name:
+            gold_star(ctx, tw / 2, th / 2 + 0.5, min(tw, th) * 0.46, lit=i == 1)
+        elif "mouseover" in name:
+            thumb_highlight(ctx, tw, th)
+        elif "border" in name:
             rounded_rect(ctx, 3, 3, tw - 6, th - 6, 8)
-            ctx.set_line_width(4 if hover else 3)
-            ctx.set_source_rgba(*(LAMP if hover else BRASS), 0.95)
+            ctx.set_line_width(3)
+            ctx.set_source_rgba(*BRASS, 0.95)
             ctx.stroke()
-            if hover:
-                rounded_rect(ctx, 7, 7, tw - 14, th - 14, 6)
-                ctx.set_line_width(3)
-                ctx.set_source_rgba(*LAMP, 0.3)
-                ctx.stroke()
-            return
-        s = min(tw, th) - 12
-        x, y = (tw - s) / 2, (th - s) / 2
-        rounded_rect(ctx, x - 5, y - 5, s + 10, s + 10, 7)
-        rim = lighten(BRASS, 0.3) if hover else BRASS
-        ctx.set_source(linear(0, y - 5, 0, y + s + 5, [(0, lighten(rim, 0.2)), (1, BRASS_DARK)]))
-        ctx.fill()
-        if "stars" in name:
-            rounded_rect(ctx, x, y, s, s, 4)
-            ctx.set_source_rgb(*darken(NIGHT, 0.3))
-            ctx.fill()
-            for k in range(3):
-                gold_star(ctx, x + s * (0.2 + 0.3 * k), y + s * 0.5, s * 0.15, lit=hover or k < 2)
-            return
-        solved = "solved" in name and "unsolved" not in name
-        mini_board(ctx, x, y, s, s, layout if not solved else [[None] * 6] * 6, dim=not hover)
-        if solved:
-            glow(ctx, tw / 2, th / 2, s * 0.45, GREEN, 0.5 if hover else 0.3)
-            star_path(ctx, tw / 2, th / 2, s * 0.3)
-            ctx.set_source_rgb(*LAMP)
-            ctx.fill()
-    return tiles(entry, draw)
-
-
-def demo_board(entry, rng):
-    layout = board_layout(rng)
-
-    def draw(ctx, i, tw, th):
-        paste_frame(ctx, "sunken_box", tw, th)
-        s = min(tw, th) - 24
-        mini_board(ctx, (tw - s) / 2, (th - s) / 2, s, s, layout)
+        else:
+            thumb_frame(ctx, tw, th, "solved" in name and "unsolved" not in name, i == 1)
     return tiles(entry, draw)
 
 
@@ -1232,7 +1234,7 @@ RULES = [
     (("solved_text",), label("SOLVED!")),
     (("gamepaused",), label("PAUSED")),
     (("/new.",), new_badge),
-    (("tutorial/demo",), demo_board),
+    (("tutorial/demo",), label("DEMO")),
     (("podium",), podium),
     (("trophies_back",), trophy_shelf),
     (("left_", "cauldra/"), machinery), (("right", "cauldra/"), machinery), (("extension",), machinery),

@@ -6,6 +6,7 @@ import os
 import re
 
 import cairo
+from PIL import Image
 
 from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, TITLE_FACE, VIOLET, VIOLET_LIGHT, darken,
                             draw_label, fit_text_size, lighten, linear, radial, rounded_rect, surface, tiles, to_image, words_of)
@@ -18,7 +19,9 @@ GREY = (0.45, 0.45, 0.50)
 
 FRAME_STYLES = {
     # outer fill, inner fill, edge
-    "dialog": (BRASS, VIOLET, BRASS_DARK),
+    # dark and even inside, so the dialogs' blue captions read (4:1) and the
+    # tiled centre piece shows no bands
+    "dialog": (BRASS, darken(VIOLET, 0.45), BRASS_DARK),
     "purple_box": (VIOLET_LIGHT, lighten(VIOLET, 0.08), darken(VIOLET, 0.3)),
     "sunken_box": (darken(VIOLET, 0.35), darken(VIOLET, 0.2), darken(NIGHT, 0.4)),
     "dialog_display": (BRASS_DARK, darken(NIGHT, 0.15), (0.1, 0.08, 0.12)),
@@ -47,6 +50,8 @@ def frame_picture(style, W, H):
     b = 7 if style != "btnholder" else 5
     rounded_rect(ctx, 1 + b, 1 + b, W - 5 - 2 * b, H - 5 - 2 * b, r * 0.7)
     top, bottom = (darken(inner, 0.25), lighten(inner, 0.05)) if sunken else (lighten(inner, 0.12), darken(inner, 0.12))
+    if style == "dialog":
+        top = bottom = inner
     ctx.set_source(linear(0, 0, 0, H, [(0, top), (1, bottom)]))
     ctx.fill_preserve()
     ctx.set_line_width(1.2)
@@ -73,13 +78,22 @@ def nine(entry, rng):
     return whole.crop((c * w, r * h, c * w + w, r * h + h))
 
 
+# The holder's last rows are left clear: the high-score table puts its
+# holder's bottom 5 pixels below the screen's edge (the dialog's bottom right
+# moved 35 right and 55 down), so what is seen of it, its soft shadow
+# included, ends some pixels above the edge.
+HOLDER_CLEAR_ROWS = 12
+
+
 def three(entry, rng):
     name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
     part = name.rsplit("_", 1)[1]
     w, h = entry.size()
-    whole = frame_picture("btnholder", 24 * 2 + 32, h)
+    whole = frame_picture("btnholder", 24 * 2 + 32, h - HOLDER_CLEAR_ROWS)
     x = {"left": 0, "center": 24, "right": 56}[part]
-    return whole.crop((x, 0, x + w, h))
+    piece = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    piece.paste(whole.crop((x, 0, x + w, h - HOLDER_CLEAR_ROWS)), (0, 0))
+    return piece
 
 
 # ------------------------------------------------------------ buttons
@@ -487,14 +501,17 @@ def title_text(entry, rng):
     def draw(ctx, i, tw, th):
         t = text
         if t is None:
-            t = ["x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12"][i]
+            # the combo popup puts two of these side by side: frames 0..9
+            # are the digits, frame 10 the sign
+            t = "0123456789x"[i]
         elif stem == "combo_points":
             t = "+%d" % (100 * (i + 1))
         n = entry.grid()[0] * entry.grid()[1]
         if n == 2 and text is not None and i == 1:
             ctx.set_source(radial(tw / 2, th / 2, 0, tw / 2, [(0, LAMP + (0.45,)), (1, LAMP + (0,))]))
             ctx.paint()
-        draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=grad if i % 2 == 0 else (CREAM, LAMP),
+        alternate = i % 2 == 1 and text is not None  # the digits share one look
+        draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=(CREAM, LAMP) if alternate else grad,
                    outline=darken(VIOLET, 0.5))
     return tiles(entry, draw)
 
