@@ -50,10 +50,6 @@ const KnownFault kKnownFaults[] = {
     {"play_Factory", "clock face", "", "issue 49 item 3: Factory shows the Arcade clock face"},
     {"play_Speedy", "clock face", "", "issue 49 item 3: Speedy shows the Arcade clock face"},
     {"players_after_new_player", "on top", "", "issue 49 item 7: buttons behind the dialog after a nested one"},
-    {"*", "board", "MENU button", "issue 49 item 9: MENU wider than the space left of the board"},
-    {"play_factory", "inside", "", "issue 49 item 9: HELP in Factory runs off the right edge"},
-    {"*", "board", "title plate", "issue 49 item 10: the title plate covers the board's first row"},
-    {"demonstration", "inside", "", "issue 49 item 14: the tutorial's OK runs off the screen"},
     {"*", "contrast", "text ", "issue 49 item 14: dialog lines blue (and dark) on purple, 2.2-2.9:1"},
     {"*", "contrast", "caption ", "found here, not an item of issue 49: white captions on the green buttons, "
                                   "2.2-2.5:1 (and item 7's lost buttons, not drawn)"},
