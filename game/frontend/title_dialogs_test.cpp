@@ -607,7 +607,9 @@ TEST_F(TitleDialogsTest, ADialogKeepsItsButtonsInFrontAfterANestedQuestion) {
         c.nested(script);
         script.Wait(30).Then([&](KrDxDialog& d) {
             if (&d != players) return false;
-            after = ButtonPixels(Game().DrawFrame(), *players);
+            const game_testing::Frame frame = Game().DrawFrame();
+            SaveFrame(frame, std::string("dlg_players_after_") + (c.name[0] == 'n' ? "new" : "delete"));
+            after = ButtonPixels(frame, *players);
             d.HandleKey(27);
             return true;
         });
