@@ -1,6 +1,5 @@
 #include "engine/effects/flasher.h"
 
-#include "engine/overlays/engine_host.h"
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
 #include "framework/graphics/dd_image.h"
@@ -43,5 +42,5 @@ void KrFlasher::Draw(Pyxa::Graphics& g) {
         else
             SetTransparency(static_cast<int>(peak_ + elapsed * (100 - peak_) / length));
     }
-    if (GetEngineHost().IsHardware3DOn()) KrOverlay::Draw(g);
+    KrOverlay::Draw(g);
 }

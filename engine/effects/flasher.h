@@ -3,7 +3,6 @@
 // phase brings it from invisible to `peak` percent opaque over the given
 // milliseconds; the second lasts duration / divisor and goes from peak
 // back to invisible.  The application owns one as a white full-screen sheet.
-// It shows only on the hardware 3D display.
 
 #include <cstdint>
 
@@ -21,7 +20,7 @@ public:
     // times on both axes so it covers an 800 x 600 screen.
     void MakeWhiteSheet();
 
-    // Moves the flash on, then draws while the display runs in 3D.  A phase
+    // Moves the flash on, then draws it (on either display).  A phase
     // of length 0 (also a second phase of a duration shorter than the
     // divisor, or a divisor of 0 or less) ends at once.
     void Draw(Pyxa::Graphics& g) override;

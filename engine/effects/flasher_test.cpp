@@ -92,22 +92,19 @@ TEST_F(FlasherTest, ZeroLengthPhasesEndAtOnce) {
     }
 }
 
-TEST_F(FlasherTest, DrawsOnlyOnThe3DDisplay) {
-    screen.GetBits();
-    flasher.Start(100, 10, 100);
-    DrawAt(1100);  // fully opaque white
-    EXPECT_GE(screen.GetBits()[0] & 0xFF, 0xF0u);
-
-    Pyxa::MemoryImage other(nullptr);
-    other.Create(64, 48);
-    Pyxa::Graphics g2(&other);
-    host.hardware3D = false;
-    clock->Set(1000);
-    flasher.Start(100, 10, 100);
-    clock->Set(1100);
-    flasher.Draw(g2);
-    EXPECT_EQ(other.GetBits()[0] & 0xFFFFFF, 0u);
-    EXPECT_EQ(Transparency(), 0);  // the flash still runs
+TEST_F(FlasherTest, DrawsOnEitherDisplay) {
+    for (const bool hardware3D : {true, false}) {
+        Pyxa::MemoryImage target(nullptr);
+        target.Create(64, 48);
+        Pyxa::Graphics g(&target);
+        host.hardware3D = hardware3D;
+        clock->Set(1000);
+        flasher.Start(100, 10, 100);
+        clock->Set(1100);  // fully opaque white
+        flasher.Draw(g);
+        EXPECT_GE(target.GetBits()[0] & 0xFF, 0xF0u) << "3D " << hardware3D;
+        EXPECT_EQ(Transparency(), 0);
+    }
 }
 
 }  // namespace

@@ -160,14 +160,20 @@ public:
         g_pendingRelinks.erase(std::find(g_pendingRelinks.begin(), g_pendingRelinks.end(), o));
     }
 
+    // A shown overlay still listed under its old plane or layer goes to the
+    // end of its new list.
+    static void Relink(KrOverlay* o) {
+        if (!o->shown_ || (o->listedPlane_ == o->plane_ && o->listedLayer_ == o->layer_)) return;
+        Remove(o);
+        Append(o);
+    }
+
     static void RelinkPending() {
         std::vector<KrOverlay*> pending;
         pending.swap(g_pendingRelinks);
         for (KrOverlay* o : pending) {
             o->relinkPending_ = false;
-            if (!o->shown_ || (o->listedPlane_ == o->plane_ && o->listedLayer_ == o->layer_)) continue;
-            Remove(o);
-            Append(o);
+            Relink(o);
         }
     }
 
@@ -227,6 +233,9 @@ void ForceHide(KrOverlay* o) {
 
 void KrOverlay::RestoreShown(bool wasShown) {
     if (wasShown) Show();
+    // An overlay whose Show and Hide leave the display alone (a button is
+    // shown by its activation) still moves to its new place in the order.
+    OverlayDisplay::Relink(this);
 }
 
 // Hidden while field takes value; shown again afterwards (also when told

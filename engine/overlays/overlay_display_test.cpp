@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,33 @@ TEST_F(OverlayDisplayTest, SetLayerMovesAShownOverlayAndIgnoresBadLayers) {
     a.SetLayer(32);
     a.SetLayer(-1);
     EXPECT_EQ(a.GetLayer(), 20);
+}
+
+// Shown once and never hidden or shown again by Show and Hide, as a button.
+class StayingOverlay : public NamedOverlay {
+public:
+    using NamedOverlay::NamedOverlay;
+    void ShowOnce() { KrOverlay::Show(); }
+    void Show() override {}
+    void Hide() override {}
+};
+
+TEST_F(OverlayDisplayTest, AnOverlayThatIgnoresShowAndHideStillMovesWithItsLayer) {
+    // A dialog's background and button go behind a question and come back:
+    // the button is drawn over the background again.
+    NamedOverlay background("background", 2), question("question", 2);
+    StayingOverlay button("button", 2);
+    background.Show();
+    button.ShowOnce();
+    for (KrOverlay* o : std::initializer_list<KrOverlay*>{&background, &button}) o->SetLayer(4);
+    question.Show();
+    EXPECT_THAT(DrawFrame(), ElementsAre("background", "button", "question"));
+    question.Hide();
+    for (KrOverlay* o : std::initializer_list<KrOverlay*>{&background, &button}) o->SetLayer(2);
+    EXPECT_THAT(DrawFrame(), ElementsAre("background", "button"));
+    EXPECT_TRUE(button.IsShown());
+    button.SetPlane(1);
+    EXPECT_THAT(DrawFrame(), ElementsAre("button", "background"));
 }
 
 TEST_F(OverlayDisplayTest, LayerOrPlaneChangedDuringDrawTakesEffectAfterTheDraw) {

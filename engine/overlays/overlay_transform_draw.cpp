@@ -107,4 +107,9 @@ void KrOverlay::Resample(KrOverlay& scratch, const KrRect& dest, const KrRect& s
     }
     op.Finish();
     to->MarkBitsChanged();
+    // The scratch picture was made with transparency and no translucency
+    // declared: what it holds now is the source's pixels and clear ones, so
+    // it is translucent when the source is.  Declared opaque-or-clear, a 2D
+    // display would key out one colour and show the clear pixels black.
+    to->SetTransparencyFlags(true, alphaMask == 0 && from->hasTranslucency);
 }

@@ -222,6 +222,37 @@ TEST_F(TransformDrawTest, PartsOutsideTheRegionAreDrawnPlainly) {
     EXPECT_NE(screen.calls[2].source, sprite.GetImage());  // the scratch image
 }
 
+TEST_F(TransformDrawTest, TheResampledPictureIsTranslucentWhenTheSpriteIs) {
+    // A sprite with clear, half-clear and opaque pixels squeezed by a funnel:
+    // the picture drawn in its place must say it holds half-clear pixels, or
+    // a 2D display keys out one colour and draws the clear ones black.
+    struct Case {
+        std::uint32_t soft;
+        bool translucent;
+    };
+    for (const Case c : {Case{0x80FFEE00u, true}, Case{0xFFFFEE00u, false}}) {
+        SCOPED_TRACE(c.translucent);
+        KrOverlay sprite(31);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 10; ++x) pixels.push_back(x < 3 ? 0u : x < 6 ? c.soft : 0xFF102030u);
+        SetPixels(sprite, 10, 3, pixels);
+        sprite.SetPos(5, 2);
+        KrFunnelTransform funnel(KrRect{5, 2, 15, 5}, FunnelParams{KrRect{0, 0, 800, 600}, 600, 2, 1, 1});
+        sprite.Transforms().Add(&funnel);
+        Pyxa::testing::RecordingImage screen(800, 600);
+        Pyxa::Graphics g(&screen);
+        sprite.Draw(g);
+        ASSERT_FALSE(screen.calls.empty());
+        auto* scratch = dynamic_cast<Pyxa::MemoryImage*>(screen.calls.back().source);
+        ASSERT_NE(scratch, nullptr);
+        ASSERT_NE(scratch, sprite.GetImage());
+        scratch->RescanTransparency();
+        EXPECT_TRUE(scratch->hasTransparency);
+        EXPECT_EQ(scratch->hasTranslucency, c.translucent);
+    }
+}
+
 TEST_F(TransformDrawTest, SharedOperationMovesOncePerPlaneScroll) {
     KrTransform shared(KrRect{0, 0, 10, 10});
     KrOverlay a(31), b(31);

@@ -209,24 +209,18 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
     // The 2D path: src scaled to w x h (each pixel the source pixel under its
     // centre), then turned as the rotation road turns, with the pivot
     // landing on (x, y).  Sizes above kMaxStretchRotateSide draw nothing.
-    auto* from = dynamic_cast<MemoryImage*>(source);
-    const double wide = std::isfinite(w) ? std::round(w) : 0.0;
-    const double high = std::isfinite(h) ? std::round(h) : 0.0;
-    if (from == nullptr || src.width <= 0 || src.height <= 0 || wide < 1 || high < 1 ||
-        wide > kMaxStretchRotateSide || high > kMaxStretchRotateSide ||
-        Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
-        return;
+    int scaledWidth = 0, scaledHeight = 0;
+    if (!StretchRotateSize(source, src, w, h, &scaledWidth, &scaledHeight)) return;
     if (lockForbidden) return;
-    const int scaledWidth = static_cast<int>(wide), scaledHeight = static_cast<int>(high);
+    if (NeedsMemoryRoad(false) || GetSurface() == nullptr) {
+        // In memory the scaled rectangle is read in place.
+        MemoryImage::BltStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
+        return;
+    }
+    auto* from = static_cast<MemoryImage*>(source);
     const float pivotX = static_cast<float>(centreX) * static_cast<float>(scaledWidth) / static_cast<float>(src.width);
     const float pivotY =
         static_cast<float>(centreY) * static_cast<float>(scaledHeight) / static_cast<float>(src.height);
-    if (NeedsMemoryRoad(false) || GetSurface() == nullptr) {
-        // In memory the scaled rectangle is read in place.
-        StretchRotateInMemory(*from, x - pivotX, y - pivotY, src, scaledWidth, scaledHeight, clip, colour, mode, angle,
-                              pivotX, pivotY);
-        return;
-    }
     // On the surface the scaled rectangle is turned from scratch pixels, as
     // BltRotated turns a picture.
     // Scratch pixels of the usual sizes are kept for the next draw; a large
@@ -240,8 +234,7 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
         *this, PixelSource{scaled.data(), nullptr, nullptr, scaledWidth, scaledHeight}, x - pivotX, y - pivotY,
         Rect(0, 0, scaledWidth, scaledHeight), clip, colour, mode, angle, pivotX, pivotY);
     if (result == SurfaceDrawResult::kNoLock && surface == nullptr)
-        StretchRotateInMemory(*from, x - pivotX, y - pivotY, src, scaledWidth, scaledHeight, clip, colour, mode, angle,
-                              pivotX, pivotY);
+        MemoryImage::BltStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
 }
 
 void DDImage::BltMirrorRotated(Image* source, float x, float y, const Rect& src, const Rect& clip,
@@ -292,7 +285,7 @@ void DDImage::BltMirrorStretchedRotated(Image* source, float x, float y, const R
                                                                cx, cy, scaleX, scaleY, true);
         if (result != SurfaceDrawResult::kNoLock || surface != nullptr) return;
     }
-    TransformInMemory(*from, left, top, src, clip, colour, mode, angle, cx, cy, scaleX, scaleY, true);
+    MemoryImage::BltMirrorStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
 }
 
 // --- Stretches.

@@ -46,6 +46,16 @@ public:
                      int mode) override;
     void BltRotated(Image* source, float x, float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                     double angle, float centreX, float centreY) override;
+    // src scaled to width x height (point-sampled) and turned about
+    // (centreX, centreY) of src, which lands on (x, y); sizes outside
+    // [1, kMaxStretchRotateSide] draw nothing.  The mirrored form reads src
+    // right to left.
+    void BltStretchedRotated(Image* source, float x, float y, const Rect& src, float width, float height,
+                             const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                             int centreY) override;
+    void BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float width, float height,
+                                   const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                   int centreY) override;
     void StretchBlt(Image* source, const Rect& dest, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                     bool fast) override;
     void BltTransformed(Image* source, float x, float y, const Matrix3& transform, const Rect& clip,
@@ -117,6 +127,9 @@ public:
     void TransformInMemory(MemoryImage& source, float x, float y, const Rect& src, const Rect& clip,
                            const Rgba& colour, int mode, double angle, float centreX, float centreY, double scaleX,
                            double scaleY, bool mirrored);
+    // The whole-pixel size of src stretched to width x height when source
+    // can be stretched and turned from it; false when nothing is drawn.
+    static bool StretchRotateSize(Image* source, const Rect& src, float width, float height, int* wide, int* high);
     // src of source scaled to wide x high (point-sampled) and turned
     // (StretchRotatePixels) into these pixels, without a scaled copy.
     void StretchRotateInMemory(MemoryImage& source, float x, float y, const Rect& src, int wide, int high,

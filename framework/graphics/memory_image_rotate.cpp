@@ -60,6 +60,44 @@ void MemoryImage::TransformInMemory(MemoryImage& source, float x, float y, const
     MarkBitsChangedKeepingOpacity(TouchedBox(target, clip, x, y, angle, centreX, centreY, scaleX, scaleY, src));
 }
 
+bool MemoryImage::StretchRotateSize(Image* source, const Rect& src, float w, float h, int* wide, int* high) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    const double roundedW = std::isfinite(w) ? std::round(w) : 0.0;
+    const double roundedH = std::isfinite(h) ? std::round(h) : 0.0;
+    if (from == nullptr || src.width <= 0 || src.height <= 0 || roundedW < 1 || roundedH < 1 ||
+        roundedW > kMaxStretchRotateSide || roundedH > kMaxStretchRotateSide ||
+        Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
+        return false;
+    *wide = static_cast<int>(roundedW);
+    *high = static_cast<int>(roundedH);
+    return true;
+}
+
+void MemoryImage::BltStretchedRotated(Image* source, float x, float y, const Rect& src, float w, float h,
+                                      const Rect& clip, const Rgba& colour, int mode, double angle, int centreX,
+                                      int centreY) {
+    int wide = 0, high = 0;
+    if (!StretchRotateSize(source, src, w, h, &wide, &high)) return;
+    // The pivot in the scaled rectangle lands on (x, y).
+    const float pivotX = static_cast<float>(centreX) * static_cast<float>(wide) / static_cast<float>(src.width);
+    const float pivotY = static_cast<float>(centreY) * static_cast<float>(high) / static_cast<float>(src.height);
+    StretchRotateInMemory(*static_cast<MemoryImage*>(source), x - pivotX, y - pivotY, src, wide, high, clip, colour,
+                          mode, angle, pivotX, pivotY);
+}
+
+void MemoryImage::BltMirrorStretchedRotated(Image* source, float x, float y, const Rect& src, float w, float h,
+                                            const Rect& clip, const Rgba& colour, int mode, double angle,
+                                            int centreX, int centreY) {
+    auto* from = dynamic_cast<MemoryImage*>(source);
+    if (from == nullptr || src.width <= 0 || src.height <= 0 || !std::isfinite(w) || !std::isfinite(h) ||
+        Rect::Intersection(src, Rect(0, 0, from->width, from->height)) != src)
+        return;
+    const double scaleX = static_cast<double>(w) / src.width, scaleY = static_cast<double>(h) / src.height;
+    if (!ScalesUsable(scaleX, scaleY)) return;
+    const float cx = static_cast<float>(centreX), cy = static_cast<float>(centreY);
+    TransformInMemory(*from, x - cx, y - cy, src, clip, colour, mode, angle, cx, cy, scaleX, scaleY, true);
+}
+
 void MemoryImage::StretchRotateInMemory(MemoryImage& source, float x, float y, const Rect& src, int wide, int high,
                                         const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                         float centreY) {

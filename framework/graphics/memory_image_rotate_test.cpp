@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -157,6 +158,42 @@ TEST(MemoryImageRotateTest, StretchRotateInPlaceMatchesTurningAScaledCopy) {
 
 // The turned draws leave an opaque target opaque, whatever they compose:
 // its scan stays done.  A target with a clear pixel is scanned again.
+TEST(MemoryImageRotateTest, AMemoryImageDrawsStretchedAndTurnedPicturesAboutTheirCentre) {
+    // Left half red, right half blue, 10 x 10, doubled and turned a half
+    // turn about its centre onto (30, 30): blue comes out on the left, and
+    // the mirrored draw puts red back there.
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) pixels.push_back(x < 5 ? 0xFFFF0000u : 0xFF0000FFu);
+    auto source = MakeImage(10, 10, pixels);
+    struct Case {
+        bool mirrored;
+        uint32_t left, right;
+    };
+    for (const Case c : {Case{false, 0xFF0000FFu, 0xFFFF0000u}, Case{true, 0xFFFF0000u, 0xFF0000FFu}}) {
+        SCOPED_TRACE(c.mirrored);
+        auto dest = Filled(60, 60, 0xFF000000);
+        const Rect all(0, 0, 60, 60);
+        if (c.mirrored)
+            dest->BltMirrorStretchedRotated(source.get(), 30, 30, Rect(0, 0, 10, 10), 20, 20, all, Rgba::White, 0,
+                                            std::numbers::pi, 5, 5);
+        else
+            dest->BltStretchedRotated(source.get(), 30, 30, Rect(0, 0, 10, 10), 20, 20, all, Rgba::White, 0,
+                                      std::numbers::pi, 5, 5);
+        // Opaque colours come out at 253 of 255.
+        const auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(near(RotatedPixelAt(*dest, 23, 30), c.left));
+        EXPECT_TRUE(near(RotatedPixelAt(*dest, 37, 26), c.right));
+        EXPECT_EQ(RotatedPixelAt(*dest, 15, 30), 0xFF000000u) << "outside the doubled picture";
+        EXPECT_EQ(RotatedPixelAt(*dest, 30, 45), 0xFF000000u);
+    }
+}
+
 TEST(MemoryImageRotateTest, TurnedDrawsKeepAnOpaqueTargetsScan) {
     std::vector<uint32_t> pixels;
     for (int i = 0; i < 8 * 8; ++i) pixels.push_back(static_cast<uint32_t>(i * 37 % 256) << 24 | 0x00A05010u);

@@ -88,7 +88,7 @@ protected:
         App().SwitchToState(kVuzivedorState);
         App().SwitchToState(kFactoryIntroState);
         ASSERT_EQ(Game().State(), kFactoryIntroState);
-        if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) App().m_pFactoryGuide->Close();
+        Game().CloseFactoryGuide();
     }
     Overlays::FactorySet& Art() { return App().m_Overlays.Factory; }
 };

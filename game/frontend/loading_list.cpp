@@ -915,10 +915,14 @@ bool IsPlayPicture(const LoadingEntry& entry) {
     // its miner.
     static constexpr std::string_view kTitlePictures[] = {
         "states/playing/small_tube_drops.png", "sprites/miner/miner_rest.png", "sprites/miner/miner_poked.png"};
+    // The factory guide's pictures: the town shows the guide too (its
+    // shopping reminder), and the guide takes them once loading ends.
+    static constexpr std::string_view kTownFolders[] = {"states/playing/factory/guide/"};
     const std::string key = LoadingPathKey(entry.file);
+    const auto under = [&key](std::string_view folder) { return key.compare(0, folder.size(), folder) == 0; };
     if (std::find(std::begin(kTitlePictures), std::end(kTitlePictures), key) != std::end(kTitlePictures)) return false;
-    return std::any_of(std::begin(kPlayFolders), std::end(kPlayFolders),
-                       [&key](std::string_view folder) { return key.compare(0, folder.size(), folder) == 0; });
+    if (std::any_of(std::begin(kTownFolders), std::end(kTownFolders), under)) return false;
+    return std::any_of(std::begin(kPlayFolders), std::end(kPlayFolders), under);
 }
 
 bool InPhase(const LoadingEntry& entry, LoadingPhase phase) {

@@ -115,7 +115,7 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
     EXPECT_EQ(CountedSteps(LoadingPhase::kAll), kLoadingSteps);
     EXPECT_EQ(CountedSteps(LoadingPhase::kStartup) + CountedSteps(LoadingPhase::kPlay), kLoadingSteps);
     EXPECT_EQ(CountedSteps(UiArtLoadingList(), LoadingPhase::kPlay), 0);
-    EXPECT_EQ(CountedSteps(LoadingPhase::kPlay), 385);
+    EXPECT_EQ(CountedSteps(LoadingPhase::kPlay), 363);
     std::map<std::string, bool> phaseOfFile;
     for (const LoadingEntry& e : MainLoadingList()) {
         const bool play = IsPlayPicture(e);
@@ -137,7 +137,6 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
         {K::kBank, "background/arcade1_888.jp2", true},
         {K::kBank, "States/FACTORY_INTRO/back_dark_888.jp2", true},
         {K::kBank, "states/playing/cauldra/base.jp2", true},
-        {K::kBank, "States/PLAYING/factory/guide/miner.jp2", true},
         {K::kBank, "sprites/tuzzle/splits/split_red.jp2", true},
         {K::kBank, "sprites/tuzzle/funnel_red.jp2", true},
         {K::kBank, "sprites/rockons/helmet.png", true},
@@ -153,6 +152,9 @@ TEST(LoadingList, ThePlayPicturesAreBankPicturesOfThePlayScreensAlone) {
         {K::kBank, "states/playing/small_tube_drops.png", false},
         {K::kBank, "sprites/miner/miner_rest.png", false},
         {K::kBank, "sprites/miner/miner_poked.png", false},
+        // The factory guide, which the town shows too.
+        {K::kBank, "States/PLAYING/factory/guide/miner.jp2", false},
+        {K::kBank, "States/PLAYING/factory/guide/balloon_text_0411.png", false},
         {K::kBank, "UI/dialogbox_art/awards/trophy1.png", false},
         {K::kArt, "States/PLAYING/puzzle/solved_text.png", false},
         {K::kFont, "font/cashfont.png", false},

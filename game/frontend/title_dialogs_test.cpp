@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/app/engine_key_codes.h"
 #include "game/app/message_box.h"
@@ -557,6 +559,69 @@ void SaveFrame(const game_testing::Frame& frame, const std::string& name) {
     std::ofstream out(std::string(dir) + "/" + name + ".argb", std::ios::binary);
     out.write(reinterpret_cast<const char*>(frame.pixels.data()),
               static_cast<std::streamsize>(frame.pixels.size() * sizeof(std::uint32_t)));
+}
+
+// The pixels of the dialog's own buttons in a frame (every other pixel).
+std::vector<std::uint32_t> ButtonPixels(const game_testing::Frame& f, const FancyDlg& d) {
+    std::vector<std::uint32_t> pixels;
+    for (const auto& b : d.OwnedButtons()) {
+        const KrRect r = b->GetRect();
+        for (int y = std::max(0, r.top); y < std::min(f.height, r.bottom); y += 2)
+            for (int x = std::max(0, r.left); x < std::min(f.width, r.right); x += 2)
+                pixels.push_back(f.At(x, y) & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+// A question asked over a dialog moves the dialog back behind it and then
+// forward again: its buttons must still be drawn over its background.
+TEST_F(TitleDialogsTest, ADialogKeepsItsButtonsInFrontAfterANestedQuestion) {
+    App().CreatePlayer("MAX");
+    Game().Step(10);
+    struct Case {
+        const char* name;
+        std::function<void(DialogScript&)> nested;  // opens the question and ends it
+    };
+    const Case cases[] = {
+        {"new profile cancelled",
+         [](DialogScript& s) { s.Key(engine_keys::kInsert).Wait(30).Key(27); }},
+        {"delete question answered no",
+         [](DialogScript& s) { s.Key(engine_keys::kDelete).Wait(10).Key('n'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript script(App());
+        PlayerDlg* players = nullptr;
+        std::vector<std::uint32_t> before;
+        std::vector<std::uint32_t> after;
+        script.Wait(30).Then([&](KrDxDialog& d) {
+            players = dynamic_cast<PlayerDlg*>(&d);
+            if (players == nullptr) return false;
+            players->List().Select(0);
+            return true;
+        });
+        script.Wait(4).Then([&](KrDxDialog& d) {
+            before = ButtonPixels(Game().DrawFrame(), static_cast<FancyDlg&>(d));
+            return true;
+        });
+        c.nested(script);
+        script.Wait(30).Then([&](KrDxDialog& d) {
+            if (&d != players) return false;
+            const game_testing::Frame frame = Game().DrawFrame();
+            SaveFrame(frame, std::string("dlg_players_after_") + (c.name[0] == 'n' ? "new" : "delete"));
+            after = ButtonPixels(frame, *players);
+            d.HandleKey(27);
+            return true;
+        });
+        OpenMenuEntry(IntroMenu::kPlayers);
+        Game().Step(2);
+        EXPECT_TRUE(script.Done());
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(before.size(), after.size());
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) same += before[i] == after[i] ? 1 : 0;
+        EXPECT_GT(same * 10, before.size() * 9) << "the buttons look as they did before the question";
+    }
 }
 
 TEST_F(TitleDialogsTest, EachDialogIsDrawnOverTheTitle) {

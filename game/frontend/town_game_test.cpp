@@ -58,10 +58,7 @@ protected:
     void SettleTown() {
         ASSERT_EQ(Game().State(), kVuzivedorState);
         ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
-        if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) {
-            App().m_pFactoryGuide->Close();
-            Game().Step(60);
-        }
+        Game().CloseFactoryGuide();
     }
     // MENU, SAVE AND QUIT: back to the town, which takes the game's coins.
     void SaveAndQuitToTown(Playing& playing, int earned) {
@@ -208,10 +205,7 @@ TEST_F(TownGameTest, TheFactoryFromTheTitleThroughTheTownToItsFirstLevel) {
     auto& factory = *static_cast<FactoryIntroState*>(App().GetState(kFactoryIntroState));
     KrButton& sunshine = factory.KindButton(FactoryIntroState::kSunshine);
     ASSERT_TRUE(Game().StepUntil([&] { return App().m_ScreenFader.IsIdle() && sunshine.IsShown(); }, 500));
-    if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) {
-        App().m_pFactoryGuide->Close();
-        Game().Step(60);
-    }
+    Game().CloseFactoryGuide();
     ClickOn(sunshine);
 
     // The glorp wipe leads into the first factory level, which starts.
@@ -220,6 +214,8 @@ TEST_F(TownGameTest, TheFactoryFromTheTitleThroughTheTownToItsFirstLevel) {
     EXPECT_EQ(playing.gameType, kFactoryGame);
     EXPECT_EQ(playing.factorySubType, FactoryIntroState::kSunshine);
     EXPECT_EQ(App().m_Game.level, 1);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+    Game().CloseFactoryGuide();
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.CanAcceptInput(); },
                                  3000));
     EXPECT_EQ(playing.m_LevelText.Text(), "SUNSHINE LEVEL");

@@ -38,6 +38,7 @@
 Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {
     m_pGlorpFader = &m_GlorpFader;
     m_pParticlePrototypes = &m_ParticlePrototypes;
+    m_pFactoryGuide = &m_FactoryGuide;
     m_ProfileHooks.check_save_version = [this](FileHandle& save) { return CheckSaveVersion(save); };
 }
 
@@ -189,6 +190,9 @@ void Tuzzles::OnLoadingThreadCompleted() {
     m_Loaded = true;
     GiveScreenEffectsTheirSounds();
     ConnectLoadedPictures();
+    // The guide's figure and OK button from the bank, on the layer above the screens it visits.
+    m_FactoryGuide.SetBackground();
+    m_FactoryGuide.SetLayer(kFactoryGuideLayer);
     if (Loading* loading = GetLoading()) loading->OnLoadingThreadCompleted();
     FinishStartup();
 }

@@ -13,6 +13,7 @@
 
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/play_pictures.h"
+#include "game/screen/factory_guide.h"
 #include "game/screen/glorp_fader.h"
 #include "game/screen/particle_presets.h"
 
@@ -24,6 +25,8 @@ class SaveFileSystem;
 class Tuzzles : public TuzzlesBase {
 public:
     static constexpr const char* kTitle = "Tuzzles";
+    // The factory guide's display layer once it has its pictures.
+    static constexpr int kFactoryGuideLayer = 5;
 
     Tuzzles();
     ~Tuzzles() override;
@@ -114,10 +117,13 @@ public:
     Saves::SaveFileSystem* saveFiles = nullptr;
 
     // The members of the play-screen layer that the application owns
-    // (TuzzlesBase reaches them through m_pGlorpFader and
-    // m_pParticlePrototypes, set by the constructor).
+    // (TuzzlesBase reaches them through m_pGlorpFader,
+    // m_pParticlePrototypes and m_pFactoryGuide, set by the constructor).
     GlorpFader m_GlorpFader;
     ParticlePrototypes m_ParticlePrototypes;
+    // The one factory guide of the run; it takes its pictures once loading
+    // has ended (OnLoadingThreadCompleted).
+    FactoryGuide m_FactoryGuide;
     // The pictures of the in-game screens and the factory map, loaded after
     // the title (the title's PLAY starts them).
     PlayPictures m_PlayPictures{&m_Overlays};

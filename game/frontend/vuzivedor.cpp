@@ -549,6 +549,9 @@ void Vuzivedor::SlideShopIn() {
 }
 
 void Vuzivedor::SlideShopOut() {
+    // The popup of the slot under the pointer goes with the shop (Escape
+    // leaves the pointer where it was).
+    HidePurchasePopup();
     const int c = shopOut--;
     Slide(shopBar_, c, false);
     Slide(moneyBar_, c, false);

@@ -36,12 +36,7 @@ protected:
         CloseGuide();
     }
     // The factory guide's shopping reminder, when it came, is answered.
-    void CloseGuide() {
-        if (App().m_pFactoryGuide != nullptr && App().m_pFactoryGuide->IsShown()) {
-            App().m_pFactoryGuide->Close();
-            Game().Step(60);
-        }
-    }
+    void CloseGuide() { Game().CloseFactoryGuide(); }
     void ClickOn(KrOverlay& o) { Game().Click(o.GetCenterX(), o.GetCenterY()); }
     void Press(EngineButton& button) {
         App().PostButtonRelease(&button);
@@ -172,6 +167,25 @@ TEST_F(TownTest, TheShopSellsWhatTheCoinsAllowAndBuildsIt) {
     // Escape in the shop is BACK: the map comes back.
     Game().TypeChar(27);
     ASSERT_TRUE(Game().StepUntil([&] { return !t.shopMode && !t.IsAnimating(); }, 300));
+}
+
+TEST_F(TownTest, EscapeInTheShopTakesThePurchasePopupAwayWithTheShop) {
+    App().SetProfileInt("COINS", "TotalCoins", 50);
+    EnterTown();
+    Vuzivedor& t = Town();
+    Press(t.ShopButton());
+    ASSERT_TRUE(Game().StepUntil([&] { return t.shopMode && !t.IsAnimating(); }, 300));
+    auto& slot = t.Slots()[1];
+    Game().MouseMove(slot.button.GetCenterX(), slot.button.GetCenterY());
+    ASSERT_TRUE(t.PurchasePopup().IsEnabled());
+    // The pointer stays on the slot.
+    Game().TypeChar(27);
+    Game().Step(1);
+    EXPECT_NE(t.shopOut, 0) << "the shop slides out";
+    EXPECT_FALSE(t.PurchasePopup().IsEnabled()) << "and its popup goes at once";
+    EXPECT_EQ(t.hovered, -1);
+    ASSERT_TRUE(Game().StepUntil([&] { return !t.shopMode && !t.IsAnimating(); }, 300));
+    EXPECT_FALSE(t.PurchasePopup().IsEnabled()) << "the map shows no purchase popup";
 }
 
 TEST_F(TownTest, TheLastFactoryGroupBuildsTheRainbowImpAfterTheSlide) {

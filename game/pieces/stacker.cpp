@@ -274,9 +274,10 @@ void StackingRockon::OnStacked() {
                       : stackTarget == 4 ? "SECOND_LAST_STACKED"
                                          : nullptr;
     if (key == nullptr) return;
-    // The talker places its balloon by its own rule; the stack's y offset is noted.
-    Rockons::NoteSpeech(*this, 23, -kClimbY - DrawOffsetY(), key);
-    Say(key, 23);
+    // The balloon opens one place up the stack, whatever the kind's picture height.
+    const int dy = -kClimbY - DrawOffsetY();
+    Rockons::NoteSpeech(*this, 23, dy, key);
+    SayAt(key, 23, dy);
 }
 
 void StackingRockon::Update() {

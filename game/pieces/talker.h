@@ -29,6 +29,8 @@ public:
     static constexpr std::uint32_t kThrottleMs = 10001;
     static constexpr std::int32_t kBalloonTicks = 240;
     static constexpr std::size_t kBlockSize = 20;
+    // How far above the piece a speech balloon opens.
+    static constexpr int kSpeechRise = -40;
 
     template <typename... Args>
     explicit Talker(Args&&... args) : Base(std::forward<Args>(args)...) {}
@@ -36,10 +38,13 @@ public:
 
     // Opens a speech balloon with the text (a chatter key unless the talker
     // is unthrottled) above the piece, x offset to the right.
-    void Say(const std::string& text, int xOffset) {
+    void Say(const std::string& text, int xOffset) { SayAt(text, xOffset, kSpeechRise); }
+    // The same at (x + xOffset, y + yOffset) of the piece (a stacker's
+    // balloon opens at its place on the stack).
+    void SayAt(const std::string& text, int xOffset, int yOffset) {
         if (!MaySpeak()) return;
         auto phrase = std::make_unique<Balloon::Phrase>();
-        phrase->Say(text, this->GetX() + xOffset, this->GetY() - 40, unthrottled);
+        phrase->Say(text, this->GetX() + xOffset, this->GetY() + yOffset, unthrottled);
         Opened(std::move(phrase));
     }
     // Opens a thought balloon above the piece.

@@ -155,6 +155,7 @@ TEST_F(GuidanceTest, TheSwitchHintWaitsForTheThirdWrongTuzzleAndTheNextMergeTake
     Game().InGame().factorySubType = 2;
     Playing& playing = Game().StartMode(kFactoryGame, 8);
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+    Game().CloseFactoryGuide();
     ASSERT_EQ(playing.factorySubType, 2);
     using LevelEndRules::WithSwitchState;
     // Columns 0 and 1 thrown, 4 and 5 armed: the hint goes over column 4.

@@ -30,6 +30,8 @@ TEST_F(ModeScreensTest, EachModeShowsItsVesselAndAFullBoard) {
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.name);
         Playing& playing = Game().StartMode(mode.type, 1);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+        Game().CloseFactoryGuide();
         ASSERT_TRUE(Game().StepUntil([&] { return playing.IsPhaseActive() && playing.grid.CountEmptyCells() == 0; },
                                      3000));
         Game().Step(60);

@@ -49,6 +49,8 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     m_EndLevelDialog = new PuzzleEndLevelDlg();
     MakePuzzleSelect();
     m_MoviePlayer = new MoviePlayer();
+    // The combo popup is brushed away by the pointer while the screen takes input.
+    GlorpComboDisplay::SetPointerQuery([this]() -> std::optional<KrPoint> { return PointerForCombo(); });
 }
 
 Playing::~Playing() {
@@ -65,6 +67,7 @@ Playing::~Playing() {
     DeleteChainDisplays();
     m_UndoHistory.clear();
     if (Pieces::Playing() == this) Pieces::SetPlaying(nullptr);
+    GlorpComboDisplay::SetPointerQuery(nullptr);
 }
 
 KrGameApp::State* CreatePlayingState() { return new Playing(); }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@
 class GameItem;
 class Tuzzle;
 class GameSprite;
+struct Overlays;
 // Types of the play screen still being written; held by pointer until they land.
 class MoviePlayer;
 class TutorialPopup;
@@ -165,6 +167,9 @@ public:
         KrPoint menu;
     };
     static ModeLayout ModeLayoutFor(int gameType, int factorySubType);
+    // The timer's clock face of a game type: Factory and Speedy have their
+    // own, the other modes the Arcade one.
+    static KrOverlay* ClockFaceOf(Overlays& bank, int gameType);
     void SetUpModeScreen();
     void HideModeScreen();
     void RunItemActionsOnce();
@@ -469,6 +474,9 @@ public:
     void StepDrag();
     // The input gate: play input is taken only while this holds.
     bool CanAcceptInput();
+    // The pointer's screen position while the gate passes and the window
+    // has the pointer (the combo popup's pointer query); nothing otherwise.
+    std::optional<KrPoint> PointerForCombo();
     void SetUpMoveArrows();
     void ShowMoveArrows(GameItem& item);
     void HideMoveArrows();

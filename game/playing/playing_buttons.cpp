@@ -39,9 +39,7 @@ void Playing::OnButtonReleased(EngineButton* button) {
         return;
     }
     if (button == &m_HelpButton) {
-        if (guide == nullptr) return;
-        guide->SetPage(PaymentRules::HelpPage(gameType, factorySubType, goalKind), guide->pose1, guide->pose2);
-        if (!guide->IsShown()) guide->Show();
+        ShowFactoryGuidePage(PaymentRules::HelpPage(gameType, factorySubType, goalKind));
         return;
     }
     if (button == &m_MenuButton) {

@@ -183,6 +183,7 @@ TEST_F(PlayingFlowTest, AFactoryLevelEndLeadsToTheMapOrTheTown) {
     for (const Case& c : {Case{8, kFactoryIntroState}, Case{16, kVuzivedorState}}) {
         Playing& playing = Game().StartMode(kFactoryGame, c.level);
         ASSERT_GE(StepToSubstate(playing, Playing::kPlaying), 0) << c.level;
+        Game().CloseFactoryGuide();
         playing.LevelDone();
         EXPECT_EQ(playing.playSubstate, Playing::kLevelDone);
         ASSERT_TRUE(Game().WaitForState(c.next, 700)) << c.level;

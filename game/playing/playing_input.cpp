@@ -191,6 +191,13 @@ void Playing::PuzzleSelectorClick(int x, int y) {
     if (m_PuzzleSelect != nullptr) m_PuzzleSelect->OnClick(KrPoint{leftPressX, leftPressY}, KrPoint{x, y});
 }
 
+std::optional<KrPoint> Playing::PointerForCombo() {
+    if (!CanAcceptInput()) return std::nullopt;
+    KrPoint p{};
+    if (!TheApp().GetMousePos(&p.x, &p.y)) return std::nullopt;
+    return p;
+}
+
 bool Playing::GuideBlocksInput() {
     const FactoryGuide* guide = TheApp().m_pFactoryGuide;
     return guide != nullptr && guide->IsShown();

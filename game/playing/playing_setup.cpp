@@ -127,6 +127,12 @@ void Playing::SetUpChamber() {
     m_TuzzleChamber = dynamic_cast<TuzzleChamber*>(m_Chamber);
 }
 
+KrOverlay* Playing::ClockFaceOf(Overlays& bank, int type) {
+    if (type == kFactoryGame) return &bank.Timer.FactoryClock;
+    if (type == kSpeedyGame) return &bank.Timer.SpeedyClock;
+    return &bank.Timer.FrenzyClock;
+}
+
 void Playing::SetUpModeScreen() {
     TuzzlesBase& app = TheApp();
     SetUpChamber();
@@ -154,6 +160,7 @@ void Playing::SetUpModeScreen() {
     } else {
         ShowChamber();
         if (gameType == kSpeedyGame || gameType == kFactoryGame) ShowIfHidden(m_Timer);
+        m_Timer.reveal.SetPictures(ClockFaceOf(app.m_Overlays, gameType), nullptr);
     }
 
     m_MenuButton.SetPos(layout.menu.x, layout.menu.y);

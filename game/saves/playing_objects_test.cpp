@@ -90,6 +90,8 @@ protected:
     // A game of the type at its level, played until it takes input.
     Playing& Start(int type, int level = 1) {
         playing_ = &Game().StartMode(type, level);
+        EXPECT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 4000));
+        Game().CloseFactoryGuide();
         EXPECT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 4000)) << "type " << type;
         return *playing_;
     }

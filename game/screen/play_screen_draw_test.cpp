@@ -89,7 +89,7 @@ TEST_F(PlayScreenDrawTest, PopupsDrawAroundTheirPlaces) {
     super.SetLayer(0);
     for (int i = 0; i < 40; ++i) super.Update();
     const Frame burst = Game().DrawFrame();
-    EXPECT_GT(ChangedPixels(before, burst, 340, 240, 460, 360), 500) << "the stars (unturned on the 2D display)";
+    EXPECT_GT(ChangedPixels(before, burst, 340, 240, 460, 360), 500) << "the stars";
     EXPECT_GT(ChangedPixels(before, burst, 330, 200, 470, 240), 50) << "the title above";
     super.Hide();
     RockSmasherBonus rock;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/overlays/engine_host.h"
 #include "engine/overlays/kr_overlay.h"
 #include "engine/overlays/tiled_overlay.h"
 
@@ -53,13 +52,9 @@ inline void Apply(KrOverlay& o, const Look& look) {
     if (look.tile >= 0)
         if (auto* tiles = dynamic_cast<KrTiledOverlay*>(&o)) tiles->SetTile(look.tile);
     o.SetScale(look.scaleX, look.scaleY);
-    // The 2D display cannot turn a scaled picture (only the 3D one can):
-    // there it shows scaled but unturned rather than not at all.
-    const bool scaled = std::fabs(look.scaleX - 1.0) > 0.001 || std::fabs(look.scaleY - 1.0) > 0.001;
-    const int angle = scaled && !GetEngineHost().IsHardware3DOn() ? 0 : look.angle;
-    o.SetAngle(angle);
+    o.SetAngle(look.angle);
     // A turned picture is drawn from its pixel bits.
-    if (angle != 0) o.PrepareImageBits();
+    if (look.angle != 0) o.PrepareImageBits();
     o.SetAdditive(look.additive);
     if (look.opacity >= 0 && look.opacity <= 100) o.SetTransparency(100 - look.opacity);
 }

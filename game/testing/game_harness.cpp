@@ -243,6 +243,8 @@ void GameHarness::StartAtTitle() {
         StepUntil([wipe] { return wipe->IsIdle(); }, 400);
     }
     if (State() != kIntroState) app_->SwitchToState(kIntroState);
+    // A guide left on the screen gives back the buttons it suspended.
+    if (app_->m_FactoryGuide.IsShown()) app_->m_FactoryGuide.Hide();
     // Buttons a game over suspended stay so until its done button is
     // pressed; a test that left the game before that gives them back here.
     while (!app_->suspendedButtonSets.empty()) app_->SuspendButtons(true);
@@ -283,6 +285,21 @@ Playing& GameHarness::StartMode(int type, int level, bool expert) {
 }
 
 Playing& GameHarness::InGame() { return *static_cast<Playing*>(app_->GetState(kPlayingState)); }
+
+bool GameHarness::CloseFactoryGuide() {
+    FactoryGuide& guide = app_->m_FactoryGuide;
+    if (!guide.IsShown()) return false;
+    EXPECT_TRUE(StepUntil([&] { return guide.button.IsShown(); }, 500)) << "the guide offers its OK button";
+    // The trophies its OK may grant pop up and are closed; the answers the
+    // test gave for later dialogs stay.
+    std::deque<int> later;
+    later.swap(dialogAnswers_);
+    dialogAnswers_ = {0, 0, 0};
+    Click(guide.button.GetCenterX(), guide.button.GetCenterY());
+    dialogAnswers_.swap(later);
+    EXPECT_TRUE(StepUntil([&] { return !guide.IsShown(); }, 200)) << "the guide slides out";
+    return true;
+}
 
 // ---- Time.
 

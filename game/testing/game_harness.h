@@ -131,7 +131,8 @@ public:
     // answers and the message-box record cleared, a glorp wipe under way
     // run out (towards the title), buttons a game over suspended given back,
     // a screen shake under way and the sounds stopped, the factory level
-    // kind back to the first, the mouse moved to the top left corner.
+    // kind back to the first, the factory guide put away, the mouse moved
+    // to the top left corner.
     void StartAtTitle();
 
     // ---- Games.
@@ -144,6 +145,12 @@ public:
     Playing& StartMode(int type, int level = 1, bool expert = false);
     // The in-game screen (state 3).
     Playing& InGame();
+    // The factory guide on the screen (a factory level shows its first-time
+    // page as it reaches play, the factory map and the town theirs as they
+    // are entered) read and closed as a player does: its OK button, once it
+    // is offered, pressed (the trophy popups it brings closed), and the guide
+    // let slide out.  False when no guide was shown.
+    bool CloseFactoryGuide();
 
     // ---- Time.
     // n engine updates, 8 ms of the clock each.

@@ -15,6 +15,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xdrive import XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
+import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
 TOWN_PLAY = (429, 546)
@@ -63,6 +64,7 @@ def play_mode(program, outdir, mode, place):
                 factory = game.wait_until(lambda im: changed_fraction(im, town) > 0.5 and colourful(im), 60,
                                           "the factory map")
                 pause(3)
+                play.close_guide(game, 20)  # the first level's story
                 game.click(*FACTORY_FIRST_LEVEL)
                 town = factory
             game.wait_until(lambda im: is_play_screen(im, town), 90, f"the {mode} play screen")

@@ -41,8 +41,9 @@ def pick_place(game, place, tries=4):
     that is already chosen (the town remembers the last one, also after a
     restart) leaves the panel as it is: when two clicks in a row on a still
     map change nothing, the place counts as chosen.  True when the panel
-    changed."""
+    changed.  The guide's shopping reminder, when it comes, is closed first."""
     from xdrive import XGameError, changed_fraction, pause
+    close_guide(game, 2)
     unchanged = 0
     for _ in range(tries):
         before = game.grab()
@@ -59,6 +60,31 @@ def pick_place(game, place, tries=4):
         pause(0.5)  # the outline flies to the panel
         return True
     return False
+
+
+GUIDE_OK = (607, 286)  # the factory guide's OK button (its picture stands at 527, 262)
+
+
+def is_guide_ok(image):
+    """The factory guide's green OK button, offered once its balloon is out."""
+    from xdrive import near
+    return all(near(image, x, GUIDE_OK[1], (76, 188, 91), 40) for x in (550, 575, 650))
+
+
+def close_guide(game, timeout=8):
+    """Waits for the factory guide to offer its OK (a factory level's first
+    page, the factory map's story page, the town's shopping reminder) and
+    clicks it; True when the guide came.  While it is shown no other button
+    of its screen takes a click."""
+    from xdrive import XGameError, pause
+    try:
+        game.wait_until(is_guide_ok, timeout, "the factory guide")
+    except XGameError:
+        return False
+    game.click(*GUIDE_OK)
+    game.wait_until(lambda im: not is_guide_ok(im), 10, "the factory guide to leave")
+    pause(1)  # it slides out
+    return True
 
 
 def is_award_popup(image):

@@ -430,7 +430,9 @@ def play_factory(p):
     town = p.previous
     start_place(p, "factory_map", play.TOWN_POWER_STATION, lambda im: changed_fraction(im, town) > 0.5,
                 "the factory map")
+    play.close_guide(game, 20)  # the first level's story
     game.click(*FACTORY_FIRST_LEVEL)
+    play.close_guide(game, 40)  # what a sunshine level is
     level = p.step("factory_level", is_factory_board, "the first factory level", least_change=0.3, timeout=90,
                    settle=3.0)
     moves = cont.play_merges(game, FACTORY_MERGES)

@@ -66,6 +66,12 @@ def main():
             game.click(*title.PLAY)
             town = shot(game, "town", at_title, 0.6)
             pause(3)
+            # A player with coins who never went shopping is reminded by the guide.
+            game.wait_until(play.is_guide_ok, 20, "the guide's shopping reminder")
+            game.shot(os.path.join(outdir, "town_guide.png"))
+            shots.append("town_guide")
+            play.close_guide(game)
+            town = game.grab()
             game.click_until(SHOP, is_shop, "the shop", tries=2, wait=20)
             shop = shot(game, "shop", town, 0.02)
             pause(2)
@@ -82,10 +88,18 @@ def main():
             built = game.grab()
             game.click(*TOWN_PLAY)
             factory = shot(game, "factory", built, 0.5)
-            pause(2)
+            # The guide tells the story of the first level.
+            game.wait_until(play.is_guide_ok, 20, "the guide's story page")
+            play.close_guide(game)
+            pause(1)
             game.click(*FIRST_LEVEL)
-            # The glorp wipe covers the map and the first factory level starts.
-            pause(6)
+            # The glorp wipe covers the map and the first factory level
+            # starts; the guide explains sunshine levels the first time.
+            game.wait_until(play.is_guide_ok, 40, "the guide in the first level")
+            game.shot(os.path.join(outdir, "factory_level_guide.png"))
+            shots.append("factory_level_guide")
+            play.close_guide(game)
+            pause(2)
             shot(game, "factory_level", factory, 0.5)
     print("town_xvfb: " + ", ".join(shots) + " drawn")
 
