@@ -12,68 +12,14 @@
 #include "platform/d3d.h"
 #include "platform/ddraw_config.h"
 #include "platform/random.h"
+#include "platform/testing/software_3d.h"
 
 namespace {
 
 using platform::ddraw::ScopedDDrawConfig;
+using platform::testing::Software3D;
 
 constexpr int kWidth = 320, kHeight = 240;
-
-struct Device {
-    IDirectDraw7* dd = nullptr;
-    IDirectDrawSurface7* target = nullptr;
-    IDirect3D7* d3d = nullptr;
-    IDirect3DDevice7* device = nullptr;
-    std::vector<IDirectDrawSurface7*> textures;
-
-    Device() {
-        void* object = nullptr;
-        EXPECT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
-        dd = static_cast<IDirectDraw7*>(object);
-        DDSURFACEDESC2 desc;
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.width = kWidth;
-        desc.height = kHeight;
-        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-        EXPECT_EQ(dd->CreateSurface(&desc, &target, nullptr), DD_OK);
-        EXPECT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), S_OK);
-        EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device), D3D_OK);
-    }
-    ~Device() {
-        for (IDirectDrawSurface7* t : textures) t->Release();
-        device->Release();
-        d3d->Release();
-        target->Release();
-        dd->Release();
-    }
-
-    IDirectDrawSurface7* Texture(std::uint32_t code, int side) {
-        DDSURFACEDESC2 desc;
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        desc.width = desc.height = static_cast<std::uint32_t>(side);
-        desc.caps.caps = DDSCAPS_TEXTURE;
-        desc.pixelFormat = platform::d3d::TexturePixelFormat(code);
-        IDirectDrawSurface7* t = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &t, nullptr), DD_OK);
-        textures.push_back(t);
-        Paint(t, 0);
-        return t;
-    }
-
-    // Texels of every value, a pattern that differs with round.
-    static void Paint(IDirectDrawSurface7* t, int round) {
-        DDSURFACEDESC2 lock;
-        ASSERT_EQ(t->Lock(nullptr, &lock, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr), DD_OK);
-        const int bytes = static_cast<int>(lock.pixelFormat.bitCount / 8);
-        for (std::uint32_t y = 0; y < lock.height; ++y)
-            for (std::uint32_t x = 0; x < lock.width; ++x) {
-                const std::uint32_t texel = (x * 37 + y * 91 + static_cast<std::uint32_t>(round) * 53) * 2654435761u;
-                std::memcpy(static_cast<std::uint8_t*>(lock.surface) + y * lock.pitch + x * static_cast<std::uint32_t>(bytes),
-                            &texel, static_cast<size_t>(bytes));
-            }
-        t->Unlock(nullptr);
-    }
-};
 
 int Between(int low, int high) { return low + platform::Random() % (high - low + 1); }
 
@@ -110,9 +56,10 @@ std::vector<std::uint32_t> BusyScene(int threads) {
     ScopedDDrawConfig config;
     config->desktopBits = 32;
     config->rasterThreads = threads;
-    Device d;
-    IDirectDrawSurface7* textures[2] = {d.Texture(platform::ddraw::kTextureA8R8G8B8, 64),
-                                        d.Texture(platform::ddraw::kTextureA4R4G4B4, 32)};
+    Software3D d(kWidth, kHeight);
+    IDirectDrawSurface7* textures[3] = {d.Texture(platform::ddraw::kTextureA8R8G8B8, 64),
+                                        d.Texture(platform::ddraw::kTextureA4R4G4B4, 32),
+                                        d.Texture(platform::ddraw::kTextureR5G6B5, 32)};
     platform::SeedRandom(50);
     IDirect3DDevice7* device = d.device;
     EXPECT_EQ(device->BeginScene(), D3D_OK);
@@ -121,7 +68,7 @@ std::vector<std::uint32_t> BusyScene(int threads) {
         {D3DBLEND_ONE, D3DBLEND_ZERO}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE},
         {D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
     for (int i = 0; i < 400; ++i) {
-        if (i == 120) Device::Paint(textures[0], 1);  // written between draws that use it
+        if (i == 120) Software3D::Paint(textures[0], 1);  // written between draws that use it
         if (i == 180) {
             // A viewport whose edges cross bands.
             D3DVIEWPORT7 narrow;
@@ -135,8 +82,8 @@ std::vector<std::uint32_t> BusyScene(int threads) {
             whole.width = kWidth, whole.height = kHeight;
             device->SetViewport(&whole);
         }
-        const int texture = Between(0, 2);
-        device->SetTexture(0, texture < 2 ? textures[texture] : nullptr);
+        const int texture = Between(0, 3);
+        device->SetTexture(0, texture < 3 ? textures[texture] : nullptr);
         const int blend = Between(0, 3);
         device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend != 0);
         device->SetRenderState(D3DRENDERSTATE_SRCBLEND, blends[blend][0]);
@@ -156,14 +103,7 @@ std::vector<std::uint32_t> BusyScene(int threads) {
                    angle, tint, Between(0, 9) == 0 ? 3 : Between(0, 2));
     }
     EXPECT_EQ(device->EndScene(), D3D_OK);
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-    DDSURFACEDESC2 lock;
-    EXPECT_EQ(d.target->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * kWidth], static_cast<std::uint8_t*>(lock.surface) + y * lock.pitch,
-                    kWidth * 4);
-    d.target->Unlock(nullptr);
-    return pixels;
+    return d.TargetPixels();
 }
 
 int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -186,27 +126,19 @@ TEST(D3DBandedFrameTest, ALockOrBlitInTheSceneSeesEveryDrawAskedForBefore) {
     ScopedDDrawConfig config;
     config->desktopBits = 32;
     config->rasterThreads = 4;
-    Device d;
+    Software3D d(kWidth, kHeight);
     ASSERT_EQ(d.device->BeginScene(), D3D_OK);
     d.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     for (int i = 0; i < 40; ++i)
         TurnedQuad(d.device, 8.0f + 8.0f * static_cast<float>(i % 40), 120.0f, 6, 200, 0, 0xFF00FF00u, 0);
-    DDSURFACEDESC2 lock;
-    ASSERT_EQ(d.target->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, static_cast<std::uint8_t*>(lock.surface) + 120 * lock.pitch + 8 * 4, 4);
-    d.target->Unlock(nullptr);
-    EXPECT_EQ(pixel & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(d.TargetPixels()[120 * kWidth + 8] & 0xFFFFFF, 0x00FF00u);
 
     for (int i = 0; i < 40; ++i)
         TurnedQuad(d.device, 8.0f + 8.0f * static_cast<float>(i % 40), 120.0f, 6, 200, 0, 0xFFFF0000u, 0);
     IDirectDrawSurface7* copy = d.Texture(platform::ddraw::kTextureA8R8G8B8, 16);
     RECT from{0, 112, 16, 128};
     ASSERT_EQ(copy->Blt(nullptr, d.target, &from, DDBLT_WAIT, nullptr), DD_OK);
-    ASSERT_EQ(copy->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
-    std::memcpy(&pixel, static_cast<std::uint8_t*>(lock.surface) + 8 * lock.pitch + 8 * 4, 4);
-    copy->Unlock(nullptr);
-    EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Software3D::Pixels(copy)[8 * 16 + 8] & 0xFFFFFF, 0xFF0000u);
     d.device->EndScene();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/d3d_raster.h"
 #include "platform/d3d_recorded_frame.h"
+#include "platform/d3d_wide_textures.h"
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_objects.h"
 #include "platform/ddraw_surface.h"
@@ -175,6 +176,7 @@ public:
         if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
         inScene_ = false;
         Settle();
+        wideTextures_.Age();
         return D3D_OK;
     }
 
@@ -210,6 +212,9 @@ public:
         if (const HRESULT hr = Target(&target); FAILED(hr)) return hr;
         if (type < D3DPT_LINELIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
         const auto* v = static_cast<const D3DScreenVertex*>(vertices);
+        // A texture some device draws into is read after its draws are made.
+        if (threads_ > 1 && texture_ != nullptr && (Surface::From(texture_)->Caps() & DDSCAPS_3DDEVICE) != 0)
+            ddraw::SettlePendingDraws();
         if (Recording(target)) {
             RecordState();
             Primitives(type, v, count, RecordedDraws{recorded_, target.clip});
@@ -332,7 +337,7 @@ private:
         return D3D_OK;
     }
 
-    RasterState State(RasterTexture* texture) const {
+    RasterState State(RasterTexture* texture) {
         RasterState state;
         state.blend = renderStates_[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
         state.sourceBlend = renderStates_[D3DRENDERSTATE_SRCBLEND];
@@ -348,6 +353,13 @@ private:
         texture->height = surface->Height();
         texture->format = surface->Format();
         texture->texelFormat = texelFormat_;
+        if (texelFormat_ == TexelFormat::kR5G6B5 && (surface->Caps() & DDSCAPS_3DDEVICE) == 0) {
+            // Drawn from its A8R8G8B8 copy, by the fast kernels.
+            texture->pixels = reinterpret_cast<const std::uint8_t*>(wideTextures_.Of(*surface));
+            texture->pitch = surface->Width() * 4;
+            texture->texelFormat = TexelFormat::kA8R8G8B8;
+            texture->format = TexturePixelFormat(ddraw::kTextureA8R8G8B8);
+        }
         if (texture->texelFormat == TexelFormat::kPalette8) {
             const auto* palette = static_cast<const ddraw::Palette*>(surface->AttachedPalette());
             for (int i = 0; i < 256; ++i) {
@@ -371,6 +383,7 @@ private:
     RecordedFrame recorded_;
     bool stateRecorded_ = false;  // the recording holds the current state
     std::vector<IDirectDrawSurface7*> heldTextures_;
+    WideTextures wideTextures_;
     std::uint32_t renderStates_[kD3DRenderStateCount] = {};
     std::uint32_t stageStates_[kD3DStageStateCount] = {};
 };

@@ -149,6 +149,8 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     if (locked_.load() || (!fill && source->locked_.load())) return DDERR_SURFACEBUSY;
     if (IsPrimary() && CurrentConfig().surfaceLost) return DDERR_SURFACELOST;
     SettlePendingDraws();
+    // A blit that does not present writes the pixels as a lock would.
+    if (!IsPrimary()) NoteOutsideWrite();
 
     const RECT dest = destRect != nullptr ? *destRect : RECT{0, 0, width_, height_};
     if (Empty(dest)) return DDERR_INVALIDRECT;
