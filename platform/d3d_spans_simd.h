@@ -152,6 +152,10 @@ void OverRow(const std::uint32_t* src, std::uint32_t* dst, int n) {
     using V = Vec<O>;
     const V zero = O::Zero(), colour = O::Set32(0xFFFFFFu), ff = O::Set16(255);
     ForEachVector<O>(src, dst, n, [&](V s, V d) {
+        // Opaque pixels replace the target's colour and clear ones leave it
+        // (the sums below come to that too, exactly).
+        if (O::AllOpaque(s)) return O::Or(O::AndNot(colour, d), O::And(s, colour));
+        if (O::AllClear(s)) return d;
         V aLo, aHi;
         SpreadPerPixel<O>(O::template Srli32<24>(s), &aLo, &aHi);
         const V lo = Div255<O>(O::Add16(O::Mullo16(O::UnpackLo8(s, zero), aLo),
