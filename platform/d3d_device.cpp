@@ -223,6 +223,7 @@ public:
         RasterTexture texture;
         const RasterState state = State(&texture);
         Primitives(type, v, count, ImmediateDraws{target, state});
+        wideTextures_.Forget();
         return D3D_OK;
     }
 
@@ -233,6 +234,7 @@ public:
         recordingThread.store(std::thread::id());
         for (IDirectDrawSurface7* t : heldTextures_) t->Release();
         heldTextures_.clear();
+        wideTextures_.Forget();
         stateRecorded_ = false;
     }
 
@@ -353,13 +355,6 @@ private:
         texture->height = surface->Height();
         texture->format = surface->Format();
         texture->texelFormat = texelFormat_;
-        if (texelFormat_ == TexelFormat::kR5G6B5 && (surface->Caps() & DDSCAPS_3DDEVICE) == 0) {
-            // Drawn from its A8R8G8B8 copy, by the fast kernels.
-            texture->pixels = reinterpret_cast<const std::uint8_t*>(wideTextures_.Of(*surface));
-            texture->pitch = surface->Width() * 4;
-            texture->texelFormat = TexelFormat::kA8R8G8B8;
-            texture->format = TexturePixelFormat(ddraw::kTextureA8R8G8B8);
-        }
         if (texture->texelFormat == TexelFormat::kPalette8) {
             const auto* palette = static_cast<const ddraw::Palette*>(surface->AttachedPalette());
             for (int i = 0; i < 256; ++i) {
@@ -368,6 +363,15 @@ private:
                                       static_cast<std::uint32_t>(e.red) << 16 |
                                       static_cast<std::uint32_t>(e.green) << 8 | e.blue;
             }
+        }
+        const bool widened = texelFormat_ == TexelFormat::kR5G6B5 || texelFormat_ == TexelFormat::kPalette8;
+        if (widened && (surface->Caps() & DDSCAPS_3DDEVICE) == 0) {
+            // Drawn from its A8R8G8B8 copy, by the fast kernels.
+            texture->pixels = reinterpret_cast<const std::uint8_t*>(
+                wideTextures_.Of(*surface, texelFormat_ == TexelFormat::kPalette8 ? texture->palette : nullptr));
+            texture->pitch = surface->Width() * 4;
+            texture->texelFormat = TexelFormat::kA8R8G8B8;
+            texture->format = TexturePixelFormat(ddraw::kTextureA8R8G8B8);
         }
         state.texture = texture;
         return state;

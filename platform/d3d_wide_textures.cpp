@@ -21,22 +21,36 @@ void Widen(const std::uint8_t* row, int width, std::uint32_t* out) {
 
 }  // namespace
 
-const std::uint32_t* WideTextures::Of(const ddraw::Surface& surface) {
+const std::uint32_t* WideTextures::Of(const ddraw::Surface& surface, const std::uint32_t* palette) {
     Copy& copy = copies_[&surface];
     copy.lastUsed = frame_;
     const std::uint64_t stamp = surface.WriteStamp();
     const size_t width = static_cast<size_t>(surface.Width());
-    if (copy.stamp != stamp || copy.pixels.size() != width * static_cast<size_t>(surface.Height())) {
-        copy.pixels.resize(width * static_cast<size_t>(surface.Height()));
-        for (int y = 0; y < surface.Height(); ++y)
-            Widen(surface.Pixels() + static_cast<std::ptrdiff_t>(y) * surface.Pitch(), surface.Width(),
-                  copy.pixels.data() + static_cast<size_t>(y) * width);
-        copy.stamp = stamp;
+    const bool samePalette = palette == nullptr ? copy.palette.empty()
+                                                : copy.palette.size() == 256 &&
+                                                      std::memcmp(copy.palette.data(), palette, 256 * 4) == 0;
+    if (copy.stamp == stamp && samePalette && copy.pixels.size() == width * static_cast<size_t>(surface.Height()))
+        return copy.pixels.data();
+    if (!copy.pixels.empty()) replaced_.push_back(std::move(copy.pixels));
+    copy.pixels.assign(width * static_cast<size_t>(surface.Height()), 0);
+    if (palette != nullptr)
+        copy.palette.assign(palette, palette + 256);
+    else
+        copy.palette.clear();
+    for (int y = 0; y < surface.Height(); ++y) {
+        const std::uint8_t* row = surface.Pixels() + static_cast<std::ptrdiff_t>(y) * surface.Pitch();
+        std::uint32_t* out = copy.pixels.data() + static_cast<size_t>(y) * width;
+        if (palette != nullptr)
+            for (int x = 0; x < surface.Width(); ++x) out[x] = palette[row[x]];
+        else
+            Widen(row, surface.Width(), out);
     }
+    copy.stamp = stamp;
     return copy.pixels.data();
 }
 
 void WideTextures::Age() {
+    Forget();
     ++frame_;
     for (auto it = copies_.begin(); it != copies_.end();)
         it = frame_ - it->second.lastUsed > kKeptFrames ? copies_.erase(it) : std::next(it);

@@ -110,3 +110,49 @@ TEST(D3DWideTexturesTest, ATextureWrittenBetweenFramesIsDrawnWithItsNewTexels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A palettised texture whose colours change between two draws of one scene
+// (held for the bands, or drawn at once): each draw shows the colours it
+// was asked with.
+TEST(D3DWideTexturesTest, APaletteChangedBetweenDrawsShowsEachDrawItsColours) {
+    ScopedDDrawConfig config;
+    config->desktopBits = 32;
+    for (const int threads : {1, 4}) {
+        config->rasterThreads = threads;
+        Software3D d(kTargetSide, kTargetSide);
+        PALETTEENTRY entries[256] = {};
+        entries[7] = PALETTEENTRY{255, 0, 0, 255};
+        IDirectDrawPalette* palette = nullptr;
+        ASSERT_EQ(d.dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256 | DDPCAPS_ALPHA, entries, &palette, nullptr),
+                  DD_OK);
+        IDirectDrawSurface7* texture = d.Texture(platform::ddraw::kTexturePalette8, 8);
+        DDBLTFX fx;
+        fx.fillColor = 7;
+        ASSERT_EQ(texture->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+        texture->SetPalette(palette);
+        ASSERT_EQ(d.device->BeginScene(), D3D_OK);
+        d.device->SetTexture(0, texture);
+        const auto quad = [&](float left) {
+            D3DScreenVertex v[4];
+            const float xs[4] = {left, left, left + 20, left + 20}, ys[4] = {0, 40, 0, 40};
+            for (int i = 0; i < 4; ++i) {
+                v[i].x = xs[i], v[i].y = ys[i], v[i].u = i < 2 ? 0.0f : 1.0f, v[i].v = i % 2 == 0 ? 0.0f : 1.0f;
+                v[i].diffuse = 0xFFFFFFFFu;
+            }
+            EXPECT_EQ(d.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kD3DScreenVertexFormat, v, 4, D3DDP_WAIT), D3D_OK);
+        };
+        for (int i = 0; i < 20; ++i) quad(0);  // enough draws for the bands
+        entries[7] = PALETTEENTRY{0, 255, 0, 255};
+        ASSERT_EQ(palette->SetEntries(0, 7, 1, &entries[7]), DD_OK);
+        for (int i = 0; i < 20; ++i) quad(30);
+        d.device->EndScene();
+        palette->Release();
+        const std::vector<std::uint32_t> pixels = d.TargetPixels();
+        EXPECT_EQ(pixels[20 * kTargetSide + 10] & 0xFFFFFF, 0xFF0000u) << threads << " threads";
+        EXPECT_EQ(pixels[20 * kTargetSide + 40] & 0xFFFFFF, 0x00FF00u) << threads << " threads";
+    }
+}
+
+}  // namespace
