@@ -68,9 +68,10 @@ int DrawingThreads() {
     return UsableCores();
 }
 
-// With fewer draws than this a frame is drawn on one thread: waking the
-// others would cost more than they save.
-constexpr size_t kLeastBandedDraws = 16;
+// A frame drawing fewer pixels than this (the rectangles round its draws,
+// summed: about half the screen) is drawn on one thread: waking the others
+// would cost more than they save.
+constexpr std::int64_t kLeastBandedArea = 240000;
 
 // Draws straight into the target (one thread), or records them for the
 // frame to be drawn in bands at the next settle.
@@ -229,7 +230,7 @@ public:
 
     void Settle() override {
         if (!recorded_.HasTarget()) return;
-        recorded_.Play(recorded_.DrawCount() < kLeastBandedDraws ? 1 : threads_);
+        recorded_.Play(recorded_.AreaDrawn() < kLeastBandedArea ? 1 : threads_);
         recorded_.Clear();
         recordingThread.store(std::thread::id());
         for (IDirectDrawSurface7* t : heldTextures_) t->Release();

@@ -12,22 +12,27 @@ namespace {
 constexpr int kBandsPerThread = 3;
 constexpr int kLeastBandRows = 8;
 
-// Rows a primitive through these vertices may touch: every row whose centre
-// it can cover, with a row's margin for lines, which round to the nearest.
-void RowsOf(const D3DScreenVertex* v, int n, int* top, int* bottom) {
-    float low = v[0].y, high = v[0].y;
+// The rows (axis y) or columns (axis x) a primitive through these vertices
+// may touch: every one whose centre it can cover, with a margin of one for
+// lines, which round to the nearest.
+void SpanOf(const D3DScreenVertex* v, int n, float D3DScreenVertex::*axis, int* first, int* end) {
+    float low = v[0].*axis, high = v[0].*axis;
     for (int i = 1; i < n; ++i) {
-        low = std::min(low, v[i].y);
-        high = std::max(high, v[i].y);
+        low = std::min(low, v[i].*axis);
+        high = std::max(high, v[i].*axis);
     }
     constexpr float kLimit = 1 << 24;
-    if (!(low >= -kLimit) || !(high <= kLimit)) {  // far away or not a number: every row
-        *top = std::numeric_limits<int>::min();
-        *bottom = std::numeric_limits<int>::max();
+    if (!(low >= -kLimit) || !(high <= kLimit)) {  // far away or not a number: all of them
+        *first = std::numeric_limits<int>::min();
+        *end = std::numeric_limits<int>::max();
         return;
     }
-    *top = static_cast<int>(std::floor(low)) - 1;
-    *bottom = static_cast<int>(std::ceil(high)) + 2;
+    *first = static_cast<int>(std::floor(low)) - 1;
+    *end = static_cast<int>(std::ceil(high)) + 2;
+}
+
+std::int64_t Area(int left, int top, int right, int bottom) {
+    return static_cast<std::int64_t>(std::max(0, right - left)) * std::max(0, bottom - top);
 }
 
 }  // namespace
@@ -55,10 +60,14 @@ void RecordedFrame::SetState(const RasterState& state) {
 
 void RecordedFrame::Add(Kind kind, const RECT& clip, const D3DScreenVertex* v, int n) {
     Draw d{kind, static_cast<int>(states_.size()) - 1, static_cast<int>(vertices_.size()), clip, 0, 0};
-    RowsOf(v, n, &d.top, &d.bottom);
+    SpanOf(v, n, &D3DScreenVertex::y, &d.top, &d.bottom);
     d.top = std::max(d.top, static_cast<int>(clip.top));
     d.bottom = std::min(d.bottom, static_cast<int>(clip.bottom));
     if (d.top >= d.bottom) return;
+    int left = 0, right = 0;
+    SpanOf(v, n, &D3DScreenVertex::x, &left, &right);
+    area_ += Area(std::max(left, static_cast<int>(clip.left)), d.top, std::min(right, static_cast<int>(clip.right)),
+                  d.bottom);
     vertices_.insert(vertices_.end(), v, v + n);
     draws_.push_back(d);
 }
@@ -69,6 +78,7 @@ void RecordedFrame::Fill(const RECT& clip, std::uint32_t colour) {
     v.diffuse = colour;
     draws_.push_back(Draw{Kind::kFill, -1, static_cast<int>(vertices_.size()), clip, static_cast<int>(clip.top),
                           static_cast<int>(clip.bottom)});
+    area_ += Area(clip.left, clip.top, clip.right, clip.bottom);
     vertices_.push_back(v);
 }
 
@@ -131,6 +141,7 @@ void RecordedFrame::Clear() {
     states_.clear();
     textures_.clear();
     target_ = RasterTarget{};
+    area_ = 0;
 }
 
 }  // namespace platform::d3d

@@ -16,7 +16,8 @@ namespace platform::d3d {
 class RecordedFrame {
 public:
     bool Empty() const { return draws_.empty(); }
-    size_t DrawCount() const { return draws_.size(); }
+    // The pixels of the rectangles round the draws, summed: the work ahead.
+    std::int64_t AreaDrawn() const { return area_; }
 
     // Every draw goes into this target (its clip aside, which each draw keeps).
     void SetTarget(const RasterTarget& target) { target_ = target; }
@@ -60,6 +61,7 @@ private:
     std::vector<D3DScreenVertex> vertices_;
     std::vector<State> states_;
     std::vector<RasterTexture> textures_;
+    std::int64_t area_ = 0;
 };
 
 // How many bands a frame of this height is cut into for so many threads:

@@ -95,15 +95,9 @@ struct Avx2 {
         return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(k, _mm256_set1_epi32(7)));
     }
     static V CmpGt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
-    // Whether every pixel's alpha is 0.
-    static bool AllClear(V v) {
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(v, 24), _mm256_setzero_si256())) == -1;
-    }
-    // Whether every pixel's alpha is 0xFF.
-    static bool AllOpaque(V v) {
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(v, _mm256_set1_epi32(0xFFFFFF)),
-                                                       _mm256_set1_epi32(-1))) == -1;
-    }
+    static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    // Whether every bit of the mask is set.
+    static bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(a, b, mask); }
     // Each pixel's 16-bit alpha channel spread over its colour channels, its

@@ -80,15 +80,9 @@ struct Sse2 {
     // Rows are always gathered texel by texel.
     static constexpr bool kWindows = false;
     static V CmpGt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
-    // Whether every pixel's alpha is 0.
-    static bool AllClear(V v) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF;
-    }
-    // Whether every pixel's alpha is 0xFF.
-    static bool AllOpaque(V v) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(v, _mm_set1_epi32(0xFFFFFF)), _mm_set1_epi32(-1))) ==
-               0xFFFF;
-    }
+    static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    // Whether every bit of the mask is set.
+    static bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return Or(And(mask, b), AndNot(mask, a)); }
     // Each pixel's 16-bit alpha channel spread over its colour channels, its

@@ -87,11 +87,11 @@ TEST(D3DSpans, VectorBlendsAndModulationMatchThePlainForms) {
             plain.overRow(src.data(), a.data(), n);
             fast.overRow(src.data(), b.data(), n);
             EXPECT_EQ(a, b) << "over, level " << static_cast<int>(level) << ", n " << n;
-            // Opaque and clear runs (taken whole by the vector forms), one
-            // pixel not.
-            for (const std::uint32_t alpha : {0xFF000000u, 0u}) {
+            // Runs of opaque and clear pixels (taken whole by the vector
+            // forms), one pixel neither.
+            for (const std::uint32_t alpha : {0xFF000000u, 0u, 1u}) {
                 std::vector<std::uint32_t> run = src;
-                for (std::uint32_t& p : run) p = (p & 0xFFFFFF) | alpha;
+                for (std::uint32_t& p : run) p = (p & 0xFFFFFF) | (alpha == 1 ? (p & 0x1000000u) * 0xFF : alpha);
                 for (int other = -1; other < std::min(n, 9); other += 4) {
                     if (other >= 0) run[static_cast<size_t>(other)] ^= 0x40000000u;
                     a = dst, b = dst;
