@@ -16,8 +16,9 @@
 // opaque 800 x 600 picture.  Besides the wall time, cpu_ms is the processor
 // time of the whole process a frame (every drawing thread's).
 //
-// Goals (the program's default path is 3D): the frame at most 2 ms on four
-// cores and at most 8 ms on one (taskset -c 0); the banded frame's
+// Goals: the frame at most 2 ms on four cores and at most 8 ms on one
+// (taskset -c 0) on the default path (2D, as the README says why; the 3D
+// figures are the ones to hold against the 2D frame); the banded frame's
 // processor time at most 1.2 times the one-thread frame's.
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 // window (present).  Each is timed alone.
 //
 // Counters: the median, 99th percentile and worst compose and present in
-// milliseconds, and what the worst compose frame held (live particles and
-// sprites).  Goal on one core (taskset -c 0): the 99th percentile of
+// milliseconds, and what the worst compose frame held (live particles, and
+// live overlays: the sprites and every other object the engine draws).  Goal on one core (taskset -c 0): the 99th percentile of
 // compose and present together at most 4 ms on the default path.
 
 #include <benchmark/benchmark.h>
@@ -21,9 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/engine_startup_objects.h"
+#include "engine/kr_overlay.h"
 #include "engine/particle_system.h"
-#include "engine/sprite_lists.h"
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_interface.h"
@@ -63,7 +62,7 @@ int LiveParticles() {
 struct FrameTimes {
     std::vector<double> compose, present;  // ms
     double worstCompose = -1;
-    int worstParticles = 0, worstSprites = 0;
+    int worstParticles = 0, worstOverlays = 0;
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -107,7 +106,7 @@ void PlayGame(benchmark::State& state, int type, bool threeD) {
             if (times.compose.back() > times.worstCompose) {
                 times.worstCompose = times.compose.back();
                 times.worstParticles = LiveParticles();
-                times.worstSprites = static_cast<int>(TheSpriteLists().manager.size());
+                times.worstOverlays = KrOverlay::LiveOverlayCount();
             }
         };
         game_testing::ScriptedPlayer player(game, playing);
@@ -129,7 +128,7 @@ void PlayGame(benchmark::State& state, int type, bool threeD) {
         state.counters["frame_p99_ms"] = Percentile(whole, 0.99);
         state.counters["goal_frame_p99_ms_one_core"] = 4;
         state.counters["worst_particles"] = times.worstParticles;
-        state.counters["worst_sprites"] = times.worstSprites;
+        state.counters["worst_overlays"] = times.worstOverlays;
         game.StartAtTitle();
     }
 }

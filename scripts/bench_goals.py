@@ -53,7 +53,7 @@ def main(folder):
     start = load(folder, "game_start_bench")
     load_avg = median(start, "load_avg")
     print()
-    print("== goals (machine load " + text(load_avg, "", 1) + ")")
+    print("== goals, the default path being 2D (machine load " + text(load_avg, "", 1) + ")")
 
     every = ms(pick(frame, "PlayFrame3D/0"))
     four = ms(pick(frame, "PlayFrame3D/4"))
@@ -65,30 +65,33 @@ def main(folder):
     cpu_four = median(pick(frame, "PlayFrame3D/4"), "cpu_ms")
     cpu_one = median(pick(frame, "PlayFrame3D/1"), "cpu_ms")
     ratio = cpu_four / cpu_one if cpu_four and cpu_one else None
-    print("1. busiest play frame, 3D (default path):")
-    print(f"   4 threads {text(four, ' ms')} (goal 2 ms: {verdict(four, 2)}), every core {text(every, ' ms')}, "
-          f"one thread {text(one_thread, ' ms')}")
-    print(f"   held to one core {text(one_core, ' ms')} (goal 8 ms: {verdict(one_core, 8)})")
-    print(f"   processor time banded / one thread {text(ratio)} (goal 1.2: {verdict(ratio, 1.2)})")
-    print(f"   references: the 2D path {text(frame_2d, ' ms')} (held to one core {text(frame_2d_pinned, ' ms')}), "
-          f"a plain 800 x 600 copy {text(copy, ' ms', 3)}")
+    print("1. busiest play frame (goals 2 ms on 4 cores, 8 ms on one):")
+    print(f"   2D (default) {text(frame_2d, ' ms')} ({verdict(frame_2d, 2)} on 4 cores: the 2D path draws on one), "
+          f"held to one core {text(frame_2d_pinned, ' ms')} ({verdict(frame_2d_pinned, 8)})")
+    print(f"   3D 4 threads {text(four, ' ms')} ({verdict(four, 2)}), every core {text(every, ' ms')}, one thread "
+          f"{text(one_thread, ' ms')}, held to one core {text(one_core, ' ms')} ({verdict(one_core, 8)})")
+    print(f"   3D processor time, 4 threads / one thread {text(ratio)} (goal 1.2: {verdict(ratio, 1.2)})")
+    print(f"   reference: a plain 800 x 600 copy {text(copy, ' ms', 3)}")
 
-    print("2. scripted games on one core, 99th percentile frame (compose + present):")
+    print("2. scripted games on one core, 99th percentile frame, compose + present (goal 4 ms):")
     for game in ("Arcade", "Karma"):
-        three = pick(games, game + "3D")
-        two = pick(games, game + "2D")
-        p99 = median(three, "frame_p99_ms")
-        print(f"   {game}: 3D {text(p99, ' ms')} (goal 4 ms: {verdict(p99, 4)}), "
-              f"compose median/p99/worst {text(median(three, 'compose_median_ms'))}/"
-              f"{text(median(three, 'compose_p99_ms'))}/{text(median(three, 'compose_worst_ms'))} ms, "
-              f"worst frame {text(median(three, 'worst_particles'), ' particles', 0)} "
-              f"{text(median(three, 'worst_sprites'), ' sprites', 0)}; "
-              f"reference 2D {text(median(two, 'frame_p99_ms'), ' ms')}")
+        for path, default in (("2D", " (default)"), ("3D", "")):
+            runs = pick(games, game + path)
+            p99 = median(runs, "frame_p99_ms")
+            print(f"   {game} {path}{default}: {text(p99, ' ms')} ({verdict(p99, 4)}); compose median/p99/worst "
+                  f"{text(median(runs, 'compose_median_ms'))}/{text(median(runs, 'compose_p99_ms'))}/"
+                  f"{text(median(runs, 'compose_worst_ms'))} ms, present median/p99/worst "
+                  f"{text(median(runs, 'present_median_ms'))}/{text(median(runs, 'present_p99_ms'))}/"
+                  f"{text(median(runs, 'present_worst_ms'))} ms, worst frame "
+                  f"{text(median(runs, 'worst_particles'), ' particles', 0)}, "
+                  f"{text(median(runs, 'worst_overlays'), ' overlays', 0)}")
 
-    rest = pick(start, "BM_TitleAtRestInWindow")
-    title = median(rest, "cpu_percent")
-    print(f"3. title at rest in a window: {text(title, ' %', 1)} of one core (goal 10 %: {verdict(title, 10)}); "
-          f"reference the framework demo {text(median(rest, 'demo_cpu_percent'), ' %', 1)}")
+    print("3. title at rest in a window, share of one core (goal 10 %):")
+    for arg, name in (("0", "first start (default)"), ("2", "2D chosen"), ("3", "3D chosen")):
+        rest = pick(start, "BM_TitleAtRestInWindow/" + arg)
+        title = median(rest, "cpu_percent")
+        print(f"   {name}: {text(title, ' %', 1)} ({verdict(title, 10)}); "
+              f"reference the framework demo {text(median(rest, 'demo_cpu_percent'), ' %', 1)}")
 
     cold = pick(start, "BM_ColdStartToTitle")
     cold_ms = median(cold, "ms")
