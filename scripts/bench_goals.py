@@ -4,6 +4,7 @@ scripts/bench leaves in one folder: each figure next to the figure of the
 same run it is to be read against (the machine may be loaded by others)."""
 
 import json
+import re
 import os
 import statistics
 import sys
@@ -18,8 +19,8 @@ def load(folder, name):
 
 
 def pick(runs, name):
-    """The runs of a benchmark (every repetition)."""
-    return [r for r in runs if r["name"].split("/repeats")[0] == name or r["name"] == name]
+    """The runs of a benchmark (every repetition), by its name and arguments."""
+    return [r for r in runs if re.split(r"/(?:iterations|repeats|min_time|manual_time|real_time)", r["name"])[0] == name]
 
 
 def median(runs, key):
