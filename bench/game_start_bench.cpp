@@ -52,7 +52,7 @@ std::vector<std::string> PrivateEnvironment(const kr_testing::TempDir& dir, cons
     std::vector<std::string> env = {"SDL_VIDEODRIVER=" + videoDriver, "SDL_AUDIODRIVER=dummy",
                                     "HOME=" + dir.Path(), "XDG_RUNTIME_DIR=" + (dir / "runtime"),
                                     "XDG_DATA_HOME=" + dir.Path(), "KR_REGISTRY_FILE=" + (dir / "registry.txt")};
-    for (const char* name : {"DISPLAY", "XAUTHORITY", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+    for (const char* name : {"DISPLAY", "XAUTHORITY", "SDL_FRAMEBUFFER_ACCELERATION", "KR_RASTER_THREADS"}) {
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     return env;

@@ -94,7 +94,7 @@ std::vector<std::uint32_t> BusyScene(int threads) {
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, Between(0, 1) == 1 ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
         const std::uint32_t tint = static_cast<std::uint32_t>(Between(0, 255)) << 24 |
                                    static_cast<std::uint32_t>(Between(0, 32767)) << 9 | 0xFF;
-        const bool large = i % 25 == 0;
+        const bool large = i % 10 == 0;  // enough to be drawn in bands
         const float w = large ? static_cast<float>(Between(200, 400)) : static_cast<float>(Between(3, 90));
         const float h = large ? static_cast<float>(Between(200, 300)) : static_cast<float>(Between(3, 90));
         const float angle = Between(0, 3) == 0 ? 0.0f : static_cast<float>(Between(0, 628)) / 100.0f;

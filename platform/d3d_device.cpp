@@ -68,10 +68,13 @@ int DrawingThreads() {
     return UsableCores();
 }
 
-// A frame drawing fewer pixels than this (the rectangles round its draws,
-// summed: about half the screen) is drawn on one thread: waking the others
-// would cost more than they save.
-constexpr std::int64_t kLeastBandedArea = 240000;
+// A frame whose draws cover fewer pixels than this many times its target's
+// (the rectangles round its draws, summed) is drawn on one thread: waking
+// the others costs more processor time than they save.  Measured at
+// 800 x 600: the title at rest covers 2.4 to 6.5 screens a frame and costs
+// twice the processor time in bands; the busiest play frame covers 11
+// screens and costs about 1.2 times.
+constexpr std::int64_t kLeastBandedScreens = 8;
 
 // Draws straight into the target (one thread), or records them for the
 // frame to be drawn in bands at the next settle.
@@ -230,7 +233,8 @@ public:
 
     void Settle() override {
         if (!recorded_.HasTarget()) return;
-        recorded_.Play(recorded_.AreaDrawn() < kLeastBandedArea ? 1 : threads_);
+        const std::int64_t screen = std::int64_t{recorded_.Target().width} * recorded_.Target().height;
+        recorded_.Play(recorded_.AreaDrawn() < kLeastBandedScreens * screen ? 1 : threads_);
         recorded_.Clear();
         recordingThread.store(std::thread::id());
         for (IDirectDrawSurface7* t : heldTextures_) t->Release();

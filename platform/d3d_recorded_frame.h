@@ -22,6 +22,7 @@ public:
     // Every draw goes into this target (its clip aside, which each draw keeps).
     void SetTarget(const RasterTarget& target) { target_ = target; }
     bool HasTarget() const { return target_.pixels != nullptr; }
+    const RasterTarget& Target() const { return target_; }
 
     // The state the next draws use, its texture copied (null: untextured).
     void SetState(const RasterState& state);
