@@ -12,7 +12,11 @@
 // (run under xvfb-run: scripts/bench does), its own processor time over ten
 // seconds of title; the demonstration the same way.  The share of the loop
 // alone is the long run less a run that ends at its first update, over the
-// wall time between them.  Goal: under 10 % of one core.
+// wall time between them.  Goal: under 10 % of one core.  The game starts as
+// on a first start (/0: the path its 3D test chooses), or with the path a
+// player chose before stored (/2: 2D, /3: 3D, with the 3D test's passed
+// outcome kept from an earlier start), so both paths are measured side by
+// side.
 //
 // The machine may be loaded by others: every figure is repeated and the
 // medians are the ones to read; the load average is printed with them.
@@ -48,7 +52,7 @@ std::vector<std::string> PrivateEnvironment(const kr_testing::TempDir& dir, cons
     std::vector<std::string> env = {"SDL_VIDEODRIVER=" + videoDriver, "SDL_AUDIODRIVER=dummy",
                                     "HOME=" + dir.Path(), "XDG_RUNTIME_DIR=" + (dir / "runtime"),
                                     "XDG_DATA_HOME=" + dir.Path(), "KR_REGISTRY_FILE=" + (dir / "registry.txt")};
-    for (const char* name : {"DISPLAY", "XAUTHORITY", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+    for (const char* name : {"DISPLAY", "XAUTHORITY", "SDL_FRAMEBUFFER_ACCELERATION", "KR_RASTER_THREADS"}) {
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     return env;
@@ -77,10 +81,25 @@ private:
     kr_testing::TempDir dir_;
 };
 
+// The registry of a player who chose a path before (2 or 3 for 2D or 3D)
+// and whose 3D test passed; nothing for a first start (0).
+void WriteChosenPath(const std::string& file, int path) {
+    if (path == 0) return;
+    std::ofstream out(file);
+    out << "KRREG 1\nK =Software\nK =Software\\Krandell\nK =Software\\Krandell\\Tuzzles\n"
+        << "K =Software\\Krandell\\Tuzzles\\Quaxel\n"
+        << "V 4 =Is3D =%0" << (path == 3 ? 1 : 0) << "%00%00%00\n"
+        << "K =Software\\Krandell\\Tuzzles\\Quaxel\\Test3D\n"
+        << "V 3 =DisplayGUID =%11z%0F_=%0DWN%80SoftRas\nV 1 =FailureReason =%00\n"
+        << "V 4 =MinVidMemory =%06%00%00%00\nV 4 =RecVidMemory =%0E%00%00%00\n"
+        << "V 4 =Version =%02%00%00%00\nV 1 =Warning =%00\nEND\n";
+}
+
 bool Run(const std::string& program, const std::vector<std::string>& arguments, const std::string& videoDriver,
-         platform::ProgramRun* run, const std::vector<std::string>& extraEnvironment = {}) {
+         platform::ProgramRun* run, const std::vector<std::string>& extraEnvironment = {}, int path = 0) {
     const kr_testing::TempDir home;
     std::vector<std::string> env = PrivateEnvironment(home, videoDriver);
+    WriteChosenPath(home / "registry.txt", path);
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     return platform::RunProgramMeasured(program, arguments, env, run) && run->exitStatus == 0;
 }
@@ -168,10 +187,11 @@ void BM_TitleAtRestInWindow(benchmark::State& state) {
         return;
     }
     const GameFolder game;
+    const int path = static_cast<int>(state.range(0));
     for (auto _ : state) {
         platform::ProgramRun brief, whole, demoBrief, demoWhole;
-        if (!Run(game.Program(), {"--updates", "1"}, "x11", &brief) ||
-            !Run(game.Program(), {"--updates", std::to_string(kTitleUpdates)}, "x11", &whole) ||
+        if (!Run(game.Program(), {"--updates", "1"}, "x11", &brief, {}, path) ||
+            !Run(game.Program(), {"--updates", std::to_string(kTitleUpdates)}, "x11", &whole, {}, path) ||
             !Run(FRAMEWORK_DEMO_PATH, {"--updates", "1"}, "x11", &demoBrief) ||
             !Run(FRAMEWORK_DEMO_PATH, {"--seconds", std::to_string(kDemoSeconds)}, "x11", &demoWhole)) {
             state.SkipWithError("the game or the demonstration did not run in the window");
@@ -186,6 +206,6 @@ void BM_TitleAtRestInWindow(benchmark::State& state) {
         AddLoadAverage(state);
     }
 }
-BENCHMARK(BM_TitleAtRestInWindow)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TitleAtRestInWindow)->Arg(0)->Arg(2)->Arg(3)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -7,14 +7,19 @@
 //
 // PlayFrame3D draws the frame on the 3D path (the software 3D device; every
 // image a texture, the frame's scene ended after the draw, as the display's
-// present does).  PlayFrame2DSurface then switches the same application to
-// 2D at run time, as the options do, and draws the same scene on the 2D
-// path onto the same kind of surface: the pair is the cost of the 3D path
-// against the 2D one.  Presentation is left out of both.  The reference is
-// one plain copy of an opaque 800 x 600 picture.
+// present does), its bands drawn on as many threads as the argument says
+// (0: one per core the process may use, as the program does).
+// PlayFrame2DSurface then switches the same application to 2D at run time,
+// as the options do, and draws the same scene on the 2D path onto the same
+// kind of surface: the pair is the cost of the 3D path against the 2D one.
+// Presentation is left out of both.  The reference is one plain copy of an
+// opaque 800 x 600 picture.  Besides the wall time, cpu_ms is the processor
+// time of the whole process a frame (every drawing thread's).
 //
-// Goal: the 3D frame at most 1.5 times the 2D frame (the program draws in 2D
-// by default because the software 3D path is the slower one).
+// Goals: the frame at most 2 ms on four cores and at most 8 ms on one
+// (taskset -c 0) on the default path (2D, as the README says why; the 3D
+// figures are the ones to hold against the 2D frame); the banded frame's
+// processor time at most 1.2 times the one-thread frame's.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +34,9 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
 #include "game/testing/game_harness.h"
+#include "platform/ddraw_config.h"
+#include "platform/perf_counter.h"
+#include "platform/raster_workers.h"
 
 namespace {
 
@@ -65,13 +73,16 @@ Rig& TheRig() {
     return rig;
 }
 
-void PlayFrames(benchmark::State& state, bool threeD) {
+void PlayFrames(benchmark::State& state, bool threeD, int threads) {
     Rig& rig = TheRig();
     if (!rig.ready) {
         state.SkipWithError("the Arcade game did not start with its chamber and particles");
         return;
     }
     game_testing::HarnessApp& app = rig.game->App();
+    // The device is made again with the display, taking the thread count.
+    platform::ddraw::CurrentConfig().rasterThreads = threads;
+    app.Set3DMode(!threeD, true);
     app.Set3DMode(threeD, true);
     Pyxa::DDInterface* display = app.Display();
     if (display == nullptr || display->Is3D() != threeD || (threeD && display->GetD3D() == nullptr)) {
@@ -91,24 +102,33 @@ void PlayFrames(benchmark::State& state, bool threeD) {
     };
     drawFrame();  // textures and surfaces are made once
     int n = 0;
-    double particles = 0;
+    double particles = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (++n % kRelayEvery == 0) rig.scene->LayOut();
         rig.game->Step(1);
         particles += LiveParticles();
+        const double cpuBefore = platform::ProcessCpuSeconds();
         state.ResumeTiming();
         drawFrame();
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        cpu += platform::ProcessCpuSeconds() - cpuBefore;
+        state.ResumeTiming();
     }
+    platform::ddraw::CurrentConfig().rasterThreads = 0;
     state.counters["particles"] = n > 0 ? particles / n : 0.0;
-    state.counters["goal_ratio_3d_to_2d"] = 1.5;
+    state.counters["cpu_ms"] = n > 0 ? 1000.0 * cpu / n : 0.0;
+    state.counters["threads"] = !threeD ? 1 : threads > 0 ? threads : platform::d3d::UsableCores();
+    state.counters["goal_ms_4_cores"] = 2;
+    state.counters["goal_ms_1_core"] = 8;
+    state.counters["goal_cpu_ratio"] = 1.2;
 }
 
-void PlayFrame3D(benchmark::State& state) { PlayFrames(state, true); }
-void PlayFrame2DSurface(benchmark::State& state) { PlayFrames(state, false); }
+void PlayFrame3D(benchmark::State& state) { PlayFrames(state, true, static_cast<int>(state.range(0))); }
+void PlayFrame2DSurface(benchmark::State& state) { PlayFrames(state, false, 1); }
 
-BENCHMARK(PlayFrame3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayFrame3D)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayFrame2DSurface)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceScreenCopy)->Unit(benchmark::kMillisecond);
 

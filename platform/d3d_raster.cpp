@@ -796,6 +796,9 @@ public:
         directRow_ = direct_ && sh.s.constantColour;
         multipliers_ = MultipliersOf(state_, sh.s.colour);
         walksFit_ = directRow_ && sh.fixedStarts;
+        overInOrder_ = !direct_ && kind_ == BlendKind::kOver && state_.texture != nullptr && !state_.linear &&
+                       state_.texture->texelFormat == TexelFormat::kA8R8G8B8 && state_.texture->pitch % 4 == 0 &&
+                       StandardTarget(t_) && sh.s.constantColour && multipliers_ == 0xFFFFFFFFu;
         if (walksFit_) {
             du_ = static_cast<std::int32_t>(sh.du);
             dv_ = static_cast<std::int32_t>(sh.dv);
@@ -928,9 +931,24 @@ private:
                 DrawOnePass(x, y, row);
                 continue;
             }
+            if (OverTexelsInOrder(tw, x, y, n)) continue;
             ShadeSpan(state_, tw, ColoursAt(*sh_, x, y), n, buffer);
             BlendSpan(t_, state_, x, y, buffer, n);
         }
+    }
+
+    // Point-sampled A8R8G8B8 texels one a pixel along the row, unmodulated,
+    // blended over straight from the texture (ShadeSpan would copy them as
+    // they are first); false when the row is not such.
+    bool OverTexelsInOrder(const TexelWalk& tw, int x, int y, int n) {
+        if (!overInOrder_ || tw.du != 0x10000 || tw.dv != 0) return false;
+        const RasterTexture& texture = *state_.texture;
+        const std::int64_t first = tw.u >> 16, row = tw.v >> 16;
+        if (first < 0 || first + n > texture.width || row < 0 || row >= texture.height) return false;
+        const auto* texels = reinterpret_cast<const std::uint32_t*>(texture.pixels + row * texture.pitch) + first;
+        kernels_->overRow(texels, reinterpret_cast<std::uint32_t*>(t_.pixels + static_cast<std::ptrdiff_t>(y) * t_.pitch) + x,
+                          n);
+        return true;
     }
 
     void DrawOnePass(int x, int y, const TexelRow& row) {
@@ -948,7 +966,7 @@ private:
     bool direct_ = false;
     Texture8888 texture_;
     const Shading* sh_ = nullptr;
-    bool directRow_ = false, walksFit_ = false;
+    bool directRow_ = false, walksFit_ = false, overInOrder_ = false;
     std::uint32_t multipliers_ = 0;
     std::int32_t du_ = 0, dv_ = 0;
     // The gathered rows' memory, left unset until a row is gathered into it

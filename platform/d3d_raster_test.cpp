@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -733,4 +734,49 @@ TEST(D3DRaster, QuadsDrawTheirRowsAsTheRowKernelDoes) {
         }
     }
     platform::d3d::UseSpanLevel(before);
+}
+
+// Point-sampled quads mapping one texel to a pixel, blended over without
+// modulation (drawn straight from the texture's rows): every pixel is its
+// texel blended over the target, as the plain row kernel blends it, also
+// where the quad is cut by the clip or starts between texels.
+TEST(D3DRaster, PointSampledTexelsInOrderBlendOverAsEachPixelDoes) {
+    constexpr int kWidth = 200, kHeight = 120, kTexture = 48;
+    std::mt19937 random(50);
+    std::vector<std::uint32_t> texels(kTexture * kTexture);
+    for (auto& t : texels) {
+        t = random();
+        if (t % 3 == 0) t |= 0xFF000000u;  // runs of opaque texels too
+    }
+    const RasterTexture texture = SquareTexture(texels, kTexture);
+    std::vector<std::uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
+    for (auto& p : background) p = random();
+    const platform::d3d::SpanKernels& plain = *platform::d3d::SpanKernelsAt(platform::d3d::SpanLevel::kScalar);
+    std::uniform_real_distribution<> x(-40, kWidth), y(-40, kHeight);
+    for (int k = 0; k < 60; ++k) {
+        const RECT clip = k % 2 == 0 ? RECT{0, 0, kWidth, kHeight} : RECT{7, 5, kWidth - 9, kHeight - 4};
+        RasterState state;
+        state.texture = &texture;
+        state.blend = true;
+        state.sourceBlend = D3DBLEND_SRCALPHA;
+        state.destBlend = D3DBLEND_INVSRCALPHA;
+        // Whole pixels, or a quarter pixel off them (texels then start between pixel centres).
+        const double left = std::floor(x(random)) - 0.5 + (k % 3 == 0 ? 0.25 : 0.0);
+        const double top = std::floor(y(random)) - 0.5 + (k % 4 == 0 ? 0.25 : 0.0);
+        D3DScreenVertex v[4] = {Vertex(left, top, 0, 0, 0xFFFFFFFFu), Vertex(left, top + kTexture, 0, 1, 0xFFFFFFFFu),
+                                Vertex(left + kTexture, top, 1, 0, 0xFFFFFFFFu),
+                                Vertex(left + kTexture, top + kTexture, 1, 1, 0xFFFFFFFFu)};
+        std::vector<std::uint32_t> expected = background, got = background;
+        const std::vector<RasterRow> rows =
+            platform::d3d::StripQuadRowsOf(TargetOver(&expected, kWidth, kHeight, clip), state, v);
+        ASSERT_FALSE(rows.empty() && k % 2 == 0 && left > 0 && top > 0 && left < kWidth - kTexture) << k;
+        for (const RasterRow& r : rows)
+            for (int i = 0; i < r.x1 - r.x0; ++i) {
+                const auto at = [](std::int64_t fixed) { return std::clamp<std::int64_t>(fixed >> 16, 0, kTexture - 1); };
+                const std::uint32_t texel = texels[static_cast<size_t>(at(r.v + i * r.dv) * kTexture + at(r.u + i * r.du))];
+                plain.overRow(&texel, &expected[static_cast<size_t>(r.y) * kWidth + r.x0 + i], 1);
+            }
+        platform::d3d::RasterStripQuad(TargetOver(&got, kWidth, kHeight, clip), state, v);
+        ASSERT_EQ(expected, got) << "quad " << k;
+    }
 }

@@ -95,6 +95,9 @@ struct Avx2 {
         return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(k, _mm256_set1_epi32(7)));
     }
     static V CmpGt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    // Whether every bit of the mask is set.
+    static bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(a, b, mask); }
     // Each pixel's 16-bit alpha channel spread over its colour channels, its

@@ -150,10 +150,17 @@ void AddRow(const std::uint32_t* src, std::uint32_t* dst, int n, bool byAlpha) {
 template <class O>
 void OverRow(const std::uint32_t* src, std::uint32_t* dst, int n) {
     using V = Vec<O>;
-    const V zero = O::Zero(), colour = O::Set32(0xFFFFFFu), ff = O::Set16(255);
+    const V zero = O::Zero(), colour = O::Set32(0xFFFFFFu), ff = O::Set16(255), opaqueAlpha = O::Set32(255);
     ForEachVector<O>(src, dst, n, [&](V s, V d) {
+        // Where every pixel is opaque or clear, opaque ones replace the
+        // target's colour and clear ones leave it (the sums below come to
+        // that too, exactly).
+        const V alpha = O::template Srli32<24>(s);
+        const V opaque = O::CmpEq32(alpha, opaqueAlpha);
+        if (O::AllSet(O::Or(opaque, O::CmpEq32(alpha, zero))))
+            return O::Select(opaque, d, O::Or(O::AndNot(colour, d), O::And(s, colour)));
         V aLo, aHi;
-        SpreadPerPixel<O>(O::template Srli32<24>(s), &aLo, &aHi);
+        SpreadPerPixel<O>(alpha, &aLo, &aHi);
         const V lo = Div255<O>(O::Add16(O::Mullo16(O::UnpackLo8(s, zero), aLo),
                                         O::Mullo16(O::UnpackLo8(d, zero), O::Sub16(ff, aLo))));
         const V hi = Div255<O>(O::Add16(O::Mullo16(O::UnpackHi8(s, zero), aHi),

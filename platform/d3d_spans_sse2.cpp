@@ -80,6 +80,9 @@ struct Sse2 {
     // Rows are always gathered texel by texel.
     static constexpr bool kWindows = false;
     static V CmpGt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    // Whether every bit of the mask is set.
+    static bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     // mask ? b : a, lane by lane (mask lanes all ones or all zeros).
     static V Select(V mask, V a, V b) { return Or(And(mask, b), AndNot(mask, a)); }
     // Each pixel's 16-bit alpha channel spread over its colour channels, its

@@ -87,6 +87,20 @@ TEST(D3DSpans, VectorBlendsAndModulationMatchThePlainForms) {
             plain.overRow(src.data(), a.data(), n);
             fast.overRow(src.data(), b.data(), n);
             EXPECT_EQ(a, b) << "over, level " << static_cast<int>(level) << ", n " << n;
+            // Runs of opaque and clear pixels (taken whole by the vector
+            // forms), one pixel neither.
+            for (const std::uint32_t alpha : {0xFF000000u, 0u, 1u}) {
+                std::vector<std::uint32_t> run = src;
+                for (std::uint32_t& p : run) p = (p & 0xFFFFFF) | (alpha == 1 ? (p & 0x1000000u) * 0xFF : alpha);
+                for (int other = -1; other < std::min(n, 9); other += 4) {
+                    if (other >= 0) run[static_cast<size_t>(other)] ^= 0x40000000u;
+                    a = dst, b = dst;
+                    plain.overRow(run.data(), a.data(), n);
+                    fast.overRow(run.data(), b.data(), n);
+                    EXPECT_EQ(a, b) << "over of alpha " << std::hex << alpha << ", level " << std::dec
+                                    << static_cast<int>(level) << ", n " << n;
+                }
+            }
             for (std::uint32_t m : {0xFFFFFFFFu, 0x80FFFFFFu, 0x00000000u, 0xFF102030u, static_cast<std::uint32_t>(random())}) {
                 a = src, b = src;
                 plain.modulate(a.data(), n, m);

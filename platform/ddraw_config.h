@@ -65,6 +65,10 @@ struct Config {
     bool alphaPaletteTextures = true;  // D3DPTEXTURECAPS_ALPHAPALETTE
     // Texture formats offered, a bit set of kTexture* below.
     std::uint32_t textureFormats = 0xF;
+    // Threads a device draws its frames with, in bands of rows (1: each
+    // draw at once on the caller's thread); 0 asks "KR_RASTER_THREADS", else
+    // one per core.  Read when a device is made.
+    int rasterThreads = 0;
     bool failCreateDevice = false;   // CreateDevice: D3DERR_INITFAILED
     bool failRenderTarget = false;   // SetRenderTarget: DDERR_SURFACELOST
     // Called with every device made; the device it returns is handed out

@@ -11,6 +11,7 @@
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_present_internal.h"
 #include "platform/ddraw_surface.h"
+#include "platform/pending_draws.h"
 
 namespace platform::ddraw {
 namespace {
@@ -422,6 +423,7 @@ int PresentedFrameCount() {
 
 PresentedFrame ReadSurface(IDirectDrawSurface* surface) {
     PresentedFrame frame;
+    SettlePendingDraws();
     const Surface* s = Surface::From(surface);
     if (s == nullptr || s->Locked()) return frame;
     const RECT whole{0, 0, s->Width(), s->Height()};

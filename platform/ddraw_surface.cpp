@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/ddraw_objects.h"
 #include "platform/ddraw_present_internal.h"
+#include "platform/pending_draws.h"
 
 namespace platform::ddraw {
 namespace {
@@ -92,6 +93,7 @@ HRESULT Surface::LockInto(RECT* rect, void** first, std::int32_t* pitch) {
         area = *rect;
     }
     if (CurrentConfig().failLocks) return DDERR_SURFACELOST;
+    SettlePendingDraws();
     if (IsPrimary()) BeforePrimaryChange(*this);
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return DDERR_SURFACEBUSY;
@@ -146,6 +148,9 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     if (fx != nullptr && fx->size != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
     if (locked_.load() || (!fill && source->locked_.load())) return DDERR_SURFACEBUSY;
     if (IsPrimary() && CurrentConfig().surfaceLost) return DDERR_SURFACELOST;
+    SettlePendingDraws();
+    // A blit that does not present writes the pixels as a lock would.
+    if (!IsPrimary()) NoteOutsideWrite();
 
     const RECT dest = destRect != nullptr ? *destRect : RECT{0, 0, width_, height_};
     if (Empty(dest)) return DDERR_INVALIDRECT;
@@ -240,6 +245,7 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
 
 HRESULT Surface::Flip(IDirectDrawSurface* target, std::uint32_t flags) {
     if (!IsPrimary() || backBuffer_ == nullptr) return DDERR_NOTFLIPPABLE;
+    SettlePendingDraws();
     if (target != nullptr && From(target) != backBuffer_) return DDERR_INVALIDPARAMS;
     if (locked_.load() || backBuffer_->locked_.load()) return DDERR_SURFACEBUSY;
     if (CurrentConfig().surfaceLost) return DDERR_SURFACELOST;
@@ -363,6 +369,7 @@ HRESULT Surface::GetDC(HDC* out) {
     if (out == nullptr) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (format_.bitCount != 16 && format_.bitCount != 24 && format_.bitCount != 32) return DDERR_CANTCREATEDC;
+    SettlePendingDraws();
     if (IsPrimary()) BeforePrimaryChange(*this);
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return dcOut_ ? DDERR_DCALREADYCREATED : DDERR_SURFACEBUSY;
