@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/kr_overlay.h"
-#include "engine/particle_system.h"
+#include "engine/effects/particle_system.h"
+#include "engine/overlays/kr_overlay.h"
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_interface.h"
