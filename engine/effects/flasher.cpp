@@ -15,6 +15,12 @@ void KrFlasher::Start(std::uint32_t durationMs, int divisor, int peak) {
     timer_.Restart();
 }
 
+void KrFlasher::Stop() {
+    idle_ = true;
+    rising_ = false;
+    SetTransparency(100);
+}
+
 void KrFlasher::MakeWhiteSheet() {
     CreateImage(8, 6, true, false);
     // Every pixel opaque white, alpha included.

@@ -16,6 +16,8 @@ public:
 
     // Starts the first phase now (the game's big flash: 500 ms, divisor 20, peak 100).
     void Start(std::uint32_t durationMs, int divisor, int peak);
+    // Ends a flash under way at once: idle and invisible.
+    void Stop();
     // A new blank 8 x 6 opaque white image, fully transparent, scaled 100
     // times on both axes so it covers an 800 x 600 screen.
     void MakeWhiteSheet();

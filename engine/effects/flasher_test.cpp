@@ -75,6 +75,15 @@ TEST_F(FlasherTest, FullPeakIsOpaqueThenGoneAtOnce) {
     EXPECT_EQ(DrawAt(1501), 100);
 }
 
+TEST_F(FlasherTest, StopEndsAFlashInvisibleMidPhase) {
+    flasher.Start(500, 20, 100);
+    EXPECT_EQ(DrawAt(1250), 50);
+    flasher.Stop();
+    EXPECT_TRUE(flasher.IsIdle());
+    EXPECT_FALSE(flasher.IsRising());
+    EXPECT_EQ(Transparency(), 100);
+}
+
 TEST_F(FlasherTest, ZeroLengthPhasesEndAtOnce) {
     struct Case {
         std::uint32_t duration;

@@ -42,6 +42,7 @@ TEST_F(FactorySwitchesGameTest, AThrownSwitchLocksAfterTheHoldEvenWithNoFrameDra
         SCOPED_TRACE(c.how);
         Playing& playing = Game().StartMode(kFactoryGame, kSwitchLevel);
         ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+        Game().CloseFactoryGuide();
         ASSERT_EQ(playing.factorySubType, 2);
         Game().DrawEvery(c.drawEvery);
 

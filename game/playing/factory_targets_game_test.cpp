@@ -34,6 +34,7 @@ protected:
 TEST_F(FactoryTargetsGameTest, AFullTuzzleSentDownATargetsColumnHitsItAndStepsTheGoal) {
     Playing& playing = Game().StartMode(kFactoryGame, kHitTargetsLevel);
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+    Game().CloseFactoryGuide();
     ASSERT_EQ(playing.factorySubType, 1);
     ASSERT_EQ(playing.goalKind, MergeRules::kHitTargets);
     ASSERT_TRUE(Game().StepUntil([] { return LiveTarget() != nullptr; }, 30 * 125)) << "the level shows a target";

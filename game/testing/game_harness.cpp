@@ -251,6 +251,9 @@ void GameHarness::StartAtTitle() {
     // A screen shake moves on only when a frame is drawn, which tests do
     // seldom: one a game started would still move the next test's frames.
     TheScreenShake().Stop();
+    // So does a flash of the screen: a frame the next test draws would find
+    // it at whatever strength its last frame here gave it.
+    app_->m_FlashSheet.Stop();
     // A sound still playing keeps its voices busy, and a sound whose voices
     // are all busy picks one with the shared random sequence: the next
     // test's game would draw other pieces.

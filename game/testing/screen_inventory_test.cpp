@@ -45,11 +45,6 @@ struct KnownFault {
     const char* item;
 };
 const KnownFault kKnownFaults[] = {
-    {"program", "top object", "factory guide", "issue 49 item 1: the factory guide is never made"},
-    {"program", "top object", "combo", "issue 49 item 2: the combo popup's pointer query is never set"},
-    {"play_Factory", "clock face", "", "issue 49 item 3: Factory shows the Arcade clock face"},
-    {"play_Speedy", "clock face", "", "issue 49 item 3: Speedy shows the Arcade clock face"},
-    {"players_after_new_player", "on top", "", "issue 49 item 7: buttons behind the dialog after a nested one"},
     {"*", "contrast", "text ", "issue 49 item 14: dialog lines blue (and dark) on purple, 2.2-2.9:1"},
     {"*", "contrast", "caption ", "found here, not an item of issue 49: white captions on the green buttons, "
                                   "2.2-2.5:1 (and item 7's lost buttons, not drawn)"},
@@ -118,6 +113,9 @@ protected:
     }
     Playing& StartPlay(int type, int level = 1) {
         Playing& playing = Game().StartMode(type, level);
+        // A factory level's first-time page of the guide is read and closed.
+        Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000);
+        Game().CloseFactoryGuide();
         EXPECT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 3000)) << "mode " << type;
         Game().Step(100);
         return playing;
