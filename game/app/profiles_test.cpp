@@ -271,8 +271,10 @@ TEST_F(ProfilesTest, CreatingOrDeletingAPlayerClearsTheNamesOngoingRows) {
     profiles.CreatePlayer("Ann");
     EXPECT_EQ(tables_[kArcadeOngoingTable][0].name, "Bob");
     EXPECT_EQ(tables_[kKarmaOngoingTable][0].score, 0);
+    // The Expert Ongoing rows go the same way.
+    EXPECT_EQ(tables_[kExpertArcadeOngoingTable][0].score, 0);
     profiles.Scores().Load("Expert Arcade Ongoing", rows.data(), 10);
-    EXPECT_EQ(rows[0].name, "Ann");
+    EXPECT_EQ(rows[0].score, 0);
 
     profiles.CreatePlayer("Bob");
     profiles.Scores().Insert("Karma Ongoing", rows.data(), 10, true, "Bob", 300);
@@ -335,10 +337,13 @@ TEST(ProfileValues, ClampedToTheirRanges) {
     const Case cases[] = {
         {"NO_SECTION", "LastMapLocation", 28, 28},        {"NO_SECTION", "LastMapLocation", 29, -1},
         {"NO_SECTION", "LastMapLocation", -5, -1},        {"NO_SECTION", "FactoryLevelsCompleted", 73, 72},
-        {"NO_SECTION", "DifficultyToPlay", 2, 1},         {"NO_SECTION", "LastPuzzlePlayed", 5000, 999},
+        {"NO_SECTION", "DifficultyToPlay", 2, 0},         {"NO_SECTION", "LastPuzzlePlayed", 5000, 999},
         {"COINS", "TotalCoins", -1, 0},                   {"coins", "totalcoins", 1234, 1234},
         {"PUZZLE03", "Stars", 9, 4},                      {"NO_SECTION", "ShoppingReminderCount", INT_MAX, 1000000},
         {"NO_SECTION", "SomethingElse", -77, -77},
+        // Only 1 is a standing Expert choice.
+        {"NO_SECTION", "DifficultyToPlay", 1, 1},         {"NO_SECTION", "DifficultyToPlay", 77, 0},
+        {"NO_SECTION", "DifficultyToPlay", -1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayerProfiles::ClampProfileValue(c.section, c.key, c.value), c.clamped) << c.key << " " << c.value;

@@ -29,6 +29,23 @@ bool CloseAndDeleteFile(FileHandle& file) {
     return platform::RemoveFile(path);
 }
 
+std::string DamagedSavePath(const std::string& path) { return path + ".damaged"; }
+
+std::string CloseAndKeepAside(FileHandle& file) {
+    if (!file) return {};
+    const std::string path = KrFileLockedGetPath(file).c_str();
+    file = FileHandle();
+    return KeepAside(path);
+}
+
+std::string KeepAside(const std::string& path) {
+    if (path.empty() || !platform::PathExists(path)) return {};
+    const std::string kept = DamagedSavePath(path);
+    if (platform::RenameFile(path, kept)) return kept;
+    platform::RemoveFile(path);
+    return {};
+}
+
 // ---- Writing in one piece.
 
 std::FILE* SaveFileSystem::CreateTemp(const std::string& path, std::string* tempPath) {
