@@ -165,16 +165,21 @@ bool PlayerProfiles::DeletePlayer(int n) {
     if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
         return fail("delete", ProfilePath(n));
     for (const int type : {0, 2, 3, 4}) {
-        const std::string save = SavePath(n, type);
-        if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
+        // The save and a damaged one kept beside it.
+        for (const std::string& save : {SavePath(n, type), DamagedSavePath(SavePath(n, type))})
+            if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
     }
     for (int k = n + 1; PlayerExists(k); ++k) {
         if (!platform::RenameFileNoReplace(ProfilePath(k), ProfilePath(k - 1)))
             return fail("rename", ProfilePath(k) + "\" to \"" + ProfilePath(k - 1));
         for (int type = 0; type <= 4; ++type) {
-            const std::string save = SavePath(k, type);
-            if (platform::PathExists(save) && !platform::RenameFileNoReplace(save, SavePath(k - 1, type)))
-                return fail("rename", save + "\" to \"" + SavePath(k - 1, type));
+            for (const bool damaged : {false, true}) {
+                const auto name = [damaged](const std::string& path) { return damaged ? DamagedSavePath(path) : path; };
+                const std::string save = name(SavePath(k, type));
+                const std::string moved = name(SavePath(k - 1, type));
+                if (platform::PathExists(save) && !platform::RenameFileNoReplace(save, moved))
+                    return fail("rename", save + "\" to \"" + moved);
+            }
         }
         if (k == current_player_) SelectPlayer(k - 1);
     }

@@ -95,6 +95,9 @@ public:
     void RemoveOngoingScores(const std::string& name, int game_type);
     // RemoveOngoingScores for the current player's name.
     void RemoveOngoingScores(int game_type) { RemoveOngoingScores(GetPlayerName(), game_type); }
+    // The name a save that could not be read is kept under, beside the
+    // saves; it goes and moves with its player's saves.
+    static std::string DamagedSavePath(const std::string& save) { return save + ".damaged"; }
     // Whether a saved game of the type can be continued; opens it into slot.
     bool SaveExists(FileHandle& slot, int game_type) const;
 

@@ -107,6 +107,8 @@ TEST_F(ProfilesTest, DeletingAPlayerMovesLaterPlayersAndTheirSavesDown) {
     data_.Write("save1-2.dat", "bob karma");
     data_.Write("save2-0.dat", "cid arcade");
     data_.Write("save2-3.dat", "cid factory");
+    data_.Write("save0-2.dat.damaged", "ann damaged karma");
+    data_.Write("save2-4.dat.damaged", "cid damaged speedy");
     profiles.SetProfileInt("COINS", "TotalCoins", 7);  // Cid, the current player
 
     EXPECT_TRUE(profiles.DeletePlayer(0));
@@ -118,6 +120,9 @@ TEST_F(ProfilesTest, DeletingAPlayerMovesLaterPlayersAndTheirSavesDown) {
     EXPECT_EQ(File("save1-3.dat"), "cid factory");
     EXPECT_FALSE(Exists("save0-0.dat"));
     EXPECT_FALSE(Exists("save2-0.dat"));
+    // A damaged save kept aside goes and moves with its player's saves.
+    EXPECT_FALSE(Exists("save0-2.dat.damaged"));
+    EXPECT_EQ(File("save1-4.dat.damaged"), "cid damaged speedy");
     // The current player followed the profile.
     EXPECT_EQ(current_, 1);
     EXPECT_EQ(RegisteredPlayer(), 1u);

@@ -2,6 +2,7 @@
 
 #include "foundation/files/save_stream.h"
 #include "foundation/ini/ini_section.h"
+#include "game/app/profiles.h"
 #include "platform/files.h"
 
 namespace Saves {
@@ -29,7 +30,7 @@ bool CloseAndDeleteFile(FileHandle& file) {
     return platform::RemoveFile(path);
 }
 
-std::string DamagedSavePath(const std::string& path) { return path + ".damaged"; }
+std::string DamagedSavePath(const std::string& path) { return PlayerProfiles::DamagedSavePath(path); }
 
 std::string CloseAndKeepAside(FileHandle& file) {
     if (!file) return {};
