@@ -108,10 +108,10 @@ public:
     // starts, when a refusal is waiting to be told.
     void TellRefusedSave();
     static constexpr const char* kRefusedSaveText = "THE SAVED GAME COULD NOT BE READ.\n\nA NEW GAME STARTS.";
-    // A continued game must come to take input: one that has not within
-    // this many updates of its own play (movies, game overs, pauses and
-    // dialogs not counted) is refused as damaged, and a new game of its
-    // type starts in its place.
+    // A continued game must come to take input: one that stays this many
+    // updates of its own play in one play substate without taking input
+    // (movies, game overs, pauses and dialogs not counted) is refused as
+    // damaged, and a new game of its type starts in its place.
     static constexpr int kMaxUpdatesToInput = 2500;
     // One update of that watch (called by OnUpdate).
     void WatchContinuedGame();
@@ -155,4 +155,5 @@ private:
     // Updates a continued game has run without taking input; -1 when no
     // continued game is watched.
     int continuedUpdatesWithoutInput_ = -1;
+    std::int32_t watchedSubstate_ = 0;
 };

@@ -74,6 +74,7 @@ bool Tuzzles::LoadPendingGame() {
     if (!KrFileLockedIsOpen(save)) return false;
     if (SerializeObjectPart(SaveStream(save, true))) {
         continuedUpdatesWithoutInput_ = 0;
+        watchedSubstate_ = ThePlaying(*this).playSubstate;
         return true;
     }
     RefuseSave(save, "its objects cannot be read");
@@ -100,6 +101,13 @@ void Tuzzles::WatchContinuedGame() {
         return;
     }
     if (playing.playSubstate == Playing::kMovie) return;
+    // A game that goes from one substate to the next (a level's end, its
+    // tally, the next level's countdown) is on its way: only a stay in one
+    // substate counts.
+    if (playing.playSubstate != watchedSubstate_) {
+        watchedSubstate_ = playing.playSubstate;
+        continuedUpdatesWithoutInput_ = 0;
+    }
     if (++continuedUpdatesWithoutInput_ <= kMaxUpdatesToInput) return;
 
     continuedUpdatesWithoutInput_ = -1;
