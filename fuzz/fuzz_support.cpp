@@ -1,6 +1,9 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/files.h"
@@ -35,6 +38,47 @@ std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const s
     if (size > 0 && std::fwrite(data, 1, size, file) != size) Check(false, "the scratch file cannot be written");
     std::fclose(file);
     return path;
+}
+
+namespace {
+
+double SecondsNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::function<void()>>& EndOfRunActions() {
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+}  // namespace
+
+void AtEndOfRun(std::function<void()> action) { EndOfRunActions().push_back(std::move(action)); }
+
+void RunEndOfRunActions() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(EndOfRunActions());
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) (*it)();
+}
+
+SlowInputGuard::SlowInputGuard(const char* what, double defaultSeconds)
+    : what_(what), budget_(defaultSeconds), start_(SecondsNow()) {
+    if (const char* given = std::getenv("KR_FUZZ_SLOW_SECONDS")) {
+        const double seconds = std::atof(given);
+        if (seconds > 0) budget_ = seconds * (defaultSeconds / 1.0);
+    }
+}
+
+SlowInputGuard::~SlowInputGuard() {
+    const double took = SecondsNow() - start_;
+    if (took <= budget_) return;
+    std::fprintf(stderr, "fuzz: %s took %.2f s (budget %.2f s)\n", what_, took, budget_);
+    Check(false, "a slow input");
 }
 
 void Check(bool condition, const char* what) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,30 @@ std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const s
 
 // Fails loudly (abort) when a property the reader promises does not hold.
 void Check(bool condition, const char* what);
+
+// Work to do once every input has run, before the program ends (while
+// every object it may use still exists): the replay runs it before main
+// returns.
+void AtEndOfRun(std::function<void()> action);
+void RunEndOfRunActions();
+
+// A slow input is a finding: a reader of outside data must not let a
+// damaged file hold the program up.  The guard fails (Check) when the
+// input took longer than its budget from its making to its end, far beyond
+// what any sound input of the size the fuzzer makes needs.
+// KR_FUZZ_SLOW_SECONDS sets the budget of a one-second guard, for slow
+// machines and sanitized builds; other guards scale with it.
+class SlowInputGuard {
+public:
+    explicit SlowInputGuard(const char* what, double defaultSeconds = 1.0);
+    ~SlowInputGuard();
+    SlowInputGuard(const SlowInputGuard&) = delete;
+    SlowInputGuard& operator=(const SlowInputGuard&) = delete;
+
+private:
+    const char* what_;
+    double budget_;
+    double start_;
+};
 
 }  // namespace fuzz

@@ -65,5 +65,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> seeds = FuzzSeeds();
     for (const std::string& seed : seeds) Run(seed);
     std::printf("%d kept inputs and %zu seeds ran\n", replayed, seeds.size());
+    fuzz::RunEndOfRunActions();
     return 0;
 }

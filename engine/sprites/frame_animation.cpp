@@ -268,6 +268,13 @@ bool AnimationPlayer::Serialize(SaveStream stream) {
     ok = ok && Kr::SerializeValue(playing, stream);
     if (!ok || !stream.loading) return ok;
 
+    // The tween is part of the way between two frame offsets, and the tick
+    // count restarts with every animation: larger words are damage, and
+    // would overflow where the frame is placed or counted on.
+    constexpr std::int32_t kMaxTween = 1 << 16;
+    constexpr std::int32_t kMaxTicks = 1 << 30;
+    if (dx < -kMaxTween || dx > kMaxTween || dy < -kMaxTween || dy > kMaxTween) return false;
+    if (savedTicks < 0 || savedTicks > kMaxTicks) return false;
     SMARTPTR<KrFrameAnimation> found;
     if (playing != 0) {
         if (savedName.empty()) return false;

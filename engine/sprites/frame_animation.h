@@ -115,8 +115,9 @@ struct AnimationPlayer {
     // tween, centred, loop (a byte each), frame, tick count (int32), then 1
     // when an animation is current.  Loading finds the name again in the
     // list.  A failed or damaged load (short, a current animation without a
-    // name, a frame outside the found animation) answers false and leaves the
-    // player as it was.
+    // name, a frame outside the found animation, a tween beyond 65536 pixels
+    // or a tick count outside 0..2^30) answers false and leaves the player
+    // as it was.
     bool Serialize(SaveStream stream);
 
     SMARTPTR<KrFrameAnimationList> list;

@@ -298,6 +298,12 @@ TEST_F(AnimationPlayerTest, DamagedSavesAreRefused) {
         {"frame past the animation", 19, 4, 0},
         {"frame negative", 22, 0x80, 0},
         {"playing without a name", 0, 0, 0},
+        // Words no player writes, which would overflow where the frame is
+        // placed or counted on.
+        {"tween dx beyond the screen", 11, 0x7F, 0},
+        {"tween dy far below it", 15, 0x80, 0},
+        {"tick count at the top of 32 bits", 26, 0x7F, 0},
+        {"tick count negative", 26, 0x80, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -84,6 +84,13 @@ void KrDxDialog::AddChild(KrOverlay* overlay, int x, int y, bool dragHandle, boo
         children_.push_back(e);
 }
 
+std::vector<KrOverlay*> KrDxDialog::Children() const {
+    std::vector<KrOverlay*> overlays;
+    overlays.reserve(children_.size());
+    for (const Entry& e : children_) overlays.push_back(e.overlay);
+    return overlays;
+}
+
 void KrDxDialog::RemoveChild(KrOverlay* overlay) {
     const auto it = std::find_if(children_.begin(), children_.end(), [&](const Entry& e) { return e.overlay == overlay; });
     if (it != children_.end()) children_.erase(it);

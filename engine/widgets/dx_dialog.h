@@ -67,6 +67,8 @@ public:
 
     void AddChild(KrOverlay* overlay, int x, int y, bool dragHandle, bool inFront = false);
     void RemoveChild(KrOverlay* overlay);
+    // The children in the order added.
+    std::vector<KrOverlay*> Children() const;
     // Activated at once while the dialog shows.
     void AddButton(KrButton* button, int x = kKeepOffset, int y = kKeepOffset);
     // AddButton at its current offset, and key bound to it.

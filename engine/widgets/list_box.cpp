@@ -119,6 +119,10 @@ void KrDXListBox::RemoveItem(int index) {
     UpdateScrollThumb();
 }
 
+bool KrDXListBox::IsItemAlternate(int index) const {
+    return index >= 0 && index < GetItemCount() && items_[static_cast<std::size_t>(index)].alternate;
+}
+
 std::string KrDXListBox::GetItemText(int index) const {
     if (index < 0 || index >= GetItemCount()) return std::string();
     return items_[static_cast<std::size_t>(index)].text;

@@ -52,6 +52,8 @@ public:
     void AddItem(const std::string& text, bool select = false, bool alternate = false);
     void RemoveItem(int index);
     std::string GetItemText(int index) const;
+    // Whether row index is drawn in the alternate font (false out of range).
+    bool IsItemAlternate(int index) const;
     int GetItemCount() const { return static_cast<int>(items_.size()); }
     void SetItemEnabled(int index, bool enabled);
     int GetSelectedIndex() const;

@@ -1,5 +1,7 @@
 #include "foundation/ini/ini_section.h"
 
+#include "foundation/text/int_expression.h"
+
 namespace {
 
 constexpr const char* kInvalidSection = "INVALID INVALID INVALID";
@@ -31,6 +33,11 @@ int KrInifile::SectionHandle::GetInt(const std::string& key, int default_value) 
     const KrString value = GetString(key);
     if (value.empty() || value.find_first_not_of(kIntegerCharacters) != std::string::npos) return default_value;
     return KrString::ToLong(value);
+}
+
+int KrInifile::SectionHandle::GetDecimal(const std::string& key, int default_value) const {
+    int value = default_value;
+    return Kr::ParsePlainDecimal(GetString(key), value) ? value : default_value;
 }
 
 bool KrInifile::SectionHandle::GetBool(const std::string& key, bool default_value) const {

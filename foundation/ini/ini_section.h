@@ -32,6 +32,11 @@ public:
     // The value as an integer expression; default_value when the key is
     // missing, empty, blank or holds a character outside "0123456789()+-/*".
     int GetInt(const std::string& key, int default_value = 0) const;
+    // The value as a plain decimal number (Kr::ParsePlainDecimal), as the
+    // program writes numbers it stores; default_value for anything else.
+    // For data a player's files hold: reading it costs no more than its
+    // eleven characters.
+    int GetDecimal(const std::string& key, int default_value = 0) const;
     // True for "TRUE"/"1", false for "FALSE"/"0"; default_value for anything
     // else, an empty or blank value and a missing key.
     bool GetBool(const std::string& key, bool default_value = false) const;

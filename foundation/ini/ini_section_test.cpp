@@ -37,6 +37,17 @@ TEST_F(IniSectionTest, GetIntEvaluatesOnlyPlainExpressions) {
     }
 }
 
+TEST_F(IniSectionTest, GetDecimalReadsOnlyPlainDecimals) {
+    const KrInifile ini = Load("[N]\r\nplain=120\r\nneg=-7\r\nexpr=1+1\r\nhuge=99999999999\r\nword=ten\r\n");
+    const auto n = KrInifile::SectionHandle::Open(ini, "N");
+    EXPECT_EQ(n.GetDecimal("plain", 5), 120);
+    EXPECT_EQ(n.GetDecimal("neg", 5), -7);
+    EXPECT_EQ(n.GetDecimal("expr", 5), 5);
+    EXPECT_EQ(n.GetDecimal("huge", 5), 5);
+    EXPECT_EQ(n.GetDecimal("word", 5), 5);
+    EXPECT_EQ(n.GetDecimal("absent", 5), 5);
+}
+
 TEST_F(IniSectionTest, GetBoolKnowsTrueFalseOneAndZero) {
     const KrInifile ini = Load("[B]\r\nt1=true\r\nt2=True\r\nt3=1\r\nf1=FALSE\r\nf2=0\r\nz=01\r\ny=yes\r\nb= \r\n");
     const auto b = KrInifile::SectionHandle::Open(ini, "B");

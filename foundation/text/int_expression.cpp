@@ -1,8 +1,11 @@
 #include "foundation/text/int_expression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,23 @@ int Kr::ParseInt32Prefix(const char* text) {
     return static_cast<int>(value);
 }
 
+bool Kr::ParsePlainDecimal(std::string_view text, int& value) {
+    constexpr std::size_t kMaxDigits = 10;
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > kMaxDigits) return false;
+    std::int64_t magnitude = 0;
+    for (const char c : digits) {
+        if (!IsDigit(c)) return false;
+        magnitude = magnitude * 10 + (c - '0');
+    }
+    const std::int64_t signed_value = negative ? -magnitude : magnitude;
+    if (signed_value < std::numeric_limits<std::int32_t>::min() || signed_value > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<int>(signed_value);
+    return true;
+}
+
 KrString Kr::PrepareExpressionText(const std::string& text) {
     std::string s(text);
     KrString::RemoveAll(s, ' ');
@@ -83,76 +103,175 @@ KrString Kr::PrepareExpressionText(const std::string& text) {
 
 namespace {
 
-// Bracket groups nested deeper than this make the text invalid, so that a
-// damaged data file can neither exhaust the stack nor hold a copy of itself
-// per level.
+// Bracket groups nested deeper than this make the text invalid.
 constexpr int kMaxBracketDepth = 1000;
+// Digits that decide a run's value: eleven significant digits already lie
+// beyond 32 bits, and eleven zeros after a digit do too.
+constexpr std::size_t kDecidingDigits = 11;
 
-KrString EvaluateAtDepth(const KrString& input, int nesting) {
-    std::string t(input);
-    for (;;) {
-        if (t.empty()) return KrString();
-        if (t.find_first_not_of(kExpressionCharacters) != std::string::npos) {
-            return KrString(kExpressionInvalidString);
+// The value of an operand run as the evaluator reads it.
+std::int32_t OperandValue(const std::string& run) { return Kr::ParseInt32Prefix(WithoutDoubleMinus(run).c_str()); }
+
+// One pass over a text without brackets (a stray ')' may remain): '*' and
+// '/' from left to right, then '+' from left to right.  The text is split
+// into runs (operands) and the delimiters "+*/)" between them; an operator
+// takes the run before it and, after any '+' signs, the run after it, and
+// leaves its value as one run.  Linear in the text's length.
+KrString EvaluateFlat(std::string t) {
+    KrString::TrimLeft(t, "+");
+    if (t.find_first_of("+*/") == std::string::npos) return KrString(WithoutDoubleMinus(t));
+
+    std::vector<std::string> runs(1);
+    std::vector<char> delims;
+    for (const char c : t) {
+        if (std::strchr(kOperandEnd, c) != nullptr) {
+            delims.push_back(c);
+            runs.emplace_back();
+        } else {
+            runs.back() += c;
         }
-        KrString::TrimLeft(t, "+");
+    }
 
-        std::size_t b = t.find('(');
-        if (b == std::string::npos) b = t.find_first_of("*/");
-        if (b == std::string::npos) b = t.find('+');
-        if (b == std::string::npos) {
-            // A number, a signed number or nothing; a doubled sign left by a
-            // negated negative group counts as plus.
-            return KrString(WithoutDoubleMinus(t));
-        }
-
-        if (t[b] == '(') {
-            int open = 1;
-            int deepest = 1;
-            std::size_t close = b + 1;
-            for (; close < t.size(); ++close) {
-                if (t[close] == '(' && ++open > deepest) deepest = open;
-                if (t[close] == ')' && --open == 0) break;
+    // One phase: the operators of `ops` applied left to right; the other
+    // delimiters stay with the runs after them.
+    bool divisionByZero = false;
+    const auto apply = [&divisionByZero](std::vector<std::string>& r, std::vector<char>& d, const char* ops) {
+        std::vector<std::string> outRuns{std::move(r[0])};
+        std::vector<char> outDelims;
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            if (std::strchr(ops, d[i]) == nullptr) {
+                outDelims.push_back(d[i]);
+                outRuns.push_back(std::move(r[i + 1]));
+                continue;
             }
-            if (close >= t.size()) return KrString(kExpressionMissingBrace);
-            if (nesting + deepest > kMaxBracketDepth) return KrString(kExpressionInvalidString);
-            KrString inner = EvaluateAtDepth(KrString(t.substr(b + 1, close - b - 1)), nesting + 1);
-            t = t.substr(0, b) + inner + t.substr(close + 1);
+            const char op = d[i];
+            // Plus signs right after the operator belong to it.
+            std::size_t right = i + 1;
+            while (right < d.size() && r[right].empty() && d[right] == '+') ++right;
+            const std::int32_t left = OperandValue(outRuns.back());
+            const std::int32_t value = OperandValue(r[right]);
+            std::int32_t result = 0;
+            if (op == '+') {
+                result = WrappingAdd(left, value);
+            } else if (op == '*') {
+                result = WrappingMultiply(left, value);
+            } else if (value == 0) {
+                divisionByZero = true;
+                return;
+            } else {
+                result = WrappingDivide(left, value);
+            }
+            outRuns.back() = std::to_string(result);
+            i = right - 1;
+        }
+        r = std::move(outRuns);
+        d = std::move(outDelims);
+    };
+    apply(runs, delims, "*/");
+    if (divisionByZero) return KrString(kExpressionInvalidNumber);
+    apply(runs, delims, "+");
+
+    std::string out = WithoutDoubleMinus(runs[0]);
+    for (std::size_t i = 0; i < delims.size(); ++i) {
+        out += delims[i];
+        out += WithoutDoubleMinus(runs[i + 1]);
+    }
+    return KrString(std::move(out));
+}
+
+// A digit run shortened to the digits that decide every value it can be
+// part of: leading zeros beyond eleven and significant digits beyond ten
+// change nothing once the run is read as a 32-bit number.
+void AppendDecidingDigits(std::string_view digits, std::string& out) {
+    const std::size_t significant = digits.find_first_not_of('0');
+    const std::size_t zeros = significant == std::string_view::npos ? digits.size() : significant;
+    const std::string_view rest = digits.substr(zeros);
+    if (rest.size() >= kDecidingDigits) {
+        out.append(kDecidingDigits, '9');
+        return;
+    }
+    out.append(std::min(zeros, kDecidingDigits), '0');
+    out.append(rest);
+}
+
+// The value of a bracket group as it goes into the text around it: digit
+// runs shortened, and everything after the first "<digit>-<digit>" dropped
+// but that digit, since a number read from the text around it ends at that
+// minus.  So a group adds a few characters, however long its inside was.
+KrString ShortGroupValue(const std::string& value) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (!IsDigit(value[i])) {
+            out += value[i++];
             continue;
         }
-
-        // Left operand: the run just before b without an operand end.
-        std::size_t left_start = b;
-        while (left_start > 0 && std::strchr(kOperandEnd, t[left_start - 1]) == nullptr) --left_start;
-        // Right operand: after b and its leading plus signs.
-        std::size_t right_start = b + 1;
-        while (right_start < t.size() && t[right_start] == '+') ++right_start;
-        std::size_t right_end = right_start;
-        while (right_end < t.size() && std::strchr(kOperandEnd, t[right_end]) == nullptr) ++right_end;
-
-        const std::int32_t left =
-            Kr::ParseInt32Prefix(WithoutDoubleMinus(t.substr(left_start, b - left_start)).c_str());
-        const std::int32_t right =
-            Kr::ParseInt32Prefix(WithoutDoubleMinus(t.substr(right_start, right_end - right_start)).c_str());
-
-        std::int32_t value = 0;
-        switch (t[b]) {
-            case '+': value = WrappingAdd(left, right); break;
-            case '*': value = WrappingMultiply(left, right); break;
-            default:
-                if (right == 0) return KrString(kExpressionInvalidNumber);
-                value = WrappingDivide(left, right);
-                break;
+        const std::size_t end = std::min(value.find_first_not_of("0123456789", i), value.size());
+        AppendDecidingDigits(std::string_view(value).substr(i, end - i), out);
+        i = end;
+        if (i + 1 < value.size() && value[i] == '-' && IsDigit(value[i + 1])) {
+            out += '-';
+            out += value[i + 1];
+            break;
         }
-        t = t.substr(0, left_start) + std::to_string(value) + t.substr(right_end);
     }
+    return KrString(std::move(out));
 }
 
 }  // namespace
 
-KrString EvaluateExpressionText(const KrString& text) { return EvaluateAtDepth(text, 0); }
+KrString EvaluateExpressionText(const KrString& text) {
+    if (text.size() > 2 * kMaxExpressionLength) return KrString(kExpressionInvalidString);
+    if (text.find_first_not_of(kExpressionCharacters) != std::string::npos) return KrString(kExpressionInvalidString);
 
-KrString KrString::Evaluate(const std::string& s) { return EvaluateExpressionText(Kr::PrepareExpressionText(s)); }
+    // One text per open bracket group, the whole text at the bottom; a
+    // group's value goes into the text of the group around it when it
+    // closes.  A failed group fails the text around it.
+    struct Group {
+        std::string text;
+        bool failed = false;
+    };
+    std::vector<Group> open(1);
+    int outerDepth = 0;  // deepest nesting inside the current outermost group
+    for (const char c : std::string_view(text)) {
+        if (c == '(') {
+            open.emplace_back();
+            outerDepth = std::max(outerDepth, static_cast<int>(open.size()) - 1);
+            continue;
+        }
+        if (c != ')' || open.size() == 1) {
+            // A closing bracket without an opening one stays in the text.
+            open.back().text += c;
+            continue;
+        }
+        Group group = std::move(open.back());
+        open.pop_back();
+        Group& around = open.back();
+        if (open.size() == 1) {
+            if (outerDepth > kMaxBracketDepth) around.failed = true;
+            outerDepth = 0;
+        }
+        if (around.failed) continue;
+        if (group.failed) {
+            around.failed = true;
+            continue;
+        }
+        const KrString value = EvaluateFlat(std::move(group.text));
+        if (value.find_first_not_of(kExpressionCharacters) != std::string::npos) {
+            around.failed = true;
+            continue;
+        }
+        around.text += ShortGroupValue(value);
+    }
+    if (open[0].failed) return KrString(kExpressionInvalidString);
+    if (open.size() > 1) return KrString(kExpressionMissingBrace);
+    return EvaluateFlat(std::move(open[0].text));
+}
+
+KrString KrString::Evaluate(const std::string& s) {
+    if (s.size() > kMaxExpressionLength) return KrString(kExpressionInvalidString);
+    return EvaluateExpressionText(Kr::PrepareExpressionText(s));
+}
 
 int KrString::ToLong(const std::string& s) {
     if (s.empty()) return 0;

@@ -100,3 +100,62 @@ TEST(IntExpressionTest, AbsurdlyDeepBracketsAreInvalidNotACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntExpressionTest, TextsBeyondTheLengthLimitAreInvalid) {
+    std::string longest = "1";
+    while (longest.size() + 2 <= kMaxExpressionLength) longest += "+1";
+    EXPECT_EQ(KrString::ToLong(longest), static_cast<int>(longest.size() / 2 + 1));
+    const std::string over = longest + "+1";
+    ASSERT_GT(over.size(), kMaxExpressionLength);
+    EXPECT_EQ(KrString::Evaluate(over), "INVALID_STRING");
+    EXPECT_EQ(KrString::ToLong(over), 0);
+    EXPECT_EQ(EvaluateExpressionText(KrString(std::string(2 * kMaxExpressionLength + 1, '1'))), "INVALID_STRING");
+}
+
+// A group's value goes into the text around it with only the characters
+// that can change a number read from it: the values are those of the
+// whole text, the text is shorter.
+TEST(IntExpressionTest, AGroupsValueKeepsWhatDecidesTheNumbersAroundIt) {
+    struct Case {
+        const char* text;
+        const char* evaluated;
+        int value;
+    };
+    const Case cases[] = {
+        {"(4(-9)7)4", "4-94", 4},
+        {"5+(4(-9)7)", "9", 9},
+        {"(000000000000000000042)", "0000000000042", 42},
+        {"1(000000000000000000042)", "10000000000042", INT_MAX},
+        {"(123456789012345)", "99999999999", INT_MAX},
+        {"-(123456789012345)", "-99999999999", INT_MIN},
+        {"((((((((1(-2)3))))))))+1", "2", 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KrString::Evaluate(c.text), c.evaluated) << c.text;
+        EXPECT_EQ(KrString::ToLong(c.text), c.value) << c.text;
+    }
+}
+
+TEST(IntExpressionTest, PlainDecimalsAreDigitsWithAnOptionalMinus) {
+    struct Case {
+        const char* text;
+        bool read;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {"42", true, 42},           {"-7", true, -7},
+        {"0000000012", true, 12}, {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0}, {"00000000001", false, 0},  {"", false, 0},
+        {"-", false, 0},         {"+5", false, 0},           {"1+1", false, 0},
+        {" 5", false, 0},        {"5 ", false, 0},           {"12abc", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = -12345;
+        EXPECT_EQ(Kr::ParsePlainDecimal(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.read ? c.value : -12345) << c.text;
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Texts come from INI values and descriptor files: a few kilobytes at most.
     if (size > 4096) return 0;
+    fuzz::SlowInputGuard slow("an integer expression");
     const std::string text(reinterpret_cast<const char*>(data), size);
     KrString::Evaluate(text);
     KrString::ToLong(text);

@@ -100,6 +100,7 @@ void ReadText(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::SlowInputGuard slow("a level file");
     if (size == 0) return 0;
     const int selector = data[0];
     const std::uint8_t* body = data + 1;

@@ -74,6 +74,7 @@ void ReadHighScores(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::SlowInputGuard slow("a player or highscore file");
     if (size == 0) return 0;
     if (data[0] & 1) {
         ReadHighScores(data + 1, size - 1);

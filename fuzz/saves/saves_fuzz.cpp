@@ -5,6 +5,13 @@
 // part.  The object part after it is read into empty lists and an empty
 // grid.  The seeds are real saves of each mode written by the game
 // (fuzz/saves/seeds, see game/frontend/save_flow_test.cpp) and a sample part.
+//
+// Where the game's test harness is built (the test build), every save the
+// state part accepts is then continued in the whole game as a player
+// continues it: CONTINUE from the town, 200 updates, a move tried.  The
+// game must come to take input (a refused save starts a new game, which
+// must); one that does not, an overflow (the sanitized build stops) and a
+// slow input are findings.
 
 #include <algorithm>
 #include <filesystem>
@@ -21,12 +28,84 @@
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/pieces_context.h"
+#include "game/pieces/stacker.h"
 #include "game/saves/game_state_part.h"
 #include "game/saves/playing_objects.h"
 #include "game/screen/testing/idle_playing.h"
 #include "game/saves/testing/sample_state.h"
 
+#ifdef KR_SAVES_PLAY_FORWARD
+#include "game/frontend/start_or_continue_dlg.h"
+#include "game/frontend/tuzzles.h"
+#include "game/pieces/saved_bytes.h"
+#include "game/playing/playing.h"
+#include "game/saves/save_file.h"
+#include "game/testing/game_harness.h"
+#include "game/testing/scripted_player.h"
+#include "platform/files.h"
+#endif
+
 namespace {
+
+#ifdef KR_SAVES_PLAY_FORWARD
+// The whole game, loaded once, with a player who skips the demonstration.
+game_testing::GameHarness& LoadedGame() {
+    static bool built = false;
+    game_testing::GameHarness& game = game_testing::GameHarness::Shared();
+    if (!built) {
+        built = true;
+        // Shut down before the objects its shutdown uses go.
+        fuzz::AtEndOfRun([] { game_testing::GameHarness::TearDown(); });
+    }
+    return game;
+}
+
+void PlayForward(const std::uint8_t* data, std::size_t size, std::int32_t type) {
+    if (type != kArcadeGame && type != kKarmaGame && type != kSpeedyGame) return;
+    game_testing::GameHarness& game = LoadedGame();
+    fuzz::SlowInputGuard slow("a save continued and played", 20.0);
+    game.StartAtTitle();
+    game_testing::HarnessApp& app = game.App();
+    if (!app.HasPlayer()) app.CreatePlayer("FUZZ");
+    app.SetProfileFlag(nullptr, "ShowSelfPlayingDemo");
+    std::vector<std::uint8_t> bytes(data, data + size);
+    Pieces::PutInt32(bytes.data(), Saves::SaveGameVersion(app.m_GameIni));
+    const std::string path = app.SavePath(type);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        fuzz::Check(static_cast<bool>(out), "the save is written");
+    }
+    app.SwitchToState(kVuzivedorState);
+    app.m_Game.Reset();
+    // CONTINUE, then OK on any box that tells of a refusal.
+    game.AnswerDialogs({StartOrContinueDlg::kContinue, 1, 1, 1});
+    app.StartGame(type);
+    fuzz::Check(game.WaitForState(kPlayingState, 2000), "the continued game's screen comes");
+    Playing& playing = game.InGame();
+    game.Step(200);
+    // A move tried: a draggable piece one cell aside.
+    for (const auto& item : playing.grid.items) {
+        if (!item->IsDraggable() || item->column < 0 || item->row < 0) continue;
+        const KrPoint from = game_testing::CellCentre(playing.grid, GridCell{item->column, item->row});
+        const KrPoint to = game_testing::CellCentre(
+            playing.grid, GridCell{item->column == 0 ? 1 : item->column - 1, item->row});
+        game.Drag(from.x, from.y, to.x, to.y);
+        break;
+    }
+    const bool takesInput = game.StepUntil(
+        [&] { return game.State() != kPlayingState || app.m_Game.gameOver || game.InGame().CanAcceptInput(); },
+        Tuzzles::kMaxUpdatesToInput + 1000);
+    if (!takesInput)
+        std::fprintf(stderr, "type %d, score %d, level %d, substate %d, settling %d, drops pending %d, moving %d\n",
+                     type, app.m_Game.score, app.m_Game.level, game.InGame().playSubstate, game.InGame().m_Settling,
+                     game.InGame().m_DropsPending, game.InGame().grid.AnyItemMoving());
+    fuzz::Check(takesInput, "a continued game comes to take input");
+    platform::RemoveFile(path);
+    platform::RemoveFile(Saves::DamagedSavePath(path));
+    game.StartAtTitle();
+}
+#endif
 
 std::vector<std::uint8_t> Write(const Saves::GameStatePart& part) {
     FileHandle file = KrMemoryFile::Open();
@@ -61,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // refusal leaves nothing behind.
     fuzz::Check(file->Seek(objects, kSeekFromStart), "the object part is reached");
     screen_testing::IdlePlaying screen;
+    PlayingBase* const running = Pieces::Playing();
+    const std::int32_t stackCount = Stacker::StackCount();
     Pieces::SetPlaying(&screen);
     KrCursor cursor;
     std::vector<GameSprite*> listed, drips;
@@ -77,7 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (GameSprite* object : listed) delete object;
     for (GameSprite* object : drips) delete object;
     grid.Clear();
-    Pieces::SetPlaying(nullptr);
+    // The game around (when the whole game runs here) gets its own back.
+    Pieces::SetPlaying(running);
+    Stacker::StackCount() = stackCount;
+#ifdef KR_SAVES_PLAY_FORWARD
+    PlayForward(data, size, part.gameType);
+#endif
     return 0;
 }
 

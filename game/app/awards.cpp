@@ -56,11 +56,11 @@ bool Awards::Grant(int index, int value, int threshold) {
     return true;
 }
 
-int Awards::LargestCombo() const { return std::clamp(Profile().GetInt("LargestCombo", 0), 0, kMaxRecord); }
-int Awards::LongestChain() const { return std::clamp(Profile().GetInt("LongestChain", 0), 0, kMaxRecord); }
+int Awards::LargestCombo() const { return std::clamp(Profile().GetDecimal("LargestCombo", 0), 0, kMaxRecord); }
+int Awards::LongestChain() const { return std::clamp(Profile().GetDecimal("LongestChain", 0), 0, kMaxRecord); }
 
 void Awards::RaiseRecord(const char* key, int value) {
-    const int stored = std::clamp(Profile().GetInt(key, 0), 0, kMaxRecord);
+    const int stored = std::clamp(Profile().GetDecimal(key, 0), 0, kMaxRecord);
     if (stored < value) Profile().SetInt(key, value);
 }
 

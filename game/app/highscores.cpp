@@ -127,7 +127,7 @@ std::vector<HighScoreListLine> MergeHighScoreLines(const HighScoreTable& table, 
             ++o;
         } else {
             line.text = std::to_string(number) + "\t" + finished->name + "\t\t" + std::to_string(finished->score);
-            line.alternate = number - 1 == rank;
+            line.alternate = static_cast<int>(t) == rank;
             ++t;
         }
         lines.push_back(std::move(line));

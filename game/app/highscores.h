@@ -91,8 +91,9 @@ bool operator==(const HighScoreListLine& a, const HighScoreListLine& b);
 int HighScorePageTable(int page);
 // The list of a page: the table merged with its Ongoing table, at most ten
 // lines numbered from 1.  An Ongoing row comes first only when its score is
-// higher; the finished row's line whose 0-based number equals rank is
-// alternate.  Empty when both tables are.
+// higher; the line of the table's row rank (0-based, as HighScores::Insert
+// answers it) is alternate, wherever Ongoing lines above put it.  Empty
+// when both tables are.
 std::vector<HighScoreListLine> MergeHighScoreLines(const HighScoreTable& table, const HighScoreTable& ongoing,
                                                    int rank);
 

@@ -193,9 +193,19 @@ TEST(HighScoreList, PagesMergeTheirOngoingRowsByScore) {
         {"1\tDan\t*Active\t600", false}, {"2\tAnn\t\t500", false}, {"3\tBob\t\t300", false},
         {"4\tEve\t*Active\t300", false}, {"5\tCid\t\t100", false}};
     EXPECT_EQ(lines, expected);
-    // The rank marks the finished game's line by its place in the list.
-    EXPECT_TRUE(MergeHighScoreLines(table, ongoing, 2)[2].alternate);
-    EXPECT_FALSE(MergeHighScoreLines(table, ongoing, 0)[0].alternate);  // an Ongoing line never is
+    // The rank marks the line of the table's row it names, wherever the
+    // Ongoing lines above it put that line, and no other line.
+    const auto marked = [&](int rank) {
+        std::vector<int> at;
+        const std::vector<HighScoreListLine> merged = MergeHighScoreLines(table, ongoing, rank);
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            if (merged[i].alternate) at.push_back(static_cast<int>(i));
+        return at;
+    };
+    EXPECT_EQ(marked(0), std::vector<int>{1});  // Ann, below Dan's Ongoing line
+    EXPECT_EQ(marked(1), std::vector<int>{2});
+    EXPECT_EQ(marked(2), std::vector<int>{4});  // Cid, below Eve's
+    EXPECT_TRUE(marked(-1).empty());
     EXPECT_TRUE(MergeHighScoreLines(table, {}, -1).size() == 3);
     EXPECT_TRUE(MergeHighScoreLines({}, {}, 0).empty());
     EXPECT_EQ(MergeHighScoreLines(NormalDefaultHighScores(), ExpertDefaultHighScores(), -1).size(), 10u);

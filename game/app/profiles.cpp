@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "foundation/app/kr_win_app.h"
 #include "foundation/ini/ini_text.h"
@@ -22,13 +23,15 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && KrIniText::EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Game types with an Ongoing table and the table's index.
-int OngoingTableOf(int game_type) {
+// The Ongoing tables of a game type: the normal one and, for Arcade and
+// Karma, the Expert one (a player has one saved game per type, whichever
+// difficulty it is played at).  None for other types.
+std::vector<int> OngoingTablesOf(int game_type) {
     switch (game_type) {
-        case 0: return kArcadeOngoingTable;
-        case 2: return kKarmaOngoingTable;
-        case 4: return kSpeedyOngoingTable;
-        default: return -1;
+        case 0: return {kArcadeOngoingTable, kExpertArcadeOngoingTable};
+        case 2: return {kKarmaOngoingTable, kExpertKarmaOngoingTable};
+        case 4: return {kSpeedyOngoingTable};
+        default: return {};
     }
 }
 
@@ -75,7 +78,8 @@ int PlayerProfiles::ClampProfileValue(std::string_view section, std::string_view
     if (eq(key, "LastMapLocation")) return (value >= 0 && value <= kMaxMapLocation) ? value : -1;
     if (eq(key, "FactoryLevelsCompleted")) return std::clamp(value, 0, kMaxFactoryLevels);
     if (eq(key, "LastPuzzlePlayed")) return std::clamp(value, 0, kMaxPuzzle);
-    if (eq(key, "DifficultyToPlay")) return std::clamp(value, 0, 1);
+    // Only a stored 1 is a standing Expert choice; anything else is Normal.
+    if (eq(key, "DifficultyToPlay")) return value == 1 ? 1 : 0;
     if (eq(key, "LongestChain") || eq(key, "LargestCombo") || eq(key, "LastMovieSeen"))
         return std::clamp(value, 0, kMaxCount);
     if (eq(key, "ShoppingReminderCount")) return std::clamp(value, 0, kMaxCount);
@@ -161,16 +165,21 @@ bool PlayerProfiles::DeletePlayer(int n) {
     if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
         return fail("delete", ProfilePath(n));
     for (const int type : {0, 2, 3, 4}) {
-        const std::string save = SavePath(n, type);
-        if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
+        // The save and a damaged one kept beside it.
+        for (const std::string& save : {SavePath(n, type), DamagedSavePath(SavePath(n, type))})
+            if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
     }
     for (int k = n + 1; PlayerExists(k); ++k) {
         if (!platform::RenameFileNoReplace(ProfilePath(k), ProfilePath(k - 1)))
             return fail("rename", ProfilePath(k) + "\" to \"" + ProfilePath(k - 1));
         for (int type = 0; type <= 4; ++type) {
-            const std::string save = SavePath(k, type);
-            if (platform::PathExists(save) && !platform::RenameFileNoReplace(save, SavePath(k - 1, type)))
-                return fail("rename", save + "\" to \"" + SavePath(k - 1, type));
+            for (const bool damaged : {false, true}) {
+                const auto name = [damaged](const std::string& path) { return damaged ? DamagedSavePath(path) : path; };
+                const std::string save = name(SavePath(k, type));
+                const std::string moved = name(SavePath(k - 1, type));
+                if (platform::PathExists(save) && !platform::RenameFileNoReplace(save, moved))
+                    return fail("rename", save + "\" to \"" + moved);
+            }
         }
         if (k == current_player_) SelectPlayer(k - 1);
     }
@@ -178,11 +187,11 @@ bool PlayerProfiles::DeletePlayer(int n) {
 }
 
 void PlayerProfiles::RemoveOngoingScores(const std::string& name, int game_type) {
-    const int index = OngoingTableOf(game_type);
-    if (index < 0) return;
-    const char* table = HighScoreTableName(index);
-    scores_.RemoveName(table, name);
-    scores_.Load(table, tables_[index].data(), kHighScoreRows);
+    for (const int index : OngoingTablesOf(game_type)) {
+        const char* table = HighScoreTableName(index);
+        scores_.RemoveName(table, name);
+        scores_.Load(table, tables_[static_cast<std::size_t>(index)].data(), kHighScoreRows);
+    }
 }
 
 bool PlayerProfiles::SaveExists(FileHandle& slot, int game_type) const {
@@ -208,7 +217,8 @@ int PlayerProfiles::GetProfileInt(const char* section, const char* key) const {
     const int missing =
         KrIniText::EqualsNoCase(name, kNoSection) && KrIniText::EqualsNoCase(key, "LastMapLocation") ? -1 : 0;
     if (!HasPlayer()) return missing;
-    return ClampProfileValue(name, key, Section(name).GetInt(key, missing));
+    // Stored numbers are plain decimals; anything else reads as missing.
+    return ClampProfileValue(name, key, Section(name).GetDecimal(key, missing));
 }
 
 void PlayerProfiles::SetProfileInt(const char* section, const char* key, int value) const {

@@ -89,11 +89,15 @@ public:
     // the operation stops there, every file is kept (a rename never
     // replaces a file), and the debug log says which step failed.
     bool DeletePlayer(int n);
-    // Removes the rows of the name from the Ongoing table of the game type
-    // (0 Arcade, 2 Karma, 4 Speedy; others nothing) and reloads that table.
+    // Removes the rows of the name from the Ongoing tables of the game type
+    // (0 Arcade and Expert Arcade, 2 Karma and Expert Karma, 4 Speedy;
+    // others nothing) and reloads those tables.
     void RemoveOngoingScores(const std::string& name, int game_type);
     // RemoveOngoingScores for the current player's name.
     void RemoveOngoingScores(int game_type) { RemoveOngoingScores(GetPlayerName(), game_type); }
+    // The name a save that could not be read is kept under, beside the
+    // saves; it goes and moves with its player's saves.
+    static std::string DamagedSavePath(const std::string& save) { return save + ".damaged"; }
     // Whether a saved game of the type can be continued; opens it into slot.
     bool SaveExists(FileHandle& slot, int game_type) const;
 

@@ -107,6 +107,8 @@ TEST_F(ProfilesTest, DeletingAPlayerMovesLaterPlayersAndTheirSavesDown) {
     data_.Write("save1-2.dat", "bob karma");
     data_.Write("save2-0.dat", "cid arcade");
     data_.Write("save2-3.dat", "cid factory");
+    data_.Write("save0-2.dat.damaged", "ann damaged karma");
+    data_.Write("save2-4.dat.damaged", "cid damaged speedy");
     profiles.SetProfileInt("COINS", "TotalCoins", 7);  // Cid, the current player
 
     EXPECT_TRUE(profiles.DeletePlayer(0));
@@ -118,6 +120,9 @@ TEST_F(ProfilesTest, DeletingAPlayerMovesLaterPlayersAndTheirSavesDown) {
     EXPECT_EQ(File("save1-3.dat"), "cid factory");
     EXPECT_FALSE(Exists("save0-0.dat"));
     EXPECT_FALSE(Exists("save2-0.dat"));
+    // A damaged save kept aside goes and moves with its player's saves.
+    EXPECT_FALSE(Exists("save0-2.dat.damaged"));
+    EXPECT_EQ(File("save1-4.dat.damaged"), "cid damaged speedy");
     // The current player followed the profile.
     EXPECT_EQ(current_, 1);
     EXPECT_EQ(RegisteredPlayer(), 1u);
@@ -271,8 +276,10 @@ TEST_F(ProfilesTest, CreatingOrDeletingAPlayerClearsTheNamesOngoingRows) {
     profiles.CreatePlayer("Ann");
     EXPECT_EQ(tables_[kArcadeOngoingTable][0].name, "Bob");
     EXPECT_EQ(tables_[kKarmaOngoingTable][0].score, 0);
+    // The Expert Ongoing rows go the same way.
+    EXPECT_EQ(tables_[kExpertArcadeOngoingTable][0].score, 0);
     profiles.Scores().Load("Expert Arcade Ongoing", rows.data(), 10);
-    EXPECT_EQ(rows[0].name, "Ann");
+    EXPECT_EQ(rows[0].score, 0);
 
     profiles.CreatePlayer("Bob");
     profiles.Scores().Insert("Karma Ongoing", rows.data(), 10, true, "Bob", 300);
@@ -335,10 +342,13 @@ TEST(ProfileValues, ClampedToTheirRanges) {
     const Case cases[] = {
         {"NO_SECTION", "LastMapLocation", 28, 28},        {"NO_SECTION", "LastMapLocation", 29, -1},
         {"NO_SECTION", "LastMapLocation", -5, -1},        {"NO_SECTION", "FactoryLevelsCompleted", 73, 72},
-        {"NO_SECTION", "DifficultyToPlay", 2, 1},         {"NO_SECTION", "LastPuzzlePlayed", 5000, 999},
+        {"NO_SECTION", "DifficultyToPlay", 2, 0},         {"NO_SECTION", "LastPuzzlePlayed", 5000, 999},
         {"COINS", "TotalCoins", -1, 0},                   {"coins", "totalcoins", 1234, 1234},
         {"PUZZLE03", "Stars", 9, 4},                      {"NO_SECTION", "ShoppingReminderCount", INT_MAX, 1000000},
         {"NO_SECTION", "SomethingElse", -77, -77},
+        // Only 1 is a standing Expert choice.
+        {"NO_SECTION", "DifficultyToPlay", 1, 1},         {"NO_SECTION", "DifficultyToPlay", 77, 0},
+        {"NO_SECTION", "DifficultyToPlay", -1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayerProfiles::ClampProfileValue(c.section, c.key, c.value), c.clamped) << c.key << " " << c.value;

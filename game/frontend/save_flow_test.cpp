@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/time/tick_count.h"
@@ -15,7 +18,11 @@
 #include "game/saves/game_state_part.h"
 #include "game/saves/save_file.h"
 #include "game/saves/testing/file_bytes.h"
+#include "game/app/options_dlg.h"
+#include "game/app/testing/dialog_script.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/scripted_player.h"
+#include "engine/text/text_box.h"
 #include "engine/effects/particle_system.h"
 #include "game/screen/scaly_letters.h"
 #include "platform/files.h"
@@ -45,14 +52,53 @@ protected:
         App().SelectPlayer(-1);
     }
 
-    // A game of the type under way, with a session a new game never has.
+    // A game of the type under way, with a session a new game never has
+    // (Speedy from its first level, where its clock is set).
     Playing& PlayAWhile(int type) {
-        Playing& playing = Game().StartMode(type, 3, type != kSpeedyGame);
+        Playing& playing = Game().StartMode(type, type == kSpeedyGame ? 1 : 3, type != kSpeedyGame);
         Game().Step(200);
         App().m_Game.score = 4321;
         App().m_Game.stackHeight = 2;
         App().m_Game.cycleIndex = 3;
         return playing;
+    }
+
+    // Records the text of every information box shown while the script
+    // lives and closes the box; other dialogs are left to AnswerDialogs.
+    void RecordToldTexts(DialogScript& script, std::vector<std::string>& told) {
+        for (int i = 0; i < 4; ++i) {
+            script.Then([&told](KrDxDialog& d) {
+                for (KrOverlay* child : d.Children()) {
+                    if (auto* box = dynamic_cast<KrTextBox*>(child)) {
+                        told.push_back(box->GetText());
+                        d.EndDialog(1);
+                        return true;
+                    }
+                }
+                return false;
+            });
+        }
+    }
+    // A game of the type saved part-way, its file changed by damage.
+    std::vector<std::uint8_t> SaveDamaged(int type, const std::function<void(std::vector<std::uint8_t>&)>& damage) {
+        PlayAWhile(type);
+        EXPECT_TRUE(App().SaveGame());
+        std::vector<std::uint8_t> bytes = Contents(App().SavePath(type));
+        damage(bytes);
+        Put(App().SavePath(type), bytes);
+        return bytes;
+    }
+    // The refused save is gone from its place and kept beside it as it was;
+    // a new game of the type runs and comes to take input.
+    void ExpectRefusedAndANewGame(int type, const std::vector<std::uint8_t>& damaged) {
+        const std::string path = App().SavePath(type);
+        EXPECT_FALSE(platform::PathExists(path));
+        EXPECT_EQ(Contents(Saves::DamagedSavePath(path)), damaged) << "the damaged save is kept beside the saves";
+        EXPECT_EQ(Game().InGame().gameType, type);
+        EXPECT_EQ(App().m_Game.score, 0);
+        EXPECT_EQ(App().m_Game.level, 1);
+        EXPECT_TRUE(Game().StepUntil([&] { return Game().InGame().CanAcceptInput(); }, 3000));
+        platform::RemoveFile(Saves::DamagedSavePath(path));
     }
 
     // From the town, the type started again and the dialog answered.
@@ -178,37 +224,136 @@ TEST_F(SaveFlowTest, AFailedWriteKeepsTheOldSave) {
     EXPECT_NE(Contents(path), before);
 }
 
-TEST_F(SaveFlowTest, ADamagedSaveStartsANewGameOfTheSameTypeAndIsDeleted) {
+TEST_F(SaveFlowTest, ADamagedSaveStartsANewGameOfTheSameTypeIsKeptAsideAndTold) {
     struct Case {
         const char* what;
         bool stateReads;  // the damage lies in the object part
     };
     for (const Case c : {Case{"cut in the state part", false}, Case{"cut in the object part", true}}) {
-        PlayAWhile(kKarmaGame);
-        ASSERT_TRUE(App().SaveGame());
-        const std::string path = App().SavePath(kKarmaGame);
-        std::vector<std::uint8_t> bytes = Contents(path);
-        // The object part starts after the lists; a cut a few bytes into it
-        // leaves the state part whole.
-        Saves::GameStatePart part;
-        {
-            FileHandle file = OpenFileObject(kOpenReadOnly, path);
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> damaged = SaveDamaged(kKarmaGame, [&](std::vector<std::uint8_t>& bytes) {
+            // The object part starts after the lists; a cut a few bytes into
+            // it leaves the state part whole.
+            Saves::GameStatePart part;
+            FileHandle file = OpenFileObject(kOpenReadOnly, App().SavePath(kKarmaGame));
             ASSERT_TRUE(Saves::ReadGameState(SaveStream(file, true), Saves::SaveGameVersion(App().m_GameIni),
                                              kKarmaGame, part));
             const std::int32_t objects = file->Tell();
             bytes.resize(c.stateReads ? static_cast<std::size_t>(objects) + 6 : 2000);
-        }
-        Put(path, bytes);
-
-        StartFromTown(kKarmaGame, {StartOrContinueDlg::kContinue, 1, 1});
-        EXPECT_EQ(Game().InGame().gameType, kKarmaGame) << c.what;
-        EXPECT_EQ(App().m_Game.score, 0) << c.what;
-        EXPECT_EQ(App().m_Game.level, 1) << c.what;
-        EXPECT_EQ(App().m_Game.stackHeight, 0) << c.what;
-        EXPECT_FALSE(App().m_PendingSave) << c.what;
-        EXPECT_FALSE(platform::PathExists(path)) << c.what;
+        });
+        std::vector<std::string> told;
+        DialogScript script(App());
+        RecordToldTexts(script, told);
+        StartFromTown(kKarmaGame, {StartOrContinueDlg::kContinue});
+        Game().Step(5);
+        EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
+        EXPECT_FALSE(App().m_PendingSave);
+        ExpectRefusedAndANewGame(kKarmaGame, damaged);
         Game().StartAtTitle();
     }
+}
+
+// A save holding what no writer writes is refused at CONTINUE, however
+// well it reads: a finished game (it could never take input again), a
+// settling Speedy board, a countdown longer than any the game sets, and
+// counters the game adds up at the top of 32 bits.
+TEST_F(SaveFlowTest, ASaveNoWriterWritesIsRefusedKeptAsideAndThePlayerIsTold) {
+    struct Case {
+        const char* what;
+        int type;
+        std::size_t at;
+        std::int32_t word;  // written at `at`; -2: only the byte there set to 1
+    };
+    const Case cases[] = {
+        {"the game-over byte", kKarmaGame, 26, -2},
+        {"the settling flag of a Speedy board", kSpeedyGame, 116, -2},
+        {"a first countdown of a million updates", kKarmaGame, 785, 1000000},
+        {"a scrub counter at the top of 32 bits", kKarmaGame, 165, INT_MAX},
+        {"the drop count at the top of 32 bits", kKarmaGame, 533, INT_MAX},
+        {"a drop counter at the top of 32 bits", kSpeedyGame, 541, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> damaged = SaveDamaged(c.type, [&](std::vector<std::uint8_t>& bytes) {
+            if (c.word == -2) {
+                bytes[c.at] = 1;
+            } else {
+                Pieces::PutInt32(&bytes[c.at], c.word);
+            }
+        });
+        std::vector<std::string> told;
+        DialogScript script(App());
+        RecordToldTexts(script, told);
+        StartFromTown(c.type, {StartOrContinueDlg::kContinue});
+        EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
+        ExpectRefusedAndANewGame(c.type, damaged);
+        Game().StartAtTitle();
+    }
+}
+
+// A continued game that reads well but never comes to take input (here a
+// board kept from settling) is refused after a bounded time, and a new game
+// starts; meanwhile the in-game menu works as ever.
+TEST_F(SaveFlowTest, AContinuedGameThatNeverTakesInputIsRefusedAndTheMenuWorksMeanwhile) {
+    const std::vector<std::uint8_t> saved = SaveDamaged(kKarmaGame, [](std::vector<std::uint8_t>&) {});
+    std::vector<std::string> told;
+    bool menuOpened = false;
+    DialogScript script(App());
+    script.Then([&menuOpened](KrDxDialog& d) {
+        if (dynamic_cast<OptionsDlg*>(&d) == nullptr) return false;
+        menuOpened = true;
+        d.EndDialog(5);  // APPLY: back to the game
+        return true;
+    });
+    RecordToldTexts(script, told);
+    Playing& playing = Game().InGame();
+    const std::function<void()> before = App().afterUpdate;
+    App().afterUpdate = [&] {
+        if (before) before();
+        if (told.empty() && App().m_Game.score == 4321 && Game().State() == kPlayingState) playing.m_Settling = true;
+    };
+    StartFromTown(kKarmaGame, {StartOrContinueDlg::kContinue});
+    ASSERT_EQ(App().m_Game.score, 4321) << "the save was continued";
+    Game().Step(100);
+    Game().Click(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
+    EXPECT_TRUE(menuOpened);
+    EXPECT_EQ(Game().State(), kPlayingState);
+    EXPECT_TRUE(Game().StepUntil([&] { return !told.empty(); }, Tuzzles::kMaxUpdatesToInput + 200));
+    App().afterUpdate = before;
+    EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
+    ExpectRefusedAndANewGame(kKarmaGame, saved);
+}
+
+// A game saved while a piece is held (the window closed in mid-drag) goes
+// on without the hand that held it: the piece drops back into the board,
+// and the game takes input.
+TEST_F(SaveFlowTest, AGameSavedInMidDragGoesOnAndTakesInput) {
+    Playing& playing = Game().StartMode(kKarmaGame, 3, false);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 4000));
+    GameItem* held = nullptr;
+    for (int row = CauldraGrid::kRows - 1; row >= 0 && held == nullptr; --row)
+        for (int column = 0; column < CauldraGrid::kColumns && held == nullptr; ++column)
+            if (GameItem* item = playing.grid.GetCell(column, row); item != nullptr && item->IsDraggable()) held = item;
+    ASSERT_NE(held, nullptr);
+    const KrPoint at = game_testing::CellCentre(playing.grid, GridCell{held->column, held->row});
+    Game().MouseMove(at.x, at.y);
+    App().widgetManager->MouseDown(at.x, at.y, 1);
+    Game().Step(1);
+    for (int i = 1; i <= 4; ++i) {
+        App().widgetManager->MouseMove(at.x, at.y - 6 * i);
+        Game().Step(1);
+    }
+    ASSERT_TRUE(held->dragged) << "a piece is held";
+    ASSERT_TRUE(App().SaveGame());
+    App().widgetManager->MouseUp(at.x, at.y - 24, 1);
+    Game().Step(1);
+
+    StartFromTown(kKarmaGame, {StartOrContinueDlg::kContinue});
+    Playing& continued = Game().InGame();
+    EXPECT_TRUE(Game().StepUntil([&] { return continued.CanAcceptInput(); }, 1000));
+    for (const auto& item : continued.grid.items) EXPECT_FALSE(item->dragged);
+    EXPECT_TRUE(platform::PathExists(App().SavePath(kKarmaGame))) << "a sound save is kept";
+    platform::RemoveFile(App().SavePath(kKarmaGame));
 }
 
 // Real saves of each saved mode: their state part reads back whole, and

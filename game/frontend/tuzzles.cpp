@@ -237,6 +237,13 @@ void Tuzzles::OnUpdate() {
         m_ToldDataFolderUnusable = true;
         DisplayMessage(DataFolderUnusableText(), kMessageInfo);
     }
+    // A continued game is watched until it takes input; a saved game refused
+    // while the in-game screen was entered, or by that watch, is told once
+    // the screen runs.
+    if (!IsModalDialogOpen()) {
+        WatchContinuedGame();
+        TellRefusedSave();
+    }
     m_ScreenFader.Update();
     // The wipe switches the state when it has covered the screen.
     m_GlorpFader.Update();
@@ -389,7 +396,9 @@ void Tuzzles::StartGame(int type) {
             question.Layout();
             answer = question.DoModal(20);
         }
-        if (answer == StartOrContinueDlg::kCancel) {
+        // CANCEL, Escape, and a question ended without an answer (the window
+        // closed under it) leave the saved game and its row as they are.
+        if (answer != StartOrContinueDlg::kNewGame && answer != StartOrContinueDlg::kContinue) {
             m_ScreenFader.FadeOut();
             return;
         }
@@ -413,7 +422,17 @@ void Tuzzles::StartGame(int type) {
     if (m_PendingSave && ContinueSavedGame(type)) return;
     if (!newGameChosen && !ChooseDifficulty(type, expert)) return;
 
-    // A new game.
+    PrepareNewGame(type, expert);
+    if (type == kFactoryGame) {
+        // From the town: its screen-fade handler switches to the factory map.
+        auto* town = dynamic_cast<KrEvent*>(GetState(kVuzivedorState));
+        m_ScreenFader.FadeToAndNotify(30, 100, town, kFactoryIntroState);
+        return;
+    }
+    m_GlorpFader.Start(StartTarget(type, expert));
+}
+
+void Tuzzles::PrepareNewGame(int type, bool expert) {
     Stacker::StackCount() = 0;
     Playing& playing = *static_cast<Playing*>(GetState(kPlayingState));
     if (CurrentStateIndex() == kTutorialState) {
@@ -425,13 +444,6 @@ void Tuzzles::StartGame(int type) {
     playing.gameType = type;
     playing.factorySubType = 0;
     ResetGameSession(type, expert);
-    if (type == kFactoryGame) {
-        // From the town: its screen-fade handler switches to the factory map.
-        auto* town = dynamic_cast<KrEvent*>(GetState(kVuzivedorState));
-        m_ScreenFader.FadeToAndNotify(30, 100, town, kFactoryIntroState);
-        return;
-    }
-    m_GlorpFader.Start(StartTarget(type, expert));
 }
 
 void Tuzzles::ResetGameSession(int type, bool expert) {

@@ -97,11 +97,30 @@ public:
     // Writes the running game to "save<player>-<type>.dat" in the data
     // folder: built whole in memory, then put on the disk in one piece, so a
     // failure keeps the old save.  False without a player, for a Puzzle
-    // game, or when a step fails.
+    // game, for a finished game, or when a step fails.
     bool SaveGame() override;
     // Reads the pending save's object part (the state part was read at
-    // CONTINUE) and lets the pending save go; a failed read deletes the file.
+    // CONTINUE) and lets the pending save go; a failed read refuses the
+    // save (RefuseSave).
     bool LoadPendingGame() override;
+    // A save that cannot be continued: closed, kept aside as
+    // "save%d-%d.dat.damaged" so that it is not offered again, and the
+    // player told (TellRefusedSave, at once or on the next update).
+    void RefuseSave(FileHandle& save, const std::string& why);
+    // Tells the player that the saved game could not be read and a new game
+    // starts, when a refusal is waiting to be told.
+    void TellRefusedSave();
+    static constexpr const char* kRefusedSaveText = "THE SAVED GAME COULD NOT BE READ.\n\nA NEW GAME STARTS.";
+    // A continued game must come to take input: one that stays this many
+    // updates of its own play in one play substate without taking input
+    // (movies, game overs, pauses and dialogs not counted) is refused as
+    // damaged, and a new game of its type starts in its place.
+    static constexpr int kMaxUpdatesToInput = 2500;
+    // One update of that watch (called by OnUpdate).
+    void WatchContinuedGame();
+    // The running game set up anew (session, level counters, grid) for a
+    // game of the type, as a game start does before entering its screen.
+    void PrepareNewGame(int type, bool expert);
     void DeletePendingSave() override;
     void DeleteSave() override;
     // The open save's first word is "SaveGameVersion" (its position kept).
@@ -138,4 +157,9 @@ private:
     void GiveScreenEffectsTheirSounds();
 
     std::array<StateEntry, kStateCount> states_{};
+    bool refusedSaveUntold_ = false;
+    // Updates a continued game has run without taking input; -1 when no
+    // continued game is watched.
+    int continuedUpdatesWithoutInput_ = -1;
+    std::int32_t watchedSubstate_ = 0;
 };

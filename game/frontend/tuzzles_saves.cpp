@@ -33,8 +33,9 @@ bool Tuzzles::SaveGame() {
     if (GetState(kPlayingState) == nullptr || !HasPlayer()) return false;
     Playing& playing = ThePlaying(*this);
     const int type = playing.gameType;
-    // A Puzzle game is never saved, and a type outside the game's none.
-    if (type < kArcadeGame || type > kSpeedyGame || type == kPuzzleGame) return false;
+    // A Puzzle game is never saved, and a type outside the game's none;
+    // nor is a finished game (its save is gone with its game over).
+    if (type < kArcadeGame || type > kSpeedyGame || type == kPuzzleGame || m_Game.gameOver) return false;
     const std::string path = SavePath(type);
     if (path.empty()) return false;
 
@@ -57,8 +58,8 @@ bool Tuzzles::ContinueSavedGame(int type) {
     std::string why;
     if (!Saves::SerializeGameState(SaveStream(m_PendingSave, true), Saves::SaveGameVersion(m_GameIni), type, m_Game,
                                    playing, &why)) {
-        DebugTrace("The saved game cannot be continued (%s); it is deleted\n", why.c_str());
-        Saves::CloseAndDeleteFile(m_PendingSave);
+        RefuseSave(m_PendingSave, why);
+        TellRefusedSave();
         return false;
     }
     // The pending save stays open at its object part, read when the
@@ -71,10 +72,58 @@ bool Tuzzles::LoadPendingGame() {
     FileHandle save = m_PendingSave;
     m_PendingSave = FileHandle();
     if (!KrFileLockedIsOpen(save)) return false;
-    if (SerializeObjectPart(SaveStream(save, true))) return true;
-    DebugTrace("The saved game's objects cannot be read; the save is deleted and a new game starts\n");
-    Saves::CloseAndDeleteFile(save);
+    if (SerializeObjectPart(SaveStream(save, true))) {
+        continuedUpdatesWithoutInput_ = 0;
+        watchedSubstate_ = ThePlaying(*this).playSubstate;
+        return true;
+    }
+    RefuseSave(save, "its objects cannot be read");
     return false;
+}
+
+void Tuzzles::RefuseSave(FileHandle& save, const std::string& why) {
+    const std::string kept = Saves::CloseAndKeepAside(save);
+    DebugTrace("The saved game cannot be continued (%s); it is kept as \"%s\" and a new game starts\n", why.c_str(),
+               kept.empty() ? "(removed)" : kept.c_str());
+    refusedSaveUntold_ = true;
+}
+
+void Tuzzles::WatchContinuedGame() {
+    if (continuedUpdatesWithoutInput_ < 0) return;
+    if (CurrentStateIndex() != kPlayingState) {
+        // Left (the menu, the town): the watch ends; a pause only holds it.
+        if (CurrentStateIndex() != kPlayingPausedState) continuedUpdatesWithoutInput_ = -1;
+        return;
+    }
+    Playing& playing = ThePlaying(*this);
+    if (m_Game.gameOver || playing.CanAcceptInput()) {
+        continuedUpdatesWithoutInput_ = -1;
+        return;
+    }
+    if (playing.playSubstate == Playing::kMovie) return;
+    // A game that goes from one substate to the next (a level's end, its
+    // tally, the next level's countdown) is on its way: only a stay in one
+    // substate counts.
+    if (playing.playSubstate != watchedSubstate_) {
+        watchedSubstate_ = playing.playSubstate;
+        continuedUpdatesWithoutInput_ = 0;
+    }
+    if (++continuedUpdatesWithoutInput_ <= kMaxUpdatesToInput) return;
+
+    continuedUpdatesWithoutInput_ = -1;
+    const int type = playing.gameType;
+    const std::string kept = Saves::KeepAside(SavePath(type));
+    DebugTrace("The continued game took no input for %d updates; its save is kept as \"%s\" and a new game starts\n",
+               kMaxUpdatesToInput, kept.empty() ? "(removed)" : kept.c_str());
+    refusedSaveUntold_ = true;
+    PrepareNewGame(type, m_Game.expert);
+    SwitchToState(kPlayingState);
+}
+
+void Tuzzles::TellRefusedSave() {
+    if (!refusedSaveUntold_) return;
+    refusedSaveUntold_ = false;
+    DisplayMessage(kRefusedSaveText, kMessageInfo);
 }
 
 void Tuzzles::DeletePendingSave() {

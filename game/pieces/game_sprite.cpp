@@ -85,7 +85,10 @@ bool GridSprite::Serialize(SaveStream stream) {
         ok &= Kr::SerializeValue(row, stream);
         ok &= Kr::SerializeValue(leaving, stream);
         ok &= Kr::SerializeValue(falling, stream);
-        ok &= Kr::SerializeValue(dragged, stream);
+        // A drag never goes on after a save: the hand that holds the piece
+        // is not saved, so the piece is saved as let go.
+        bool held = false;
+        ok &= Kr::SerializeValue(held, stream);
         return GameSprite::Serialize(stream) && ok;
     }
     std::int32_t c = 0, r = 0;
@@ -101,7 +104,10 @@ bool GridSprite::Serialize(SaveStream stream) {
     row = r;
     leaving = l;
     falling = f;
-    dragged = d;
+    // An older save may hold a piece in mid-drag: it is let go and falls
+    // back into its cell like any other.
+    (void)d;
+    dragged = false;
     return GameSprite::Serialize(stream);
 }
 

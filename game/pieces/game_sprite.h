@@ -99,6 +99,8 @@ public:
 
     GridSprite();
 
+    // Column, row, leaving, falling and dragged, then the sprite.  A piece
+    // is saved and read as let go (the hand that holds it is not saved).
     bool Serialize(SaveStream stream) override;
 
     // Clears the grid's entry for the item's cell (when it holds this item),

@@ -71,7 +71,7 @@ void GlorpmassTuzzle::Release(bool twice) {
 
 void GlorpmassTuzzle::Update() {
     GameItem::Update();
-    ++player.tickCount;
+    if (player.tickCount < Pieces::kMaxTick) ++player.tickCount;
     player.Advance(player.tickCount);
     if (shrinkCountdown < 1) return;
     const int d = --shrinkCountdown;
@@ -122,7 +122,8 @@ bool GlorpmassTuzzle::Serialize(SaveStream stream) {
     if (d < 0 || d > kShrinkTicks) return Pieces::NoteLoadFailure("GlorpmassTuzzle: its shrink countdown is out of range");
     if (a < -kMaxAngle || a > kMaxAngle) return Pieces::NoteLoadFailure("GlorpmassTuzzle: its angle is out of range");
     if (!(s >= 0.0 && s <= 1.0)) return Pieces::NoteLoadFailure("GlorpmassTuzzle: its scale is out of range");
-    if (player.tickCount < 0) return Pieces::NoteLoadFailure("GlorpmassTuzzle: its update counter is negative");
+    if (player.tickCount < 0 || player.tickCount > Pieces::kMaxTick)
+        return Pieces::NoteLoadFailure("GlorpmassTuzzle: its update counter is out of range");
     shrinkCountdown = d;
     angle = a;
     scale = s;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "game/pieces/saved_bytes.h"
+
 #include "game/pieces/testing/specials_fixture.h"
 
 namespace {
@@ -108,6 +112,20 @@ TEST_F(GlorpmassTest, ItSpinsAndShrinksPulsesSixtyUpdatesInAndDiesAfterEighty) {
     EXPECT_EQ(bursts, std::vector<std::string>{"fast_pulse 337 188"});
     EXPECT_NEAR(mass.scale, 0.3, 1e-9);
     EXPECT_FALSE(mass.IsBusy());
+}
+
+// Its animation counts every update while it lies in the grid: the count
+// stops short of overflowing, and a saved one beyond that is damage.
+TEST_F(GlorpmassTest, ItsUpdateCountStopsShortOfOverflowingAndALargerSavedOneIsRefused) {
+    GlorpmassTuzzle& mass = Place<GlorpmassTuzzle>(1, 1);
+    mass.player.tickCount = Pieces::kMaxTick;
+    mass.Update();
+    EXPECT_EQ(mass.player.tickCount, Pieces::kMaxTick);
+    GlorpmassTuzzle copy;
+    EXPECT_TRUE(LoadSprite(copy, SaveSprite(mass))) << Pieces::LoadFailure();
+    mass.player.tickCount = INT_MAX;
+    GlorpmassTuzzle refused;
+    EXPECT_FALSE(LoadSprite(refused, SaveSprite(mass)));
 }
 
 TEST_F(GlorpmassTest, ItIsNeitherDraggableNorSliding) {

@@ -10,6 +10,9 @@ namespace Pieces {
 // one marks a damaged block.
 inline constexpr std::int32_t kMaxPosition = 1 << 24;
 inline constexpr std::int32_t kMaxPixel = 1 << 24;
+// A saved object's update counter stops here (years of play), and a larger
+// saved one marks a damaged block: counting on from it never overflows.
+inline constexpr std::int32_t kMaxTick = 1 << 30;
 
 // A saved flag is the byte 0 or 1.
 inline bool IsBool(std::uint8_t b) { return b <= 1; }

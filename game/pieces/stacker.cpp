@@ -177,7 +177,7 @@ void Stacker::Advance() {
 }
 
 bool Stacker::StackerUpdate() {
-    ++tick;
+    if (tick < Pieces::kMaxTick) ++tick;
     Talker<GameSprite>::Update();
     stackPlayer.Advance(tick);
     if (stackPlayer.IsPlaying()) return true;
@@ -244,7 +244,7 @@ bool Stacker::SerializeStackerPart(SaveStream stream) {
                        target = GetInt32(b + 20);
     if (!IsBool(b[0]) || !IsBool(b[1]) || b[2] != 0 || b[3] != 0)
         return Pieces::NoteLoadFailure(name + ": its stack flags are damaged");
-    if (t < 0) return Pieces::NoteLoadFailure(name + ": its tick is negative");
+    if (t < 0 || t > Pieces::kMaxTick) return Pieces::NoteLoadFailure(name + ": its tick is out of range");
     if (x < -kMaxPosition || x > kMaxPosition || y < -kMaxPosition || y > kMaxPosition)
         return Pieces::NoteLoadFailure(name + ": its position is out of range");
     if (l < -1 || l > kMaxLevel || target < 0 || target > kMaxLevel)

@@ -1,10 +1,12 @@
 #include "game/pieces/stacker.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "game/pieces/saved_bytes.h"
 #include "game/pieces/testing/rockon_fixture.h"
 
 namespace pieces_testing {
@@ -247,6 +249,22 @@ TEST_F(StackerTest, SavedInMidHopItRoundTripsAndGoesOnTheSame) {
     EXPECT_TRUE(copy.stacked);
     EXPECT_EQ(SaveSprite(copy), SaveSprite(s));
     CheckDamagedRecords(bytes, [] { return new StackingRockonWarrior; });
+}
+
+// A stacked rockon counts its updates for as long as it sits on the stack:
+// the count stops short of overflowing, and a saved one beyond that is
+// damage.
+TEST_F(StackerTest, TheUpdateCountStopsShortOfOverflowingAndALargerSavedOneIsRefused) {
+    StackingRockonWarrior s;
+    s.stacked = true;
+    s.stackPlayer.SetAnimation("IDLE", true);
+    s.tick = Pieces::kMaxTick;
+    s.Update();
+    EXPECT_EQ(s.tick, Pieces::kMaxTick);
+    StackingRockonWarrior copy;
+    EXPECT_TRUE(LoadSprite(copy, SaveSprite(s))) << Pieces::LoadFailure();
+    s.tick = INT_MAX;
+    EXPECT_FALSE(LoadSprite(copy, SaveSprite(s)));
 }
 
 TEST_F(StackerTest, ASavedMinerKeepsItsSmashFlagButNotItsBlast) {

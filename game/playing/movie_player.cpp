@@ -223,7 +223,7 @@ void MoviePlayer::Play(int n) {
     state = kStarting;
     step = 0;
     movie = n;
-    seen = KrInifile::GetGlobalSection(app.m_Profile).GetInt("LastMovieSeen", -1) >= n;
+    seen = KrInifile::GetGlobalSection(app.m_Profile).GetDecimal("LastMovieSeen", -1) >= n;
     if (!IsShown()) Show();
     Enable();
     skipEnabled = seen;

@@ -201,7 +201,7 @@ void Playing::StartLevel() {
         if (ProfileFlag("HasSeenTutorial") && !ProfileFlag("AlwaysPlayTutorial")) m_TutorialDone = true;
     }
 
-    if (m_LevelHasMovie && ProfileTop().GetInt("LastMovieSeen", -1) >= m_MovieNumber &&
+    if (m_LevelHasMovie && ProfileTop().GetDecimal("LastMovieSeen", -1) >= m_MovieNumber &&
         ProfileFlag("OnlyPlayNewMovies")) {
         m_LevelHasMovie = false;
     }

@@ -33,13 +33,24 @@ constexpr std::int32_t kMaxDropSize = 99;
 constexpr std::int32_t kMaxPuzzleStars = 4;
 constexpr std::int32_t kMaxTimerPauses = 64;
 constexpr std::uint32_t kSwitchBits = 0xFFF;  // six switches, two bits each
+// Counters the game adds up or counts on (scrub results, drops, glorp per
+// colour, chains, miners and specials): far beyond any level, and eighty of
+// them still add up within 32 bits.
+constexpr std::int32_t kMaxCount = 1 << 24;
+// Any other word of the counter block: two of them still add up within 32
+// bits.
+constexpr std::int32_t kMaxWord = 1 << 30;
+// The longest wait each countdown is ever given (in updates): the level
+// end's (Factory), the next level's (with music), the refill's, the switch
+// hold's, and the target bonus's (its longest delay).
+constexpr std::array<std::int32_t, PlayingBase::kCountdowns> kMaxCountdown = {375, 625, 250, 312, 5625};
 
 // ---- The counter block: every plain int32 with its offset in the block.
 // Scrub slot count and ids, the switch state and the switch arming byte
 // are handled on their own.
-template <typename F>
-void VisitCounterWords(GameStatePart& p, F&& f) {
-    LevelCounters& c = p.counters;
+template <typename Part, typename F>
+void VisitCounterWords(Part& p, F&& f) {
+    auto& c = p.counters;
     for (std::size_t s = 0; s < LevelCounters::kScrubSlots; ++s) {
         for (std::size_t k = 0; k < 8; ++k) f(44 + static_cast<int>(s * 32 + k * 4), c.m_ScrubCounters[s][k]);
         f(364 + static_cast<int>(s * 4), c.m_RockonsSmashed[s]);
@@ -232,8 +243,28 @@ std::string CheckPart(const GameStatePart& p, std::int32_t gameType) {
     if ((p.switchState & ~kSwitchBits) != 0) return "switch state";
     if (c.m_SwitchArming > 1) return "switch arming";
     if (!InRange(p.chainCount, 0, kMaxLevel)) return "chain count";
-    for (const PlayingBase::Countdown& d : p.countdowns)
-        if (d.value < 0) return "countdown";
+    // No writer saves a finished game, and a Speedy board never settles.
+    if (s.gameOver) return "a finished game";
+    if (p.gameType == kSpeedyGame && p.flags.m_Settling) return "a settling Speedy board";
+    for (std::size_t i = 0; i < p.countdowns.size(); ++i)
+        if (!InRange(p.countdowns[i].value, 0, kMaxCountdown[i])) return "countdown " + std::to_string(i);
+    for (const std::int32_t delay : c.m_TargetDelays)
+        if (!InRange(delay, 0, kMaxCountdown[PlayingBase::kCountdowns - 1])) return "target delay";
+    std::string counter;
+    VisitCounterWords(p, [&counter](int at, const std::int32_t& v) {
+        if (counter.empty() && !InRange(v, -kMaxWord, kMaxWord)) counter = "counter word at " + std::to_string(at);
+    });
+    if (!counter.empty()) return counter;
+    const auto counted = [](const auto& values) {
+        return std::all_of(values.begin(), values.end(), [](std::int32_t v) { return InRange(v, 0, kMaxCount); });
+    };
+    for (const auto& slot : c.m_ScrubCounters)
+        if (!counted(slot)) return "scrub counter";
+    if (!counted(c.m_RockonsSmashed)) return "rockons smashed";
+    if (!counted(c.m_DropCounters)) return "drop counter";
+    if (!counted(c.m_ExcessGlorp)) return "excess glorp";
+    if (!counted(std::array<std::int32_t, 3>{c.m_DropCount, c.m_MinerCount, c.m_SpecialCount}))
+        return "drop, miner or special count";
     for (const auto& timer : p.timers) {
         const std::int32_t depth = GetInt32(timer.data() + 8);
         if (!InRange(depth, 0, kMaxTimerPauses)) return "timer pause depth";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 
 #include "foundation/files/memory_file.h"
@@ -168,6 +170,20 @@ TEST(GameStatePartTest, DamagedValuesAreRefused) {
         {lists, 0x7FFFFFFF, "a list longer than the file"},
         {lists + 4, 99, "drop kind 99"},
         {lists + 8, 8, "drop colour 8"},
+        // What no writer writes: a finished game, a countdown longer than
+        // any the game sets, counters it adds up at the top of 32 bits.
+        {26, 1, "a finished game"},
+        {785, 1000000, "a first countdown of a million updates"},
+        {785 + 4 * 8, 100000, "a target wait beyond the longest delay"},
+        {601, 100000, "a target delay beyond the longest"},
+        {165, INT_MAX, "a scrub counter"},
+        {165 + 9 * 32 + 28, INT_MAX, "the last scrub counter"},
+        {485, INT_MAX, "rockons smashed"},
+        {533, INT_MAX, "the drop count"},
+        {541 + 7 * 4, INT_MAX, "a drop counter"},
+        {673, -1, "a negative excess glorp count"},
+        {705, INT_MAX, "the miner count"},
+        {745, INT_MIN, "a counter word at the bottom of 32 bits"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bad = good;
@@ -176,6 +192,17 @@ TEST(GameStatePartTest, DamagedValuesAreRefused) {
         std::string why;
         EXPECT_FALSE(ReadBack(bad, back, 2, &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
+    }
+    // A Speedy board never settles.
+    {
+        std::vector<std::uint8_t> speedy = good;
+        Pieces::PutInt32(&speedy[76], 4);
+        GameStatePart back;
+        ASSERT_TRUE(ReadBack(speedy, back, 4));
+        speedy[116] = 1;
+        std::string why;
+        EXPECT_FALSE(ReadBack(speedy, back, 4, &why));
+        EXPECT_NE(why.find("Speedy"), std::string::npos) << why;
     }
     // A changed letter in a name.
     std::vector<std::uint8_t> bad = good;

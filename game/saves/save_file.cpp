@@ -2,6 +2,7 @@
 
 #include "foundation/files/save_stream.h"
 #include "foundation/ini/ini_section.h"
+#include "game/app/profiles.h"
 #include "platform/files.h"
 
 namespace Saves {
@@ -27,6 +28,23 @@ bool CloseAndDeleteFile(FileHandle& file) {
     file = FileHandle();
     if (path.empty()) return false;
     return platform::RemoveFile(path);
+}
+
+std::string DamagedSavePath(const std::string& path) { return PlayerProfiles::DamagedSavePath(path); }
+
+std::string CloseAndKeepAside(FileHandle& file) {
+    if (!file) return {};
+    const std::string path = KrFileLockedGetPath(file).c_str();
+    file = FileHandle();
+    return KeepAside(path);
+}
+
+std::string KeepAside(const std::string& path) {
+    if (path.empty() || !platform::PathExists(path)) return {};
+    const std::string kept = DamagedSavePath(path);
+    if (platform::RenameFile(path, kept)) return kept;
+    platform::RemoveFile(path);
+    return {};
 }
 
 // ---- Writing in one piece.

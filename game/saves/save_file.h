@@ -30,6 +30,16 @@ bool CheckSaveVersion(const FileHandle& file, std::int32_t version);
 // False, and nothing removed, for an empty handle or a handle without a path.
 bool CloseAndDeleteFile(FileHandle& file);
 
+// The name a save that could not be read is kept under, beside the saves.
+std::string DamagedSavePath(const std::string& path);
+// Keeps the save at path under DamagedSavePath (an older one of that name
+// is replaced), so that it is never offered again but is not lost.  When it
+// cannot be moved it is removed.  The path it is kept under, or "" when it
+// was removed or there was none.
+std::string KeepAside(const std::string& path);
+// Releases the handle as CloseAndDeleteFile does, then KeepAside.
+std::string CloseAndKeepAside(FileHandle& file);
+
 // The steps of putting a finished file on the disk; tests replace them to
 // fail one step.
 class SaveFileSystem {
