@@ -10,7 +10,7 @@
 //
 // CONTENT_CHECK_FACTORY steers it: "full" plays every level with three
 // seeds (scripts/factory-check); unset, one seed on a fixed sample of
-// levels, every kind and every window among them; "off" skips it.
+// levels, every kind among them; "off" skips it.
 // CONTENT_CHECK_FACTORY_LEVELS ("1-8,15") and CONTENT_CHECK_FACTORY_SEEDS
 // narrow or widen a run; CONTENT_CHECK_FACTORY_TRACE prints, per game, when
 // the goal came each step further (seconds of the clock used:progress).
@@ -34,9 +34,10 @@ using content_check::FactoryRun;
 constexpr int kLevels = 72;
 constexpr int kWindow = 8;
 constexpr double kWindowTolerance = 0.02;
-// One seed on these in CI: every position of a window (sunshine, each goal
-// line, switch) and every window once.
-const std::vector<int> kSample = {1, 10, 19, 28, 37, 46, 55, 64, 8, 6, 15, 21};
+// One seed on these in CI, within about two minutes of a debug build: every
+// kind of level once (sunshine, the ten goals, switch), each at the quickest
+// of its levels.
+const std::vector<int> kSample = {1, 2, 3, 4, 5, 6, 7, 10, 11, 14, 22, 24};
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
