@@ -10,9 +10,10 @@
 //
 // CONTENT_CHECK_FACTORY steers it: "full" plays every level with three
 // seeds (scripts/factory-check); unset, one seed on a fixed sample of
-// levels, every kind and every window among them; "off" skips it.
+// levels, every kind among them; "off" skips it.
 // CONTENT_CHECK_FACTORY_LEVELS ("1-8,15") and CONTENT_CHECK_FACTORY_SEEDS
-// narrow or widen a run.
+// narrow or widen a run; CONTENT_CHECK_FACTORY_TRACE prints, per game, when
+// the goal came each step further (seconds of the clock used:progress).
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,10 @@ using content_check::FactoryRun;
 constexpr int kLevels = 72;
 constexpr int kWindow = 8;
 constexpr double kWindowTolerance = 0.02;
-// One seed on these in CI: every position of a window (sunshine, each goal
-// line, switch) and every window once.
-const std::vector<int> kSample = {1, 10, 19, 28, 37, 46, 55, 64, 8, 6, 15, 21};
+// One seed on these in CI, within about two minutes of a debug build: every
+// kind of level once (sunshine, the ten goals, switch), each at the quickest
+// of its levels.
+const std::vector<int> kSample = {1, 2, 3, 4, 5, 6, 7, 10, 11, 14, 22, 24};
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -99,9 +101,10 @@ TEST_F(FactoryLevelsTest, EveryLevelIsWonAtAPersonsPaceAndTheWindowsGrowHarder) 
     if (!Env("CONTENT_CHECK_FACTORY_LEVELS").empty()) levels = ParseLevels(Env("CONTENT_CHECK_FACTORY_LEVELS"));
     int seeds = full ? 3 : 1;
     if (!Env("CONTENT_CHECK_FACTORY_SEEDS").empty()) seeds = std::max(1, std::atoi(Env("CONTENT_CHECK_FACTORY_SEEDS").c_str()));
+    const bool trace = !Env("CONTENT_CHECK_FACTORY_TRACE").empty();
     const int needed = seeds >= 3 ? seeds - 1 : seeds;
 
-    std::printf("factory check: one move per %.1f s, %d seed(s)\n", content_check::kUpdatesPerMove / 125.0, seeds);
+    std::printf("factory check: one move per %.1f s, %d seed(s)\n", static_cast<double>(content_check::kUpdatesPerMove) / content_check::kUpdatesPerSecond, seeds);
     std::printf("level  won  share  moves  reached\n");
     std::vector<LevelResult> results;
     for (const int level : levels) {
@@ -112,6 +115,11 @@ TEST_F(FactoryLevelsTest, EveryLevelIsWonAtAPersonsPaceAndTheWindowsGrowHarder) 
             result.runs.push_back(run);
             marks += run.won ? '+' : '-';
             reached += " " + std::to_string(run.progress) + "/" + std::to_string(run.required);
+            if (trace) {
+                std::printf("trace %d %d:", level, s);
+                for (const FactoryRun::Step& step : run.steps) std::printf(" %.1f:%d", step.seconds, step.progress);
+                std::printf("\n");
+            }
         }
         std::printf("%5d  %-3s  %4.0f%%  %5.1f %s\n", level, marks.c_str(), 100 * result.Share(), result.Moves(),
                     reached.c_str());

@@ -58,16 +58,21 @@ public:
         int score = amount + 3 * merges;
         if (goal_ == MergeRules::kGetChains && merges + 1 >= playing_.m_GoalParam) score += 400;
         if (goal_ == MergeRules::kGetPoints) score += 10 * merges * merges;
-        // A lit sunshine that reaches the floor is delivered (an unlit one
-        // takes one away, but it eats its way down anyway): empty the cells
-        // under sunshines, the lit ones first.
+        // A lit sunshine that reaches the floor is delivered, an unlit one
+        // takes one away: empty the cells under the lit ones, leave those
+        // under the unlit ones until a full tuzzle has lit them.
         if (playing_.factorySubType == kSunshineLevel)
             for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
                 const int above = under_[Index(chain[i].column, chain[i].row)];
-                score += above == kLit ? 150 : above == kUnlit ? 120 : 0;
+                score += above == kLit ? 150 : above == kUnlit ? -40 : 0;
             }
         if (rule_ != LineBonus::GoalRule::kPlain) score += 500 * LineBonuses(chain);
-        if (amount >= grid_.tuzzle_merges) score += FullTuzzleWorth(chain.back());
+        // Short of a full tuzzle, the piece is built up where a full one
+        // will be worth most, as a person aims at the goal's column.
+        if (amount >= grid_.tuzzle_merges)
+            score += FullTuzzleWorth(chain.back());
+        else if (grid_.tuzzle_merges > 0)
+            score += std::max(0, GoalWorth(chain.back())) * amount / (2 * grid_.tuzzle_merges);
         return score;
     }
 
@@ -90,12 +95,17 @@ private:
 
     // A full tuzzle at the cell is sent down its column.
     int FullTuzzleWorth(GridCell at) const {
-        int worth = 20 * (CauldraGrid::kRows - at.row);  // it scrubs the column below on its way
+        return 20 * (CauldraGrid::kRows - at.row) + GoalWorth(at);  // it scrubs the column below on its way
+    }
+
+    // What a full tuzzle sent down from the cell does for the level's goal.
+    int GoalWorth(GridCell at) const {
+        int worth = 0;
         for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
             GameItem* item = grid_.GetCell(at.column, row);
             if (Live(item) && item->IsRockon()) worth += goal_ == MergeRules::kKillRockons ? 400 : 40;
             // The first hit lights a sunshine, the second ends it.
-            if (IsSunshine(item)) worth += item->WantsToAct() ? 400 : -600;
+            if (IsSunshine(item)) worth += item->WantsToAct() ? 900 : -600;
         }
         if (goal_ == MergeRules::kHitTargets && target_[static_cast<std::size_t>(at.column)]) worth += 800;
         if (playing_.factorySubType == kSwitchLevel) {
@@ -152,6 +162,23 @@ struct Search {
     }
 };
 
+// How far the level's goal has come: sunshine delivered, goal count or
+// switches locked; and what it needs.
+int GoalProgress(const Playing& playing) {
+    if (playing.factorySubType == kSunshineLevel) return playing.sunshineCounter;
+    if (playing.factorySubType == kGoalLevel) return playing.m_GoalProgress;
+    int locked = 0;
+    for (int c = 0; c < LevelEndRules::kSwitchColumns; ++c)
+        locked += LevelEndRules::SwitchStateAt(playing.switchWord, c) == LevelEndRules::kLocked ? 1 : 0;
+    return locked;
+}
+
+int GoalRequired(const Playing& playing) {
+    if (playing.factorySubType == kSunshineLevel) return playing.sunshineTarget;
+    if (playing.factorySubType == kGoalLevel) return playing.m_GoalTarget;
+    return LevelEndRules::kSwitchColumns;
+}
+
 }  // namespace
 
 Chain ChooseFactoryChain(Playing& playing) {
@@ -182,6 +209,10 @@ FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned
     Playing& playing = game.StartMode(kFactoryGame, level);
     game.DrawEvery(kUpdatesPerFrame);
     FactoryRun run;
+    // The first level of a kind opens with the guide's page on it, read and
+    // closed as a player does.
+    game.StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 5000);
+    game.CloseFactoryGuide();
     if (!game.StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.m_Timer.running; }, 5000)) {
         game.StartAtTitle();
         return run;
@@ -195,27 +226,25 @@ FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned
     const int bound = 3 * playing.m_Timer.total + 125 * 60;
     const int start = game.App().updates;
     int lastMove = start - kUpdatesPerMove;
+    const int total = std::max(playing.m_Timer.total, 1);
+    const auto note = [&] {
+        const int progress = GoalProgress(playing);
+        if (progress > (run.steps.empty() ? 0 : run.steps.back().progress))
+            run.steps.push_back({static_cast<double>(total - playing.m_Timer.remaining) / kUpdatesPerSecond, progress});
+    };
     while (!reached() && !over() && game.App().updates - start < bound) {
+        note();
         if (game.App().updates - lastMove >= kUpdatesPerMove && playing.CanAcceptInput()) {
             lastMove = game.App().updates;
             if (player.PlayMove(1)) continue;
         }
         game.Step(1);
     }
+    note();
     run.won = reached();
     run.moves = player.MovesPlayed();
-    if (playing.factorySubType == kSunshineLevel) {
-        run.progress = playing.sunshineCounter;
-        run.required = playing.sunshineTarget;
-    } else if (playing.factorySubType == kGoalLevel) {
-        run.progress = playing.m_GoalProgress;
-        run.required = playing.m_GoalTarget;
-    } else {
-        run.required = LevelEndRules::kSwitchColumns;
-        for (int c = 0; c < LevelEndRules::kSwitchColumns; ++c)
-            run.progress += LevelEndRules::SwitchStateAt(playing.switchWord, c) == LevelEndRules::kLocked ? 1 : 0;
-    }
-    const int total = std::max(playing.m_Timer.total, 1);
+    run.progress = GoalProgress(playing);
+    run.required = GoalRequired(playing);
     if (run.won) run.timeShare = static_cast<double>(total - playing.m_Timer.remaining) / total;
     game.StartAtTitle();
     platform::SeedRandom(1);

@@ -10,6 +10,8 @@
 // cells under a sunshine so that it falls to the floor; merges that earn
 // the line bonus a line goal counts.
 
+#include <vector>
+
 #include "game/playing/playing.h"
 #include "game/testing/arcade_route_player.h"
 #include "game/testing/game_harness.h"
@@ -40,10 +42,18 @@ struct FactoryRun {
     // switches locked.
     int progress = 0;
     int required = 0;
+    // When the goal came each step further: seconds of the level's clock
+    // used and the progress then reached.
+    struct Step {
+        double seconds = 0;
+        int progress = 0;
+    };
+    std::vector<Step> steps;
 };
 
 // A person's pace: one move every 2.5 seconds of game time.
 inline constexpr int kUpdatesPerMove = 312;
+inline constexpr int kUpdatesPerSecond = 125;
 // The longest the game's loop goes without drawing when the machine is
 // slow: a burst of ten updates.
 inline constexpr int kUpdatesPerFrame = 10;
