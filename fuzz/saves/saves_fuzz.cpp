@@ -186,3 +186,12 @@ std::vector<std::string> FuzzSeeds() {
 #endif
     return seeds;
 }
+
+#ifdef KR_SAVES_PLAY_FORWARD
+// The fuzzer loads the whole game before the first input, so that loading
+// does not count against that input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    LoadedGame();
+    return 0;
+}
+#endif
