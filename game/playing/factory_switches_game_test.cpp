@@ -1,6 +1,7 @@
 // A factory switch level played on the in-game screen: the switch cycle
-// arms a switch when the chamber fills, and a thrown switch locks after the
-// hold, however seldom the screen is drawn meanwhile.
+// arms a switch when the chamber fills, an armed switch waits for its throw
+// and a thrown switch locks after the hold, however seldom the screen is
+// drawn meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,45 @@ TEST_F(FactorySwitchesGameTest, AThrownSwitchLocksAfterTheHoldEvenWithNoFrameDra
         playing.UpdateSwitch(column);
         Game().Step(312 + 50 + 5);
         EXPECT_EQ(SwitchStateAt(playing.switchWord, column), kLocked);
+        Game().StartAtTitle();
+    }
+}
+
+TEST_F(FactorySwitchesGameTest, AnArmedSwitchWaitsForItsThrowHoweverTheFramesFellWhileItRose) {
+    struct Case {
+        const char* how;
+        int drawEvery;  // updates between frames while the switch rises; 0: none
+    };
+    for (const Case c : {Case{"no frame while it rose", 0}, Case{"a frame every twenty updates", 20},
+                         Case{"a frame every ten updates", 10}, Case{"a frame every two updates", 2}}) {
+        SCOPED_TRACE(c.how);
+        Playing& playing = Game().StartMode(kFactoryGame, kSwitchLevel);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+        Game().CloseFactoryGuide();
+        ASSERT_EQ(playing.factorySubType, 2);
+        Game().DrawEvery(c.drawEvery);
+
+        playing.m_Chamber->ForceFull();
+        ASSERT_TRUE(Game().StepUntil([&] { return ColumnIn(playing, kArmed) >= 0; }, 3000));
+        const int column = ColumnIn(playing, kArmed);
+
+        // Five seconds of play with the screen drawn and no tuzzle sent down
+        // the column: the switch stays armed, nothing else arms.
+        Game().DrawEvery(2);
+        for (int second = 0; second < 5; ++second) {
+            Game().Step(125);
+            ASSERT_EQ(SwitchStateAt(playing.switchWord, column), kArmed) << "after " << second + 1 << " s";
+        }
+        EXPECT_EQ(playing.m_SwitchArming, 1);
+        EXPECT_EQ(ColumnIn(playing, kThrown), -1);
+
+        // The level goes on: the real throw locks the column, and the next
+        // full chamber arms another one.
+        playing.UpdateSwitch(column);
+        Game().Step(312 + 50 + 5);
+        EXPECT_EQ(SwitchStateAt(playing.switchWord, column), kLocked);
+        playing.m_Chamber->ForceFull();
+        EXPECT_TRUE(Game().StepUntil([&] { return ColumnIn(playing, kArmed) >= 0; }, 3000));
         Game().StartAtTitle();
     }
 }

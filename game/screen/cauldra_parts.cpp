@@ -339,11 +339,9 @@ void FactorySwitchBaseCauldra::RestSwitch(int column) {
     KrOverlay* lock = Lock(column);
     if (lock != nullptr) lock->SetTransparency(100);
     if (sw == nullptr) return;
-    sw->SetAnimating(false);
     sw->SetTransparency(0);
     sw->SetSequence(kIdleSequence.data(), static_cast<int>(kIdleSequence.size()));
-    sw->SetTile(kIdleTile);
-    sw->SetPosition(0);
+    StopOnTile(*sw, kIdleTile);
     sw->SetFrameDelay(Delay(90));
 }
 
@@ -413,6 +411,10 @@ void FactorySwitchBaseCauldra::Update() {
         if (--t > 0) continue;
         SetColumnState(c, kArmed);
         if (KrTiledOverlay* sw = Switch(c)) {
+            // The rise ends here, on its resting tile, even when too few
+            // frames were drawn to play it out: left running it would go on
+            // into the throw's frames and pass for a throw nobody made.
+            StopOnTile(*sw, 0);
             sw->SetSequence(kArmingSequence.data(), static_cast<int>(kArmingSequence.size()));
             sw->SetPosition(0);
             sw->SetFrameDelay(Delay(30));
@@ -455,6 +457,11 @@ void FactorySwitchBaseCauldra::Update() {
             KrOverlay::StartScreenShake(kLockShake, 7, 30);
         }
     }
+}
+
+void FactorySwitchBaseCauldra::StopOnTile(KrTiledOverlay& sw, int tile) {
+    sw.SetAnimating(false);
+    sw.SetTile(tile);
 }
 
 void FactorySwitchBaseCauldra::SettleThrow(int column) {
@@ -502,7 +509,7 @@ bool FactorySwitchBaseCauldra::Serialize(SaveStream stream) {
         if (sw == nullptr) continue;
         const std::uint32_t state = ColumnState(c);
         sw->SetTransparency(state == kArmed || state == kThrown ? 0 : 100);
-        sw->SetTile(state == kThrown || state == kLocked ? kLastTile : 0);
+        StopOnTile(*sw, state == kThrown || state == kLocked ? kLastTile : 0);
     }
     if (!Kr::SerializeBytes(b, sizeof b, stream)) return Pieces::NoteLoadFailure("FactorySwitchBaseCauldra: the record ends");
     std::array<std::int32_t, kColumns> arm{}, lock{}, rattle{};

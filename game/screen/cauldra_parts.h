@@ -221,7 +221,9 @@ public:
     void EmitSparks(int column);
     // Starts the lock's rattle (a hit on a locked switch).
     void Rattle(int column) { rattleTimers[Index(column)] = kRattleUpdates; }
-    // One update of the three countdown arrays.
+    // One update of the three countdown arrays.  A column whose arming
+    // ends is armed with its switch at rest on tile 0, the throw's frames
+    // ready but not started.
     void Update();
     // An armed switch whose throw has played out becomes thrown.  The draw
     // of the switches does this; the switch rules call it too before they
@@ -252,7 +254,11 @@ private:
     static std::size_t Index(int column) { return static_cast<std::size_t>(column < 0 ? 0 : (column > 5 ? 5 : column)); }
     void RestSwitch(int column);
     void DrawSwitches(Pyxa::Graphics& g);
+    // An armed switch counts as thrown once its animation has stopped off
+    // tile 0; only ActivateSwitch starts one on an armed switch, as arming
+    // and loading stop whatever the switch was playing.
     void SettleThrow(int column);
+    static void StopOnTile(KrTiledOverlay& sw, int tile);
     KrPoint SwitchCentre(int column) const;
     Overlays* bank_ = nullptr;
     int sparkDx_ = -1, sparkDy_ = -1;
