@@ -58,14 +58,7 @@ std::vector<std::function<void()>>& EndOfRunActions() {
 
 }  // namespace
 
-void AtEndOfRun(std::function<void()> action) {
-    // The fuzzer ends its run with exit(): a handler registered now runs
-    // before the destructors of everything already built (the action's
-    // objects among them), where the replay runs the actions itself.
-    static const bool atExit = std::atexit([] { RunEndOfRunActions(); }) == 0;
-    (void)atExit;
-    EndOfRunActions().push_back(std::move(action));
-}
+void AtEndOfRun(std::function<void()> action) { EndOfRunActions().push_back(std::move(action)); }
 
 void RunEndOfRunActions() {
     std::vector<std::function<void()>> actions;

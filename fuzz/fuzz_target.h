@@ -32,7 +32,7 @@ void Check(bool condition, const char* what);
 
 // Work to do once every input has run, before the program ends (while
 // every object it may use still exists): the replay runs it before main
-// returns, the fuzzer as its exit begins.
+// returns.
 void AtEndOfRun(std::function<void()> action);
 void RunEndOfRunActions();
 

@@ -14,6 +14,7 @@
 // slow input are findings.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -189,9 +190,12 @@ std::vector<std::string> FuzzSeeds() {
 
 #ifdef KR_SAVES_PLAY_FORWARD
 // The fuzzer loads the whole game before the first input, so that loading
-// does not count against that input's time.
+// does not count against that input's time.  It ends with exit(), when the
+// main thread's own objects that the game's shutdown uses are already gone:
+// the game is then left standing, as the process ends anyway.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     LoadedGame();
+    std::atexit([] { game_testing::GameHarness::Abandon(); });
     return 0;
 }
 #endif

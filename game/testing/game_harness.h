@@ -121,6 +121,10 @@ public:
     static GameHarness& Fresh(const std::function<void(GameHarness&)>& prepare = {});
     // Tears down the current application, if any.
     static void TearDown();
+    // Leaves the current application standing, never shut down: for a
+    // program that ends with exit(), after the main thread's own objects
+    // that a shutdown would use are gone.
+    static void Abandon();
 
     ~GameHarness();
 
