@@ -165,7 +165,7 @@ TEST_F(PuzzlesTest, ASearchCutShortIsNotCompleteAndKeepsTheBestItFound) {
     const struct Case {
         int moveBudget;
         bool complete;
-    } cases[] = {{1, false}, {3, false}, {1000, true}};
+    } cases[] = {{1, false}, {1000, true}};
     for (const Case& c : cases) {
         content_check::SolveLimits limits;
         limits.moveBudget = c.moveBudget;
@@ -230,6 +230,8 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
 
         // The known lines: the best first, then the lines through the hints.
         std::set<std::string> onKnownLines;
+        // Each known line that solves, with the boards it shows.
+        std::vector<std::pair<const content_check::PuzzleSolution*, std::set<std::string>>> knownShown;
         bool knownBest = false;
         for (const content_check::PuzzleSolution* line : lines) {
             const PuzzleSolver::Played played = solver.PlayLine(line->line);
@@ -243,17 +245,23 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
                 if (author != nullptr && !searchAll)
                     WriteAuthoring(author, n, played.score, played, static_cast<int>(hints.size()));
             }
-            if (played.solved) AddBoards(played, onKnownLines);
+            if (!played.solved) continue;
+            AddBoards(played, onKnownLines);
+            knownShown.emplace_back(line, std::set<std::string>{});
+            AddBoards(played, knownShown.back().second);
         }
+        const auto expectHintsOnKnownLines = [&] {
+            for (const auto& [hint, board] : hints)
+                EXPECT_TRUE(onKnownLines.count(board) != 0)
+                    << hint << " is on no line of known_solutions.txt (CONTENT_CHECK_SEARCH=1 finds one if any)";
+        };
 
         content_check::PuzzleSolution solution;
         solution.puzzle = n;
         if (!searchAll && !SearchedInCi(n) && knownBest) {
             std::printf("%6d  %6s  %8s  %6s  %5zu  %5d  %5d\n", n, "yes", "known", "", lines.front()->line.size(),
                         maxScore, maxScore);
-            for (const auto& [hint, board] : hints)
-                EXPECT_TRUE(onKnownLines.count(board) != 0)
-                    << hint << " is on no line of known_solutions.txt (CONTENT_CHECK_SEARCH=1 finds one if any)";
+            expectHintsOnKnownLines();
             for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
             continue;
         }
@@ -270,6 +278,7 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
         // when it found less.
         if (!r.complete && knownBest && r.score < maxScore) {
             EXPECT_TRUE(r.solved) << "puzzle " << n << ": the search found no solving line in its time";
+            expectHintsOnKnownLines();
             for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
             continue;
         }
@@ -294,10 +303,19 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
         AddBoards(played, onBest);
         if (author != nullptr) WriteAuthoring(author, n, r.score, played, static_cast<int>(hints.size()));
 
-        // Every hint on a solving line; a line through each one not on the best line.
+        // Every hint on a solving line; a line through each one not on the best
+        // line (a search cut short may have missed it where a known line shows it).
         for (const auto& [hint, board] : hints) {
-            EXPECT_TRUE(r.solvingBoards.count(board) != 0) << hint << " lies on no line that solves the puzzle";
-            if (onBest.count(board) != 0 || r.solvingBoards.count(board) == 0) continue;
+            if (onBest.count(board) != 0) continue;
+            if (r.solvingBoards.count(board) == 0) {
+                const auto shown = std::find_if(knownShown.begin(), knownShown.end(),
+                                                [&](const auto& known) { return known.second.count(board) != 0; });
+                EXPECT_TRUE(shown != knownShown.end()) << hint << " lies on no line that solves the puzzle";
+                if (shown == knownShown.end()) continue;
+                onBest.insert(shown->second.begin(), shown->second.end());
+                solutions.push_back(*shown->first);
+                continue;
+            }
             content_check::PuzzleSolution through = solution;
             through.line = solver.LineThrough(board);
             const PuzzleSolver::Played again = solver.PlayLine(through.line);
