@@ -16,6 +16,7 @@
 // the puzzle, and replaying the moves that led there.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,7 +40,7 @@ struct SolverMove {
 struct SolveLimits {
     // Moves tried (each one played on the screen) before the search gives
     // up; a search that stops there is not complete.
-    int moveBudget = 1000000;
+    int moveBudget = std::numeric_limits<int>::max();
     // Merges in one drag.
     int maxMerges = 35;
     // Seconds of search before it gives up (0: no limit); a search that
