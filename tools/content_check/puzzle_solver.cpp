@@ -13,6 +13,7 @@
 #include "framework/app/widget_manager.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/piece_types.h"
+#include "game/pieces/stacker.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/level_state.h"
 #include "game/playing/playing.h"
@@ -36,6 +37,11 @@ constexpr int kPointerStep = 10;
 bool Tracing() {
     static const bool on = std::getenv("CONTENT_CHECK_TRACE") != nullptr;
     return on;
+}
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool IsSpecialType(int type) {
@@ -147,8 +153,11 @@ PuzzleSolver::~PuzzleSolver() = default;
 
 bool PuzzleSolver::Ready() {
     Playing& p = playing_;
+    // A rockon or miner let out through the floor is on the side stack, not
+    // on its way there: the stack's height then reads the same however the
+    // board was reached.
     return p.playSubstate == Playing::kPlaying && !p.moveUnderWay && p.CanAcceptInput() && !p.grid.HasEmptyCell() &&
-           !p.grid.AnyItemMoving();
+           !p.grid.AnyItemMoving() && !Stacker::AnyStackerMoving();
 }
 
 bool PuzzleSolver::WaitForInput() { return game_.StepUntil([&] { return Ready(); }, kSettleUpdates); }
@@ -463,9 +472,60 @@ bool PuzzleSolver::ReplayTo(Node& node, Node* from) {
     return current_ == node.signature;
 }
 
+bool PuzzleSolver::LoadExactly(const Node& node) {
+    if (!LoadBoard(node.text, node.scoreAt)) return false;
+    if (current_ == node.signature) return true;
+    // The text keeps a tuzzle's size, not the glorp it holds, and a rockon's
+    // letter, not its helmet and armour: what the signature records is given
+    // back, and the board must then read exactly as it did when the search
+    // came here.
+    std::size_t at = 0;
+    for (int r = 0; r < kSide; ++r) {
+        for (int c = 0; c < kSide; ++c) {
+            const std::size_t end = node.signature.find('|', at);
+            if (end == std::string::npos) return false;
+            const std::string cell = node.signature.substr(at, end - at);
+            at = end + 1;
+            if (c == kSide - 1 && at < node.signature.size() && node.signature[at] == '\n') ++at;
+            GameItem* item = playing_.grid.GetCell(c, r);
+            if (!cell.empty() && cell[0] == 'k') {
+                // A rockon's helmet and armour, as its own state record keeps them.
+                std::stringstream in(cell.substr(1));
+                int type = -1;
+                in >> type;
+                if (item == nullptr || item->GetType() != type) return false;
+                PieceStateBuffer state;
+                bool any = false;
+                unsigned byte = 0;
+                char slash = 0;
+                while (in >> slash >> byte) {
+                    const std::uint8_t b = static_cast<std::uint8_t>(byte);
+                    state.Put(&b, 1);
+                    any = true;
+                }
+                if (any) {
+                    state.Rewind();
+                    item->RestoreState(state);
+                }
+                continue;
+            }
+            int colour = 0;
+            int size = 0;
+            int amount = 0;
+            if (std::sscanf(cell.c_str(), "t%d/%d/%d", &colour, &size, &amount) != 3) continue;
+            Tuzzle* t = AsTuzzle(item);
+            if (t == nullptr || t->Colour() != colour || t->Size() != size) return false;
+            t->Data().amount = amount;
+        }
+    }
+    current_ = Signature();
+    return current_ == node.signature;
+}
+
 bool PuzzleSolver::RestoreTo(Node& node) {
     if (current_ == node.signature) return true;
     ++restores_;
+    if (!node.text.empty() && LoadExactly(node)) return true;
     // The nearest board on the way here that reads back exactly from its
     // text; from there the moves are played again.
     Node* from = &node;
@@ -494,6 +554,21 @@ PuzzleSolver::Node& PuzzleSolver::NodeFor(const std::string& signature) {
     return *slot;
 }
 
+bool PuzzleSolver::OutOfTime() {
+    if (movesTried_ >= limits_.moveBudget) return true;
+    return limits_.seconds > 0 && NowMs() - startedMs_ >= std::int64_t{limits_.seconds} * 1000;
+}
+
+void PuzzleSolver::ReportProgress(int depth) {
+    if (limits_.progressSeconds <= 0) return;
+    const std::int64_t now = NowMs();
+    if (now - lastReportMs_ < std::int64_t{limits_.progressSeconds} * 1000) return;
+    lastReportMs_ = now;
+    std::fprintf(stderr, "puzzle %d: %llds, %zu boards, %d moves tried, depth %d, restores %d, replays %d\n", puzzle_,
+                 static_cast<long long>((now - startedMs_) / 1000), nodes_.size(), movesTried_, depth, restores_,
+                 replays_);
+}
+
 int PuzzleSolver::Explore(Node& node, int depth) {
     if (node.status != Node::kNew) return node.bestToGo;
     if (node.solved) {
@@ -507,19 +582,20 @@ int PuzzleSolver::Explore(Node& node, int depth) {
         node.status = Node::kDone;
         return kNoSolution;
     }
-    if (movesTried_ >= limits_.moveBudget || !RestoreTo(node)) {
+    if (OutOfTime() || !RestoreTo(node)) {
         complete_ = false;
         return kNoSolution;
     }
     node.status = Node::kOpen;
     const std::vector<SolverMove> moves = CandidateMoves();
     for (const SolverMove& move : moves) {
-        if (movesTried_ >= limits_.moveBudget || !RestoreTo(node)) {
+        if (OutOfTime() || !RestoreTo(node)) {
             if (Tracing()) std::printf("  depth %d: cannot come back to the board\n%s", depth, node.signature.c_str());
             complete_ = false;
             break;
         }
         ++movesTried_;
+        ReportProgress(depth);
         Outcome out;
         const int updates = game_.App().updates;
         const bool played = PlayMove(move, out);
@@ -610,6 +686,7 @@ SolveResult PuzzleSolver::Search(const std::string* board) {
     const auto started = std::chrono::steady_clock::now();
     nodes_.clear();
     complete_ = true;
+    startedMs_ = lastReportMs_ = NowMs();
     SolveResult result;
     if (!StartPuzzle() || (board != nullptr && !LoadBoard(*board, 0))) return result;
     Node& root = NodeFor(current_);

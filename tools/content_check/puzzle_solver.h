@@ -9,11 +9,14 @@
 // the release), every drag the board offers, with every board it has
 // settled on remembered (its best score still to come, the fewest moves to
 // its end, or that it cannot be solved): the whole tree of the puzzle.  It goes back to an earlier
-// board with the puzzle's own undo button when that board reads back
-// exactly from its text (every tuzzle as big as its size says), otherwise
-// by restarting the puzzle and replaying the moves that led there.
+// board with the puzzle's own undo button, which rebuilds the board from its
+// text, each tuzzle then given back the glorp it held; when the board does
+// not read back exactly so (a rockon or a special carries more than its
+// letter), from the nearest board on the way that does, or by restarting
+// the puzzle, and replaying the moves that led there.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,9 +40,14 @@ struct SolverMove {
 struct SolveLimits {
     // Moves tried (each one played on the screen) before the search gives
     // up; a search that stops there is not complete.
-    int moveBudget = 1000000;
+    int moveBudget = std::numeric_limits<int>::max();
     // Merges in one drag.
     int maxMerges = 35;
+    // Seconds of search before it gives up (0: no limit); a search that
+    // stops there is not complete.
+    int seconds = 0;
+    // Seconds between progress lines on stderr (0: none).
+    int progressSeconds = 0;
 };
 
 struct SolveResult {
@@ -122,6 +130,9 @@ private:
     // stands at that board).
     bool ReplayTo(Node& node, Node* from);
     bool LoadBoard(const std::string& text, int score);
+    // The node's board loaded from its text, each tuzzle given back the
+    // glorp it held; true when the board then reads exactly as the node's.
+    bool LoadExactly(const Node& node);
 
     // ---- The search.
     SolveResult Search(const std::string* board);
@@ -139,7 +150,13 @@ private:
     SolveLimits limits_;
     std::map<std::string, std::unique_ptr<Node>> nodes_;
     std::string current_;
+    // The search stops: the move budget or the time is used up.
+    bool OutOfTime();
+    void ReportProgress(int depth);
+
     int movesTried_ = 0;
+    std::int64_t startedMs_ = 0;
+    std::int64_t lastReportMs_ = 0;
     int restores_ = 0;
     int replays_ = 0;
     bool complete_ = true;

@@ -143,11 +143,39 @@ std::vector<std::pair<std::string, std::string>> HintBoards(PuzzleFiles& files, 
     return boards;
 }
 
+// CONTENT_CHECK_SECONDS=s stops each search after s seconds (it is then
+// not complete); CONTENT_CHECK_PROGRESS=s prints its progress every s seconds.
+content_check::SolveLimits SearchLimits() {
+    content_check::SolveLimits limits;
+    if (const char* seconds = std::getenv("CONTENT_CHECK_SECONDS")) limits.seconds = std::atoi(seconds);
+    if (const char* progress = std::getenv("CONTENT_CHECK_PROGRESS")) limits.progressSeconds = std::atoi(progress);
+    return limits;
+}
+
 // Every board a played line shows, settled or in the middle of a drag.
 void AddBoards(const PuzzleSolver::Played& played, std::set<std::string>& boards) {
     for (const std::string& board : played.boards) boards.insert(NormalBoardText(board));
     for (const std::vector<std::string>& drag : played.midBoards)
         for (const std::string& board : drag) boards.insert(NormalBoardText(board));
+}
+
+TEST_F(PuzzlesTest, ASearchCutShortIsNotCompleteAndKeepsTheBestItFound) {
+    Game().StartMode(kPuzzleGame, 1);
+    // Puzzle 1: the whole row in one drag earns 580 and is tried first.
+    const struct Case {
+        int moveBudget;
+        bool complete;
+    } cases[] = {{1, false}, {1000, true}};
+    for (const Case& c : cases) {
+        content_check::SolveLimits limits;
+        limits.moveBudget = c.moveBudget;
+        PuzzleSolver solver(Game(), 1, limits);
+        const SolveResult r = solver.Solve();
+        EXPECT_EQ(r.complete, c.complete) << c.moveBudget;
+        EXPECT_TRUE(r.solved) << c.moveBudget;
+        EXPECT_EQ(r.score, 580) << c.moveBudget;
+        EXPECT_LE(r.movesTried, c.moveBudget);
+    }
 }
 
 TEST_F(PuzzlesTest, MovesTheScreenRefusesAreNotPlayed) {
@@ -196,12 +224,14 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
         Game().StartMode(kPuzzleGame, n);
         ASSERT_EQ(App().m_Game.level, n);
         const int maxScore = playing.m_PuzzleMaxScore;
-        PuzzleSolver solver(Game(), n);
+        PuzzleSolver solver(Game(), n, SearchLimits());
         const std::vector<std::pair<std::string, std::string>> hints = HintBoards(files, n);
         const std::vector<const content_check::PuzzleSolution*> lines = KnownLines(known, n);
 
         // The known lines: the best first, then the lines through the hints.
         std::set<std::string> onKnownLines;
+        // Each known line that solves, with the boards it shows.
+        std::vector<std::pair<const content_check::PuzzleSolution*, std::set<std::string>>> knownShown;
         bool knownBest = false;
         for (const content_check::PuzzleSolution* line : lines) {
             const PuzzleSolver::Played played = solver.PlayLine(line->line);
@@ -215,17 +245,23 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
                 if (author != nullptr && !searchAll)
                     WriteAuthoring(author, n, played.score, played, static_cast<int>(hints.size()));
             }
-            if (played.solved) AddBoards(played, onKnownLines);
+            if (!played.solved) continue;
+            AddBoards(played, onKnownLines);
+            knownShown.emplace_back(line, std::set<std::string>{});
+            AddBoards(played, knownShown.back().second);
         }
+        const auto expectHintsOnKnownLines = [&] {
+            for (const auto& [hint, board] : hints)
+                EXPECT_TRUE(onKnownLines.count(board) != 0)
+                    << hint << " is on no line of known_solutions.txt (CONTENT_CHECK_SEARCH=1 finds one if any)";
+        };
 
         content_check::PuzzleSolution solution;
         solution.puzzle = n;
         if (!searchAll && !SearchedInCi(n) && knownBest) {
             std::printf("%6d  %6s  %8s  %6s  %5zu  %5d  %5d\n", n, "yes", "known", "", lines.front()->line.size(),
                         maxScore, maxScore);
-            for (const auto& [hint, board] : hints)
-                EXPECT_TRUE(onKnownLines.count(board) != 0)
-                    << hint << " is on no line of known_solutions.txt (CONTENT_CHECK_SEARCH=1 finds one if any)";
+            expectHintsOnKnownLines();
             for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
             continue;
         }
@@ -237,13 +273,26 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
                     r.movesTried, r.milliseconds);
         std::fflush(stdout);
         EXPECT_TRUE(r.complete) << "puzzle " << n << ": the search could not try every move";
+        // A search cut short proves nothing of the best score; it can still
+        // find a line that beats MAX_SCORE.  The known lines stand for it
+        // when it found less.
+        if (!r.complete && knownBest && r.score < maxScore) {
+            EXPECT_TRUE(r.solved) << "puzzle " << n << ": the search found no solving line in its time";
+            expectHintsOnKnownLines();
+            for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
+            continue;
+        }
         EXPECT_TRUE(r.solved) << "puzzle " << n << " cannot be solved";
         solution.solved = r.solved;
         solution.score = r.score;
         solution.line = r.line;
         solutions.push_back(solution);
         if (!r.solved) continue;
-        EXPECT_EQ(r.score, maxScore) << "puzzle " << n << ": MAX_SCORE is not the best score a line earns";
+        if (r.complete) {
+            EXPECT_EQ(r.score, maxScore) << "puzzle " << n << ": MAX_SCORE is not the best score a line earns";
+        } else {
+            EXPECT_LE(r.score, maxScore) << "puzzle " << n << ": a line earns more than MAX_SCORE";
+        }
 
         // The best line played from the start, through the game's own end of the puzzle.
         const PuzzleSolver::Played played = solver.PlayLine(r.line);
@@ -254,10 +303,19 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
         AddBoards(played, onBest);
         if (author != nullptr) WriteAuthoring(author, n, r.score, played, static_cast<int>(hints.size()));
 
-        // Every hint on a solving line; a line through each one not on the best line.
+        // Every hint on a solving line; a line through each one not on the best
+        // line (a search cut short may have missed it where a known line shows it).
         for (const auto& [hint, board] : hints) {
-            EXPECT_TRUE(r.solvingBoards.count(board) != 0) << hint << " lies on no line that solves the puzzle";
-            if (onBest.count(board) != 0 || r.solvingBoards.count(board) == 0) continue;
+            if (onBest.count(board) != 0) continue;
+            if (r.solvingBoards.count(board) == 0) {
+                const auto shown = std::find_if(knownShown.begin(), knownShown.end(),
+                                                [&](const auto& known) { return known.second.count(board) != 0; });
+                EXPECT_TRUE(shown != knownShown.end()) << hint << " lies on no line that solves the puzzle";
+                if (shown == knownShown.end()) continue;
+                onBest.insert(shown->second.begin(), shown->second.end());
+                solutions.push_back(*shown->first);
+                continue;
+            }
             content_check::PuzzleSolution through = solution;
             through.line = solver.LineThrough(board);
             const PuzzleSolver::Played again = solver.PlayLine(through.line);
@@ -270,8 +328,12 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
             solutions.push_back(through);
         }
     }
-    EXPECT_TRUE(content_check::WriteSolutions(KR_SOLUTIONS_FILE, solutions)) << KR_SOLUTIONS_FILE;
-    std::printf("solutions: %s\n", KR_SOLUTIONS_FILE);
+    // CONTENT_CHECK_SOLUTIONS=file writes the lines there instead (one
+    // file per process when puzzles are searched side by side).
+    const char* solutionsFile = std::getenv("CONTENT_CHECK_SOLUTIONS");
+    const std::string path = solutionsFile != nullptr ? solutionsFile : KR_SOLUTIONS_FILE;
+    EXPECT_TRUE(content_check::WriteSolutions(path, solutions)) << path;
+    std::printf("solutions: %s\n", path.c_str());
 }
 
 }  // namespace
