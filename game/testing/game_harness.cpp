@@ -191,11 +191,14 @@ GameHarness& GameHarness::Fresh(const std::function<void(GameHarness&)>& prepare
 
 void GameHarness::TearDown() { Current().reset(); }
 
-void GameHarness::Abandon() {
-    // Kept where a leak check still finds it.
-    static GameHarness* abandoned = nullptr;
-    abandoned = Current().release();
-}
+namespace {
+
+// An abandoned application, kept where a leak check still finds it.
+GameHarness* g_abandoned = nullptr;
+
+}  // namespace
+
+void GameHarness::Abandon() { g_abandoned = Current().release(); }
 
 void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
     env_ = std::make_unique<Environment>();
