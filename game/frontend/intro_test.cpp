@@ -223,8 +223,17 @@ TEST_F(IntroTest, TheOpenMenuIsDrawnOverTheDarkenedScreen) {
     panel.Hide();
     const game_testing::Frame withoutPanel = Game().DrawFrame();
     panel.Show();
+    // An opaque entry drawn over the panel lets a trace of what is under it
+    // through the blend's rounding (a level in a channel); a panel drawn over
+    // the entry changes its face plainly.
     const int bx = options.GetX() + 30, by = options.GetCenterY();
-    EXPECT_EQ(open.At(bx, by), withoutPanel.At(bx, by)) << "the panel is behind its entries";
+    const auto channelGap = [](std::uint32_t a, std::uint32_t b) {
+        int most = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)));
+        return most;
+    };
+    EXPECT_LE(channelGap(open.At(bx, by), withoutPanel.At(bx, by)), 2) << "the panel is behind its entries";
     const auto brightness = [](std::uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
     EXPECT_LT(brightness(open.At(100, 100)), brightness(closed.At(100, 100)));
     ClickOn(t.Button(Intro::kMenuButton));

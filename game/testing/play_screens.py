@@ -90,7 +90,7 @@ def close_guide(game, timeout=8):
 def is_award_popup(image):
     """The green OK bar of the award popup, over the board's lower rows."""
     from xdrive import near
-    return all(near(image, x, AWARD_OK[1], (78, 189, 93), 40) for x in (560, 615, 670)) \
+    return all(near(image, x, AWARD_OK[1], (42, 133, 63), 40) for x in (560, 615, 670)) \
         and near(image, 400, 160, (41, 30, 63), 40)
 
 

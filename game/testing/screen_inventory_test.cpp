@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "engine/widgets/dx_dialog.h"
 #include "game/app/dialog_kit.h"
@@ -44,11 +45,8 @@ struct KnownFault {
     const char* words;
     const char* item;
 };
-const KnownFault kKnownFaults[] = {
-    {"*", "contrast", "text ", "issue 49 item 14: dialog lines blue (and dark) on purple, 2.2-2.9:1"},
-    {"*", "contrast", "caption ", "found here, not an item of issue 49: white captions on the green buttons, "
-                                  "2.2-2.5:1 (and item 7's lost buttons, not drawn)"},
-};
+// None now: every screen passes every check.
+const std::vector<KnownFault> kKnownFaults{};
 
 ScreenInventory& Inventory() {
     static ScreenInventory inventory(KR_SCREENS_DIR);

@@ -26,7 +26,7 @@ FIRST_LEVEL = (137, 133)     # the factory map's SUNSHINE button on the power wi
 def is_shop(image):
     """The green price buttons of the shop's two slots, where the town's
     bottom bar is purple."""
-    return near(image, 355, 565, (125, 207, 136)) and near(image, 545, 565, (125, 207, 136))
+    return near(image, 355, 565, (99, 166, 114)) and near(image, 545, 565, (99, 166, 114))
 
 
 def is_town_at_rest(image):

@@ -14,6 +14,11 @@ from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, TITLE
 GREEN = (0.30, 0.74, 0.36)
 ORANGE = (0.95, 0.55, 0.15)
 GREY = (0.45, 0.45, 0.50)
+# Faces of the buttons whose caption the program writes in plain white: deep
+# enough that the caption stands out at least 3:1 (about 4:1 at rest, 3:1
+# under the pointer's lighter face).
+CAPTION_GREEN = (0.16, 0.52, 0.24)
+CAPTION_ORANGE = (0.80, 0.36, 0.06)
 
 # ------------------------------------------------------------ nine-part frames
 
@@ -22,7 +27,8 @@ FRAME_STYLES = {
     # dark and even inside, so the dialogs' blue captions read (4:1) and the
     # tiled centre piece shows no bands
     "dialog": (BRASS, darken(VIOLET, 0.45), BRASS_DARK),
-    "purple_box": (VIOLET_LIGHT, lighten(VIOLET, 0.08), darken(VIOLET, 0.3)),
+    # light and even inside: the questions on it are in black (near 4:1)
+    "purple_box": (VIOLET_LIGHT, lighten(VIOLET, 0.22), darken(VIOLET, 0.3)),
     "sunken_box": (darken(VIOLET, 0.35), darken(VIOLET, 0.2), darken(NIGHT, 0.4)),
     "dialog_display": (BRASS_DARK, darken(NIGHT, 0.15), (0.1, 0.08, 0.12)),
     "btnholder": (BRASS, darken(VIOLET, 0.1), BRASS_DARK),
@@ -50,7 +56,7 @@ def frame_picture(style, W, H):
     b = 7 if style != "btnholder" else 5
     rounded_rect(ctx, 1 + b, 1 + b, W - 5 - 2 * b, H - 5 - 2 * b, r * 0.7)
     top, bottom = (darken(inner, 0.25), lighten(inner, 0.05)) if sunken else (lighten(inner, 0.12), darken(inner, 0.12))
-    if style == "dialog":
+    if style in ("dialog", "purple_box"):
         top = bottom = inner
     ctx.set_source(linear(0, 0, 0, H, [(0, top), (1, bottom)]))
     ctx.fill_preserve()
@@ -142,7 +148,7 @@ def button(entry, rng):
     toggle = entry.params.get("toggle") == "1"
     states = (TOGGLE_STATES if toggle else STATES)[rows * cols]
     label = button_label(entry.path)
-    base = GREEN
+    base = GREEN if label else CAPTION_GREEN
     if "red" in entry.path:
         base = (0.85, 0.25, 0.25)
     elif "orange" in entry.path or "quit" in entry.path:
@@ -172,7 +178,7 @@ def button_part(entry, rng):
     style, part, state = entry.params["style"], entry.params["part"], int(entry.params["state"])
     nstates = 4 if style == "btn_small" else 3
     st = STATES[nstates][state - 1]
-    base = ORANGE if "orange" in style else (GREEN if style == "btn_dialog" else VIOLET_LIGHT)
+    base = CAPTION_ORANGE if "orange" in style else (CAPTION_GREEN if style == "btn_dialog" else VIOLET_LIGHT)
     w, h = entry.size()
     total = 20 + 16 + 20
     surf, ctx = surface(total, h)
