@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "game/testing/game_harness.h"
+#include "tools/content_check/check_player_test.h"
 #include "tools/content_check/factory_player.h"
 
 namespace {
@@ -57,20 +58,9 @@ std::vector<int> ParseLevels(const std::string& text) {
     return levels;
 }
 
-class FactoryLevelsTest : public game_testing::GameTest {
+class FactoryLevelsTest : public content_check::CheckPlayerTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        player_ = App().CreatePlayer("FACTORY");
-        App().SelectPlayer(player_);
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        App().DeletePlayer(player_);
-        App().SelectPlayer(-1);
-        GameTest::TearDown();
-    }
-    int player_ = -1;
+    FactoryLevelsTest() : CheckPlayerTest("FACTORY") {}
 };
 
 struct LevelResult {

@@ -33,6 +33,7 @@
 #include "game/playing/playing.h"
 #include "game/playing/puzzle_files.h"
 #include "game/testing/game_harness.h"
+#include "tools/content_check/check_player_test.h"
 #include "tools/content_check/puzzle_solver.h"
 #include "tools/content_check/solutions.h"
 
@@ -42,20 +43,9 @@ using content_check::NormalBoardText;
 using content_check::PuzzleSolver;
 using content_check::SolveResult;
 
-class PuzzlesTest : public game_testing::GameTest {
+class PuzzlesTest : public content_check::CheckPlayerTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        player_ = App().CreatePlayer("SOLVER");
-        App().SelectPlayer(player_);
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        App().DeletePlayer(player_);
-        App().SelectPlayer(-1);
-        GameTest::TearDown();
-    }
-    int player_ = -1;
+    PuzzlesTest() : CheckPlayerTest("SOLVER") {}
 };
 
 // "max_scores.txt" lines "<puzzle> <score>", and "hintNN_K.ini" for K = 1 up to
