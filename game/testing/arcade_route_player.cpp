@@ -10,8 +10,6 @@ namespace game_testing {
 
 namespace {
 
-constexpr GridCell kAround[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
-
 bool Live(GameItem* item) { return item != nullptr && item->IsLive(); }
 
 // What the player knows of each cell.
@@ -53,50 +51,22 @@ struct BoardView {
     }
 };
 
-struct Search {
-    CauldraGrid& grid;
-    const BoardView& view;
-    Chain best;
-    int bestScore = 0;
-    Chain longest;
-
-    void Extend(Chain& chain, int depth) {
-        if (chain.size() >= 2) {
-            const int score = view.Score(chain);
-            if (score > bestScore) {
-                bestScore = score;
-                best = chain;
-            }
-            if (chain.size() > longest.size()) longest = chain;
-        }
-        if (depth == 0) return;
-        const GridCell at = chain.back();
-        GameItem* mover = grid.GetCell(at.column, at.row);
-        for (const GridCell d : kAround) {
-            const GridCell next{at.column + d.column, at.row + d.row};
-            if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
-            GameItem* other = grid.GetCell(next.column, next.row);
-            if (!Live(other) || !other->IsTuzzle() || !other->CanMergeWith(mover)) continue;
-            chain.push_back(next);
-            Extend(chain, depth - 1);
-            chain.pop_back();
-        }
-    }
-};
-
 }  // namespace
 
 Chain ChooseLosingChain(CauldraGrid& grid, int maxMerges) {
     const BoardView view(grid);
-    Search search{grid, view, {}, 0, {}};
-    for (int row = CauldraGrid::kRows - 1; row >= 0; --row)
-        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-            GameItem* item = grid.GetCell(column, row);
-            if (!Live(item) || !item->IsTuzzle()) continue;
-            Chain chain{{column, row}};
-            search.Extend(chain, maxMerges);
+    Chain best;
+    int bestScore = 0;
+    Chain longest;
+    ForEachMergeChain(grid, maxMerges, [&](const Chain& chain) {
+        const int score = view.Score(chain);
+        if (score > bestScore) {
+            bestScore = score;
+            best = chain;
         }
-    return search.best.empty() ? search.longest : search.best;
+        if (chain.size() > longest.size()) longest = chain;
+    });
+    return best.empty() ? longest : best;
 }
 
 bool LosingPlayer::DragMove() {

@@ -14,13 +14,10 @@
 
 #include "game/pieces/cauldra_grid.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/merge_chains.h"
 #include "game/testing/scripted_player.h"
 
 namespace game_testing {
-
-// Cells of a chain: the first piece dragged onto the second, the merged
-// piece onto the third, and so on.
-using Chain = std::vector<GridCell>;
 
 // The chain the player takes on this board (chains of at most maxMerges
 // merges); empty when the board offers no merge.  A board on which every

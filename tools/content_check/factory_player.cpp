@@ -18,7 +18,6 @@ namespace {
 
 using game_testing::Chain;
 
-constexpr GridCell kAround[] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
 constexpr int kMaxMerges = 8;
 constexpr int kSunshineLevel = 0;
 constexpr int kGoalLevel = 1;
@@ -133,35 +132,6 @@ private:
     std::array<int, CauldraGrid::kCells> under_{};
 };
 
-struct Search {
-    CauldraGrid& grid;
-    const Judge& judge;
-    Chain best;
-    int bestScore = -1000000;
-
-    void Extend(Chain& chain, int depth) {
-        if (chain.size() >= 2) {
-            const int score = judge.Score(chain);
-            if (score > bestScore) {
-                bestScore = score;
-                best = chain;
-            }
-        }
-        if (depth == 0) return;
-        const GridCell at = chain.back();
-        GameItem* mover = grid.GetCell(at.column, at.row);
-        for (const GridCell d : kAround) {
-            const GridCell next{at.column + d.column, at.row + d.row};
-            if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
-            GameItem* other = grid.GetCell(next.column, next.row);
-            if (!Live(other) || !other->IsTuzzle() || !other->CanMergeWith(mover)) continue;
-            chain.push_back(next);
-            Extend(chain, depth - 1);
-            chain.pop_back();
-        }
-    }
-};
-
 // How far the level's goal has come: sunshine delivered, goal count or
 // switches locked; and what it needs.
 int GoalProgress(const Playing& playing) {
@@ -183,15 +153,16 @@ int GoalRequired(const Playing& playing) {
 
 Chain ChooseFactoryChain(Playing& playing) {
     const Judge judge(playing);
-    Search search{playing.grid, judge, {}};
-    for (int row = CauldraGrid::kRows - 1; row >= 0; --row)
-        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-            GameItem* item = playing.grid.GetCell(column, row);
-            if (!Live(item) || !item->IsTuzzle()) continue;
-            Chain chain{{column, row}};
-            search.Extend(chain, kMaxMerges);
+    Chain best;
+    int bestScore = -1000000;
+    game_testing::ForEachMergeChain(playing.grid, kMaxMerges, [&](const Chain& chain) {
+        const int score = judge.Score(chain);
+        if (score > bestScore) {
+            bestScore = score;
+            best = chain;
         }
-    return search.best;
+    });
+    return best;
 }
 
 bool FactoryPlayer::DragMove() {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "game/playing/playing.h"
-#include "game/testing/arcade_route_player.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/merge_chains.h"
 #include "game/testing/scripted_player.h"
 
 namespace content_check {
