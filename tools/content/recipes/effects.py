@@ -203,10 +203,21 @@ def cell_glow(entry, rng):
     name = os.path.splitext(entry.path.replace("\\", "/").split("/")[-1])[0]
     n = entry.grid()[0] * entry.grid()[1]
     colour = {"square_glow": (0.5, 0.9, 1.0), "red_square_glow": (1.0, 0.3, 0.25),
-              "interference": (0.7, 0.5, 1.0), "rockon_interrupter": (1.0, 0.6, 0.2)}[name]
+              "interference": (0.7, 0.5, 1.0), "rockon_interrupter": (1.0, 0.6, 0.2),
+              "hint_squareglow": (0.6, 0.55, 0.85)}[name]
+    # A hint thumbnail's cell is a small, quiet square.
+    small = entry.grid()[0] * entry.grid()[1] == 1 and entry.size()[0] <= 32
 
     def draw(ctx, i, tw, th):
         a = 0.5 + 0.5 * math.sin(i / max(1, n) * math.pi)
+        if small:
+            rounded_rect(ctx, 2, 2, tw - 4, th - 4, 4)
+            ctx.set_source_rgba(*colour, 0.18)
+            ctx.fill_preserve()
+            ctx.set_line_width(1.2)
+            ctx.set_source_rgba(*colour, 0.45)
+            ctx.stroke()
+            return
         rounded_rect(ctx, 3, 3, tw - 6, th - 6, 10)
         ctx.set_line_width(4)
         ctx.set_source_rgba(*colour, 0.4 + 0.5 * a)
