@@ -26,6 +26,22 @@ int ColumnIn(const Playing& playing, int state) {
 
 class FactorySwitchesGameTest : public game_testing::GameTest {
 protected:
+    // The switch level started and played to its first armed switch (the
+    // chamber forced full), drawing every drawEvery updates meanwhile: the
+    // armed column, or -1 when the level did not get there.
+    int ArmASwitch(int drawEvery) {
+        Playing& playing = Game().StartMode(kFactoryGame, kSwitchLevel);
+        if (!Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000)) return -1;
+        Game().CloseFactoryGuide();
+        if (playing.factorySubType != 2) {
+            ADD_FAILURE() << "not a switch level: kind " << playing.factorySubType;
+            return -1;
+        }
+        Game().DrawEvery(drawEvery);
+        playing.m_Chamber->ForceFull();
+        if (!Game().StepUntil([&] { return ColumnIn(playing, kArmed) >= 0; }, 3000)) return -1;
+        return ColumnIn(playing, kArmed);
+    }
     void TearDown() override {
         Game().StartAtTitle();
         platform::SeedRandom(1);
@@ -41,16 +57,10 @@ TEST_F(FactorySwitchesGameTest, AThrownSwitchLocksAfterTheHoldEvenWithNoFrameDra
     for (const Case c : {Case{"no frame drawn", 0}, Case{"a frame every two updates", 2},
                          Case{"a frame every ten updates", 10}}) {
         SCOPED_TRACE(c.how);
-        Playing& playing = Game().StartMode(kFactoryGame, kSwitchLevel);
-        ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
-        Game().CloseFactoryGuide();
-        ASSERT_EQ(playing.factorySubType, 2);
-        Game().DrawEvery(c.drawEvery);
-
         // The chamber fills: after its hold the cycle arms a switch.
-        playing.m_Chamber->ForceFull();
-        ASSERT_TRUE(Game().StepUntil([&] { return ColumnIn(playing, kArmed) >= 0; }, 3000));
-        const int column = ColumnIn(playing, kArmed);
+        const int column = ArmASwitch(c.drawEvery);
+        ASSERT_GE(column, 0);
+        Playing& playing = Game().InGame();
 
         // A full tuzzle reaches the floor of that column and throws it; the
         // hold of 312 updates follows, then the lock falls for 50.
@@ -69,15 +79,9 @@ TEST_F(FactorySwitchesGameTest, AnArmedSwitchWaitsForItsThrowHoweverTheFramesFel
     for (const Case c : {Case{"no frame while it rose", 0}, Case{"a frame every twenty updates", 20},
                          Case{"a frame every ten updates", 10}, Case{"a frame every two updates", 2}}) {
         SCOPED_TRACE(c.how);
-        Playing& playing = Game().StartMode(kFactoryGame, kSwitchLevel);
-        ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
-        Game().CloseFactoryGuide();
-        ASSERT_EQ(playing.factorySubType, 2);
-        Game().DrawEvery(c.drawEvery);
-
-        playing.m_Chamber->ForceFull();
-        ASSERT_TRUE(Game().StepUntil([&] { return ColumnIn(playing, kArmed) >= 0; }, 3000));
-        const int column = ColumnIn(playing, kArmed);
+        const int column = ArmASwitch(c.drawEvery);
+        ASSERT_GE(column, 0);
+        Playing& playing = Game().InGame();
 
         // Five seconds of play with the screen drawn and no tuzzle sent down
         // the column: the switch stays armed, nothing else arms.
