@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 
 #include "framework/app/widget_manager.h"
@@ -105,6 +106,16 @@ std::string NormalBoardText(const std::string& text) {
     return out;
 }
 
+std::uint64_t BoardKey(const std::string& normalBoard) {
+    // 64-bit FNV-1a.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : normalBoard) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 // ---- The search's records.
 
 struct PuzzleSolver::Outcome {
@@ -119,7 +130,8 @@ struct PuzzleSolver::Outcome {
 
 struct PuzzleSolver::Node {
     enum Status { kNew, kOpen, kDone };
-    std::string signature;
+    // The key the node is kept under.
+    std::string_view signature;
     std::string text;
     bool exact = false;
     bool solved = false;
@@ -138,7 +150,8 @@ struct PuzzleSolver::Node {
         SolverMove move;
         int gain = 0;
         Node* child = nullptr;
-        std::vector<std::string> midBoards;
+        // The boards in the middle of the drag, as BoardKey keeps them.
+        std::vector<std::uint64_t> midBoards;
     };
     std::vector<Edge> edges;
     int bestEdge = -1;
@@ -465,7 +478,7 @@ bool PuzzleSolver::ReplayTo(Node& node, Node* from) {
         if (!PlayMove((*it)->via, out) || out.signature != (*it)->signature) {
             if (Tracing())
                 std::printf("  replay of %s gave\n%s  instead of\n%s", (*it)->via.Text().c_str(), out.signature.c_str(),
-                            (*it)->signature.c_str());
+                            std::string((*it)->signature).c_str());
             return false;
         }
     }
@@ -484,7 +497,7 @@ bool PuzzleSolver::LoadExactly(const Node& node) {
         for (int c = 0; c < kSide; ++c) {
             const std::size_t end = node.signature.find('|', at);
             if (end == std::string::npos) return false;
-            const std::string cell = node.signature.substr(at, end - at);
+            const std::string cell(node.signature.substr(at, end - at));
             at = end + 1;
             if (c == kSide - 1 && at < node.signature.size() && node.signature[at] == '\n') ++at;
             GameItem* item = playing_.grid.GetCell(c, r);
@@ -546,12 +559,12 @@ bool PuzzleSolver::RestoreTo(Node& node) {
 // ---- The search.
 
 PuzzleSolver::Node& PuzzleSolver::NodeFor(const std::string& signature) {
-    std::unique_ptr<Node>& slot = nodes_[signature];
-    if (!slot) {
-        slot = std::make_unique<Node>();
-        slot->signature = signature;
+    auto [it, added] = nodes_.try_emplace(signature);
+    if (added) {
+        it->second = std::make_unique<Node>();
+        it->second->signature = it->first;
     }
-    return *slot;
+    return *it->second;
 }
 
 bool PuzzleSolver::OutOfTime() {
@@ -590,7 +603,8 @@ int PuzzleSolver::Explore(Node& node, int depth) {
     const std::vector<SolverMove> moves = CandidateMoves();
     for (const SolverMove& move : moves) {
         if (OutOfTime() || !RestoreTo(node)) {
-            if (Tracing()) std::printf("  depth %d: cannot come back to the board\n%s", depth, node.signature.c_str());
+            if (Tracing()) std::printf("  depth %d: cannot come back to the board\n%.*s", depth,
+                                        static_cast<int>(node.signature.size()), node.signature.data());
             complete_ = false;
             break;
         }
@@ -615,7 +629,9 @@ int PuzzleSolver::Explore(Node& node, int depth) {
             child.scoreAt = node.scoreAt + out.gain;
         }
         const int toGo = Explore(child, depth + 1);
-        node.edges.push_back(Node::Edge{move, out.gain, &child, out.midBoards});
+        std::vector<std::uint64_t> midBoards;
+        for (const std::string& mid : out.midBoards) midBoards.push_back(BoardKey(NormalBoardText(mid)));
+        node.edges.push_back(Node::Edge{move, out.gain, &child, std::move(midBoards)});
         if (toGo == kNoSolution) continue;
         const int score = out.gain + toGo;
         const int moves = child.bestMoves + 1;
@@ -640,10 +656,10 @@ void PuzzleSolver::CollectLine(Node& root, SolveResult& result) {
     // Every board on some solving line.
     for (auto& [signature, node] : nodes_) {
         if (node->bestToGo == kNoSolution) continue;
-        result.solvingBoards.insert(NormalBoardText(node->text));
+        result.solvingBoards.insert(BoardKey(NormalBoardText(node->text)));
         for (const Node::Edge& e : node->edges) {
             if (e.child == nullptr || e.child->bestToGo == kNoSolution) continue;
-            for (const std::string& mid : e.midBoards) result.solvingBoards.insert(NormalBoardText(mid));
+            result.solvingBoards.insert(e.midBoards.begin(), e.midBoards.end());
         }
     }
 }
@@ -670,8 +686,8 @@ std::vector<SolverMove> PuzzleSolver::LineThrough(const std::string& normalBoard
         }
         for (const Node::Edge& e : node->edges) {
             if (e.child == nullptr || e.child->bestToGo == kNoSolution) continue;
-            for (const std::string& mid : e.midBoards) {
-                if (NormalBoardText(mid) != normalBoard) continue;
+            for (const std::uint64_t mid : e.midBoards) {
+                if (mid != BoardKey(normalBoard)) continue;
                 std::vector<SolverMove> line = WayTo(*node);
                 line.push_back(e.move);
                 AppendBestLine(*e.child, line);

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -65,9 +65,9 @@ struct SolveResult {
     int restores = 0;
     int replays = 0;
     long long milliseconds = 0;
-    // Every board text on a line that solves the puzzle, the boards in the
-    // middle of a drag included.
-    std::set<std::string> solvingBoards;
+    // Every board on a line that solves the puzzle, the boards in the middle
+    // of a drag included, as BoardKey keeps them.
+    std::set<std::uint64_t> solvingBoards;
 };
 
 class PuzzleSolver {
@@ -148,7 +148,7 @@ private:
     Playing& playing_;
     int puzzle_;
     SolveLimits limits_;
-    std::map<std::string, std::unique_ptr<Node>> nodes_;
+    std::unordered_map<std::string, std::unique_ptr<Node>> nodes_;
     std::string current_;
     // The search stops: the move budget or the time is used up.
     bool OutOfTime();
@@ -165,5 +165,9 @@ private:
 // The text of a board cell by cell, for comparing boards written by hand
 // with boards the game wrote (blanks around cells ignored).
 std::string NormalBoardText(const std::string& text);
+// A board as NormalBoardText writes it, kept in 64 bits: the search meets
+// hundreds of thousands of them.  A line found through a key is played
+// again, so a clash of keys cannot pass unseen.
+std::uint64_t BoardKey(const std::string& normalBoard);
 
 }  // namespace content_check

@@ -297,7 +297,7 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
         // line (a search cut short may have missed it where a known line shows it).
         for (const auto& [hint, board] : hints) {
             if (onBest.count(board) != 0) continue;
-            if (r.solvingBoards.count(board) == 0) {
+            if (r.solvingBoards.count(content_check::BoardKey(board)) == 0) {
                 const auto shown = std::find_if(knownShown.begin(), knownShown.end(),
                                                 [&](const auto& known) { return known.second.count(board) != 0; });
                 EXPECT_TRUE(shown != knownShown.end()) << hint << " lies on no line that solves the puzzle";
