@@ -62,7 +62,7 @@ TEST_F(FactoryGuideGameTest, OkAfterThePowerRoomAndAfterTheLastLevelGrantsTheFac
         int page;
         int award;
     };
-    for (const Case c : {Case{9, 7, 3, kAwardPowerOn}, Case{73, 71, 6, kAwardFactoryComplete}}) {
+    for (const Case c : {Case{9, 7, 2, kAwardPowerOn}, Case{73, 71, 5, kAwardFactoryComplete}}) {
         SCOPED_TRACE(c.level);
         App().SetProfileInt(nullptr, "FactoryLevelsCompleted", c.completed);
         Game().StartMode(kFactoryGame, c.level);
