@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/factory_intro_state.h"
 #include "game/frontend/factory_popups.h"
@@ -82,14 +84,18 @@ protected:
         App().SelectPlayer(-1);
     }
     FactoryIntroState& Map() { return *static_cast<FactoryIntroState*>(App().GetState(kFactoryIntroState)); }
-    // From the town, as its PLAY on the Power Station does.
+    // From the town, as its PLAY on the Power Station does.  The tube
+    // timers are kept as the map drew them, before the guide's story page
+    // is read and closed (which takes updates of its own).
     void EnterFromTown(int completed) {
         App().SetProfileInt(nullptr, "FactoryLevelsCompleted", completed);
         App().SwitchToState(kVuzivedorState);
         App().SwitchToState(kFactoryIntroState);
         ASSERT_EQ(Game().State(), kFactoryIntroState);
+        timersAtEntry_ = Map().TubeTimers();
         Game().CloseFactoryGuide();
     }
+    std::array<FactoryIntroState::TubeTimer, factory_map::kTubes> timersAtEntry_{};
     Overlays::FactorySet& Art() { return App().m_Overlays.Factory; }
 };
 
@@ -127,9 +133,9 @@ TEST_F(FactoryMapTest, FromTheTownAfterTheRedGroupTheRedWindowTurnsCompleteQuiet
     Game().Step(125);
     EXPECT_EQ(map.Treadmill().count, 1);
     EXPECT_EQ(map.Treadmill().walkers[0].colour, 0);
-    for (const auto& timer : map.TubeTimers()) {
-        EXPECT_GE(timer.countdown, 1000 - 125);
-        EXPECT_LE(timer.countdown, 1375 - 125);
+    for (const auto& timer : timersAtEntry_) {
+        EXPECT_GE(timer.countdown, 1000);
+        EXPECT_LE(timer.countdown, 1375);
     }
 }
 
@@ -142,7 +148,7 @@ TEST_F(FactoryMapTest, WithEveryLevelDoneNoKindButtonIsOfferedAndTrainsComeOften
     }
     for (int c = 0; c < 7; ++c) EXPECT_EQ(Art().Room[static_cast<std::size_t>(c)].GetCurrentTile(), 2) << c;
     EXPECT_EQ(Art().Room[7].TargetTile(), 2);
-    for (const auto& timer : map.TubeTimers()) {
+    for (const auto& timer : timersAtEntry_) {
         EXPECT_GE(timer.countdown, 125);
         EXPECT_LE(timer.countdown, 171);
     }
