@@ -1,5 +1,5 @@
 // The play screen's parts as the running program makes and wires them: the
-// combo popup's pointer, each mode's clock face, a stacked rockon's
+// combo popup's pointer, a chain's glows, each mode's clock face, a stacked rockon's
 // greeting, turned pictures and the switch flash on the 2D display, and a
 // dying sunshine squeezed into its funnel.
 
@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/orvex_widget.h"
 #include "engine/overlays/engine_host.h"
+#include "framework/app/widget_manager.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"
@@ -21,6 +23,7 @@
 #include "game/playing/playing.h"
 #include "game/screen/bonus_popups.h"
 #include "game/screen/factory_guide.h"
+#include "game/screen/glowy_square.h"
 #include "game/testing/game_harness.h"
 #include "platform/random.h"
 
@@ -70,6 +73,43 @@ TEST_F(PlayScreenWiringTest, TheComboPopupGoesWhenThePointerTouchesIt) {
     const KrPoint digit = combo.parts[GlorpComboDisplay::kUnits].GetCenter();
     Game().MouseMove(digit.x, digit.y);
     EXPECT_EQ(combo.count, 0) << "brushed away by the pointer";
+}
+
+TEST_F(PlayScreenWiringTest, AChainsGlowsStayLitWhileTheDragGoesOnAndGoOutAfterIt) {
+    // Puzzle 1: three red tuzzles in row 2, columns 1 to 3.
+    Playing& playing = Start(kPuzzleGame, 1);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 2000));
+    const auto centre = [&](int column, int row) {
+        const KrPoint corner = playing.grid.CellToPixel(GridCell{column, row});
+        return KrPoint{corner.x + playing.grid.square_size / 2, corner.y + playing.grid.square_size / 2};
+    };
+    const auto glows = [&] {
+        int lit = 0;
+        for (GameSprite* sprite : App().m_ObjectList)
+            if (sprite != nullptr && !sprite->dead && sprite->GetType() == GlowySquare::kType &&
+                static_cast<GlowySquare*>(sprite)->Opacity() > 0)
+                ++lit;
+        return lit;
+    };
+    Pyxa::WidgetManager& input = *App().widgetManager;
+    const KrPoint from = centre(1, 2);
+    const KrPoint to = centre(2, 2);
+    Game().AdvanceClock(KrOrvexWidget::kClickGuardMs + 10);
+    Game().MouseMove(from.x, from.y);
+    input.MouseDown(from.x, from.y, 1);
+    Game().Step(1);
+    for (int s = 1; s <= 8; ++s) {
+        input.MouseMove(from.x + (to.x - from.x) * s / 8, from.y);
+        Game().Step(1);
+    }
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.chainCount >= 1; }, 60)) << "the first merge";
+    // Held well past the glow's flare and the longest fade-out delay.
+    Game().Step(GlowySquare::kFlareUpdates + 60);
+    ASSERT_TRUE(playing.moveUnderWay);
+    EXPECT_GE(glows(), 1) << "lit while the chain is built";
+    input.MouseUp(to.x, to.y, 1);
+    Game().Step(GlowySquare::kFadeUpdates + 60);
+    EXPECT_EQ(glows(), 0) << "out once the drag has ended";
 }
 
 TEST_F(PlayScreenWiringTest, EachTimedModeShowsItsOwnClockFace) {

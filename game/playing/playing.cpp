@@ -13,6 +13,7 @@
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/glorp_fader.h"
+#include "game/screen/glowy_square.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
     m_LevelText.SetLayer(31);
     for (CauldraFloor& floor : m_Floors) floor.SetLayer(31);
     Pieces::SetPlaying(this);
+    // The glows of a chain stay lit while the drag that builds it goes on.
+    GlowySquare::SetChainInProgressQuery([this] { return moveUnderWay; });
     m_Chamber = new NullProgressChamber();
     m_Chamber->SetLayer(31);
     m_EndLevelDialog = new PuzzleEndLevelDlg();
@@ -54,6 +57,7 @@ Playing::Playing() : m_MenuButton("menu"), m_HelpButton("help"), m_ResetButton("
 }
 
 Playing::~Playing() {
+    GlowySquare::SetChainInProgressQuery(nullptr);
     delete m_Chamber;
     m_Chamber = nullptr;
     delete m_HintDialog;
