@@ -20,6 +20,7 @@
 #include "game/playing/playing.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "platform/random.h"
+#include "tools/content_check/dead_boards.h"
 
 namespace content_check {
 
@@ -243,30 +244,26 @@ bool PuzzleSolver::ExactFromText() {
 }
 
 bool PuzzleSolver::CannotBeSolved() {
-    // A tuzzle leaves only full, and glorp only adds up: a colour that
-    // cannot gather a full tuzzle any more stays for good.  Pieces that take
-    // tuzzles away or add glorp (specials, rockons, the miner) make no such
-    // promise, so boards with them are never given up.
-    std::array<int, Tuzzle::kRainbow + 1> amounts{};
+    std::vector<BoardPiece> board;
     for (int r = 0; r < kSide; ++r) {
         for (int c = 0; c < kSide; ++c) {
             GameItem* item = playing_.grid.GetCell(c, r);
-            if (item == nullptr || item->GetType() == PieceType::Coin) continue;
-            Tuzzle* t = AsTuzzle(item);
-            if (t == nullptr || t->Colour() < 0 || t->Colour() > Tuzzle::kRainbow) return false;
-            amounts[static_cast<std::size_t>(t->Colour())] += t->Amount();
+            if (item == nullptr) continue;
+            BoardPiece piece;
+            piece.column = c;
+            piece.row = r;
+            if (Tuzzle* t = AsTuzzle(item); t != nullptr && !t->IsSpecial()) {
+                piece.kind = BoardPiece::kTuzzle;
+                piece.colour = t->Colour();
+                piece.size = t->Size();
+                piece.amount = t->Amount();
+            } else if (item->GetType() != PieceType::Coin) {
+                piece.kind = BoardPiece::kOther;
+            }
+            board.push_back(piece);
         }
     }
-    const int full = playing_.grid.tuzzle_merges;
-    const int rainbow = amounts[Tuzzle::kRainbow];
-    bool anyColour = false;
-    for (int colour = 0; colour < Tuzzle::kRainbow; ++colour) {
-        const int a = amounts[static_cast<std::size_t>(colour)];
-        if (a == 0) continue;
-        anyColour = true;
-        if (a + rainbow < full) return true;
-    }
-    return !anyColour && rainbow > 0 && rainbow < full;
+    return content_check::CannotBeSolved(board, Tuzzle::kRainbow, playing_.grid.tuzzle_merges);
 }
 
 bool PuzzleSolver::Solved() {
@@ -577,9 +574,26 @@ void PuzzleSolver::ReportProgress(int depth) {
     const std::int64_t now = NowMs();
     if (now - lastReportMs_ < std::int64_t{limits_.progressSeconds} * 1000) return;
     lastReportMs_ = now;
-    std::fprintf(stderr, "puzzle %d: %llds, %zu boards, %d moves tried, depth %d, restores %d, replays %d\n", puzzle_,
-                 static_cast<long long>((now - startedMs_) / 1000), nodes_.size(), movesTried_, depth, restores_,
-                 replays_);
+    // How far the search has come through the first moves of each board on
+    // its way: a rough share of the tree behind it, when boards below
+    // different moves are alike.
+    double behind = 0;
+    double share = 1;
+    std::string way;
+    for (const auto& [done, of] : way_) {
+        if (of <= 0) break;
+        behind += share * done / of;
+        share /= of;
+        if (way.size() < 60) way += (way.empty() ? "" : " ") + std::to_string(done + 1) + "/" + std::to_string(of);
+    }
+    int unsolvable = 0;
+    for (const auto& [signature, node] : nodes_)
+        if (node->status == Node::kDone && node->bestToGo == kNoSolution) ++unsolvable;
+    std::fprintf(stderr,
+                 "puzzle %d: %llds, %zu boards (%d without a solution), %d moves tried, depth %d, restores %d, "
+                 "replays %d, about %.1f%% behind (%s)\n",
+                 puzzle_, static_cast<long long>((now - startedMs_) / 1000), nodes_.size(), unsolvable, movesTried_,
+                 depth, restores_, replays_, 100 * behind, way.c_str());
 }
 
 int PuzzleSolver::Explore(Node& node, int depth) {
@@ -601,7 +615,11 @@ int PuzzleSolver::Explore(Node& node, int depth) {
     }
     node.status = Node::kOpen;
     const std::vector<SolverMove> moves = CandidateMoves();
+    way_.resize(static_cast<std::size_t>(depth) + 1);
+    way_[static_cast<std::size_t>(depth)] = {0, static_cast<int>(moves.size())};
     for (const SolverMove& move : moves) {
+        way_.resize(static_cast<std::size_t>(depth) + 1);
+        way_[static_cast<std::size_t>(depth)].first = static_cast<int>(&move - moves.data());
         if (OutOfTime() || !RestoreTo(node)) {
             if (Tracing()) std::printf("  depth %d: cannot come back to the board\n%.*s", depth,
                                         static_cast<int>(node.signature.size()), node.signature.data());

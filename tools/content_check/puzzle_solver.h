@@ -8,19 +8,21 @@
 // The search is depth first over whole moves (one press, a path of merges,
 // the release), every drag the board offers, with every board it has
 // settled on remembered (its best score still to come, the fewest moves to
-// its end, or that it cannot be solved): the whole tree of the puzzle.  It goes back to an earlier
-// board with the puzzle's own undo button, which rebuilds the board from its
-// text, each tuzzle then given back the glorp it held; when the board does
-// not read back exactly so (a rockon or a special carries more than its
-// letter), from the nearest board on the way that does, or by restarting
-// the puzzle, and replaying the moves that led there.
+// its end, or that it cannot be solved): the whole tree of the puzzle, less
+// the boards the rules leave no way out of (dead_boards.h).  It goes back
+// to an earlier board with the puzzle's own undo button, which rebuilds the
+// board from its text, each tuzzle then given back the glorp it held; when
+// the board does not read back exactly so (a rockon or a special carries
+// more than its letter), from the nearest board on the way that does, or by
+// restarting the puzzle, and replaying the moves that led there.
 
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/pieces/cauldra_grid.h"
@@ -117,7 +119,7 @@ private:
     std::string Signature();
     bool ExactFromText();
     bool Solved();
-    // The board can no longer be solved, whatever is played.
+    // The board can no longer be solved, whatever is played (dead_boards.h).
     bool CannotBeSolved();
     // Plays one drag; the outcome of it (false: the screen refused a step,
     // or the board did not settle).
@@ -154,6 +156,9 @@ private:
     bool OutOfTime();
     void ReportProgress(int depth);
 
+    // For each depth of the search's way down, the move it is at and the
+    // moves of that board.
+    std::vector<std::pair<int, int>> way_;
     int movesTried_ = 0;
     std::int64_t startedMs_ = 0;
     std::int64_t lastReportMs_ = 0;
