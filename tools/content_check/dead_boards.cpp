@@ -50,16 +50,12 @@ private:
 
 bool CannotBeSolved(const std::vector<BoardPiece>& board, int rainbow, int full) {
     std::vector<const BoardPiece*> tuzzles;
-    bool splitters = false;
     for (const BoardPiece& p : board) {
         // Specials, rockons and the miner take tuzzles away or add glorp:
         // no promise at all.
         if (p.kind == BoardPiece::kOther) return false;
         if (p.kind != BoardPiece::kTuzzle || p.colour < 0 || p.colour > rainbow) continue;
         tuzzles.push_back(&p);
-        // Sizes only grow: with no tuzzle of size 2 or less now there is
-        // never a splitter, and a scrub runs down its own column only.
-        splitters = splitters || p.size <= 2;
     }
     if (tuzzles.empty()) return false;
     const std::size_t n = tuzzles.size();
@@ -76,7 +72,6 @@ bool CannotBeSolved(const std::vector<BoardPiece>& board, int rainbow, int full)
         anyLive = anyLive || (amounts[c] > 0 && amounts[c] + amounts[rainbowIndex] >= full);
     // Tuzzles left and no full tuzzle to come: nothing takes them away.
     if (!anyLive) return true;
-    if (splitters) return false;
     std::vector<bool> live(n);
     for (std::size_t i = 0; i < n; ++i)
         live[i] = colourOf(i) == rainbowIndex || amounts[colourOf(i)] + amounts[rainbowIndex] >= full;
@@ -120,6 +115,12 @@ bool CannotBeSolved(const std::vector<BoardPiece>& board, int rainbow, int full)
                 if (t >= 0 && live[static_cast<std::size_t>(t)]) liveAbove[i] = true;
             }
         }
+        // A scrub that meets a tuzzle of size 2 splits along its row, and
+        // the rules above no longer hold.  Sizes only grow, and a merge of
+        // two smaller ones makes a size 2 only in the target's cell: with no
+        // tuzzle of size 2 or less under a live one, no scrub ever splits.
+        for (std::size_t i = 0; i < n; ++i)
+            if (tuzzles[i]->size <= 2 && liveAbove[i]) return false;
 
         // Tuzzles that may ever stand side by side, with colours that merge:
         // a full tuzzle is made of one such group, each tuzzle merged into a

@@ -61,7 +61,8 @@ TEST(DeadBoardsTest, AGroupThatCanNeitherFillNorBeScrubbedIsLeftForGood) {
         {"tuzzles under it let it fall", {"r.....", "g.....", "g.....", ".rr...", "......", "......"}, false},
         {"a rainbow tuzzle makes it full", {"......", "......", ".R*...", "......", "......", "ggg..."}, false},
         {"a lone rainbow", {"*.....", "......", "......", "......", "......", "...ggg"}, true},
-        {"a splitter's scrub runs along its row", {"r.....", "......", "......", ".rsr..", "......", "......"}, false},
+        {"a scrub that splits runs along its row", {"ggg...", "......", "......", "rs....", "......", ".....r"}, false},
+        {"no scrub can reach the splitter", {"......", "......", "......", "rs....", "......", "..gggr"}, true},
         {"a rockon takes tuzzles away", {"r.....", "......", "......", ".rr...", "......", "x....."}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(content_check::CannotBeSolved(Board(c.rows), kRainbow, kFull), c.dead) << c.what;
