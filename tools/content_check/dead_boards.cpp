@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <numeric>
 
@@ -140,29 +141,85 @@ bool CannotBeSolved(const std::vector<BoardPiece>& board, int rainbow, int full)
             }
         }
 
+        // Each group's glorp by colour.
+        std::vector<std::vector<int>> glorp(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            std::vector<int>& g = glorp[groups.Root(j)];
+            if (g.empty()) g.assign(rainbowIndex + 1, 0);
+            g[colourOf(j)] += tuzzles[j]->amount;
+        }
+
         // A tuzzle whose group cannot make a full tuzzle of its colour must
         // be scrubbed away: its glorp moves only into tuzzles of its own
         // colour or rainbow ones of the group (a rainbow tuzzle's into any
         // of the group), and one of them must stand under a live tuzzle.
+        // The columns where that can happen, for each such leftover.
         std::vector<bool> stillLive(n);
+        std::vector<unsigned> leftovers;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t root = groups.Root(i);
-            std::vector<int> glorp(rainbowIndex + 1, 0);
-            bool scrubbable = false;
+            const std::vector<int>& g = glorp[root];
+            unsigned scrubColumns = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 if (groups.Root(j) != root) continue;
-                glorp[colourOf(j)] += tuzzles[j]->amount;
                 const bool carrier =
                     colourOf(i) == rainbowIndex || colourOf(j) == colourOf(i) || colourOf(j) == rainbowIndex;
-                scrubbable = scrubbable || (carrier && liveAbove[j]);
+                if (carrier && liveAbove[j]) scrubColumns |= 1u << tuzzles[j]->column;
             }
             int most = 0;
             if (colourOf(i) == rainbowIndex)
-                most = *std::max_element(glorp.begin(), glorp.begin() + static_cast<std::ptrdiff_t>(rainbowIndex));
+                most = *std::max_element(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(rainbowIndex));
             else
-                most = glorp[colourOf(i)];
-            stillLive[i] = live[i] && most + glorp[rainbowIndex] >= full;
-            if (!stillLive[i] && !scrubbable) return true;
+                most = g[colourOf(i)];
+            stillLive[i] = live[i] && most + g[rainbowIndex] >= full;
+            if (stillLive[i]) continue;
+            if (scrubColumns == 0) return true;
+            leftovers.push_back(scrubColumns);
+        }
+
+        // A full tuzzle's scrub runs down one column, the column of the tuzzle
+        // it is made in.  A group makes at most its glorp of a colour, with its
+        // rainbow glorp, in full tuzzles of that colour, in the columns of its
+        // tuzzles of that colour or rainbow ones.  Some set of columns must
+        // meet every leftover's columns and get a scrub each from those.
+        if (!leftovers.empty()) {
+            struct Fulls {
+                unsigned columns = 0;
+                int count = 0;
+            };
+            std::vector<Fulls> makers;
+            for (std::size_t root = 0; root < n; ++root) {
+                const std::vector<int>& g = glorp[root];
+                if (g.empty()) continue;
+                for (std::size_t c = 0; c <= rainbowIndex; ++c) {
+                    const bool rainbowOnly = c == rainbowIndex;
+                    if (g[c] == 0) continue;
+                    Fulls made;
+                    made.count = rainbowOnly ? g[c] / full : (g[c] + g[rainbowIndex]) / full;
+                    if (made.count == 0) continue;
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (groups.Root(j) == root && (colourOf(j) == c || colourOf(j) == rainbowIndex))
+                            made.columns |= 1u << tuzzles[j]->column;
+                    makers.push_back(made);
+                }
+            }
+            // Hall's condition: every part of the chosen columns has as many
+            // full tuzzles to come that can reach it.
+            const auto served = [&](unsigned chosen) {
+                for (unsigned part = chosen; part != 0; part = (part - 1) & chosen) {
+                    int reach = 0;
+                    for (const Fulls& made : makers) reach += (made.columns & part) != 0 ? made.count : 0;
+                    if (reach < std::popcount(part)) return false;
+                }
+                return true;
+            };
+            bool possible = false;
+            for (unsigned chosen = 1; chosen < (1u << kBoardSide) && !possible; ++chosen) {
+                const bool meetsAll = std::all_of(leftovers.begin(), leftovers.end(),
+                                                  [&](unsigned columnsOf) { return (columnsOf & chosen) != 0; });
+                possible = meetsAll && served(chosen);
+            }
+            if (!possible) return true;
         }
         if (stillLive == live) break;
         live = stillLive;
