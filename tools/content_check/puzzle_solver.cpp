@@ -270,6 +270,44 @@ bool PuzzleSolver::Solved() {
     return playing_.grid.CountItemsOfKind(PieceType::Coin) == kSide * kSide && !playing_.grid.AnyItemMoving();
 }
 
+bool PuzzleSolver::BlockSolved() {
+    if (blockColumns_ == kEveryColumn) return Solved();
+    for (int c = 0; c < kSide; ++c) {
+        if ((blockColumns_ >> c & 1u) == 0) continue;
+        for (int r = 0; r < kSide; ++r) {
+            GameItem* item = playing_.grid.GetCell(c, r);
+            if (item == nullptr || item->GetType() != PieceType::Coin) return false;
+        }
+    }
+    return !playing_.grid.AnyItemMoving();
+}
+
+std::vector<unsigned> PuzzleSolver::ColumnBlocks() {
+    std::vector<unsigned> blocks;
+    unsigned block = 0;
+    for (int c = 0; c < kSide; ++c) {
+        bool coins = true;
+        for (int r = 0; r < kSide; ++r) {
+            GameItem* item = playing_.grid.GetCell(c, r);
+            if (item == nullptr) return {kEveryColumn};
+            if (item->GetType() == PieceType::Coin) continue;
+            // Rockons, the miner and specials go their own ways.
+            Tuzzle* t = AsTuzzle(item);
+            if (t == nullptr || t->IsSpecial()) return {kEveryColumn};
+            coins = false;
+        }
+        if (!coins) {
+            block |= 1u << c;
+        } else if (block != 0) {
+            blocks.push_back(block);
+            block = 0;
+        }
+    }
+    if (block != 0) blocks.push_back(block);
+    if (blocks.size() < 2) return {kEveryColumn};
+    return blocks;
+}
+
 bool PuzzleSolver::LoadBoard(const std::string& text, int score) {
     // A solved puzzle waits for its level end: it starts afresh first.
     if (Solved() || !playing_.CanAcceptInput() || playing_.playSubstate != Playing::kPlaying) {
@@ -350,7 +388,7 @@ bool PuzzleSolver::PlayMove(const SolverMove& move, Outcome& out) {
     out.signature = Signature();
     out.text = p.BoardToText();
     out.gain = p.m_LevelScore - before;
-    out.solved = Solved();
+    out.solved = BlockSolved();
     out.exact = ExactFromText();
     out.dead = !out.solved && CannotBeSolved();
     current_ = out.signature;
@@ -428,7 +466,7 @@ std::vector<SolverMove> PuzzleSolver::CandidateMoves() {
     for (int r = 0; r < kSide; ++r) {
         for (int c = 0; c < kSide; ++c) {
             GameItem* item = grid.GetCell(c, r);
-            if (item == nullptr || !item->IsDraggable()) continue;
+            if (item == nullptr || !item->IsDraggable() || (blockColumns_ >> c & 1u) == 0) continue;
             Walk w;
             w.path.push_back(GridCell{c, r});
             w.used = bit(GridCell{c, r});
@@ -726,7 +764,7 @@ SolveResult PuzzleSolver::Search(const std::string* board) {
     Node& root = NodeFor(current_);
     root.text = playing_.BoardToText();
     root.exact = true;
-    root.solved = Solved();
+    root.solved = BlockSolved();
     Explore(root, 0);
     CollectLine(root, result);
     result.movesTried = movesTried_;
@@ -739,7 +777,32 @@ SolveResult PuzzleSolver::Search(const std::string* board) {
 
 SolveResult PuzzleSolver::Solve() {
     movesTried_ = restores_ = replays_ = 0;
-    return Search(nullptr);
+    const std::vector<unsigned> blocks = StartPuzzle() ? ColumnBlocks() : std::vector<unsigned>{kEveryColumn};
+    if (blocks.size() < 2) return Search(nullptr);
+    SolveResult whole;
+    whole.solved = true;
+    whole.complete = true;
+    for (const unsigned block : blocks) {
+        blockColumns_ = block;
+        const SolveResult part = Search(nullptr);
+        whole.solved = whole.solved && part.solved;
+        whole.complete = whole.complete && part.complete;
+        whole.score += part.score;
+        whole.fewestMoves += part.fewestMoves;
+        whole.boards += part.boards;
+        whole.line.insert(whole.line.end(), part.line.begin(), part.line.end());
+        whole.movesTried = part.movesTried;
+        whole.restores = part.restores;
+        whole.replays = part.replays;
+        whole.milliseconds += part.milliseconds;
+    }
+    blockColumns_ = kEveryColumn;
+    if (!whole.solved) {
+        whole.score = 0;
+        whole.fewestMoves = 0;
+        whole.line.clear();
+    }
+    return whole;
 }
 
 SolveResult PuzzleSolver::SolveFromBoard(const std::string& boardText) {

@@ -79,7 +79,14 @@ public:
     PuzzleSolver(const PuzzleSolver&) = delete;
     PuzzleSolver& operator=(const PuzzleSolver&) = delete;
 
-    // Searches from the puzzle's own start.
+    // Searches from the puzzle's own start.  A board whose tuzzles stand in
+    // blocks of columns with only coins between them is searched a block at
+    // a time, the others standing as they start: a tuzzle keeps its column,
+    // merges are with neighbours, a scrub runs down a column and along a
+    // row no further than the first coin, and a column of coins stays one.
+    // The blocks' best lines, one after the other, are then the best line
+    // (its score the sum of theirs), and its boards on solving lines are not
+    // collected.
     SolveResult Solve();
     // Searches from a board text loaded the way the undo button loads one.
     SolveResult SolveFromBoard(const std::string& boardText);
@@ -119,6 +126,11 @@ private:
     std::string Signature();
     bool ExactFromText();
     bool Solved();
+    // The searched block of columns has only coins left.
+    bool BlockSolved();
+    // The masks of the column blocks that play apart on the current board
+    // (one mask of every column when they do not).
+    std::vector<unsigned> ColumnBlocks();
     // The board can no longer be solved, whatever is played (dead_boards.h).
     bool CannotBeSolved();
     // Plays one drag; the outcome of it (false: the screen refused a step,
@@ -150,6 +162,9 @@ private:
     Playing& playing_;
     int puzzle_;
     SolveLimits limits_;
+    // The columns the search moves in.
+    static constexpr unsigned kEveryColumn = 0x3F;
+    unsigned blockColumns_ = kEveryColumn;
     std::unordered_map<std::string, std::unique_ptr<Node>> nodes_;
     std::string current_;
     // The search stops: the move budget or the time is used up.

@@ -104,8 +104,9 @@ std::vector<content_check::PuzzleSolution> KnownSolutions() {
 }
 
 // Puzzles searched whole in every run (each a few seconds in a Debug
-// build); the others only in the proof.
-constexpr int kSearchedInCi[] = {1, 2, 6, 7};
+// build; 10 is searched in its two blocks of columns); the others only in
+// the proof.
+constexpr int kSearchedInCi[] = {1, 2, 6, 7, 10};
 
 bool SearchedInCi(int puzzle) {
     return std::find(std::begin(kSearchedInCi), std::end(kSearchedInCi), puzzle) != std::end(kSearchedInCi);
