@@ -283,22 +283,43 @@ bool PuzzleSolver::BlockSolved() {
 }
 
 std::vector<unsigned> PuzzleSolver::ColumnBlocks() {
-    std::vector<unsigned> blocks;
-    unsigned block = 0;
-    for (int c = 0; c < kSide; ++c) {
+    // What each column holds: its colours, and whether it is all coins or
+    // holds a rainbow tuzzle or one of size 2 or less.
+    struct Column {
+        unsigned colours = 0;
         bool coins = true;
+        bool mixes = false;
+    };
+    std::array<Column, kSide> columns{};
+    for (int c = 0; c < kSide; ++c) {
+        Column& column = columns[static_cast<std::size_t>(c)];
         for (int r = 0; r < kSide; ++r) {
             GameItem* item = playing_.grid.GetCell(c, r);
             if (item == nullptr) return {kEveryColumn};
             if (item->GetType() == PieceType::Coin) continue;
             // Rockons, the miner and specials go their own ways.
             Tuzzle* t = AsTuzzle(item);
-            if (t == nullptr || t->IsSpecial()) return {kEveryColumn};
-            coins = false;
+            if (t == nullptr || t->IsSpecial() || t->Colour() < 0 || t->Colour() > Tuzzle::kRainbow)
+                return {kEveryColumn};
+            column.coins = false;
+            column.colours |= 1u << t->Colour();
+            column.mixes = column.mixes || t->Colour() == Tuzzle::kRainbow || t->Size() <= 2;
         }
-        if (!coins) {
-            block |= 1u << c;
-        } else if (block != 0) {
+    }
+    // Neighbouring columns play apart when one is all coins, or when no
+    // tuzzle of one can merge with one of the other (the colours a column
+    // holds never grow without a rainbow tuzzle) and no scrub can split
+    // across (sizes only grow).
+    std::vector<unsigned> blocks;
+    unsigned block = 0;
+    for (int c = 0; c < kSide; ++c) {
+        const Column& column = columns[static_cast<std::size_t>(c)];
+        if (!column.coins) block |= 1u << c;
+        if (c + 1 == kSide) break;
+        const Column& next = columns[static_cast<std::size_t>(c) + 1];
+        const bool apart = column.coins || next.coins ||
+                           (!column.mixes && !next.mixes && (column.colours & next.colours) == 0);
+        if (apart && block != 0) {
             blocks.push_back(block);
             block = 0;
         }

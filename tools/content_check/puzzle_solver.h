@@ -79,11 +79,14 @@ public:
     PuzzleSolver(const PuzzleSolver&) = delete;
     PuzzleSolver& operator=(const PuzzleSolver&) = delete;
 
-    // Searches from the puzzle's own start.  A board whose tuzzles stand in
-    // blocks of columns with only coins between them is searched a block at
-    // a time, the others standing as they start: a tuzzle keeps its column,
-    // merges are with neighbours, a scrub runs down a column and along a
-    // row no further than the first coin, and a column of coins stays one.
+    // Searches from the puzzle's own start.  A board whose columns fall in
+    // blocks that play apart is searched a block at a time, the others
+    // standing as they start: a tuzzle keeps its column, merges are with
+    // neighbours, a column of coins stays one, a column's colours never
+    // grow without a rainbow tuzzle, and a scrub runs down its column and
+    // along a row only from a tuzzle of size 2 to the next piece.  Blocks
+    // part at a column of coins, or between columns with no colour in
+    // common and no rainbow or small tuzzle.
     // The blocks' best lines, one after the other, are then the best line
     // (its score the sum of theirs), and its boards on solving lines are not
     // collected.
