@@ -23,6 +23,7 @@
 #include "platform/dsound_config.h"
 #include "platform/files.h"
 #include "platform/foreground.h"
+#include "platform/random.h"
 #include "platform/testing/fake_window_system.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_dir.h"
@@ -276,6 +277,9 @@ void GameHarness::StartAtTitle() {
     // left it, it would mark a piece or a button as pointed at.
     if (app_->widgetManager) app_->widgetManager->MouseMove(0, 0);
     Step(1);
+    // Every test draws the same random numbers, whatever the tests before it
+    // drew and however many updates the loading threads took to finish.
+    platform::SeedRandom(1);
 }
 
 // ---- Games.
