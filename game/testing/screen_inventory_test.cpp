@@ -13,6 +13,7 @@
 
 #include "engine/widgets/dx_dialog.h"
 #include "game/app/dialog_kit.h"
+#include "game/app/difficulty.h"
 #include "game/app/message_box.h"
 #include "game/app/options_dlg.h"
 #include "game/app/testing/dialog_script.h"
@@ -190,6 +191,28 @@ TEST_F(ScreenInventoryTest, TheQuitQuestion) {
     ClickOn(Title().Button(Intro::kQuitButton));
     Game().Step(30);
     EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, TheDifficultyQuestionAndTheMessagePopups) {
+    SettleTitle();
+    {
+        DialogScript script(App());
+        TakeDialog(script, "difficulty_question", static_cast<int>(kAskExpertCancel));
+        AskExpert();
+        EXPECT_TRUE(script.Done());
+    }
+    {
+        DialogScript script(App());
+        TakeDialog(script, "message", 1);
+        DisplayMessage("TO CHANGE THIS SETTING PLEASE SEE ADVANCED DISPLAY OPTIONS UNDER 'OPTIONS'", kMessageInfo);
+        EXPECT_TRUE(script.Done());
+    }
+    {
+        DialogScript script(App());
+        TakeDialog(script, "locked_message", 1);
+        ShowIconPopup("EXPERT MODE IS NOW UNLOCKED!");
+        EXPECT_TRUE(script.Done());
+    }
 }
 
 TEST_F(ScreenInventoryTest, TheTownItsShopAndTheFactoryMap) {
