@@ -411,7 +411,7 @@ bool PuzzleSolver::PlayMove(const SolverMove& move, Outcome& out) {
     out.gain = p.m_LevelScore - before;
     out.solved = BlockSolved();
     out.exact = ExactFromText();
-    out.dead = !out.solved && CannotBeSolved();
+    out.dead = limits_.giveUpDeadBoards && !out.solved && CannotBeSolved();
     current_ = out.signature;
     return true;
 }
@@ -796,16 +796,21 @@ SolveResult PuzzleSolver::Search(const std::string* board) {
     return result;
 }
 
-SolveResult PuzzleSolver::Solve() {
+SolveResult PuzzleSolver::Solve() { return SearchInBlocks(nullptr); }
+
+SolveResult PuzzleSolver::SolveFromBoard(const std::string& boardText) { return SearchInBlocks(&boardText); }
+
+SolveResult PuzzleSolver::SearchInBlocks(const std::string* board) {
     movesTried_ = restores_ = replays_ = 0;
-    const std::vector<unsigned> blocks = StartPuzzle() ? ColumnBlocks() : std::vector<unsigned>{kEveryColumn};
-    if (blocks.size() < 2) return Search(nullptr);
+    std::vector<unsigned> blocks{kEveryColumn};
+    if (limits_.splitColumns && StartPuzzle() && (board == nullptr || LoadBoard(*board, 0))) blocks = ColumnBlocks();
+    if (blocks.size() < 2) return Search(board);
     SolveResult whole;
     whole.solved = true;
     whole.complete = true;
     for (const unsigned block : blocks) {
         blockColumns_ = block;
-        const SolveResult part = Search(nullptr);
+        const SolveResult part = Search(board);
         whole.solved = whole.solved && part.solved;
         whole.complete = whole.complete && part.complete;
         whole.score += part.score;
@@ -824,11 +829,6 @@ SolveResult PuzzleSolver::Solve() {
         whole.line.clear();
     }
     return whole;
-}
-
-SolveResult PuzzleSolver::SolveFromBoard(const std::string& boardText) {
-    movesTried_ = restores_ = replays_ = 0;
-    return Search(&boardText);
 }
 
 PuzzleSolver::Played PuzzleSolver::PlayLine(const std::vector<SolverMove>& line) {

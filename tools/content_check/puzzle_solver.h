@@ -50,6 +50,11 @@ struct SolveLimits {
     int seconds = 0;
     // Seconds between progress lines on stderr (0: none).
     int progressSeconds = 0;
+    // Boards the rules leave no way out of are given up (dead_boards.h),
+    // and columns that play apart are searched a block at a time; off, the
+    // search plays every board out, to check that both lose nothing.
+    bool giveUpDeadBoards = true;
+    bool splitColumns = true;
 };
 
 struct SolveResult {
@@ -91,7 +96,8 @@ public:
     // (its score the sum of theirs), and its boards on solving lines are not
     // collected.
     SolveResult Solve();
-    // Searches from a board text loaded the way the undo button loads one.
+    // Searches from a board text loaded the way the undo button loads one
+    // (in blocks of columns too).
     SolveResult SolveFromBoard(const std::string& boardText);
 
     // Plays a line from the puzzle's start to its end dialog (answered with
@@ -152,6 +158,9 @@ private:
     bool LoadExactly(const Node& node);
 
     // ---- The search.
+    // The board (the puzzle's start when null) searched whole, or a block
+    // of columns at a time.
+    SolveResult SearchInBlocks(const std::string* board);
     SolveResult Search(const std::string* board);
     // The best score still to come from the node (kNoSolution: none found).
     int Explore(Node& node, int depth);

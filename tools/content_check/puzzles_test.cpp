@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,6 +149,58 @@ void AddBoards(const PuzzleSolver::Played& played, std::set<std::string>& boards
     for (const std::string& board : played.boards) boards.insert(NormalBoardText(board));
     for (const std::vector<std::string>& drag : played.midBoards)
         for (const std::string& board : drag) boards.insert(NormalBoardText(board));
+}
+
+// A small board of red and green tuzzles of sizes 3 and 4 among coins,
+// gathered in the lower left so that some can be solved and some not.
+std::string RandomSmallBoard(unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> cells(36, "b #");
+    const int tuzzles = 8 + static_cast<int>(random() % 3);
+    for (int placed = 0; placed < tuzzles;) {
+        const int cell = static_cast<int>(12 + random() % 24);
+        if (cell % 6 > 3 || cells[static_cast<std::size_t>(cell)] != "b #") continue;
+        cells[static_cast<std::size_t>(cell)] =
+            std::string("n") + (random() % 4 == 0 ? '3' : '4') + (random() % 2 == 0 ? 'r' : 'g');
+        ++placed;
+    }
+    std::string text;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 6; ++c) text += cells[static_cast<std::size_t>(r * 6 + c)] + ".";
+        text += "\n";
+    }
+    return text;
+}
+
+// The boards given up and the blocks of columns lose no line: searched with
+// both and without either, small boards end the same.  CI searches three
+// (two solvable); CONTENT_CHECK_SOUNDNESS=n searches boards 1 to n.
+TEST_F(PuzzlesTest, GivingUpBoardsAndSplittingColumnsLoseNoLine) {
+    Game().StartMode(kPuzzleGame, 1);
+    std::vector<unsigned> seeds = {2, 5, 8};
+    if (const char* count = std::getenv("CONTENT_CHECK_SOUNDNESS")) {
+        seeds.clear();
+        for (int seed = 1; seed <= std::atoi(count); ++seed) seeds.push_back(static_cast<unsigned>(seed));
+    }
+    content_check::SolveLimits everything;
+    everything.giveUpDeadBoards = false;
+    everything.splitColumns = false;
+    int solvable = 0;
+    for (const unsigned seed : seeds) {
+        const std::string board = RandomSmallBoard(seed);
+        const SolveResult quick = PuzzleSolver(Game(), 1).SolveFromBoard(board);
+        const SolveResult whole = PuzzleSolver(Game(), 1, everything).SolveFromBoard(board);
+        ASSERT_TRUE(quick.complete && whole.complete) << board;
+        EXPECT_EQ(quick.solved, whole.solved) << board;
+        EXPECT_EQ(quick.score, whole.score) << board;
+        EXPECT_EQ(quick.fewestMoves, whole.fewestMoves) << board;
+        EXPECT_LE(quick.boards, whole.boards) << board;
+        std::printf("board %u: %s %d in %d moves; %d boards searched, %d without giving up\n", seed,
+                    whole.solved ? "solved for" : "no solution", whole.score, whole.fewestMoves, quick.boards,
+                    whole.boards);
+        solvable += whole.solved ? 1 : 0;
+    }
+    std::printf("%zu small boards, %d of them solvable\n", seeds.size(), solvable);
 }
 
 TEST_F(PuzzlesTest, ASearchCutShortIsNotCompleteAndKeepsTheBestItFound) {
