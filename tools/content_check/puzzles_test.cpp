@@ -151,8 +151,9 @@ void AddBoards(const PuzzleSolver::Played& played, std::set<std::string>& boards
         for (const std::string& board : drag) boards.insert(NormalBoardText(board));
 }
 
-// A small board of red and green tuzzles of sizes 3 and 4 among coins,
-// gathered in the lower left so that some can be solved and some not.
+// A small board of red, green and a few rainbow tuzzles of sizes 2 to 4
+// among coins, gathered in the lower left so that some can be solved and
+// some not.
 std::string RandomSmallBoard(unsigned seed) {
     std::mt19937 random(seed);
     std::vector<std::string> cells(36, "b #");
@@ -160,8 +161,9 @@ std::string RandomSmallBoard(unsigned seed) {
     for (int placed = 0; placed < tuzzles;) {
         const int cell = static_cast<int>(12 + random() % 24);
         if (cell % 6 > 3 || cells[static_cast<std::size_t>(cell)] != "b #") continue;
-        cells[static_cast<std::size_t>(cell)] =
-            std::string("n") + (random() % 4 == 0 ? '3' : '4') + (random() % 2 == 0 ? 'r' : 'g');
+        const char* sizes = "23444";
+        const char* colours = "rgrgrgR";
+        cells[static_cast<std::size_t>(cell)] = std::string("n") + sizes[random() % 5] + colours[random() % 7];
         ++placed;
     }
     std::string text;
@@ -177,7 +179,7 @@ std::string RandomSmallBoard(unsigned seed) {
 // (two solvable); CONTENT_CHECK_SOUNDNESS=n searches boards 1 to n.
 TEST_F(PuzzlesTest, GivingUpBoardsAndSplittingColumnsLoseNoLine) {
     Game().StartMode(kPuzzleGame, 1);
-    std::vector<unsigned> seeds = {2, 5, 8};
+    std::vector<unsigned> seeds = {2, 7, 11};
     if (const char* count = std::getenv("CONTENT_CHECK_SOUNDNESS")) {
         seeds.clear();
         for (int seed = 1; seed <= std::atoi(count); ++seed) seeds.push_back(static_cast<unsigned>(seed));
