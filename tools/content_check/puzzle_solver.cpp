@@ -243,7 +243,7 @@ bool PuzzleSolver::ExactFromText() {
     return true;
 }
 
-bool PuzzleSolver::CannotBeSolved() {
+std::vector<BoardPiece> PuzzleSolver::Pieces() {
     std::vector<BoardPiece> board;
     for (int r = 0; r < kSide; ++r) {
         for (int c = 0; c < kSide; ++c) {
@@ -263,7 +263,11 @@ bool PuzzleSolver::CannotBeSolved() {
             board.push_back(piece);
         }
     }
-    return content_check::CannotBeSolved(board, Tuzzle::kRainbow, playing_.grid.tuzzle_merges);
+    return board;
+}
+
+bool PuzzleSolver::CannotBeSolved() {
+    return content_check::CannotBeSolved(Pieces(), Tuzzle::kRainbow, playing_.grid.tuzzle_merges);
 }
 
 bool PuzzleSolver::Solved() {
@@ -291,20 +295,17 @@ std::vector<unsigned> PuzzleSolver::ColumnBlocks() {
         bool mixes = false;
     };
     std::array<Column, kSide> columns{};
-    for (int c = 0; c < kSide; ++c) {
-        Column& column = columns[static_cast<std::size_t>(c)];
-        for (int r = 0; r < kSide; ++r) {
-            GameItem* item = playing_.grid.GetCell(c, r);
-            if (item == nullptr) return {kEveryColumn};
-            if (item->GetType() == PieceType::Coin) continue;
-            // Rockons, the miner and specials go their own ways.
-            Tuzzle* t = AsTuzzle(item);
-            if (t == nullptr || t->IsSpecial() || t->Colour() < 0 || t->Colour() > Tuzzle::kRainbow)
-                return {kEveryColumn};
-            column.coins = false;
-            column.colours |= 1u << t->Colour();
-            column.mixes = column.mixes || t->Colour() == Tuzzle::kRainbow || t->Size() <= 2;
-        }
+    const std::vector<BoardPiece> board = Pieces();
+    if (board.size() != static_cast<std::size_t>(kSide * kSide)) return {kEveryColumn};
+    for (const BoardPiece& piece : board) {
+        if (piece.kind == BoardPiece::kCoin) continue;
+        // Rockons, the miner and specials go their own ways.
+        if (piece.kind == BoardPiece::kOther || piece.colour < 0 || piece.colour > Tuzzle::kRainbow)
+            return {kEveryColumn};
+        Column& column = columns[static_cast<std::size_t>(piece.column)];
+        column.coins = false;
+        column.colours |= 1u << piece.colour;
+        column.mixes = column.mixes || piece.colour == Tuzzle::kRainbow || piece.size <= 2;
     }
     // Neighbouring columns play apart when one is all coins, or when no
     // tuzzle of one can merge with one of the other (the colours a column

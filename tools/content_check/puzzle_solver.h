@@ -27,6 +27,7 @@
 
 #include "game/pieces/cauldra_grid.h"
 #include "game/testing/game_harness.h"
+#include "tools/content_check/dead_boards.h"
 
 namespace content_check {
 
@@ -140,6 +141,8 @@ private:
     // The masks of the column blocks that play apart on the current board
     // (one mask of every column when they do not).
     std::vector<unsigned> ColumnBlocks();
+    // The board as the rules about whole boards see it.
+    std::vector<BoardPiece> Pieces();
     // The board can no longer be solved, whatever is played (dead_boards.h).
     bool CannotBeSolved();
     // Plays one drag; the outcome of it (false: the screen refused a step,
