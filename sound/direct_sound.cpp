@@ -16,6 +16,10 @@ CDirectSound::~CDirectSound() {
 
 std::uint8_t SilenceByte(const WAVEFORMATEX& format) { return format.wBitsPerSample == 8 ? 0x80 : 0x00; }
 
+std::uint32_t WholeFrameBytes(std::uint32_t bytes, const WAVEFORMATEX& format) {
+    return format.nBlockAlign == 0 ? bytes : bytes - bytes % format.nBlockAlign;
+}
+
 HRESULT RestoreVoice(IDirectSoundBuffer* voice, bool* restored) {
     if (restored != nullptr) *restored = false;
     std::uint32_t status = 0;
@@ -37,21 +41,24 @@ HRESULT FillVoice(IDirectSoundBuffer* voice, CDirectSound* sound, bool loop) {
     hr = voice->Lock(0, sound->BufferSize(), &area, &area_size, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     auto* bytes = static_cast<std::uint8_t*>(area);
-    const std::uint8_t silence = SilenceByte(*file.GetFormat());
+    const WAVEFORMATEX& format = *file.GetFormat();
+    const std::uint8_t silence = SilenceByte(format);
     std::uint32_t filled = 0;
     if (SUCCEEDED(hr = file.SeekToStart()) && SUCCEEDED(hr = file.Read(bytes, area_size, &filled))) {
         if (filled == 0) {
             std::memset(bytes, silence, area_size);
         } else {
             while (filled < area_size) {
-                if (!loop) {
-                    std::memset(bytes + filled, silence, area_size - filled);
-                    break;
-                }
                 std::uint32_t more = 0;
-                if (FAILED(hr = file.SeekToStart()) || FAILED(hr = file.Read(bytes + filled, area_size - filled, &more)))
-                    break;
-                if (more == 0) {  // nothing more to be had: silence
+                if (loop) {
+                    // The file has ended: a part frame at its end is left out,
+                    // so that the file read again starts on a whole frame.
+                    filled = WholeFrameBytes(filled, format);
+                    if (FAILED(hr = file.SeekToStart()) ||
+                        FAILED(hr = file.Read(bytes + filled, area_size - filled, &more)))
+                        break;
+                }
+                if (WholeFrameBytes(more, format) == 0) {  // nothing more to be had: silence
                     std::memset(bytes + filled, silence, area_size - filled);
                     break;
                 }
@@ -150,7 +157,9 @@ HRESULT CreateStaticSound(IDirectSound* device, std::unique_ptr<CSoundFile>& fil
     };
     DSBUFFERDESC desc;
     desc.dwSize = 36;
-    desc.dwBufferBytes = file->GetSize();
+    // The voices hold the file's whole frames; a part frame at the end of its
+    // data is not played.
+    desc.dwBufferBytes = WholeFrameBytes(file->GetSize(), *file->GetFormat());
     desc.lpwfxFormat = file->GetFormat();
     IDirectSoundBuffer* first = nullptr;
     HRESULT hr = E_FAIL;

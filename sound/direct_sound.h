@@ -58,6 +58,8 @@ HRESULT FillVoice(IDirectSoundBuffer* voice, CDirectSound* sound, bool loop);
 HRESULT RestoreVoice(IDirectSoundBuffer* voice, bool* restored);
 // Silence for a format: 0x80 for 8-bit samples, 0 otherwise.
 std::uint8_t SilenceByte(const WAVEFORMATEX& format);
+// bytes rounded down to whole frames (blocks) of the format.
+std::uint32_t WholeFrameBytes(std::uint32_t bytes, const WAVEFORMATEX& format);
 
 // A static sound of the whole file in `voices` voices, given to the handle.
 // Tries the controls in order (frequency, pan and volume; pan and volume;

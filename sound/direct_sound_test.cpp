@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/random.h"
 #include "sound/sound_device.h"
 #include "sound/sound_file_factory.h"
@@ -100,6 +103,55 @@ TEST_F(VoicesTest, FillingPadsWithTheFormatsSilence) {
                   loop ? std::string("\x10\x20\x30\x10\x20\x30\x10\x20") : std::string("\x10\x20\x30\x80\x80\x80\x80\x80"));
         voice->Unlock(p, n, nullptr, 0);
     }
+}
+
+// A wave file whose data ends in a part frame loads and plays its whole
+// frames; the part frame is left out.  Each frame of the data is full scale
+// on every channel, so every played frame sounds.
+TEST_F(VoicesTest, AWaveFileEndingInAPartFramePlaysItsWholeFrames) {
+    const struct {
+        std::uint16_t channels;
+        std::uint16_t bits;
+        std::uint32_t dataBytes;
+        std::uint32_t voiceBytes;
+    } cases[] = {
+        {1, 16, 1001, 1000}, {2, 16, 1001, 1000}, {2, 16, 1002, 1000}, {2, 16, 1003, 1000},
+        {2, 8, 1001, 1000},  {1, 8, 1001, 1001},  {2, 16, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " +
+                     std::to_string(c.dataBytes) + " bytes");
+        WavLayout layout;
+        layout.channels = c.channels;
+        layout.bits = c.bits;
+        // 16-bit samples of 0x2020, 8-bit samples of 0x20 (far below the 0x80 of silence).
+        const std::string data(c.dataBytes, '\x20');
+        handle_ = std::make_unique<SoundHandle>();
+        ASSERT_TRUE(handle_->Load(bench_.Write("part.wav", MakeWav(layout, data)).c_str(), false, 1));
+        CDirectSound& sound = *handle_->GetSound();
+        EXPECT_EQ(sound.BufferSize(), c.voiceBytes);
+        void* p = nullptr;
+        std::uint32_t n = 0;
+        ASSERT_EQ(sound.Voice(0)->Lock(0, sound.BufferSize(), &p, &n, nullptr, nullptr, 0), S_OK);
+        EXPECT_EQ(std::string(static_cast<char*>(p), n), data.substr(0, c.voiceBytes));
+        sound.Voice(0)->Unlock(p, n, nullptr, 0);
+
+        ASSERT_TRUE(handle_->Play(0, 0, false));
+        const std::uint32_t frames = c.voiceBytes / (c.channels * c.bits / 8);
+        const std::vector<std::int16_t> out = bench_.Mix(frames + 100);
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_GT(sound_testing::Peak(out, channel, 0, 8), 100) << "the first frames sound";
+            EXPECT_GT(sound_testing::Peak(out, channel, frames - 8, 8), 100) << "the last whole frames sound";
+            EXPECT_EQ(sound_testing::Peak(out, channel, frames + 8), 0) << "then silence";
+        }
+        EXPECT_FALSE(sound.IsPlaying());
+    }
+    // Less than one whole frame is no sound at all.
+    WavLayout stereo;
+    stereo.channels = 2;
+    SoundHandle tiny;
+    EXPECT_FALSE(tiny.Load(bench_.Write("tiny.wav", MakeWav(stereo, "abc")).c_str(), false, 1));
+    EXPECT_EQ(tiny.GetSound(), nullptr);
 }
 
 TEST_F(VoicesTest, CreationFailsWithoutADeviceOrAPlayableFile) {

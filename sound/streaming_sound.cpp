@@ -175,7 +175,8 @@ HRESULT CStreamingSound::RefillChunk(IDirectSoundBuffer* voice, bool* stopped) {
         return E_UNEXPECTED;
     }
     auto* bytes = static_cast<std::uint8_t*>(region);
-    const std::uint8_t silence = SilenceByte(*file_->GetFormat());
+    const WAVEFORMATEX& format = *file_->GetFormat();
+    const std::uint8_t silence = SilenceByte(format);
     if (ended_) {
         std::memset(bytes, silence, size);
     } else {
@@ -185,11 +186,16 @@ HRESULT CStreamingSound::RefillChunk(IDirectSoundBuffer* voice, bool* stopped) {
             return hr;
         }
         while (got < size) {
-            std::uint32_t more = 0;
-            if (looping_ && SUCCEEDED(file_->SeekToStart()) && SUCCEEDED(file_->Read(bytes + got, size - got, &more)) &&
-                more > 0) {
-                got += more;
-                continue;
+            if (looping_) {
+                // The file has ended: a part frame at its end is left out, so
+                // that the file read again starts on a whole frame.
+                got = WholeFrameBytes(got, format);
+                std::uint32_t more = 0;
+                if (SUCCEEDED(file_->SeekToStart()) && SUCCEEDED(file_->Read(bytes + got, size - got, &more)) &&
+                    WholeFrameBytes(more, format) > 0) {
+                    got += more;
+                    continue;
+                }
             }
             std::memset(bytes + got, silence, size - got);  // the end of the sound
             ended_ = true;

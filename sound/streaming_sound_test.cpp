@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "sound/sound_device.h"
 #include "sound/sound_file_factory.h"
@@ -196,6 +199,62 @@ TEST_F(StreamingSoundTest, DestroyingAPlayingStreamJoinsItsWorker) {
     ASSERT_TRUE(stream.WorkerRunning());
     handle_.SetSound(nullptr);  // stops, joins, then closes
     EXPECT_EQ(platform::AudioVoicesPlaying(), 0);
+}
+
+// PCM held in memory as given, which may end in a part frame (no file
+// kind the program streams gives one, but a loop must not be put out of
+// step by it).
+class PcmInMemory : public CMemoryFile {
+public:
+    PcmInMemory(const std::string& bytes, std::uint16_t channels, std::uint16_t bits) {
+        data_.assign(bytes.begin(), bytes.end());
+        has_data_ = true;
+        SetPcmFormat(channels, 44100, bits);
+    }
+};
+
+// A looping stream of a file that ends in a part frame starts every pass on
+// a whole frame: the left channel stays above zero and the right one below
+// (or above, for mono), which one byte out of step would turn round.
+TEST_F(StreamingSoundTest, ALoopEndingInAPartFrameStartsEachPassOnAWholeFrame) {
+    const std::string mono16 = sound_testing::Pcm16(std::vector<std::int16_t>(500, 1000));
+    std::string stereo16;
+    for (int i = 0; i < 250; ++i) stereo16 += sound_testing::Pcm16({1000, -1000});
+    std::string stereo8;
+    for (int i = 0; i < 500; ++i) stereo8 += "\xc0\x40";
+    const struct {
+        const char* what;
+        std::string pcm;
+        std::uint16_t channels;
+        std::uint16_t bits;
+    } cases[] = {
+        {"16-bit mono and one byte", mono16 + "\x01", 1, 16},
+        {"16-bit stereo and two bytes", stereo16 + "\x01\x02", 2, 16},
+        {"16-bit stereo and three bytes", stereo16 + "\x01\x02\x03", 2, 16},
+        {"8-bit stereo and one byte", stereo8 + "\x10", 2, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CSoundFile> file = std::make_unique<PcmInMemory>(c.pcm, c.channels, c.bits);
+        const std::uint32_t chunk = StreamChunkSize(*file->GetFormat());
+        ASSERT_EQ(CreateStreamingSound(&handle_, file, GetSoundDevice(), chunk), S_OK);
+        CStreamingSound& stream = *handle_.GetSound()->AsStream();
+        ASSERT_TRUE(handle_.Play(0, 0, true));
+        const bool rightBelow = c.channels == 2;
+        for (int i = 0; i < 20; ++i) {  // past the whole ring once
+            const std::vector<std::int16_t> out = bench_.MixChunk(stream);
+            int leftLow = INT_MAX, rightFar = INT_MIN;
+            for (std::size_t f = 0; f < out.size() / 2; ++f) {
+                leftLow = std::min<int>(leftLow, out[2 * f]);
+                rightFar = std::max<int>(rightFar, rightBelow ? out[2 * f + 1] : -out[2 * f + 1]);
+            }
+            ASSERT_GT(leftLow, 0) << "chunk " << i;
+            ASSERT_LT(rightFar, 0) << "chunk " << i;
+        }
+        ASSERT_TRUE(handle_.Stop());
+        handle_.SetSound(nullptr);
+        bench_.Mix(4410);  // the stopped stream's fade out, before the next
+    }
 }
 
 }  // namespace
