@@ -11,7 +11,9 @@
 // continues it: CONTINUE from the town, 200 updates, a move tried.  The
 // game must come to take input (a refused save starts a new game, which
 // must); one that does not, an overflow (the sanitized build stops) and a
-// slow input are findings.
+// slow input are findings.  An input too short to hold a version, or whose
+// version the game never wrote, is put as a save and a game started over
+// it: the save must be kept aside as it was and a new game must take input.
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,28 +63,54 @@ game_testing::GameHarness& LoadedGame() {
     return game;
 }
 
-void PlayForward(const std::uint8_t* data, std::size_t size, std::int32_t type) {
-    if (type != kArcadeGame && type != kKarmaGame && type != kSpeedyGame) return;
+// The bytes put as the player's save of the type, and the type started from
+// the town with the dialogs answered; the game's screen must come.
+void StartWithSave(const std::vector<std::uint8_t>& bytes, std::int32_t type, std::vector<int> answers) {
     game_testing::GameHarness& game = LoadedGame();
-    fuzz::SlowInputGuard slow("a save continued and played", 20.0);
     game.StartAtTitle();
     game_testing::HarnessApp& app = game.App();
     if (!app.HasPlayer()) app.CreatePlayer("FUZZ");
     app.SetProfileFlag(nullptr, "ShowSelfPlayingDemo");
-    std::vector<std::uint8_t> bytes(data, data + size);
-    Pieces::PutInt32(bytes.data(), Saves::SaveGameVersion(app.m_GameIni));
-    const std::string path = app.SavePath(type);
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::ofstream out(app.SavePath(type), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         fuzz::Check(static_cast<bool>(out), "the save is written");
     }
     app.SwitchToState(kVuzivedorState);
     app.m_Game.Reset();
-    // CONTINUE, then OK on any box that tells of a refusal.
-    game.AnswerDialogs({StartOrContinueDlg::kContinue, 1, 1, 1});
+    game.AnswerDialogs(std::move(answers));
     app.StartGame(type);
-    fuzz::Check(game.WaitForState(kPlayingState, 2000), "the continued game's screen comes");
+    fuzz::Check(game.WaitForState(kPlayingState, 2000), "the game's screen comes");
+}
+
+// A save whose version is missing or damaged is not offered: it is kept
+// aside as it is, the player is told (the box answered OK), and a new game
+// comes to take input.
+void StartWithDamagedVersion(const std::uint8_t* data, std::size_t size) {
+    game_testing::GameHarness& game = LoadedGame();
+    fuzz::SlowInputGuard slow("a save with a damaged version started over", 20.0);
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    StartWithSave(bytes, kKarmaGame, {1, 1});
+    const std::string path = game.App().SavePath(kKarmaGame);
+    fuzz::Check(!platform::PathExists(path), "the damaged save is not left in its place");
+    std::ifstream in(Saves::DamagedSavePath(path), std::ios::binary);
+    fuzz::Check(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == bytes,
+                "the damaged save is kept aside as it was");
+    fuzz::Check(game.StepUntil([&] { return game.InGame().CanAcceptInput(); }, 3000), "the new game takes input");
+    platform::RemoveFile(Saves::DamagedSavePath(path));
+    game.StartAtTitle();
+}
+
+void PlayForward(const std::uint8_t* data, std::size_t size, std::int32_t type) {
+    if (type != kArcadeGame && type != kKarmaGame && type != kSpeedyGame) return;
+    game_testing::GameHarness& game = LoadedGame();
+    fuzz::SlowInputGuard slow("a save continued and played", 20.0);
+    game_testing::HarnessApp& app = game.App();
+    std::vector<std::uint8_t> bytes(data, data + size);
+    Pieces::PutInt32(bytes.data(), Saves::SaveGameVersion(app.m_GameIni));
+    // CONTINUE, then OK on any box that tells of a refusal.
+    StartWithSave(bytes, type, {StartOrContinueDlg::kContinue, 1, 1, 1});
+    const std::string path = app.SavePath(type);
     Playing& playing = game.InGame();
     game.Step(200);
     // A move tried: a draggable piece one cell aside.
@@ -126,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t version = kVersion;
     if (size >= 4) version = static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
                                                        (static_cast<std::uint32_t>(data[3]) << 24));
+#ifdef KR_SAVES_PLAY_FORWARD
+    // The game itself reads the version first: one it never wrote is damage.
+    if (size < 4 || version < 1 || version > kVersion) StartWithDamagedVersion(data, size);
+#endif
     if (!Saves::ReadGameState(SaveStream(file, true), version, -1, part)) return 0;
     const std::int32_t objects = file->Tell();
     const std::vector<std::uint8_t> again = Write(part);

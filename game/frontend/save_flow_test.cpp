@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/tuzzles.h"
@@ -143,23 +144,76 @@ TEST_F(SaveFlowTest, AContinuedGameHasItsSessionBackAndKeepsItsSave) {
     }
 }
 
+// A save written before the game's save version was raised.
 TEST_F(SaveFlowTest, ASaveOfAnotherVersionIsNotOfferedAndIsDeleted) {
     PlayAWhile(kKarmaGame);
     ASSERT_TRUE(App().SaveGame());
     const std::string path = App().SavePath(kKarmaGame);
-    std::vector<std::uint8_t> bytes = Contents(path);
-    Pieces::PutInt32(bytes.data(), Saves::SaveGameVersion(App().m_GameIni) + 1);
-    Put(path, bytes);
+    const std::int32_t written = Saves::SaveGameVersion(App().m_GameIni);
+    ASSERT_EQ(Pieces::GetInt32(Contents(path).data()), written);
+    const KrInifile::SectionHandle top = KrInifile::GetGlobalSection(App().m_GameIni);
+    ASSERT_TRUE(top.SetInt("SaveGameVersion", written + 1));
+    struct RestoreVersion {
+        const KrInifile::SectionHandle& top;
+        std::int32_t version;
+        ~RestoreVersion() { top.SetInt("SaveGameVersion", version); }
+    } restore{top, written};
 
     FileHandle probe;
     EXPECT_FALSE(App().SaveExists(probe, kKarmaGame));
     probe = FileHandle();
+    std::vector<std::string> told;
+    DialogScript script(App());
+    RecordToldTexts(script, told);
     const int answered = Game().DialogsAnswered();
     StartFromTown(kKarmaGame, {});
     EXPECT_EQ(Game().DialogsAnswered(), answered) << "no question was asked";
+    EXPECT_TRUE(told.empty()) << "nothing is told";
     EXPECT_FALSE(platform::PathExists(path));
+    EXPECT_FALSE(platform::PathExists(Saves::DamagedSavePath(path)));
     EXPECT_EQ(App().m_Game.score, 0);
     EXPECT_EQ(App().m_Game.level, 1);
+}
+
+// A save whose first bytes are damaged (too short to hold a version, or a
+// version no build of the game wrote) is not offered either, but it is not
+// lost: it is kept aside, the player is told, and a new game starts.
+TEST_F(SaveFlowTest, ASaveWithADamagedVersionIsKeptAsideAndThePlayerIsTold) {
+    const std::int32_t version = Saves::SaveGameVersion(App().m_GameIni);
+    struct Case {
+        const char* what;
+        int cutTo;             // bytes left; -1: the whole file
+        std::int32_t written;  // the version word written, when the whole file stays
+    };
+    const Case cases[] = {
+        {"empty", 0, 0},
+        {"cut to 1 byte", 1, 0},
+        {"cut to 3 bytes", 3, 0},
+        {"version 0", -1, 0},
+        {"a negative version", -1, -version},
+        {"a version above the game's", -1, version + 1},
+        {"the version word overwritten", -1, 0x41414141},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> damaged = SaveDamaged(kKarmaGame, [&](std::vector<std::uint8_t>& bytes) {
+            if (c.cutTo >= 0) {
+                bytes.resize(static_cast<std::size_t>(c.cutTo));
+            } else {
+                Pieces::PutInt32(bytes.data(), c.written);
+            }
+        });
+        std::vector<std::string> told;
+        DialogScript script(App());
+        RecordToldTexts(script, told);
+        const int answered = Game().DialogsAnswered();
+        StartFromTown(kKarmaGame, {});
+        EXPECT_EQ(Game().DialogsAnswered(), answered) << "no question was asked";
+        EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
+        EXPECT_TRUE(platform::PathExists(Saves::DamagedSavePath(App().SavePath(kKarmaGame))));
+        ExpectRefusedAndANewGame(kKarmaGame, damaged);
+        Game().StartAtTitle();
+    }
 }
 
 TEST_F(SaveFlowTest, NewGameDeletesTheSave) {

@@ -415,8 +415,14 @@ void Tuzzles::StartGame(int type) {
         RemoveOngoingScores(GetPlayerName(), type);
         m_ScreenFader.FadeOut();
     } else if (save) {
-        // A save of another version: never offered, and gone.
-        Saves::CloseAndDeleteFile(save);
+        // Never offered: a save of an earlier version is gone; one whose
+        // version is damaged or missing is kept aside and the player told.
+        if (Saves::ReadSaveHeader(save, Saves::SaveGameVersion(m_GameIni)) == Saves::SaveHeader::kEarlierVersion) {
+            Saves::CloseAndDeleteFile(save);
+        } else {
+            RefuseSave(save, "its version is damaged or missing");
+            TellRefusedSave();
+        }
     }
     save = nullptr;
     if (m_PendingSave && ContinueSavedGame(type)) return;

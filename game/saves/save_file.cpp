@@ -11,15 +11,21 @@ std::int32_t SaveGameVersion(const KrInifile& gameIni) {
     return KrInifile::GetGlobalSection(gameIni).GetInt("SaveGameVersion", 0);
 }
 
-bool CheckSaveVersion(const FileHandle& file, std::int32_t version) {
-    if (!KrFileLockedIsOpen(file)) return false;
+SaveHeader ReadSaveHeader(const FileHandle& file, std::int32_t version) {
+    if (!KrFileLockedIsOpen(file)) return SaveHeader::kDamaged;
     CSectionGuard lock(FileLock());
     const std::int32_t at = KrFileLockedTell(file);
-    if (at < 0 || !KrFileLockedSeek(file, 0, kSeekFromStart)) return false;
+    if (at < 0 || !KrFileLockedSeek(file, 0, kSeekFromStart)) return SaveHeader::kDamaged;
     std::int32_t saved = 0;
     const bool read = Kr::SerializeValue(saved, SaveStream(file, true));
     const bool back = KrFileLockedSeek(file, at, kSeekFromStart);
-    return read && back && saved == version;
+    if (!read || !back) return SaveHeader::kDamaged;
+    if (saved == version) return SaveHeader::kCurrent;
+    return saved >= 1 && saved < version ? SaveHeader::kEarlierVersion : SaveHeader::kDamaged;
+}
+
+bool CheckSaveVersion(const FileHandle& file, std::int32_t version) {
+    return ReadSaveHeader(file, version) == SaveHeader::kCurrent;
 }
 
 bool CloseAndDeleteFile(FileHandle& file) {

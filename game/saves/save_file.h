@@ -21,8 +21,21 @@ namespace Saves {
 // "SaveGameVersion" of the configuration's top section (0 when missing).
 std::int32_t SaveGameVersion(const KrInifile& gameIni);
 
-// True when the open file's first int32 equals version.  The file's
-// position is left where it was.
+// What the first int32 of a save, its version, says of it, read against
+// the version this build writes.
+enum class SaveHeader {
+    kCurrent,  // this build's version: the save can be read
+    // A version an earlier build wrote (from 1 up to this build's, which is
+    // raised whenever the saved records change): it cannot be read here.
+    kEarlierVersion,
+    // Too short to hold a version, unreadable, or a version no build wrote
+    // (below 1, or above this build's): the file is damaged.
+    kDamaged,
+};
+// Reads the open file's version; the file's position is left where it was.
+SaveHeader ReadSaveHeader(const FileHandle& file, std::int32_t version);
+// True when the open file's first int32 equals version (ReadSaveHeader
+// says kCurrent).  The file's position is left where it was.
 bool CheckSaveVersion(const FileHandle& file, std::int32_t version);
 
 // Releases the handle (set to null; the file closes with its last
