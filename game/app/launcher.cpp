@@ -37,13 +37,17 @@ std::string CStartDlg::Caption() const {
     return std::string(app_.GetTitle().c_str()) + " (Version: " + ReadFileVersion().c_str() + ")";
 }
 
-std::string CStartDlg::PlayerLine() const {
+std::string CStartDlg::PlayerLine() {
     std::string file;
     app_.ReadString("CurrentPlayerFile", file, "Default Player.plr");
     const std::string path = std::string(app_.GetDataDir().c_str()) + file;
-    const KrInifile players = KrInifile::OpenString(path);
+    const KrInifile players = KrInifile::OpenEx(path.c_str(), false, true);
     std::string name = KrInifile::GetString(players, "Params", "Name").c_str();
-    if (name.empty()) name = "Default Player";
+    if (name.empty()) {
+        name = kDefaultPlayerName;
+        // A file that cannot be written still shows the name.
+        KrInifile::SetString(players, "Params", "Name", name.c_str());
+    }
     return "Current Player: " + name;
 }
 

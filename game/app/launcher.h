@@ -33,9 +33,12 @@ public:
 
     // title + " (Version: " + file version + ")".
     std::string Caption() const;
-    // "Current Player: " + the launcher player file's [Params] "Name"
-    // ("Default Player" when it has none).
-    std::string PlayerLine() const;
+    // "Current Player: " + the launcher player file's [Params] "Name".  The
+    // file is named by the application key's "CurrentPlayerFile" ("Default
+    // Player.plr" when absent) in the data folder; when it holds no name,
+    // "Default Player" is written into it as the name.
+    std::string PlayerLine();
+    static constexpr const char* kDefaultPlayerName = "Default Player";
     // "AutoEnable3D" of the application key (1, and stored, when absent).
     std::int32_t AutoEnable3D() const { return autoEnable3D_; }
 

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/widgets/dx_dialog.h"
+#include "foundation/ini/ini_file.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
 #include "framework/app/testing/fake_app_display.h"
+#include "game/app/launcher.h"
 #include "game/frontend/timed_modal_state.h"
 #include "game/playing/playing.h"
 #include "game/testing/game_harness.h"
@@ -323,6 +328,52 @@ TEST_F(TuzzlesTitleTest, TheCursorFollowsTheMouse) {
     Game().MouseMove(123, 234);
     EXPECT_EQ(App().m_Cursor.GetX(), 123);
     EXPECT_EQ(App().m_Cursor.GetY(), 234);
+}
+
+// The game's start dialog is never shown, but its player line is as a
+// launcher shows it: the player of the launcher's player file, and a file
+// without a name is given "Default Player" as its name (the rest of the file
+// stays).
+TEST_F(TuzzlesTitleTest, TheStartDialogsPlayerLineWritesDefaultPlayerIntoAFileWithoutAName) {
+    struct Case {
+        const char* what;
+        const char* registryFile;  // "CurrentPlayerFile", or null for none
+        const char* contents;      // the file before, or null for no file
+        const char* name;          // its name in the line and in the file after
+        const char* keptSection;   // a key the file keeps, or null
+        const char* keptKey;
+        const char* keptValue;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, nullptr, "Default Player", nullptr, nullptr, nullptr},
+        {"an empty name", nullptr, "[Params]\nName=\nLevel=7\n", "Default Player", "Params", "Level", "7"},
+        {"no Params section", nullptr, "[Other]\nKey=1\n", "Default Player", "Other", "Key", "1"},
+        {"a name", nullptr, "[Params]\nName=Zed\n", "Zed", nullptr, nullptr, nullptr},
+        {"the file the registry names", "other.plr", nullptr, "Default Player", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = c.registryFile != nullptr ? c.registryFile : "Default Player.plr";
+        const std::string path = std::string(App().GetDataDir().c_str()) + file;
+        std::remove(path.c_str());
+        if (c.registryFile != nullptr) {
+            ASSERT_TRUE(App().WriteString("CurrentPlayerFile", c.registryFile));
+        }
+        if (c.contents != nullptr) std::ofstream(path) << c.contents;
+
+        const std::unique_ptr<KrLauncherDialog> start(App().CreateStartDialog());
+        EXPECT_EQ(static_cast<CStartDlg&>(*start).PlayerLine(), std::string("Current Player: ") + c.name);
+
+        const KrInifile after = KrInifile::OpenEx(path.c_str(), false, false);
+        EXPECT_EQ(std::string(after.GetString("Params", "Name").c_str()), c.name);
+        if (c.keptKey != nullptr) {
+            EXPECT_EQ(std::string(after.GetString(c.keptSection, c.keptKey).c_str()), c.keptValue);
+        }
+        if (c.registryFile != nullptr) {
+            EXPECT_TRUE(App().DeleteValue("CurrentPlayerFile"));
+        }
+        std::remove(path.c_str());
+    }
 }
 
 TEST_F(TuzzlesTitleTest, ModalDialogsAreAnsweredInTheirOwnLoop) {
