@@ -25,8 +25,9 @@ std::int32_t SaveGameVersion(const KrInifile& gameIni);
 // the version this build writes.
 enum class SaveHeader {
     kCurrent,  // this build's version: the save can be read
-    // A version an earlier build wrote (from 1 up to this build's, which is
-    // raised whenever the saved records change): it cannot be read here.
+    // A version an earlier build wrote (1 or more and below this build's,
+    // which is raised whenever the saved records change): it cannot be read
+    // here.
     kEarlierVersion,
     // Too short to hold a version, unreadable, or a version no build wrote
     // (below 1, or above this build's): the file is damaged.
