@@ -130,8 +130,10 @@ void SlidingSpecialTuzzle::HopStep() {
     const KrPoint own = grid.CellToPixel(GridCell{column, row});
     SetPos(own.x, own.y);
     grid.MoveItem(*this, std::nullopt, targetColumn, targetRow);
-    Trigger(Specials::LiveTuzzleAt(targetColumn, targetRow));
+    GoOffAfterHop();
 }
+
+void SlidingSpecialTuzzle::GoOffAfterHop() { Trigger(Specials::LiveTuzzleAt(targetColumn, targetRow)); }
 
 KrPoint SlidingSpecialTuzzle::PictureCentre() const {
     if (hopTimer > 0) {
@@ -328,11 +330,16 @@ bool ExplodingTuzzle::Serialize(SaveStream stream) {
 ColorblastTuzzle::ColorblastTuzzle() { bolt_.SetLayer(KrOverlay::kBackLayer); }
 
 void ColorblastTuzzle::Trigger(Tuzzle* partner) {
-    if (partner == nullptr) return;
+    if (partner != nullptr) Charge(partner->Colour());
+}
+
+void ColorblastTuzzle::Charge(int colour) {
     state = kCharging;
     timer = kChargeTicks;
-    blastColour = partner->Colour();
+    blastColour = colour;
 }
+
+void ColorblastTuzzle::GoOffAfterHop() { Charge(colour); }
 
 KrPoint ColorblastTuzzle::CellCentre(int c, int r) const {
     const CauldraGrid& grid = Pieces::CurrentGrid();

@@ -5,8 +5,10 @@
 // SpecialTuzzle adds Trigger(partner).  A sliding special (the exploding and
 // the colour-blast tuzzle) can be dragged and merges only with a tuzzle; the
 // screen either hands it the tuzzle it was merged onto (TakeOver: the
-// special hops into that cell on its next update and triggers there) or
-// triggers it with the tuzzle merged into it.
+// special hops into that cell on its next update and triggers there, the
+// colour blast on the colour of the tuzzle it took over) or triggers it with
+// the tuzzle merged into it.  Either way round a colour blast fires on the
+// colour of the tuzzle it met.
 //
 // ExplodingTuzzle blows up: debris, particles, a shove of everything within
 // three cells and a screen shake, then over 30 updates it hits its eight
@@ -122,8 +124,12 @@ public:
     std::int32_t targetRow = 0;
 
 protected:
-    // Counts the hop down; at 0 moves into the target cell and triggers.
+    // Counts the hop down; at 0 moves into the target cell and goes off
+    // there (GoOffAfterHop).
     void HopStep();
+    // After the hop: triggers with the live tuzzle the target cell holds (none,
+    // as the special holds it now).
+    virtual void GoOffAfterHop();
     // Where the picture is centred: on the hop position plus half a cell
     // while hopping, else on the drawn centre.
     KrPoint PictureCentre() const;
@@ -172,6 +178,8 @@ public:
     ColorblastTuzzle();
 
     void Trigger(Tuzzle* partner) override;
+    // Starts the charge that blasts the given colour.
+    void Charge(int colour);
     void Update() override;
     void Draw(Pyxa::Graphics& g) override;
     bool Serialize(SaveStream stream) override;
@@ -193,6 +201,11 @@ public:
     std::int32_t targetC = 0, targetR = 0;
     std::int32_t originC = 0, originR = 0;
     std::int32_t state = kIdle;
+
+protected:
+    // Charges on the colour of the tuzzle it took over, as it would with
+    // that tuzzle merged into it.
+    void GoOffAfterHop() override;
 
 private:
     void Finish();

@@ -155,7 +155,7 @@ TEST_F(ExplodingTest, TheBlastFlashGrowsWithTheSquareRootOfItsTime) {
     Pieces::SetBank(nullptr);
 }
 
-TEST_F(ExplodingTest, AColourBlastThatTakesOverATuzzleFindsItsCellItsOwnAndStaysIdle) {
+TEST_F(ExplodingTest, AColourBlastThatTakesOverATuzzleHopsIntoItsCellAndChargesOnItsColour) {
     ColorblastTuzzle& special = Place<ColorblastTuzzle>(2, 2);
     Tuzzle& tuzzle = PlaceTuzzle(2, 3, kOrange);
     special.TakeOver(tuzzle);
@@ -163,8 +163,10 @@ TEST_F(ExplodingTest, AColourBlastThatTakesOverATuzzleFindsItsCellItsOwnAndStays
     special.Update();
     EXPECT_EQ(special.row, 3);
     EXPECT_EQ(special.colour, kOrange);
-    EXPECT_EQ(special.state, ColorblastTuzzle::kIdle);
-    EXPECT_FALSE(special.IsBusy());
+    EXPECT_EQ(special.state, ColorblastTuzzle::kCharging);
+    EXPECT_EQ(special.blastColour, kOrange);
+    EXPECT_EQ(special.timer, ColorblastTuzzle::kChargeTicks - 1) << "the charge began in the update of the hop";
+    EXPECT_TRUE(special.IsBusy());
 }
 
 class ColorblastTest : public SpecialsTest {

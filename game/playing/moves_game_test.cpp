@@ -191,6 +191,75 @@ INSTANTIATE_TEST_SUITE_P(Movers, GlorpMassMoves,
                          ::testing::Values(GlorpMassCase{'0', true}, GlorpMassCase{'X', false},
                                            GlorpMassCase{'C', false}));
 
+// A colour blast and a tuzzle next to it: whichever of the two is dragged
+// onto the other, the blast fires on the tuzzle's colour and zaps every
+// tuzzle of that colour, here the two reds, before it goes.
+class ColourBlastMoves : public MovesGameTest, public ::testing::WithParamInterface<bool> {
+protected:
+    const std::vector<std::string> board{quiet1, quiet2, "1C3406", "410523", quiet1, quiet2};
+    const GridCell blast{1, 2};
+    const GridCell red{2, 3};
+
+    int LiveReds() {
+        int n = 0;
+        for (int row = 0; row < CauldraGrid::kRows; ++row)
+            for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+                const Tuzzle* t = TuzzleAt(column, row);
+                n += t != nullptr && t->IsLive() && t->Colour() == 0 ? 1 : 0;
+            }
+        return n;
+    }
+    bool BlastOnTheBoard() {
+        for (int row = 0; row < CauldraGrid::kRows; ++row)
+            for (int column = 0; column < CauldraGrid::kColumns; ++column)
+                if (GameItem* item = playing_->grid.GetCell(column, row);
+                    item != nullptr && item->IsLive() && item->GetType() == PieceType::ColorblastTuzzle)
+                    return true;
+        return false;
+    }
+    // Drags one onto the other; true when the blast went off and cleared the
+    // reds, false when it was still on the board after 500 updates.
+    bool DragAndWatch() {
+        const bool blastMoves = GetParam();
+        DragCells(blastMoves ? blast : red, blastMoves ? red : blast);
+        int fewestReds = LiveReds();
+        for (int updates = 0; updates < 500 && BlastOnTheBoard(); ++updates) {
+            Game().Step(1);
+            fewestReds = std::min(fewestReds, LiveReds());
+        }
+        EXPECT_EQ(fewestReds, 0) << "every red tuzzle was zapped";
+        return !BlastOnTheBoard();
+    }
+};
+
+TEST_P(ColourBlastMoves, TheBlastFiresOnTheColourOfTheTuzzleItMeets) {
+    LayOut(board);
+    ASSERT_EQ(LiveReds(), 2);
+    EXPECT_TRUE(DragAndWatch()) << "the blast went off and is gone";
+    EXPECT_FALSE(playing_->moveUnderWay);
+    EXPECT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 1000)) << "the board settles";
+}
+
+TEST_P(ColourBlastMoves, InPuzzleModeTheUndoButtonBringsTheBoardBack) {
+    playing_ = &Game().StartMode(1, 1);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing_->playSubstate == Playing::kPlaying; }, 3000));
+    LayOut(board);
+    playing_->m_UndoHistory.clear();
+    const std::string before = Board();
+    EXPECT_TRUE(DragAndWatch());
+    ASSERT_TRUE(Game().StepUntil([&] { return playing_->CanAcceptInput(); }, 1000));
+    EXPECT_EQ(LiveReds(), 0);
+    ASSERT_EQ(playing_->m_UndoHistory.size(), 1u);
+    playing_->OnButtonReleased(&playing_->m_UndoButton);
+    Game().Step(2);
+    EXPECT_EQ(Board(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherWayRound, ColourBlastMoves, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "BlastOntoTuzzle" : "TuzzleOntoBlast");
+                         });
+
 TEST_F(MovesGameTest, APressOnAnEmptyCellStartsNoMove) {
     LayOut({quiet1, quiet2, quiet1, quiet2, quiet1, ".00412"});
     const std::int32_t score = TheApp().m_Game.score;

@@ -107,16 +107,6 @@ std::string NormalBoardText(const std::string& text) {
     return out;
 }
 
-std::uint64_t BoardKey(const std::string& normalBoard) {
-    // 64-bit FNV-1a.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : normalBoard) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // ---- The search's records.
 
 struct PuzzleSolver::Outcome {
@@ -151,8 +141,6 @@ struct PuzzleSolver::Node {
         SolverMove move;
         int gain = 0;
         Node* child = nullptr;
-        // The boards in the middle of the drag, as BoardKey keeps them.
-        std::vector<std::uint64_t> midBoards;
     };
     std::vector<Edge> edges;
     int bestEdge = -1;
@@ -707,9 +695,7 @@ int PuzzleSolver::Explore(Node& node, int depth) {
             child.scoreAt = node.scoreAt + out.gain;
         }
         const int toGo = Explore(child, depth + 1);
-        std::vector<std::uint64_t> midBoards;
-        for (const std::string& mid : out.midBoards) midBoards.push_back(BoardKey(NormalBoardText(mid)));
-        node.edges.push_back(Node::Edge{move, out.gain, &child, std::move(midBoards)});
+        node.edges.push_back(Node::Edge{move, out.gain, &child});
         if (toGo == kNoSolution) continue;
         const int score = out.gain + toGo;
         const int moves = child.bestMoves + 1;
@@ -731,49 +717,11 @@ void PuzzleSolver::CollectLine(Node& root, SolveResult& result) {
     result.fewestMoves = result.solved ? root.fewestToGo : 0;
     result.boards = static_cast<int>(nodes_.size());
     if (result.solved) AppendBestLine(root, result.line);
-    // Every board on some solving line.
-    for (auto& [signature, node] : nodes_) {
-        if (node->bestToGo == kNoSolution) continue;
-        result.solvingBoards.insert(BoardKey(NormalBoardText(node->text)));
-        for (const Node::Edge& e : node->edges) {
-            if (e.child == nullptr || e.child->bestToGo == kNoSolution) continue;
-            result.solvingBoards.insert(e.midBoards.begin(), e.midBoards.end());
-        }
-    }
-}
-
-std::vector<SolverMove> PuzzleSolver::WayTo(const Node& node) {
-    std::vector<SolverMove> way;
-    for (const Node* n = &node; n->parent != nullptr; n = n->parent) way.push_back(n->via);
-    std::reverse(way.begin(), way.end());
-    return way;
 }
 
 void PuzzleSolver::AppendBestLine(const Node& node, std::vector<SolverMove>& line) {
     for (const Node* n = &node; n->bestEdge >= 0; n = n->edges[static_cast<std::size_t>(n->bestEdge)].child)
         line.push_back(n->edges[static_cast<std::size_t>(n->bestEdge)].move);
-}
-
-std::vector<SolverMove> PuzzleSolver::LineThrough(const std::string& normalBoard) const {
-    for (const auto& [signature, node] : nodes_) {
-        if (node->bestToGo == kNoSolution) continue;
-        if (NormalBoardText(node->text) == normalBoard) {
-            std::vector<SolverMove> line = WayTo(*node);
-            AppendBestLine(*node, line);
-            return line;
-        }
-        for (const Node::Edge& e : node->edges) {
-            if (e.child == nullptr || e.child->bestToGo == kNoSolution) continue;
-            for (const std::uint64_t mid : e.midBoards) {
-                if (mid != BoardKey(normalBoard)) continue;
-                std::vector<SolverMove> line = WayTo(*node);
-                line.push_back(e.move);
-                AppendBestLine(*e.child, line);
-                return line;
-            }
-        }
-    }
-    return {};
 }
 
 SolveResult PuzzleSolver::Search(const std::string* board) {

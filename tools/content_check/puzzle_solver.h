@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -73,9 +72,6 @@ struct SolveResult {
     int restores = 0;
     int replays = 0;
     long long milliseconds = 0;
-    // Every board on a line that solves the puzzle, the boards in the middle
-    // of a drag included, as BoardKey keeps them.
-    std::set<std::uint64_t> solvingBoards;
 };
 
 class PuzzleSolver {
@@ -115,12 +111,6 @@ public:
         std::vector<std::vector<std::string>> midBoards;
     };
     Played PlayLine(const std::vector<SolverMove>& line);
-
-    // After a search: a line from the start that passes through the board
-    // (a settled board or one in the middle of a drag, as NormalBoardText
-    // writes it) and then solves the puzzle the best way; empty when the
-    // search found none.
-    std::vector<SolverMove> LineThrough(const std::string& normalBoard) const;
 
 private:
     struct Node;
@@ -169,8 +159,6 @@ private:
     int Explore(Node& node, int depth);
     Node& NodeFor(const std::string& signature);
     void CollectLine(Node& root, SolveResult& result);
-    // The moves from the first board to the node, then its best line on.
-    static std::vector<SolverMove> WayTo(const Node& node);
     static void AppendBestLine(const Node& node, std::vector<SolverMove>& line);
 
     game_testing::GameHarness& game_;
@@ -200,9 +188,5 @@ private:
 // The text of a board cell by cell, for comparing boards written by hand
 // with boards the game wrote (blanks around cells ignored).
 std::string NormalBoardText(const std::string& text);
-// A board as NormalBoardText writes it, kept in 64 bits: the search meets
-// hundreds of thousands of them.  A line found through a key is played
-// again, so a clash of keys cannot pass unseen.
-std::uint64_t BoardKey(const std::string& normalBoard);
 
 }  // namespace content_check

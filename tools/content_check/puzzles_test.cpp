@@ -2,18 +2,22 @@
 // fresh start (the in-game screen entered anew with the puzzle as the
 // player's last one).
 //
+// A player who follows the hints earns every star: each puzzle's best known
+// line (the first of known_solutions.txt) is played again, must earn
+// MAX_SCORE exactly, and must show every hint board of the puzzle in the
+// order of the hints (hint 1 first).
+//
 // The proof (CONTENT_CHECK_SEARCH=1, run by scripts/content-proof in the
 // optimised build): the whole move tree of every puzzle is searched, each
-// board once; the puzzle must be solvable, its MAX_SCORE must be the best
-// score any line earns, and every hint board must lie on a line that
-// solves the puzzle.  The lines found are written to the solutions file
-// (solutions.h), to copy to known_solutions.txt: for each puzzle its best
-// line first, then for each hint not on it a solving line through the hint.
+// board once; the puzzle must be solvable and its MAX_SCORE must be the best
+// score any line earns.  The lines are written to the solutions file
+// (solutions.h), to copy to known_solutions.txt: for each puzzle the known
+// best line, which the hints follow, while it earns the best score, else
+// the best line the search found (its hints are then to be authored again,
+// CONTENT_CHECK_AUTHOR).
 //
-// The check in CI: every known line is played again (the best one must
-// earn MAX_SCORE exactly, the others must solve) and every hint board must
-// show on one of them; the puzzles whose tree is small are searched whole
-// as well (kSearchedInCi).
+// In CI the puzzles whose tree is small are searched whole as well
+// (kSearchedInCi); any further known line of a puzzle must solve it.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +27,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -144,11 +147,33 @@ content_check::SolveLimits SearchLimits() {
     return limits;
 }
 
-// Every board a played line shows, settled or in the middle of a drag.
-void AddBoards(const PuzzleSolver::Played& played, std::set<std::string>& boards) {
-    for (const std::string& board : played.boards) boards.insert(NormalBoardText(board));
-    for (const std::vector<std::string>& drag : played.midBoards)
-        for (const std::string& board : drag) boards.insert(NormalBoardText(board));
+// Every board a played line shows, settled or in the middle of a drag, in
+// the order it shows them.
+std::vector<std::string> BoardsInOrder(const PuzzleSolver::Played& played) {
+    std::vector<std::string> boards;
+    for (std::size_t m = 0; m < played.boards.size(); ++m) {
+        if (m < played.midBoards.size())
+            for (const std::string& board : played.midBoards[m]) boards.push_back(NormalBoardText(board));
+        boards.push_back(NormalBoardText(played.boards[m]));
+    }
+    return boards;
+}
+
+// The hints (name, board) that the line does not show in their order: each
+// must show after the one before it.
+std::vector<std::string> HintsOffTheLine(const std::vector<std::pair<std::string, std::string>>& hints,
+                                         const std::vector<std::string>& shown) {
+    std::vector<std::string> off;
+    auto from = shown.begin();
+    for (const auto& [hint, board] : hints) {
+        const auto at = std::find(from, shown.end(), board);
+        if (at == shown.end()) {
+            off.push_back(hint);
+            continue;
+        }
+        from = at + 1;
+    }
+    return off;
 }
 
 // A small board of red, green and a few rainbow tuzzles of sizes 2 to 4
@@ -172,6 +197,38 @@ std::string RandomSmallBoard(unsigned seed) {
         text += "\n";
     }
     return text;
+}
+
+TEST(HintsOnTheBestLine, EachHintShowsOnTheLineAfterTheOneBeforeIt) {
+    // A board of coins with a red tuzzle in cell k (row by row).
+    const auto board = [](int k) {
+        std::string text;
+        for (int cell = 0; cell < 36; ++cell) text += std::string(cell == k ? "n0r" : "b #") + (cell % 6 == 5 ? ".\n" : ".");
+        return text;
+    };
+    PuzzleSolver::Played played;
+    played.midBoards = {{board(1)}, {}, {board(4), board(5)}};
+    played.boards = {board(2), board(3), board(6)};
+    std::vector<std::string> order;
+    for (const int k : {1, 2, 3, 4, 5, 6}) order.push_back(NormalBoardText(board(k)));
+    ASSERT_EQ(BoardsInOrder(played), order);
+
+    const auto hints = [&](std::vector<int> ks) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const int k : ks) out.emplace_back("h" + std::to_string(out.size() + 1), NormalBoardText(board(k)));
+        return out;
+    };
+    const struct Case {
+        std::vector<int> hints;
+        std::vector<std::string> off;
+    } cases[] = {
+        {{1, 3, 6}, {}},
+        {{2, 5}, {}},
+        {{3, 2}, {"h2"}},     // shown, but before hint 1
+        {{7, 2}, {"h1"}},     // on no board of the line
+        {{3, 3}, {"h2"}},     // one board cannot be two steps
+    };
+    for (const Case& c : cases) EXPECT_EQ(HintsOffTheLine(hints(c.hints), order), c.off) << c.hints.front();
 }
 
 // The boards given up and the blocks of columns lose no line: searched with
@@ -247,7 +304,7 @@ TEST_F(PuzzlesTest, MovesTheScreenRefusesAreNotPlayed) {
     }
 }
 
-TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASolution) {
+TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndItsHintsFollowItsBestLine) {
     Playing& playing = Game().StartMode(kPuzzleGame, 1);
     const int count = playing.CountPuzzles();
     ASSERT_GE(count, 1);
@@ -274,41 +331,31 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
         const std::vector<std::pair<std::string, std::string>> hints = HintBoards(files, n);
         const std::vector<const content_check::PuzzleSolution*> lines = KnownLines(known, n);
 
-        // The known lines: the best first, then the lines through the hints.
-        std::set<std::string> onKnownLines;
-        // Each known line that solves, with the boards it shows.
-        std::vector<std::pair<const content_check::PuzzleSolution*, std::set<std::string>>> knownShown;
+        // The known lines: the best first, which the hints follow; any other must solve.
         bool knownBest = false;
         for (const content_check::PuzzleSolution* line : lines) {
             const PuzzleSolver::Played played = solver.PlayLine(line->line);
-            const bool best = line == lines.front();
             EXPECT_TRUE(played.solved) << "puzzle " << n << ": a line in known_solutions.txt no longer solves it";
-            if (best) {
-                knownBest = played.solved && played.score == maxScore;
-                EXPECT_EQ(played.score, maxScore)
-                    << "puzzle " << n << ": its best line in known_solutions.txt does not earn MAX_SCORE";
-                EXPECT_EQ(played.stars, 4) << "puzzle " << n << ": the best line earns every star";
-                if (author != nullptr && !searchAll)
-                    WriteAuthoring(author, n, played.score, played, static_cast<int>(hints.size()));
-            }
-            if (!played.solved) continue;
-            AddBoards(played, onKnownLines);
-            knownShown.emplace_back(line, std::set<std::string>{});
-            AddBoards(played, knownShown.back().second);
+            if (line != lines.front()) continue;
+            knownBest = played.solved && played.score == maxScore;
+            EXPECT_EQ(played.score, maxScore)
+                << "puzzle " << n << ": its best line in known_solutions.txt does not earn MAX_SCORE";
+            EXPECT_EQ(played.stars, 4) << "puzzle " << n << ": the best line earns every star";
+            for (const std::string& hint : HintsOffTheLine(hints, BoardsInOrder(played)))
+                ADD_FAILURE() << hint << " does not show on the best line of puzzle " << n
+                              << " in known_solutions.txt after the hint before it";
+            if (author != nullptr && !searchAll)
+                WriteAuthoring(author, n, played.score, played, static_cast<int>(hints.size()));
         }
-        const auto expectHintsOnKnownLines = [&] {
-            for (const auto& [hint, board] : hints)
-                EXPECT_TRUE(onKnownLines.count(board) != 0)
-                    << hint << " is on no line of known_solutions.txt (CONTENT_CHECK_SEARCH=1 finds one if any)";
+        EXPECT_FALSE(lines.empty()) << "puzzle " << n << " has no line in known_solutions.txt";
+        const auto keepKnownLines = [&] {
+            for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
         };
 
-        content_check::PuzzleSolution solution;
-        solution.puzzle = n;
         if (!searchAll && !SearchedInCi(n) && knownBest) {
             std::printf("%6d  %6s  %8s  %6s  %5zu  %5d  %5d\n", n, "yes", "known", "", lines.front()->line.size(),
                         maxScore, maxScore);
-            expectHintsOnKnownLines();
-            for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
+            keepKnownLines();
             continue;
         }
 
@@ -319,60 +366,33 @@ TEST_F(PuzzlesTest, EveryPuzzleSolvesToItsMaximumScoreAndEveryHintLeadsToASoluti
                     r.movesTried, r.milliseconds);
         std::fflush(stdout);
         EXPECT_TRUE(r.complete) << "puzzle " << n << ": the search could not try every move";
-        // A search cut short proves nothing of the best score; it can still
-        // find a line that beats MAX_SCORE.  The known lines stand for it
-        // when it found less.
-        if (!r.complete && knownBest && r.score < maxScore) {
-            EXPECT_TRUE(r.solved) << "puzzle " << n << ": the search found no solving line in its time";
-            expectHintsOnKnownLines();
-            for (const content_check::PuzzleSolution* line : lines) solutions.push_back(*line);
-            continue;
-        }
         EXPECT_TRUE(r.solved) << "puzzle " << n << " cannot be solved";
-        solution.solved = r.solved;
-        solution.score = r.score;
-        solution.line = r.line;
-        solutions.push_back(solution);
-        if (!r.solved) continue;
         if (r.complete) {
             EXPECT_EQ(r.score, maxScore) << "puzzle " << n << ": MAX_SCORE is not the best score a line earns";
         } else {
             EXPECT_LE(r.score, maxScore) << "puzzle " << n << ": a line earns more than MAX_SCORE";
         }
+        // The known best line stays while it earns the best score (a search
+        // cut short proves nothing of the best score; the known line stands
+        // for it when the search found less).
+        if (knownBest && (r.score == maxScore || (!r.complete && r.score < maxScore))) {
+            keepKnownLines();
+            continue;
+        }
 
+        content_check::PuzzleSolution solution;
+        solution.puzzle = n;
+        solution.solved = r.solved;
+        solution.score = r.score;
+        solution.line = r.line;
+        solutions.push_back(solution);
+        if (!r.solved) continue;
         // The best line played from the start, through the game's own end of the puzzle.
         const PuzzleSolver::Played played = solver.PlayLine(r.line);
         EXPECT_TRUE(played.solved) << "puzzle " << n;
         EXPECT_EQ(played.score, r.score) << "puzzle " << n;
         EXPECT_EQ(played.stars, 4) << "puzzle " << n << ": the best line earns every star";
-        std::set<std::string> onBest;
-        AddBoards(played, onBest);
         if (author != nullptr) WriteAuthoring(author, n, r.score, played, static_cast<int>(hints.size()));
-
-        // Every hint on a solving line; a line through each one not on the best
-        // line (a search cut short may have missed it where a known line shows it).
-        for (const auto& [hint, board] : hints) {
-            if (onBest.count(board) != 0) continue;
-            if (r.solvingBoards.count(content_check::BoardKey(board)) == 0) {
-                const auto shown = std::find_if(knownShown.begin(), knownShown.end(),
-                                                [&](const auto& known) { return known.second.count(board) != 0; });
-                EXPECT_TRUE(shown != knownShown.end()) << hint << " lies on no line that solves the puzzle";
-                if (shown == knownShown.end()) continue;
-                onBest.insert(shown->second.begin(), shown->second.end());
-                solutions.push_back(*shown->first);
-                continue;
-            }
-            content_check::PuzzleSolution through = solution;
-            through.line = solver.LineThrough(board);
-            const PuzzleSolver::Played again = solver.PlayLine(through.line);
-            EXPECT_TRUE(again.solved) << hint;
-            through.score = again.score;
-            std::set<std::string> onIt;
-            AddBoards(again, onIt);
-            EXPECT_TRUE(onIt.count(board) != 0) << hint << ": the line through it does not show it";
-            onBest.insert(onIt.begin(), onIt.end());
-            solutions.push_back(through);
-        }
     }
     // CONTENT_CHECK_SOLUTIONS=file writes the lines there instead (one
     // file per process when puzzles are searched side by side).
