@@ -1158,42 +1158,6 @@ def progress(entry, rng):
 # Keywords -> drawing; the first rule whose every word is in the lower-case
 # file name (or, for words with a "/", in the path) wins, so the specific come
 # before the general.
-
-# Where the trophy room's twelve trophies (64 x 80) stand on its shelf.
-TROPHY_PLACES = [(26, 217), (114, 194), (201, 164), (290, 160), (398, 171), (389, 225), (453, 203), (517, 183),
-                 (554, 114), (51, 160), (111, 158), (395, 12)]
-
-
-def trophy_shelf(entry, rng):
-    """The trophy room's back wall: a violet cabinet in a brass frame with a
-    small brass stand at the foot of every trophy place (the last place is a
-    plaque's recess), so the empty places show."""
-    def draw(ctx, i, tw, th):
-        rounded_rect(ctx, 2, 2, tw - 4, th - 4, 18)
-        ctx.set_source(linear(0, 0, 0, th, [(0, darken(VIOLET, 0.35)), (1, darken(VIOLET, 0.6))]))
-        ctx.fill_preserve()
-        ctx.set_line_width(4)
-        ctx.set_source_rgb(*BRASS)
-        ctx.stroke()
-        for k, (x, y) in enumerate(TROPHY_PLACES):
-            if k == len(TROPHY_PLACES) - 1:
-                rounded_rect(ctx, x + 2, y + 4, 60, 72, 6)
-                ctx.set_source_rgba(*darken(VIOLET, 0.75), 0.9)
-                ctx.fill_preserve()
-                ctx.set_line_width(2)
-                ctx.set_source_rgb(*BRASS_DARK)
-                ctx.stroke()
-                continue
-            ctx.save()
-            ctx.translate(x + 32, y + 80)
-            ctx.scale(1.0, 0.3)
-            ctx.arc(0, 0, 28, 0, 2 * math.pi)
-            ctx.restore()
-            ctx.set_source(radial(x + 32, y + 78, 2, 30, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
-            ctx.fill()
-    return tiles(entry, draw)
-
-
 RULES = [
     (("vuzivedor/locations/",), building), (("vuzivedor/highlights/",), building), (("vuzivedor/icons/",), building),
     (("shadow",), shadow),
@@ -1236,7 +1200,6 @@ RULES = [
     (("/new.",), new_badge),
     (("tutorial/demo",), label("DEMO")),
     (("podium",), podium),
-    (("trophies_back",), trophy_shelf),
     (("left_", "cauldra/"), machinery), (("right", "cauldra/"), machinery), (("extension",), machinery),
     (("switch_back",), machinery), (("mid_layer",), machinery), (("front_cover",), machinery),
 ]
