@@ -965,19 +965,21 @@ def sunken_line(entry, rng):
 
 
 # The puzzle selector draws a thumbnail's number at y 13, its board of dots
-# from (22, 40) (six rows and columns of 5-pixel dots, 2 apart), its three
-# stars from (65, 38) one star height less 6 apart, and its check mark in
-# the middle moved (-5, +10).  The thumbnails stand 23 pixels less than their
-# height apart, so the next one's top rows lie over this one's bottom rows:
-# the top rows stay clear and the bottom rows hold only the rim.
-THUMB_TOP = 9          # first row of the panel; the rows above stay clear
-BOARD_WELL = (17, 35, 49, 50)   # x, y, w, h of the well under the dots
-STAR_WELL = (63, 35, 27, 54)    # the well under the three stars
+# from (22, 40) (six rows and columns of 5-pixel dots, 2 apart, so the sixth
+# column ends at x 62), its three stars from (65, 38) one star height less 6
+# apart, and its check mark in the middle moved (-5, +10).  The thumbnails
+# stand 23 pixels less than their height apart (87 for 110), so a panel ends
+# above where the next one's begins, and the board's well ends before the
+# stars' well begins.
+THUMB_TOP = 8          # first row of the panel; the rows above stay clear
+THUMB_BOTTOM = 91      # last row of the panel: the next panel starts at 87 + 8
+BOARD_WELL = (17, 35, 47, 50)   # x, y, w, h of the well under the dots
+STAR_WELL = (65, 35, 24, 54)    # the well under the three stars
 
 
 def thumb_frame(ctx, tw, th, solved, current):
     """The panel a thumbnail draws its number, dots and stars on."""
-    top, bottom = THUMB_TOP, th - 3
+    top, bottom = THUMB_TOP, THUMB_BOTTOM
     rounded_rect(ctx, 3, top + 2, tw - 5, bottom - top - 1, 9)
     ctx.set_source_rgba(0, 0, 0, 0.35)
     ctx.fill()
@@ -1003,7 +1005,7 @@ def thumb_frame(ctx, tw, th, solved, current):
 
 def thumb_highlight(ctx, tw, th):
     """The pointer's highlight: a glowing rim the size of the panel, open inside."""
-    top, bottom = THUMB_TOP, th - 3
+    top, bottom = THUMB_TOP, THUMB_BOTTOM
     for width, alpha in ((7, 0.25), (3.5, 0.95)):
         rounded_rect(ctx, 3.5, top + 1.5, tw - 8, bottom - top - 4, 8)
         ctx.set_line_width(width)
