@@ -38,6 +38,9 @@ TITLE = (220, 44)
 SEPARATOR = (260, 24)
 
 GLASS_RGB = (0.62, 0.80, 1.0)
+# The balls' pictures are twice their size in the box: a ball against a wall
+# is drawn up to 8 pixels past it, so the glass is that thick.
+WALL_THICKNESS = 9
 COLLAR_Y = (52, 62)       # the brass ring where the pipe meets the glass
 BASE_Y = (336, 348)       # the brass ring the glass stands in
 FOOT_Y = (348, 360)       # the foot, clear of the buttons below (y 362)
@@ -143,14 +146,17 @@ def draw_glass(ctx):
     top, bottom = COLLAR_Y[1], FLOOR_Y
     for wall, outward in ((LEFT_WALL, -1), (RIGHT_WALL, 1)):
         x_top, x_bottom = wall_x(wall, top), wall_x(wall, bottom + 6)
-        ctx.move_to(x_top, top)
-        ctx.line_to(x_bottom, bottom + 6)
-        ctx.line_to(x_bottom + 5 * outward, bottom + 6)
-        ctx.line_to(x_top + 5 * outward, top)
-        ctx.close_path()
-        ctx.set_source_rgba(*lighten(GLASS_RGB, 0.2), 0.45)
-        ctx.fill()
-        for offset, alpha, width in ((5 * outward, 0.9, 1.4), (0, 0.55, 1.0)):
+        # A thick wall: a faint outer half, a clearer inner half.
+        for thickness, alpha in ((WALL_THICKNESS, 0.24), (5, 0.3)):
+            ctx.move_to(x_top, top)
+            ctx.line_to(x_bottom, bottom + 6)
+            ctx.line_to(x_bottom + thickness * outward, bottom + 6)
+            ctx.line_to(x_top + thickness * outward, top)
+            ctx.close_path()
+            ctx.set_source_rgba(*lighten(GLASS_RGB, 0.2), alpha)
+            ctx.fill()
+        for offset, alpha, width in ((WALL_THICKNESS * outward, 0.8, 1.2), (5 * outward, 0.5, 1.0),
+                                     (0, 0.55, 1.0)):
             ctx.move_to(x_top + offset, top)
             ctx.line_to(x_bottom + offset, bottom + 6)
             ctx.set_line_width(width)
