@@ -108,6 +108,21 @@ TEST_F(PuzzleDialogsTest, APoppedStarSwellsToHalfAgainAndSettles) {
     EXPECT_EQ(star.GetCenterX(), 110);
 }
 
+// The star strip holds the unlit star above the lit one: each of the
+// game's stars shows one whole star.
+TEST_F(PuzzleDialogsTest, EachStarShowsOneWholeStarOfTheStrip) {
+    KrOverlay strip(31);  // the whole picture, uncut
+    strip.LoadImage("States/PLAYING/puzzle/starholder_stars.png");
+    ASSERT_GT(strip.ScaledHeight(), 0);
+    PuzzleEndLevelDlg& dialog = *Game().InGame().m_EndLevelDialog;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        PuzzleEndLevelDlg::PoppingStar& star = dialog.Star(k);
+        EXPECT_EQ(star.ScaledWidth(), strip.ScaledWidth());
+        EXPECT_EQ(star.ScaledHeight(), strip.ScaledHeight() / 2);
+    }
+}
+
 TEST_F(PuzzleDialogsTest, EitherButtonEndsTheDialogWithItsId) {
     PuzzleEndLevelDlg dialog;
     dialog.SetupFonts();

@@ -110,7 +110,8 @@ void PuzzleEndLevelDlg::Layout() {
     for (int k = 0; k < 3; ++k) {
         PoppingStar& star = stars_[static_cast<std::size_t>(k)];
         TakeArt(star, "starholder_stars.png");
-        star.SetTiles(2, 1, 2);
+        // The strip as loaded: the unlit star above the lit one.
+        star.SetTiles(2, 2, 1);
         star.SetTile(0);
         star.AlignBottomCenter(tube_.GetRect());
         star.SetPos(star.GetX() + 7, star.GetY() - k * (star.ScaledHeight() - 5) - 65);

@@ -7,6 +7,8 @@ and returns an RGBA PIL image (pictures and fonts) or (samples, rate)
 import importlib
 
 MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "panels", "screens", "sfx", "music", "title", "config", "chatter", "credits", "specials", "levels", "vessel", "townmap", "factorymap"]
+# Pictures drawn for the places their screens give them.
+MODULES += ["puzzle_result", "trophy_room"]
 
 RECIPE_MODULES = {}
 for _m in MODULES:

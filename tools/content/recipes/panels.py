@@ -965,19 +965,21 @@ def sunken_line(entry, rng):
 
 
 # The puzzle selector draws a thumbnail's number at y 13, its board of dots
-# from (22, 40) (six rows and columns of 5-pixel dots, 2 apart), its three
-# stars from (65, 38) one star height less 6 apart, and its check mark in
-# the middle moved (-5, +10).  The thumbnails stand 23 pixels less than their
-# height apart, so the next one's top rows lie over this one's bottom rows:
-# the top rows stay clear and the bottom rows hold only the rim.
-THUMB_TOP = 9          # first row of the panel; the rows above stay clear
-BOARD_WELL = (17, 35, 49, 50)   # x, y, w, h of the well under the dots
-STAR_WELL = (63, 35, 27, 54)    # the well under the three stars
+# from (22, 40) (six rows and columns of 5-pixel dots, 2 apart, so the sixth
+# column ends at x 62), its three stars from (65, 38) one star height less 6
+# apart, and its check mark in the middle moved (-5, +10).  The thumbnails
+# stand 23 pixels less than their height apart (87 for 110), so a panel ends
+# above where the next one's begins, and the board's well ends before the
+# stars' well begins.
+THUMB_TOP = 8          # first row of the panel; the rows above stay clear
+THUMB_BOTTOM = 91      # last row of the panel: the next panel starts at 87 + 8
+BOARD_WELL = (17, 35, 47, 50)   # x, y, w, h of the well under the dots
+STAR_WELL = (65, 35, 24, 54)    # the well under the three stars
 
 
 def thumb_frame(ctx, tw, th, solved, current):
     """The panel a thumbnail draws its number, dots and stars on."""
-    top, bottom = THUMB_TOP, th - 3
+    top, bottom = THUMB_TOP, THUMB_BOTTOM
     rounded_rect(ctx, 3, top + 2, tw - 5, bottom - top - 1, 9)
     ctx.set_source_rgba(0, 0, 0, 0.35)
     ctx.fill()
@@ -1003,7 +1005,7 @@ def thumb_frame(ctx, tw, th, solved, current):
 
 def thumb_highlight(ctx, tw, th):
     """The pointer's highlight: a glowing rim the size of the panel, open inside."""
-    top, bottom = THUMB_TOP, th - 3
+    top, bottom = THUMB_TOP, THUMB_BOTTOM
     for width, alpha in ((7, 0.25), (3.5, 0.95)):
         rounded_rect(ctx, 3.5, top + 1.5, tw - 8, bottom - top - 4, 8)
         ctx.set_line_width(width)
@@ -1158,42 +1160,6 @@ def progress(entry, rng):
 # Keywords -> drawing; the first rule whose every word is in the lower-case
 # file name (or, for words with a "/", in the path) wins, so the specific come
 # before the general.
-
-# Where the trophy room's twelve trophies (64 x 80) stand on its shelf.
-TROPHY_PLACES = [(26, 217), (114, 194), (201, 164), (290, 160), (398, 171), (389, 225), (453, 203), (517, 183),
-                 (554, 114), (51, 160), (111, 158), (395, 12)]
-
-
-def trophy_shelf(entry, rng):
-    """The trophy room's back wall: a violet cabinet in a brass frame with a
-    small brass stand at the foot of every trophy place (the last place is a
-    plaque's recess), so the empty places show."""
-    def draw(ctx, i, tw, th):
-        rounded_rect(ctx, 2, 2, tw - 4, th - 4, 18)
-        ctx.set_source(linear(0, 0, 0, th, [(0, darken(VIOLET, 0.35)), (1, darken(VIOLET, 0.6))]))
-        ctx.fill_preserve()
-        ctx.set_line_width(4)
-        ctx.set_source_rgb(*BRASS)
-        ctx.stroke()
-        for k, (x, y) in enumerate(TROPHY_PLACES):
-            if k == len(TROPHY_PLACES) - 1:
-                rounded_rect(ctx, x + 2, y + 4, 60, 72, 6)
-                ctx.set_source_rgba(*darken(VIOLET, 0.75), 0.9)
-                ctx.fill_preserve()
-                ctx.set_line_width(2)
-                ctx.set_source_rgb(*BRASS_DARK)
-                ctx.stroke()
-                continue
-            ctx.save()
-            ctx.translate(x + 32, y + 80)
-            ctx.scale(1.0, 0.3)
-            ctx.arc(0, 0, 28, 0, 2 * math.pi)
-            ctx.restore()
-            ctx.set_source(radial(x + 32, y + 78, 2, 30, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
-            ctx.fill()
-    return tiles(entry, draw)
-
-
 RULES = [
     (("vuzivedor/locations/",), building), (("vuzivedor/highlights/",), building), (("vuzivedor/icons/",), building),
     (("shadow",), shadow),
@@ -1236,7 +1202,6 @@ RULES = [
     (("/new.",), new_badge),
     (("tutorial/demo",), label("DEMO")),
     (("podium",), podium),
-    (("trophies_back",), trophy_shelf),
     (("left_", "cauldra/"), machinery), (("right", "cauldra/"), machinery), (("extension",), machinery),
     (("switch_back",), machinery), (("mid_layer",), machinery), (("front_cover",), machinery),
 ]
