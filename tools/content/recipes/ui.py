@@ -733,11 +733,14 @@ def aimed_pointer(entry, rng):
     puts the picture's top left corner at at=X,Y on the screen; bubble=X,Y,W,H
     and tip=X,Y are where the bubble and the tail's end lie on the screen, so
     the picture stays clear where it is not drawn (the score, the title plate
-    beside it show through)."""
+    beside it show through).  base=X puts the middle of the tail's root at
+    that x on the bubble's edge (by default the x nearest the tip), so the
+    tail can slant past the tuzzles on its way."""
     k = words_of(entry.path)[-1]
     ax, ay = screen_point(entry.params["at"])
     bx, by, bw, bh = (float(v) for v in entry.params["bubble"].split(","))
     tx, ty = screen_point(entry.params["tip"])
+    root = float(entry.params["base"]) - ax if "base" in entry.params else None
     bx, by, tx, ty = bx - ax, by - ay, tx - ax, ty - ay
 
     def tail(ctx):
@@ -746,7 +749,7 @@ def aimed_pointer(entry, rng):
         cx, cy = bx + bw / 2, by + bh / 2
         if ty > by + bh or ty < by:  # above or below: leave through the top or the bottom
             edge = by + bh - 8 if ty > cy else by + 8
-            base_x = min(max(tx, bx + 30), bx + bw - 30)
+            base_x = min(max(tx if root is None else root, bx + 30), bx + bw - 30)
             ctx.move_to(base_x - 14, edge)
             ctx.line_to(tx, ty)
             ctx.line_to(base_x + 14, edge)
