@@ -12,11 +12,14 @@
 #include "foundation/time/tick_count.h"
 #include "game/app/options_dlg.h"
 #include "game/app/testing/dialog_script.h"
+#include "game/pieces/tuzzle.h"
+#include "game/playing/drop_tables.h"
 #include "game/playing/level_end_rules.h"
 #include "game/playing/playing.h"
 #include "game/playing/tips_file.h"
 #include "game/screen/bonus_popups.h"
 #include "game/testing/game_harness.h"
+#include "game/testing/scripted_player.h"
 
 namespace {
 
@@ -108,6 +111,32 @@ TEST_F(GuidanceTest, ThePointersShowInTurnOnTheClockAndGoWhenTheTwoScriptedMerge
     EXPECT_EQ(std::string(Profile().GetString("HasSeenTutorial").c_str()), "1");
     Game().Step(40);
     for (const TutorialPopup* popup : shown) EXPECT_FALSE(Listed(popup)) << "gone once faded";
+}
+
+// The pointers name the tuzzles of the scripted first board: it drops in
+// column by column from the bottom row, and one pull along the pointed
+// cells makes both scripted merges.
+TEST_F(GuidanceTest, TheFirstLevelDropsTheScriptedBoardOnWhichThePointedMergesAreTheScriptedOnes) {
+    for (int type : {kArcadeGame, kKarmaGame}) {
+        Playing& playing = Game().StartMode(type, 1);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.m_TutorialStarted; }, 3000)) << "mode " << type;
+        const auto colours = LevelOneColours(playing.grid.allow_diagonal_merges);
+        for (int row = 0; row < CauldraGrid::kRows; ++row) {
+            for (int column = 0; column < CauldraGrid::kColumns; ++column) {
+                const auto* tuzzle = dynamic_cast<const Tuzzle*>(playing.grid.GetCell(column, row));
+                ASSERT_NE(tuzzle, nullptr) << "mode " << type << " cell " << column << "," << row;
+                EXPECT_EQ(tuzzle->Colour(), colours[static_cast<std::size_t>((5 - row) * 6 + column)])
+                    << "mode " << type << " cell " << column << "," << row;
+            }
+        }
+        Game().DragThrough({game_testing::CellCentre(playing.grid, {2, 2}), game_testing::CellCentre(playing.grid, {3, 2}),
+                            game_testing::CellCentre(playing.grid, {4, 3})},
+                           16);
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.m_TutorialDone; }, 1000)) << "mode " << type;
+        EXPECT_FALSE(playing.m_TutorialDeviated) << "mode " << type;
+        EXPECT_EQ(playing.m_TutorialStep, 2) << "mode " << type;
+        Profile().SetString("HasSeenTutorial", "0");
+    }
 }
 
 TEST_F(GuidanceTest, ADeviationEndsTheTutorialAtOnceAndASeenTutorialShowsNoPointers) {

@@ -52,6 +52,7 @@ void Playing::ApplyLevelPlan(const LevelPlan& p) {
     if (p.targets) m_TargetsOn = true;
     if (p.severalTargets) m_SeveralTargets = true;
     m_TargetDelays = {p.firstTargetDelay, p.secondTargetDelay};
+    if (p.scripted) ScriptLevelOne();
 }
 
 void Playing::SetUpLevel() {

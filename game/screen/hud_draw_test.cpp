@@ -52,7 +52,8 @@ TEST_F(HudDrawTest, ScorePanelDigitsTimerAndPlateLandWhereTheyBelong) {
     timer.Show();
     const game_testing::Frame clock = Game().DrawFrame();
     const int cw = bank.Timer.FrenzyClock.GetImageWidth();
-    EXPECT_GT(Changed(before, clock, 656, timer.clockY, 656 + cw, timer.clockY + 20), cw) << "the clock face";
+    const int dial = timer.clockY + bank.Timer.FrenzyClock.GetImageHeight() / 2;  // bells stand above it
+    EXPECT_GT(Changed(before, clock, 656, dial, 656 + cw, dial + 20), cw) << "the clock face";
     EXPECT_GT(Changed(before, clock, 710, 420, 716, 426), 0) << "the lamp past 80 %";
     EXPECT_EQ(Changed(before, clock, 0, 0, 600, 600), 0);
     timer.Hide();

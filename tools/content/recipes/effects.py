@@ -260,26 +260,49 @@ def lamp(entry, rng):
     return tiles(entry, draw)
 
 
-def clock(entry, rng):
+def timer_face(entry, rng):
+    """The timer's alarm clock.  The program writes the time centred on the
+    point 5 left of and 11 below the picture's centre, so the dial is centred
+    there, wide enough for "0:00" with room to spare, and the bells fill the
+    space above it."""
     tint = {"frenzy": (0.95, 0.4, 0.6), "speedy": (0.4, 0.7, 1.0), "factory": BRASS}
     key = [k for k in tint if k in entry.path]
     c = tint[key[0]] if key else BRASS
 
     def draw(ctx, i, tw, th):
-        cx, cy, r = tw / 2, th / 2, min(tw, th) * 0.44
+        cx, cy = tw / 2 - 5, th / 2 + 11
+        r = min(cx, th - cy) - 1
+        for side in (-1, 1):
+            bx, by = cx + side * r * 0.68, cy - r * 0.82
+            ctx.move_to(cx + side * r * 0.3, cy - r * 0.5)
+            ctx.line_to(bx, by)
+            ctx.set_line_width(4)
+            ctx.set_source_rgb(*darken(c, 0.35))
+            ctx.stroke()
+            ctx.arc(bx, by, r * 0.3, math.pi, 2 * math.pi)
+            ctx.close_path()
+            ctx.set_source(linear(0, by - r * 0.3, 0, by, [(0, lighten(c, 0.45)), (1, darken(c, 0.25))]))
+            ctx.fill()
+        ctx.rectangle(cx - 3, cy - r - 8, 6, 10)
+        ctx.set_source_rgb(*darken(c, 0.35))
+        ctx.fill()
         ctx.arc(cx, cy, r, 0, 2 * math.pi)
-        ctx.set_source(linear(0, 0, 0, th, [(0, lighten(c, 0.4)), (1, darken(c, 0.3))]))
+        ctx.set_source(linear(0, cy - r, 0, cy + r, [(0, lighten(c, 0.4)), (1, darken(c, 0.3))]))
         ctx.fill()
-        ctx.arc(cx, cy, r * 0.8, 0, 2 * math.pi)
-        ctx.set_source(radial(cx - 5, cy - 5, 0, r, [(0, (1, 1, 1)), (1, CREAM)]))
+        inner = r - 5
+        ctx.arc(cx, cy, inner, 0, 2 * math.pi)
+        ctx.set_source(radial(cx - 5, cy - 5, 0, inner, [(0, (1, 1, 1)), (1, CREAM)]))
         ctx.fill()
+        ctx.arc(cx, cy, inner, 0, 2 * math.pi)
+        ctx.set_line_width(1.5)
+        ctx.set_source_rgb(*darken(c, 0.45))
+        ctx.stroke()
         for k in range(12):
             a = k / 12 * 2 * math.pi
-            ctx.move_to(cx + math.cos(a) * r * 0.68, cy + math.sin(a) * r * 0.68)
-            ctx.line_to(cx + math.cos(a) * r * 0.76, cy + math.sin(a) * r * 0.76)
-            ctx.set_line_width(1.5)
+            ctx.arc(cx + math.cos(a) * (inner - 4), cy + math.sin(a) * (inner - 4), 1.6 if k % 3 else 2.4, 0,
+                    2 * math.pi)
             ctx.set_source_rgb(*darken(VIOLET, 0.3))
-            ctx.stroke()
+            ctx.fill()
     return tiles(entry, draw)
 
 
@@ -385,5 +408,5 @@ def coin_small(entry, rng):
 
 
 RECIPES = {"particle": particle, "glow_ball": glow_ball, "ring_pair": ring_pair, "star": star, "arrow": arrow,
-           "cell_glow": cell_glow, "sweep": sweep, "lamp": lamp, "clock": clock, "ball": ball,
+           "cell_glow": cell_glow, "sweep": sweep, "lamp": lamp, "timer_face": timer_face, "ball": ball,
            "board_dots": board_dots, "thought_pic": thought_pic, "rock_bit": rock_bit, "coin_small": coin_small}

@@ -1063,11 +1063,13 @@ def hint_grid(entry, rng):
     return tiles(entry, draw)
 
 
-def hint_reveal(entry, rng):
-    """A shutter over a hint: tile 0 at rest, tile 1 highlighted; the number
-    in the name is how far it has opened."""
-    m = re.search(r"_(\d)_", stem_of(entry) + "_")
-    opened = int(m.group(1)) / 4 if m else 0.0
+def hint_cover(entry, rng):
+    """The closed shutter over a hint, with a brass badge: tile 0 at rest,
+    tile 1 lit under the pointer.  Where there are several hints, the name's
+    first number is the hint's and the badge shows it; a lone hint's badge
+    shows a star."""
+    m = re.search(r"_(\d+)_", stem_of(entry) + "_")
+    number = m.group(1) if m else None
 
     def draw(ctx, i, tw, th):
         paste_frame(ctx, "sunken_box", tw, th)
@@ -1075,13 +1077,29 @@ def hint_reveal(entry, rng):
         ctx.save()
         rounded_rect(ctx, *inner, 6)
         ctx.clip()
-        glow(ctx, tw / 2, th / 2, tw * 0.45, LAMP if i else COPPER, 0.6)
-        gold_star(ctx, tw / 2, th / 2, tw * 0.18, lit=True)
-        ctx.rectangle(inner[0], inner[1], inner[2], inner[3] * (1 - opened) / 2)
-        ctx.rectangle(inner[0], inner[1] + inner[3] * (1 + opened) / 2, inner[2], inner[3] * (1 - opened) / 2)
-        ctx.set_source(linear(0, 0, 0, th, [(0, lighten(STEEL, 0.1)), (1, darken(STEEL, 0.3))]))
+        ctx.rectangle(*inner)
+        ctx.set_source(linear(0, 0, 0, th, [(0, lighten(STEEL, 0.25 if i else 0.1)), (1, darken(STEEL, 0.3))]))
         ctx.fill()
+        for k in range(1, 6):
+            y = inner[1] + inner[3] * k / 6
+            ctx.rectangle(inner[0], y - 1, inner[2], 2)
+            ctx.set_source_rgba(*darken(STEEL, 0.45), 0.6)
+            ctx.fill()
+        if i:
+            glow(ctx, tw / 2, th / 2, tw * 0.42, LAMP, 0.5)
         ctx.restore()
+        cx, cy, r = tw / 2, th / 2, min(tw, th) * 0.24
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.set_source(radial(cx - r * 0.3, cy - r * 0.3, 0, r * 1.2,
+                              [(0, lighten(BRASS, 0.45 if i else 0.3)), (1, BRASS_DARK)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(2.5)
+        ctx.set_source_rgb(*darken(BRASS_DARK, 0.3))
+        ctx.stroke()
+        if number:
+            draw_label(ctx, number, cx - r, cy - r, 2 * r, 2 * r, fill=CREAM, outline=darken(VIOLET, 0.5))
+        else:
+            gold_star(ctx, cx, cy, r * 0.7, lit=True)
     return tiles(entry, draw)
 
 
@@ -1166,7 +1184,6 @@ RULES = [
     (("crack",), cracks),
     (("progress/",), progress),
     (("thumb_",), thumbnail),
-    (("hint_reveal",), hint_reveal),
     (("hint_grid",), hint_grid),
     (("hint_squareglow",), glow_square),
     (("coin",), coin),
@@ -1221,4 +1238,4 @@ def panel(entry, rng):
     return role_of(entry)(entry, rng)
 
 
-RECIPES = {"panel": panel}
+RECIPES = {"panel": panel, "hint_cover": hint_cover}

@@ -522,6 +522,25 @@ def title_text(entry, rng):
     return tiles(entry, draw)
 
 
+def plaque_title(entry, rng):
+    """A title on a brass-rimmed plaque that fills only plaque=X,Y,W,H of the
+    picture: the rest stays clear, for what the program shows beside the
+    picture's corner (the award popup's score)."""
+    x, y, w, h = (float(v) for v in entry.params["plaque"].split(","))
+    text = entry.params.get("text") or words_of(entry.path)
+
+    def draw(ctx, i, tw, th):
+        rounded_rect(ctx, x + 1.5, y + 1.5, w - 3, h - 3, 12)
+        ctx.set_source(linear(0, y, 0, y + h, [(0, lighten(VIOLET, 0.15)), (1, darken(VIOLET, 0.45))]))
+        ctx.fill_preserve()
+        ctx.set_line_width(3)
+        ctx.set_source(linear(0, y, 0, y + h, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
+        ctx.stroke()
+        draw_label(ctx, text, x + 8, y + 6, w - 16, h - 12, gradient=(lighten(LAMP, 0.4), COPPER),
+                   outline=darken(VIOLET, 0.5))
+    return tiles(entry, draw)
+
+
 def time_bonus_popup(entry):
     """A clock badge whose middle (x 74) is left for the seconds the game
     writes into it, and a plus and "SEC!" beside it."""
@@ -654,9 +673,6 @@ GUIDE_PAGES = {
 # The tutorial pointers: the first two merges of level 1, the full glorp,
 # and the armed switch of a factory switch level.
 TUTORIAL_TIPS = {
-    "1": "DRAG THIS TUZZLE\nONTO ITS NEIGHBOUR",
-    "2": "NOW MERGE IT\nWITH THIS ONE",
-    "3": "FULL GLORPS POUR\nDOWN THE TUBES",
     "4": "THIS SWITCH IS ARMED!\nSEND GLORP DOWN HERE",
 }
 
@@ -700,6 +716,68 @@ def tutorial_pointer(entry, rng):
     return tiles(entry, draw)
 
 
+FIRST_LEVEL_POINTERS = {
+    "1": "DRAG THIS TUZZLE\nONTO ITS NEIGHBOUR",
+    "2": "NOW MERGE IT\nWITH THIS ONE",
+    "3": "KEEP DRAGGING IT\nONTO THIS ONE",
+}
+
+
+def screen_point(text):
+    x, y = text.split(",")
+    return float(x), float(y)
+
+
+def aimed_pointer(entry, rng):
+    """A speech bubble whose tail ends on one cell of the board.  The program
+    puts the picture's top left corner at at=X,Y on the screen; bubble=X,Y,W,H
+    and tip=X,Y are where the bubble and the tail's end lie on the screen, so
+    the picture stays clear where it is not drawn (the score, the title plate
+    beside it show through).  base=X puts the middle of the tail's root at
+    that x on the bubble's edge (by default the x nearest the tip), so the
+    tail can slant past the tuzzles on its way."""
+    k = words_of(entry.path)[-1]
+    ax, ay = screen_point(entry.params["at"])
+    bx, by, bw, bh = (float(v) for v in entry.params["bubble"].split(","))
+    tx, ty = screen_point(entry.params["tip"])
+    root = float(entry.params["base"]) - ax if "base" in entry.params else None
+    bx, by, tx, ty = bx - ax, by - ay, tx - ax, ty - ay
+
+    def tail(ctx):
+        # The tail leaves the bubble's edge nearest the tip, from a base 28
+        # wide that starts inside the bubble, so the bubble's fill hides it.
+        cx, cy = bx + bw / 2, by + bh / 2
+        if ty > by + bh or ty < by:  # above or below: leave through the top or the bottom
+            edge = by + bh - 8 if ty > cy else by + 8
+            base_x = min(max(tx if root is None else root, bx + 30), bx + bw - 30)
+            ctx.move_to(base_x - 14, edge)
+            ctx.line_to(tx, ty)
+            ctx.line_to(base_x + 14, edge)
+        else:  # beside: leave through the side
+            edge = bx + bw - 8 if tx > cx else bx + 8
+            base_y = min(max(ty, by + 22), by + bh - 22)
+            ctx.move_to(edge, base_y - 14)
+            ctx.line_to(tx, ty)
+            ctx.line_to(edge, base_y + 14)
+        ctx.close_path()
+
+    def draw(ctx, i, tw, th):
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.set_line_width(5)
+        ctx.set_source_rgb(*BRASS_DARK)
+        rounded_rect(ctx, bx, by, bw, bh, 14)
+        ctx.stroke()
+        tail(ctx)
+        ctx.stroke()
+        ctx.set_source_rgb(*CREAM)
+        rounded_rect(ctx, bx, by, bw, bh, 14)
+        ctx.fill()
+        tail(ctx)
+        ctx.fill()
+        text_rows(ctx, FIRST_LEVEL_POINTERS[k], bx + 10, by + 6, bw - 20, bh - 12, 18)
+    return tiles(entry, draw)
+
+
 def loading_bar(entry, rng):
     kind = words_of(entry.path)
 
@@ -731,5 +809,5 @@ RECIPES = {
     "list_area": list_area, "list_line": list_line, "ornament": ornament, "decor": decor, "mb_decor": mb_decor,
     "frame_piece": frame_piece, "title_text": title_text, "oval": oval, "trophy": trophy, "bubble": bubble,
     "bubble_tail": bubble_tail, "balloon_text": balloon_text, "tutorial_pointer": tutorial_pointer,
-    "loading_bar": loading_bar,
+    "loading_bar": loading_bar, "aimed_pointer": aimed_pointer, "plaque_title": plaque_title,
 }
