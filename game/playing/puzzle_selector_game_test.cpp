@@ -22,9 +22,12 @@ TEST_F(PuzzleSelectorGameTest, AThumbnailPickedAfterAPageTurnIsThePuzzleThatStay
     // Picked once the page has slid in, and while it still slides.
     for (const int after : {40, 10}) {
         Game().StartAtTitle();
+        // Puzzle 9, on page 3, as the player's last one.
+        App().SetProfileInt(nullptr, "LastPuzzlePlayed", 9);
         Playing& playing = Game().StartMode(kPuzzleGame, 9);
         PuzzleSelect& selector = *playing.m_PuzzleSelect;
         ASSERT_TRUE(Game().StepUntil([&] { return Ready(playing); }, 3000));
+        ASSERT_EQ(App().m_Game.level, 9);
         ASSERT_EQ(selector.page, 3);
 
         ClickOn(selector.nextButton);
