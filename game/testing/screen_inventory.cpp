@@ -139,6 +139,17 @@ constexpr std::uint8_t kOpaqueAlpha = 33;
 
 ScreenMask Changed(const Frame& with, const Frame& without) { return ScreenMask::Between(with, without); }
 
+ShownPiece PieceOf(const std::string& what, KrOverlay& o) {
+    ShownPiece p;
+    p.what = what;
+    p.rect = o.GetRect();
+    p.layer = o.GetLayer();
+    p.plane = o.GetPlane();
+    p.pictureWidth = o.GetImageWidth();
+    p.pictureHeight = o.GetImageHeight();
+    return p;
+}
+
 std::string Count(int n, const char* what) { return std::to_string(n) + " " + what; }
 
 }  // namespace
@@ -303,15 +314,8 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     std::vector<ShownPiece> pieces;
     for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
         if (!o->IsEnabled()) continue;
-        ShownPiece p;
         auto* button = dynamic_cast<KrButton*>(o);
-        p.what = button != nullptr ? "button " + ButtonName(*button) : "overlay " + o->GetName();
-        p.rect = o->GetRect();
-        p.layer = o->GetLayer();
-        p.plane = o->GetPlane();
-        p.pictureWidth = o->GetImageWidth();
-        p.pictureHeight = o->GetImageHeight();
-        pieces.push_back(p);
+        pieces.push_back(PieceOf(button != nullptr ? "button " + ButtonName(*button) : "overlay " + o->GetName(), *o));
     }
     if (KrDxDialog* dialog = FocusedDialog(*game_)) {
         for (KrOverlay* child : dialog->Children()) {
@@ -324,14 +328,7 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
             // A plain picture piece without its picture draws nothing.
             if (child->IsImageMissing() || (typeid(*child) == typeid(KrOverlay) && !child->HasImage()))
                 Add(screen, "drawn", "piece " + name + " has no picture");
-            ShownPiece p;
-            p.what = "piece " + name;
-            p.rect = child->GetRect();
-            p.layer = child->GetLayer();
-            p.plane = child->GetPlane();
-            p.pictureWidth = child->GetImageWidth();
-            p.pictureHeight = child->GetImageHeight();
-            pieces.push_back(p);
+            pieces.push_back(PieceOf("piece " + name, *child));
         }
         for (const auto& line : dialog->Texts()) {
             ShownPiece p;

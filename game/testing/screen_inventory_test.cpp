@@ -56,24 +56,37 @@ std::function<KrRect()> RectOf(Find find) {
     };
 }
 
+// The clock's face as a picture of its own where the timer draws it; false
+// when the timer shows no clock.
+bool PlaceClockFace(Playing& playing, KrOverlay& face) {
+    GlorpTimer& timer = playing.m_Timer;
+    KrOverlay* clock = timer.reveal.Clock();
+    if (clock == nullptr || !timer.IsShown() || !timer.IsEnabled()) return false;
+    face.CopyAttributes(*clock);
+    face.SetLayer(timer.GetLayer());
+    face.SetScale(1.0, 1.0);
+    face.SetPos(GlorpTimer::kClockX, timer.clockY);
+    face.Enable();
+    return true;
+}
+
+// The screen with the timer's face alone where the timer stands.
+game_testing::Frame DrawnWithFaceOnly(GameHarness& game, Playing& playing, KrOverlay& face) {
+    playing.m_Timer.Disable();
+    face.Show();
+    game_testing::Frame frame = game.DrawFrame();
+    face.Hide();
+    playing.m_Timer.Enable();
+    return frame;
+}
+
 // The clock's time on the play screen: what the timer draws beyond its face.
 Mark ClockTime(Playing& playing) {
     return Mark{"the clock's time", [&playing](GameHarness& game) {
-                    GlorpTimer& timer = playing.m_Timer;
-                    KrOverlay* clock = timer.reveal.Clock();
-                    if (clock == nullptr || !timer.IsShown() || !timer.IsEnabled()) return ScreenMask{};
-                    KrOverlay face(timer.GetLayer());
-                    face.CopyAttributes(*clock);
-                    face.SetScale(1.0, 1.0);
-                    face.SetPos(GlorpTimer::kClockX, timer.clockY);
-                    face.Enable();
+                    KrOverlay face(31);
+                    if (!PlaceClockFace(playing, face)) return ScreenMask{};
                     const game_testing::Frame with = game.DrawFrame();
-                    timer.Disable();
-                    face.Show();
-                    const game_testing::Frame without = game.DrawFrame();
-                    face.Hide();
-                    timer.Enable();
-                    return ScreenMask::Between(with, without);
+                    return ScreenMask::Between(with, DrawnWithFaceOnly(game, playing, face));
                 }};
 }
 
@@ -82,19 +95,9 @@ Mark ClockTime(Playing& playing) {
 // middle), the rim left out.
 Mark ClockDial(Playing& playing) {
     return Mark{"the clock's dial", [&playing](GameHarness& game) {
-                    GlorpTimer& timer = playing.m_Timer;
-                    KrOverlay* clock = timer.reveal.Clock();
-                    if (clock == nullptr || !timer.IsShown() || !timer.IsEnabled()) return ScreenMask{};
-                    KrOverlay face(timer.GetLayer());
-                    face.CopyAttributes(*clock);
-                    face.SetScale(1.0, 1.0);
-                    face.SetPos(GlorpTimer::kClockX, timer.clockY);
-                    face.Enable();
-                    timer.Disable();
-                    face.Show();
-                    const game_testing::Frame drawn = game.DrawFrame();
-                    face.Hide();
-                    timer.Enable();
+                    KrOverlay face(31);
+                    if (!PlaceClockFace(playing, face)) return ScreenMask{};
+                    const game_testing::Frame drawn = DrawnWithFaceOnly(game, playing, face);
                     const KrRect r = face.GetRect();
                     const std::uint32_t middle = drawn.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
                     const auto dial = [&](int x, int y) {
@@ -211,6 +214,23 @@ ScreenInventory& Inventory() {
 std::vector<Finding>& ProgramFindings() {
     static std::vector<Finding> findings;
     return findings;
+}
+
+// The measures the checks rest on.
+TEST(ScreenMaskTest, AMarginKeepsPixelsFromTheEdgeAndATailTipIsTheFarthestPixel) {
+    const ScreenMask box = ScreenMask::Of(KrRect{10, 10, 30, 30});
+    ScreenMask glyph;
+    glyph.Set(12, 20);  // two pixels in from the box's left edge
+    EXPECT_EQ(glyph.Outside(box, 2), 0);
+    EXPECT_EQ(glyph.Outside(box, 3), 1);
+    EXPECT_EQ(glyph.InBox(KrRect{0, 0, 12, 600}), 0);
+    EXPECT_EQ(glyph.Common(box), 1);
+    // A bubble with a tail hanging from the middle of its bottom.
+    ScreenMask bubble = ScreenMask::Of(KrRect{100, 100, 160, 130});
+    for (int y = 130; y < 170; ++y) bubble.Set(130, y);
+    EXPECT_EQ(bubble.Farthest().x, 130);
+    EXPECT_EQ(bubble.Farthest().y, 169);
+    EXPECT_TRUE(ScreenMask().Empty());
 }
 
 // First, before the shared program loads: a program of its own at its
@@ -589,6 +609,8 @@ TEST_F(ScreenInventoryTest, TheContinueAndExpertQuestions) {
 }
 
 TEST_F(ScreenInventoryTest, TheLevelEndsOfArcadeAndKarma) {
+    // A player past the first level's pointers: the level end in sight.
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
     {
         Playing& playing = StartPlay(kArcadeGame);
         playing.playSubstate = Playing::kTally;
