@@ -36,13 +36,16 @@ void ShowAwardPopup(const std::string& message, int index) {
     popup.Setup(textFont.get(), *labelFont, 595, 280, kLabelsOkEscape);
     const KrRect bg = popup.Background()->GetRect();
 
+    // The message's box; the frame built for it may come out a little
+    // larger, the text keeps 10 pixels inside the size asked for.
+    constexpr int kBoxW = 300, kBoxH = 196;
     KrOverlay box(31);
-    box.CopyAttributes(GetFrame9(kFramePurpleBox, 300, 196));
+    box.CopyAttributes(GetFrame9(kFramePurpleBox, kBoxW, kBoxH));
     box.AlignRightCenter(bg);
     box.MoveBy(-40, -15);
     popup.AddChild(&box, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, true);
     KrTextBox text;
-    text.Create(box.ScaledWidth() - 20, box.ScaledHeight() - 20, *textFont);
+    text.Create(kBoxW - 20, kBoxH - 20, *textFont);
     text.SetWrap(true);
     text.SetText(message);
     text.CenterIn(box.GetRect());

@@ -498,7 +498,8 @@ bool Intro::AskYesNo(const std::string& text) {
     if (app == nullptr) return false;
     MessageBoxArgs args;
     args.text = text;
-    args.icon = app->FindLoadedArt(kQuitTitle);
+    // The quit title is a picture of the image bank, loaded with the others.
+    args.icon = &app->m_Overlays.Dialog.TitleQuit;
     return ShowMessageBox(args);
 }
 

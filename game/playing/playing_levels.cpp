@@ -169,6 +169,8 @@ void Playing::StartLevel() {
     if (gameType == kPuzzleGame) {
         plate(11);
         m_LevelText.SetText(PuzzleName());
+        // Shown for the puzzle that starts: a page turn's countdown stops.
+        ShowPuzzleSelect();
         ShowPuzzlePage((l - 1) / 4 + 1);
         m_UndoHistory.clear();
         m_UndoButton.SetEnabled(false);

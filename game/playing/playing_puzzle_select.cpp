@@ -59,8 +59,9 @@ void Playing::DeletePuzzleSelect() {
     m_PuzzleHost = nullptr;
 }
 
+// Shown again while on the screen it still stops a page turn's countdown:
+// the puzzle a level start brings is the one that stays.
 void Playing::ShowPuzzleSelect() {
-    if (m_PuzzleSelect->IsShown()) return;
     m_PuzzleSelect->Enable();
     m_PuzzleSelect->Show();
 }

@@ -62,6 +62,11 @@ public:
     PoppingStar& Star(int k) { return stars_[static_cast<std::size_t>(k)]; }
     BallContainer& Jar() { return jar_; }
     KrTextBox& ScoreText() { return scoreText_; }
+    KrOverlay& TitlePicture() { return title_; }
+    KrOverlay& Separator() { return separator_; }
+    KrOverlay& ScoreBox() { return scoreBox_; }
+    KrOverlay& Glass() { return glass_; }
+    KrOverlay& GlassTube(int k) { return glassTubes_[static_cast<std::size_t>(k)]; }
 
 private:
     std::int32_t shown_ = 0;

@@ -92,6 +92,12 @@ void PuzzleSelect::Thumbnail::CopyThumbnail(const Thumbnail& other) {
     framed_ = true;
 }
 
+KrRect PuzzleSelect::Thumbnail::CellsArea() const {
+    const KrTiledOverlay& dots = Dots();
+    const int left = GetX() + 22, top = GetY() + 40;
+    return KrRect{left, top, left + 6 * (dots.GetTileWidth() + 2) - 2, top + 6 * (dots.GetTileHeight() + 2) - 2};
+}
+
 void PuzzleSelect::Thumbnail::Draw(Pyxa::Graphics& g) {
     const double s = GetScaleX();
     if (s <= 0.1) return;
@@ -173,6 +179,8 @@ void PuzzleSelect::Layout() {
 void PuzzleSelect::Show() {
     oldPage.clear();
     progress = 1.0;
+    // A slide cut short leaves no thumbnail squashed.
+    ApplySlideScale();
     sliding = false;
     KrOverlay::Show();
     startCountdown = KrCountdown{};

@@ -79,6 +79,8 @@ public:
         // solved state.
         void CopyThumbnail(const Thumbnail& other);
         void Draw(Pyxa::Graphics& g) override;
+        // Where the board's 6 x 6 dots are drawn at full width.
+        KrRect CellsArea() const;
 
         std::int32_t puzzle = -1;
         std::int32_t stars = 0;  // 0 unsolved; 1..4 solved with value - 1 stars

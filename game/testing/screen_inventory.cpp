@@ -6,7 +6,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <typeinfo>
 
+#include "engine/text/text_box.h"
 #include "engine/widgets/dx_dialog.h"
 #include "engine/widgets/kr_button.h"
 #include "engine/widgets/kr_font_button.h"
@@ -132,7 +134,167 @@ Frame DrawnWith(GameHarness& game, const std::function<void()>& make, const std:
     return frame;
 }
 
+// A picture's pixel counts as opaque above this alpha.
+constexpr std::uint8_t kOpaqueAlpha = 33;
+
+ScreenMask Changed(const Frame& with, const Frame& without) { return ScreenMask::Between(with, without); }
+
+ShownPiece PieceOf(const std::string& what, KrOverlay& o) {
+    ShownPiece p;
+    p.what = what;
+    p.rect = o.GetRect();
+    p.layer = o.GetLayer();
+    p.plane = o.GetPlane();
+    p.pictureWidth = o.GetImageWidth();
+    p.pictureHeight = o.GetImageHeight();
+    return p;
+}
+
+std::string Count(int n, const char* what) { return std::to_string(n) + " " + what; }
+
 }  // namespace
+
+// ---- ScreenMask
+
+ScreenMask::ScreenMask()
+    : on_(static_cast<std::size_t>(kScreenW) * kScreenH, false), box_{kScreenW, kScreenH, 0, 0} {}
+
+ScreenMask ScreenMask::Of(const KrRect& r) {
+    ScreenMask mask;
+    for (int y = std::max(0, r.top); y < std::min(kScreenH, r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(kScreenW, r.right); ++x) mask.Set(x, y);
+    return mask;
+}
+
+ScreenMask ScreenMask::Between(const Frame& with, const Frame& without) {
+    ScreenMask mask;
+    for (int y = 0; y < std::min(with.height, kScreenH); ++y)
+        for (int x = 0; x < std::min(with.width, kScreenW); ++x)
+            if ((with.At(x, y) & 0xFFFFFFu) != (without.At(x, y) & 0xFFFFFFu)) mask.Set(x, y);
+    return mask;
+}
+
+void ScreenMask::Set(int x, int y) {
+    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return;
+    const std::size_t i = static_cast<std::size_t>(y) * kScreenW + static_cast<std::size_t>(x);
+    if (on_[i]) return;
+    on_[i] = true;
+    ++count_;
+    box_ = KrRect{std::min(box_.left, x), std::min(box_.top, y), std::max(box_.right, x + 1),
+                  std::max(box_.bottom, y + 1)};
+}
+
+bool ScreenMask::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return false;
+    return on_[static_cast<std::size_t>(y) * kScreenW + static_cast<std::size_t>(x)];
+}
+
+int ScreenMask::Common(const ScreenMask& other) const {
+    int n = 0;
+    for (int y = box_.top; y < box_.bottom; ++y)
+        for (int x = box_.left; x < box_.right; ++x) n += At(x, y) && other.At(x, y) ? 1 : 0;
+    return n;
+}
+
+int ScreenMask::InBox(const KrRect& r) const {
+    int n = 0;
+    for (int y = std::max(box_.top, r.top); y < std::min(box_.bottom, r.bottom); ++y)
+        for (int x = std::max(box_.left, r.left); x < std::min(box_.right, r.right); ++x) n += At(x, y) ? 1 : 0;
+    return n;
+}
+
+int ScreenMask::Outside(const ScreenMask& other, int margin) const {
+    int n = 0;
+    for (int y = box_.top; y < box_.bottom; ++y) {
+        for (int x = box_.left; x < box_.right; ++x) {
+            if (!At(x, y)) continue;
+            bool in = true;
+            for (int dy = -margin; dy <= margin && in; ++dy)
+                for (int dx = -margin; dx <= margin && in; ++dx) in = other.At(x + dx, y + dy);
+            n += in ? 0 : 1;
+        }
+    }
+    return n;
+}
+
+KrPoint ScreenMask::Farthest() const {
+    double sx = 0, sy = 0;
+    for (int y = box_.top; y < box_.bottom; ++y)
+        for (int x = box_.left; x < box_.right; ++x)
+            if (At(x, y)) sx += x, sy += y;
+    const double cx = sx / std::max(1, count_), cy = sy / std::max(1, count_);
+    KrPoint far{0, 0};
+    double most = -1;
+    for (int y = box_.top; y < box_.bottom; ++y) {
+        for (int x = box_.left; x < box_.right; ++x) {
+            const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (At(x, y) && d > most) most = d, far = KrPoint{x, y};
+        }
+    }
+    return far;
+}
+
+// ---- Marks
+
+Mark OpaqueOf(const std::string& name, std::function<KrOverlay*()> find) {
+    return Mark{name, [find](GameHarness&) {
+                    ScreenMask mask;
+                    KrOverlay* o = find();
+                    if (o == nullptr || !o->IsEnabled() || !o->HasImage()) return mask;
+                    const KrRect r = o->GetRect();
+                    for (int y = std::max(0, r.top); y < std::min(kScreenH, r.bottom); ++y)
+                        for (int x = std::max(0, r.left); x < std::min(kScreenW, r.right); ++x)
+                            if (o->HitTest(KrPoint{x, y}, kOpaqueAlpha)) mask.Set(x, y);
+                    return mask;
+                }};
+}
+
+Mark DrawnBy(const std::string& name, std::function<KrOverlay*()> find,
+             std::vector<std::function<KrOverlay*()>> without) {
+    return Mark{name, [find, without](GameHarness& game) {
+                    std::vector<KrOverlay*> hidden;
+                    for (const auto& f : without)
+                        if (KrOverlay* o = f(); o != nullptr && o->IsEnabled()) {
+                            o->Disable();
+                            hidden.push_back(o);
+                        }
+                    ScreenMask mask;
+                    KrOverlay* o = find();
+                    if (auto* box = dynamic_cast<KrTextBox*>(o); box != nullptr && o->IsEnabled()) {
+                        // A text box draws its text even when disabled: its text goes.
+                        const std::string text = box->GetText();
+                        const Frame with = game.DrawFrame();
+                        mask = Changed(with, DrawnWith(game, [box] { box->SetText(""); }, [box, text] { box->SetText(text); }));
+                    } else if (o != nullptr && o->IsEnabled()) {
+                        const Frame with = game.DrawFrame();
+                        mask = Changed(with, DrawnWith(game, [o] { o->Disable(); }, [o] { o->Enable(); }));
+                    }
+                    for (KrOverlay* h : hidden) h->Enable();
+                    return mask;
+                }};
+}
+
+Mark DialogTextOf(const std::string& text) {
+    return Mark{"text " + text, [text](GameHarness& game) {
+                    ScreenMask mask;
+                    KrDxDialog* dialog = FocusedDialog(game);
+                    if (dialog == nullptr) return mask;
+                    std::vector<KrDxDialog::TEXT_OVERLAY*> lines;
+                    for (const auto& line : dialog->Texts())
+                        if (line->text.find(text) != std::string::npos) lines.push_back(line.get());
+                    if (lines.empty()) return mask;
+                    const Frame with = game.DrawFrame();
+                    std::vector<std::string> kept;
+                    for (auto* l : lines) kept.push_back(l->text);
+                    return Changed(with, DrawnWith(
+                                             game, [&] { for (auto* l : lines) l->text.clear(); },
+                                             [&] { for (std::size_t i = 0; i < lines.size(); ++i) lines[i]->text = kept[i]; }));
+                }};
+}
+
+Mark AreaOf(const std::string& name, std::function<KrRect()> area) {
+    return Mark{name, [area](GameHarness&) { return ScreenMask::Of(area()); }};
+}
 
 ScreenInventory::ScreenInventory(std::string folder) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_);
@@ -152,17 +314,22 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     std::vector<ShownPiece> pieces;
     for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
         if (!o->IsEnabled()) continue;
-        ShownPiece p;
         auto* button = dynamic_cast<KrButton*>(o);
-        p.what = button != nullptr ? "button " + ButtonName(*button) : "overlay " + o->GetName();
-        p.rect = o->GetRect();
-        p.layer = o->GetLayer();
-        p.plane = o->GetPlane();
-        p.pictureWidth = o->GetImageWidth();
-        p.pictureHeight = o->GetImageHeight();
-        pieces.push_back(p);
+        pieces.push_back(PieceOf(button != nullptr ? "button " + ButtonName(*button) : "overlay " + o->GetName(), *o));
     }
     if (KrDxDialog* dialog = FocusedDialog(*game_)) {
+        for (KrOverlay* child : dialog->Children()) {
+            // Its text lines are listed below.
+            if (dynamic_cast<KrDxDialog::TEXT_OVERLAY*>(child) != nullptr) continue;
+            std::string name = child == dialog->Background() ? "background" : child->GetName();
+            for (const auto& [piece, find] : rules.pieces)
+                if (find() == child) name = piece;
+            if (name.empty()) name = dynamic_cast<KrTextBox*>(child) != nullptr ? "text box" : "picture";
+            // A plain picture piece without its picture draws nothing.
+            if (child->IsImageMissing() || (typeid(*child) == typeid(KrOverlay) && !child->HasImage()))
+                Add(screen, "drawn", "piece " + name + " has no picture");
+            pieces.push_back(PieceOf("piece " + name, *child));
+        }
         for (const auto& line : dialog->Texts()) {
             ShownPiece p;
             p.what = "text " + line->text;
@@ -176,6 +343,7 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     CheckButtons(screen, frame);
     CheckTexts(screen, frame);
     CheckBoard(screen, rules, frame);
+    CheckMarks(screen, rules);
     WritePicture(screen, frame);
     screens_.push_back(screen);
     pieces_.push_back(std::move(pieces));
@@ -292,6 +460,68 @@ void ScreenInventory::CheckBoard(const std::string& screen, const ScreenRules& r
         if (trace.pixels > 0)
             Add(screen, "board", piece + " draws " + std::to_string(trace.pixels) + " pixels into the board at " +
                                      Describe(trace.box));
+    }
+}
+
+void ScreenInventory::CheckMarks(const std::string& screen, const ScreenRules& rules) {
+    GameHarness& game = *game_;
+    for (const Mark& mark : rules.drawn)
+        if (mark.pixels(game).Empty()) Add(screen, "drawn", mark.name + " is not drawn");
+    for (const ApartRule& rule : rules.apart) {
+        const ScreenMask picture = rule.picture.pixels(game), other = rule.other.pixels(game);
+        if (picture.Empty() || other.Empty()) {
+            Add(screen, "drawn", (picture.Empty() ? rule.picture.name : rule.other.name) + " is not drawn");
+            continue;
+        }
+        const int n = rule.againstPixels ? picture.Common(other) : picture.InBox(other.Box());
+        if (n > 0)
+            Add(screen, "apart", rule.picture.name + " draws " + Count(n, "pixels") + " over " + rule.other.name + " " +
+                                     Describe(other.Box()));
+    }
+    for (const InsideRule& rule : rules.inside) {
+        const ScreenMask inner = rule.inner.pixels(game), outer = rule.outer.pixels(game);
+        if (inner.Empty()) {
+            Add(screen, "drawn", rule.inner.name + " is not drawn");
+            continue;
+        }
+        if (const int n = inner.Outside(outer, rule.margin); n > 0)
+            Add(screen, "inside", rule.inner.name + " " + Describe(inner.Box()) + ": " + Count(n, "pixels") +
+                                      " not inside " + rule.outer.name + " " + Describe(outer.Box()) + " by " +
+                                      std::to_string(rule.margin) + " px");
+    }
+    for (const JarRule& rule : rules.jars) {
+        const ScreenMask glass = rule.glass.pixels(game), title = rule.title.pixels(game);
+        if (glass.Empty()) {
+            Add(screen, "drawn", rule.glass.name + " is not drawn");
+            continue;
+        }
+        int balls = 0, beside = 0, below = 0, overTitle = 0;
+        for (KrOverlay* ball : rule.balls()) {
+            const ScreenMask drawn = OpaqueOf("ball", [ball] { return ball; }).pixels(game);
+            if (drawn.Empty()) continue;
+            ++balls;
+            const KrRect b = drawn.Box();
+            if (b.left < glass.Box().left || b.right > glass.Box().right) ++beside;
+            if (b.bottom > glass.Box().bottom) ++below;
+            if (drawn.Common(title) > 0) ++overTitle;
+        }
+        const std::string of = " of " + Count(balls, "balls");
+        if (beside > 0)
+            Add(screen, "jar", std::to_string(beside) + of + " outside the width of " + rule.glass.name + " " +
+                                   Describe(glass.Box()));
+        if (below > 0) Add(screen, "jar", std::to_string(below) + of + " below the bottom of " + rule.glass.name);
+        if (overTitle > 0) Add(screen, "jar", std::to_string(overTitle) + of + " over " + rule.title.name);
+    }
+    for (const PointerRule& rule : rules.pointers) {
+        const ScreenMask pointer = rule.pointer.pixels(game);
+        if (pointer.Empty()) {
+            Add(screen, "drawn", rule.pointer.name + " is not drawn");
+            continue;
+        }
+        const KrPoint tip = pointer.Farthest();
+        if (!(tip.x >= rule.cell.left && tip.x < rule.cell.right && tip.y >= rule.cell.top && tip.y < rule.cell.bottom))
+            Add(screen, "pointer", rule.pointer.name + "'s tail tip at (" + std::to_string(tip.x) + ", " +
+                                       std::to_string(tip.y) + ") is not on " + rule.target + " " + Describe(rule.cell));
     }
 }
 

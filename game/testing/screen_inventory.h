@@ -20,6 +20,20 @@
 //     6 x 6 board;
 //   - "contrast": a text line's drawn pixels against what is drawn behind
 //     them have a contrast ratio of at least 3:1.
+// The pieces a dialog composes into itself (its children: title, boxes,
+// text boxes, icons) are listed too, named by the rules where they name
+// them.  The rules may also ask, of pixels measured on the drawn frame
+// (a Mark: a picture's opaque pixels where it stands, or the pixels a
+// piece's drawing changes, its glyphs):
+//   - "drawn": each named piece is there and draws something;
+//   - "apart": a picture's pixels stay off a text's (or another picture's)
+//     rectangle or pixels: no bar across a word, no title over digits;
+//   - "inside": every pixel of one mark lies inside another with a margin:
+//     text in its box clear of the border, clock text on its face;
+//   - "jar": the balls of a container lie within the horizontal extent of
+//     its glass, above the glass's bottom, and off the title;
+//   - "pointer": a pointer's tail tip (its opaque pixel farthest from the
+//     middle of its opaque pixels) lies in the cell it points at.
 // A fault is a Finding; the caller decides which are known.
 
 #include <functional>
@@ -52,8 +66,79 @@ struct FixedPlace {
     bool centre = false;
 };
 
+// Pixels of the screen, and the rectangle around them (empty: none).
+class ScreenMask {
+public:
+    ScreenMask();
+    static ScreenMask Of(const KrRect& r);
+    // The pixels that differ between two frames.
+    static ScreenMask Between(const Frame& with, const Frame& without);
+    void Set(int x, int y);
+    bool At(int x, int y) const;
+    bool Empty() const { return count_ == 0; }
+    int Count() const { return count_; }
+    const KrRect& Box() const { return box_; }
+    // Pixels of this mask that are also in the other, or in its rectangle.
+    int Common(const ScreenMask& other) const;
+    int InBox(const KrRect& r) const;
+    // Pixels of this mask whose square of the margin around them is not all
+    // in the other.
+    int Outside(const ScreenMask& other, int margin) const;
+    // The pixel farthest from the middle of the pixels.
+    KrPoint Farthest() const;
+
+private:
+    std::vector<bool> on_;
+    KrRect box_;
+    int count_ = 0;
+};
+
+// What a check measures of a piece on the drawn frame.
+struct Mark {
+    std::string name;
+    std::function<ScreenMask(GameHarness&)> pixels;
+};
+// The overlay's opaque pixels (alpha above 32) where it stands.
+Mark OpaqueOf(const std::string& name, std::function<KrOverlay*()> find);
+// The pixels that change when the overlay is not drawn, with the others
+// given not drawn in both frames (what covers it taken away).
+Mark DrawnBy(const std::string& name, std::function<KrOverlay*()> find,
+             std::vector<std::function<KrOverlay*()>> without = {});
+// The pixels of the open dialog's text lines that hold the words.
+Mark DialogTextOf(const std::string& text);
+// A fixed rectangle.
+Mark AreaOf(const std::string& name, std::function<KrRect()> area);
+
+struct ApartRule {
+    Mark picture;
+    Mark other;
+    bool againstPixels = false;  // its pixels, not its rectangle
+};
+struct InsideRule {
+    Mark inner;
+    Mark outer;
+    int margin = 0;
+};
+struct JarRule {
+    std::function<std::vector<KrOverlay*>()> balls;
+    Mark glass;
+    Mark title;
+};
+struct PointerRule {
+    Mark pointer;
+    std::string target;
+    KrRect cell{};
+};
+
 // What a screen is checked against besides the common checks.
 struct ScreenRules {
+    // Names for the pieces of the open dialog (the listing shows them).
+    std::vector<std::pair<std::string, std::function<KrOverlay*()>>> pieces;
+    std::vector<Mark> drawn;
+    std::vector<ApartRule> apart;
+    std::vector<InsideRule> inside;
+    std::vector<JarRule> jars;
+    std::vector<PointerRule> pointers;
     std::vector<FixedPlace> places;
     // The board's rectangle on a play screen (empty: no board).
     KrRect board{0, 0, 0, 0};
@@ -93,6 +178,7 @@ private:
     void CheckButtons(const std::string& screen, const Frame& frame);
     void CheckTexts(const std::string& screen, const Frame& frame);
     void CheckBoard(const std::string& screen, const ScreenRules& rules, const Frame& frame);
+    void CheckMarks(const std::string& screen, const ScreenRules& rules);
     void WritePicture(const std::string& screen, const Frame& frame);
 
     GameHarness* game_ = nullptr;

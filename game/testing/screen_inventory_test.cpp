@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
+#include "engine/text/text_box.h"
 #include "engine/widgets/dx_dialog.h"
+#include "game/app/awards.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/difficulty.h"
 #include "game/app/message_box.h"
@@ -20,20 +23,158 @@
 #include "game/frontend/highscores_dialog.h"
 #include "game/frontend/intro.h"
 #include "game/frontend/player_dialogs.h"
+#include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/vuzivedor.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/combo_pointer_query.h"
 #include "game/screen/factory_guide.h"
+#include "game/screen/puzzle_select.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/screen_inventory.h"
 
 namespace {
 
+using game_testing::AreaOf;
+using game_testing::DialogTextOf;
+using game_testing::DrawnBy;
 using game_testing::Finding;
 using game_testing::GameHarness;
+using game_testing::Mark;
+using game_testing::OpaqueOf;
 using game_testing::ScreenInventory;
+using game_testing::ScreenMask;
 using game_testing::ScreenRules;
+
+using Find = std::function<KrOverlay*()>;
+
+// The rectangle of what the finder finds (empty when nothing).
+std::function<KrRect()> RectOf(Find find) {
+    return [find] {
+        KrOverlay* o = find();
+        return o != nullptr ? o->GetRect() : KrRect{0, 0, 0, 0};
+    };
+}
+
+// The clock's face as a picture of its own where the timer draws it; false
+// when the timer shows no clock.
+bool PlaceClockFace(Playing& playing, KrOverlay& face) {
+    GlorpTimer& timer = playing.m_Timer;
+    KrOverlay* clock = timer.reveal.Clock();
+    if (clock == nullptr || !timer.IsShown() || !timer.IsEnabled()) return false;
+    face.CopyAttributes(*clock);
+    face.SetLayer(timer.GetLayer());
+    face.SetScale(1.0, 1.0);
+    face.SetPos(GlorpTimer::kClockX, timer.clockY);
+    face.Enable();
+    return true;
+}
+
+// The screen with the timer's face alone where the timer stands.
+game_testing::Frame DrawnWithFaceOnly(GameHarness& game, Playing& playing, KrOverlay& face) {
+    playing.m_Timer.Disable();
+    face.Show();
+    game_testing::Frame frame = game.DrawFrame();
+    face.Hide();
+    playing.m_Timer.Enable();
+    return frame;
+}
+
+// The clock's time on the play screen: what the timer draws beyond its face.
+Mark ClockTime(Playing& playing) {
+    return Mark{"the clock's time", [&playing](GameHarness& game) {
+                    KrOverlay face(31);
+                    if (!PlaceClockFace(playing, face)) return ScreenMask{};
+                    const game_testing::Frame with = game.DrawFrame();
+                    return ScreenMask::Between(with, DrawnWithFaceOnly(game, playing, face));
+                }};
+}
+
+// The clock's dial where the timer draws it: on each row, the run from the
+// first to the last pixel of the dial's own colour (the colour at its
+// middle), the rim left out.
+Mark ClockDial(Playing& playing) {
+    return Mark{"the clock's dial", [&playing](GameHarness& game) {
+                    KrOverlay face(31);
+                    if (!PlaceClockFace(playing, face)) return ScreenMask{};
+                    const game_testing::Frame drawn = DrawnWithFaceOnly(game, playing, face);
+                    const KrRect r = face.GetRect();
+                    const std::uint32_t middle = drawn.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                    const auto dial = [&](int x, int y) {
+                        if (!face.HitTest(KrPoint{x, y}, 33)) return false;
+                        const std::uint32_t c = drawn.At(x, y);
+                        for (int shift = 0; shift < 24; shift += 8)
+                            if (std::abs(static_cast<int>((c >> shift) & 0xFFu) - static_cast<int>((middle >> shift) & 0xFFu)) > 64)
+                                return false;
+                        return true;
+                    };
+                    ScreenMask mask;
+                    for (int y = std::max(0, r.top); y < std::min(600, r.bottom); ++y) {
+                        int first = -1, last = -1;
+                        for (int x = std::max(0, r.left); x < std::min(800, r.right); ++x)
+                            if (dial(x, y)) {
+                                if (first < 0) first = x;
+                                last = x;
+                            }
+                        for (int x = first; first >= 0 && x <= last; ++x) mask.Set(x, y);
+                    }
+                    return mask;
+                }};
+}
+
+// The digits of the play screen's score display, with the pieces given
+// taken away.
+Mark ScoreDigits(Playing& playing, std::vector<Find> without = {}) {
+    return Mark{"the score's digits", [&playing, without](GameHarness& game) {
+                    std::vector<KrOverlay*> hidden;
+                    for (const Find& f : without)
+                        if (KrOverlay* o = f(); o != nullptr && o->IsEnabled()) {
+                            o->Disable();
+                            hidden.push_back(o);
+                        }
+                    const game_testing::Frame with = game.DrawFrame();
+                    KrFont none;
+                    playing.m_ScoreDisplay.SetFont(&none);
+                    const game_testing::Frame without = game.DrawFrame();
+                    playing.m_ScoreDisplay.SetFont(nullptr);
+                    for (KrOverlay* o : hidden) o->Enable();
+                    return ScreenMask::Between(with, without);
+                }};
+}
+
+// Every pixel of the marks.
+Mark Joined(const std::string& name, std::vector<Mark> marks) {
+    return Mark{name, [marks](GameHarness& game) {
+                    ScreenMask all;
+                    for (const Mark& m : marks) {
+                        const ScreenMask one = m.pixels(game);
+                        for (int y = one.Box().top; y < one.Box().bottom; ++y)
+                            for (int x = one.Box().left; x < one.Box().right; ++x)
+                                if (one.At(x, y)) all.Set(x, y);
+                    }
+                    return all;
+                }};
+}
+
+// A thumbnail's column of stars where it draws them.
+Mark StarColumn(PuzzleSelect::Thumbnail& card, KrTiledOverlay& star) {
+    return Mark{"the stars of card " + std::to_string(card.puzzle), [&card, &star](GameHarness&) {
+                    ScreenMask mask;
+                    const int x = star.GetX(), y = star.GetY();
+                    const bool enabled = star.IsEnabled();
+                    star.Enable();
+                    for (int f = 0; f < 3; ++f) {
+                        star.SetPos(card.GetX() + 65, card.GetY() + 38 + f * (star.GetTileHeight() - 6));
+                        const KrRect r = star.GetRect();
+                        for (int py = r.top; py < r.bottom; ++py)
+                            for (int px = r.left; px < r.right; ++px)
+                                if (star.HitTest(KrPoint{px, py}, 33)) mask.Set(px, py);
+                    }
+                    star.SetPos(x, y);
+                    if (!enabled) star.Disable();
+                    return mask;
+                }};
+}
 
 // Faults seen on screens that are being fixed now, each with the item of
 // the report that tracks it: a finding of the screen and check is expected
@@ -46,8 +187,23 @@ struct KnownFault {
     const char* words;
     const char* item;
 };
-// None now: every screen passes every check.
-const std::vector<KnownFault> kKnownFaults{};
+const std::vector<KnownFault> kKnownFaults{
+    {"first_level_pointers", "pointer", "pointer 1's tail tip", "pictures 4: the first-level pointers aim at the wrong tuzzles"},
+    {"first_level_pointers", "pointer", "pointer 2's tail tip", "pictures 4: the first-level pointers aim at the wrong tuzzles"},
+    {"first_level_pointers", "pointer", "pointer 3's tail tip", "pictures 4: the first-level pointers aim at the wrong tuzzles"},
+    {"first_level_pointers", "apart", "over the score display", "pictures 4: a first-level pointer covers the score"},
+    {"first_level_pointers", "apart", "over the title plate", "pictures 4: a first-level pointer covers the title plate"},
+    {"award_popup", "apart", "the AWARDS title draws", "pictures 5: the AWARDS title runs into the score"},
+    {"puzzle_end_counted", "apart", "the separator draws", "pictures 6: the puzzle end's separator crosses SOLVED!"},
+    {"puzzle_end_counted", "jar", "outside the width", "pictures 6: the puzzle end's balls pile outside the glass"},
+    {"puzzle_end_counted", "jar", "below the bottom", "pictures 6: the puzzle end's balls pile outside the glass"},
+    {"puzzle_end_counted", "apart", "over the score display", "pictures 6: the puzzle end's stars show over the score"},
+    {"puzzle_end_counted", "drawn", "star 3 is not drawn", "pictures 6: the puzzle end's third star stands off the screen"},
+    {"puzzle_end_counted", "apart", "the score box draws", "pictures 6: the puzzle end's score box hides the title panel"},
+    {"play_factory", "inside", "the clock's time", "pictures 8: the clock's time spills over its rim"},
+    {"play_speedy", "inside", "the clock's time", "pictures 8: the clock's time spills over its rim"},
+    {"play_puzzle", "apart", "over card", "pictures 10: the puzzle selector's cards overlap"},
+};
 
 ScreenInventory& Inventory() {
     static ScreenInventory inventory(KR_SCREENS_DIR);
@@ -58,6 +214,23 @@ ScreenInventory& Inventory() {
 std::vector<Finding>& ProgramFindings() {
     static std::vector<Finding> findings;
     return findings;
+}
+
+// The measures the checks rest on.
+TEST(ScreenMaskTest, AMarginKeepsPixelsFromTheEdgeAndATailTipIsTheFarthestPixel) {
+    const ScreenMask box = ScreenMask::Of(KrRect{10, 10, 30, 30});
+    ScreenMask glyph;
+    glyph.Set(12, 20);  // two pixels in from the box's left edge
+    EXPECT_EQ(glyph.Outside(box, 2), 0);
+    EXPECT_EQ(glyph.Outside(box, 3), 1);
+    EXPECT_EQ(glyph.InBox(KrRect{0, 0, 12, 600}), 0);
+    EXPECT_EQ(glyph.Common(box), 1);
+    // A bubble with a tail hanging from the middle of its bottom.
+    ScreenMask bubble = ScreenMask::Of(KrRect{100, 100, 160, 130});
+    for (int y = 130; y < 170; ++y) bubble.Set(130, y);
+    EXPECT_EQ(bubble.Farthest().x, 130);
+    EXPECT_EQ(bubble.Farthest().y, 169);
+    EXPECT_TRUE(ScreenMask().Empty());
 }
 
 // First, before the shared program loads: a program of its own at its
@@ -85,12 +258,35 @@ protected:
     }
     // The dialog opened next is taken under the name once it has faded in,
     // then ended with the id.
-    void TakeDialog(DialogScript& script, const std::string& screen, int endId) {
-        script.Wait(60).Then([this, screen, endId](KrDxDialog& d) {
-            Take(screen);
+    void TakeDialog(DialogScript& script, const std::string& screen, int endId, const ScreenRules& rules = {}) {
+        script.Wait(60).Then([this, screen, endId, rules](KrDxDialog& d) {
+            Take(screen, rules);
             d.EndDialog(endId);
             return true;
         });
+    }
+    KrDxDialog* OpenDialog() {
+        const auto& manager = App().widgetManager;
+        return manager == nullptr ? nullptr : dynamic_cast<KrDxDialog*>(manager->focusWidget);
+    }
+    // The open dialog's piece that shows the picture.
+    Find PieceShowing(const KrOverlay& picture) {
+        return [this, &picture]() -> KrOverlay* {
+            KrDxDialog* d = OpenDialog();
+            if (d == nullptr || picture.GetImage() == nullptr) return nullptr;
+            for (KrOverlay* child : d->Children())
+                if (child != d->Background() && child->GetImage() == picture.GetImage()) return child;
+            return nullptr;
+        };
+    }
+    // The open dialog's text box.
+    Find TextBoxPiece() {
+        return [this]() -> KrOverlay* {
+            if (KrDxDialog* d = OpenDialog())
+                for (KrOverlay* child : d->Children())
+                    if (dynamic_cast<KrTextBox*>(child) != nullptr) return child;
+            return nullptr;
+        };
     }
     // The play screen's rules: the places of its buttons and timer covers
     // by mode, the board, what stands beside it.
@@ -108,6 +304,23 @@ protected:
                              {"title plate", [&playing] { return &playing.m_LevelText; }},
                              {"timer cover", [&playing] { return &playing.m_TimerCover; }},
                              {"timer gauge", [&playing] { return &playing.m_TimerCoverMeter; }}};
+        // The clock's time stays on its face, clear of the rim.
+        if (playing.gameType == kFactoryGame || playing.gameType == kSpeedyGame)
+            rules.inside.push_back({ClockTime(playing), ClockDial(playing), 2});
+        // The selector's cards side by side: apart, and each card's stars off its cells.
+        if (puzzle) {
+            PuzzleSelect& selector = *playing.m_PuzzleSelect;
+            KrTiledOverlay& star = App().m_Overlays.Cauldra.Puzzle.ThumbStars;
+            for (std::size_t k = 0; k < selector.thumbnails.size(); ++k) {
+                PuzzleSelect::Thumbnail& card = *selector.thumbnails[k];
+                const std::string name = "card " + std::to_string(card.puzzle);
+                rules.apart.push_back({StarColumn(card, star), AreaOf("the cells of " + name, [&card] { return card.CellsArea(); })});
+                if (k + 1 == selector.thumbnails.size()) continue;
+                PuzzleSelect::Thumbnail& next = *selector.thumbnails[k + 1];
+                rules.apart.push_back({OpaqueOf(name, [&card] { return &card; }),
+                                       OpaqueOf("card " + std::to_string(next.puzzle), [&next] { return &next; }), true});
+            }
+        }
         return rules;
     }
     Playing& StartPlay(int type, int level = 1) {
@@ -186,8 +399,14 @@ TEST_F(ScreenInventoryTest, ThePlayersDialogBeforeAndAfterANewPlayer) {
 
 TEST_F(ScreenInventoryTest, TheQuitQuestion) {
     SettleTitle();
+    ScreenRules rules;
+    const Find title = PieceShowing(App().m_Overlays.Dialog.TitleQuit);
+    const Find box = PieceShowing(GetFrame9(kFramePurpleBox, 392, 176));
+    rules.pieces = {{"quit title", title}, {"message box", box}};
+    rules.drawn = {DrawnBy("the quit title picture", title)};
+    rules.inside = {{DialogTextOf("QUIT"), AreaOf("the message box", RectOf(box)), 10}};
     DialogScript script(App());
-    TakeDialog(script, "quit_question", kMessageBoxNo);
+    TakeDialog(script, "quit_question", kMessageBoxNo, rules);
     ClickOn(Title().Button(Intro::kQuitButton));
     Game().Step(30);
     EXPECT_TRUE(script.Done());
@@ -287,11 +506,176 @@ TEST_F(ScreenInventoryTest, ThePuzzleHint) {
 
 TEST_F(ScreenInventoryTest, ThePuzzleEnd) {
     Playing& playing = StartPlay(kPuzzleGame);
+    PuzzleEndLevelDlg& end = *playing.m_EndLevelDialog;
     DialogScript script(App());
     TakeDialog(script, "puzzle_end", PuzzleEndLevelDlg::kReplayId);
-    playing.m_EndLevelDialog->Start("PUZZLE 1", 1234, {0, 1, 2}, PuzzleScore{});
-    playing.m_EndLevelDialog->DoModal(0);
+    end.Start("PUZZLE 1", 1234, {0, 1, 2}, PuzzleScore{});
+    end.DoModal(0);
     EXPECT_TRUE(script.Done());
+
+    // Once the score has counted up and the balls have come to rest.
+    const int score = 7500;
+    playing.m_LevelScore = score;
+    ScreenRules rules;
+    const Find title = [&end] { return &end.TitlePicture(); };
+    const Find separator = [&end] { return &end.Separator(); };
+    const Find scoreBox = [&end] { return &end.ScoreBox(); };
+    const Find digits = [&end]() -> KrOverlay* { return &end.ScoreText(); };
+    rules.pieces = {{"SOLVED! title", title}, {"separator", separator}, {"score box", scoreBox}, {"score", digits},
+                    {"glass", [&end] { return &end.Glass(); }}, {"glass tube 1", [&end] { return &end.GlassTube(0); }},
+                    {"glass tube 2", [&end] { return &end.GlassTube(1); }}};
+    rules.drawn = {DrawnBy("the SOLVED! title", title), DrawnBy("the score", digits)};
+    rules.apart = {{OpaqueOf("the separator", separator), OpaqueOf("the SOLVED! title", title)},
+                   {OpaqueOf("the separator", separator), DialogTextOf("PUZZLE 1")},
+                   {OpaqueOf("the score box", scoreBox), OpaqueOf("the SOLVED! title", title), true}};
+    for (int k = 0; k < 3; ++k) {
+        const Mark star = OpaqueOf("star " + std::to_string(k + 1), [&end, k] { return &end.Star(k); });
+        rules.apart.push_back({star, DrawnBy("the score", digits)});
+        rules.apart.push_back({star, DrawnBy("the score display", [&playing] { return &playing.m_ScoreDisplay; })});
+    }
+    const Mark glass = Joined("the jar's glass tube", {OpaqueOf("tube 1", [&end] { return &end.GlassTube(0); }),
+                                                       OpaqueOf("tube 2", [&end] { return &end.GlassTube(1); })});
+    rules.jars = {{[&end] {
+                       std::vector<KrOverlay*> balls;
+                       for (int lane = 0; lane < 4; ++lane)
+                           for (Ball* b : end.Jar().Lane(lane)) balls.push_back(b);
+                       return balls;
+                   },
+                   glass, AreaOf("the title plate", RectOf([&playing] { return &playing.m_LevelText; }))}};
+    DialogScript counted(App());
+    auto rested = std::make_shared<int>(0);
+    counted
+        .Then([&end, score, rested](KrDxDialog&) { return end.ShownScore() >= score && ++*rested > 250; })
+        .Then([this, rules](KrDxDialog& d) {
+            Take("puzzle_end_counted", rules);
+            d.EndDialog(PuzzleEndLevelDlg::kReplayId);
+            return true;
+        });
+    end.Start("PUZZLE 1", score, {0, 1, 2, 3}, PuzzleScore::FromMax(10000));
+    end.DoModal(0);
+    EXPECT_TRUE(counted.Done());
+    EXPECT_GE(end.ShownScore(), score);
+}
+
+
+TEST_F(ScreenInventoryTest, TheAwardPopupOverAGame) {
+    // A player past the first level's pointers: the score is in sight.
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    App().m_Game.score = 32297;
+    Game().StepUntil([&] { return playing.m_ScoreDisplay.shown == 32297; }, 1000);
+    ScreenRules rules;
+    const Find box = PieceShowing(GetFrame9(kFramePurpleBox, 300, 196));
+    const Find well = PieceShowing(GetFrame9(kFrameSunkenBox, 200, 196));
+    const Find title = PieceShowing(App().m_Overlays.Dialog.AwardsTitle);
+    const Find trophy = PieceShowing(App().m_Overlays.Dialog.Trophy[4]);
+    const Find message = TextBoxPiece();
+    rules.pieces = {{"message box", box}, {"trophy well", well}, {"AWARDS title", title}, {"trophy", trophy},
+                    {"message", message}};
+    rules.drawn = {DrawnBy("the AWARDS title", title), DrawnBy("the trophy", trophy)};
+    // The message in its box, clear of the trophy's well beside it.
+    rules.inside = {{DrawnBy("the message", message, {well}), AreaOf("the message box", RectOf(box)), 10}};
+    rules.apart = {{OpaqueOf("the trophy well", well), DrawnBy("the message", message, {well}), true},
+                   {OpaqueOf("the AWARDS title", title), ScoreDigits(playing, {title})}};
+    DialogScript script(App());
+    TakeDialog(script, "award_popup", 1, rules);
+    // A chain of five earns the first chain award.
+    EXPECT_TRUE(App().GetAwards().Check(5, Awards::kChain));
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, TheContinueAndExpertQuestions) {
+    {
+        StartOrContinueDlg question;
+        question.Layout();
+        DialogScript script(App());
+        TakeDialog(script, "continue_question", StartOrContinueDlg::kCancel);
+        question.DoModal(0);
+        EXPECT_TRUE(script.Done());
+    }
+    // Expert unlocked and Arcade played before: the town's game start asks.
+    App().SetProfileInt(nullptr, "HasPlayedBefore0", 1);
+    App().SetProfileInt(nullptr, "ExpertUnlocked", 1);
+    App().SwitchToState(kVuzivedorState);
+    Game().Step(60);
+    ScreenRules rules;
+    const Find box = PieceShowing(GetFrame9(kFramePurpleBox, 392, 135));
+    rules.pieces = {{"message box", box}};
+    rules.inside = {{DialogTextOf("NORMAL game"), AreaOf("the message box", RectOf(box)), 10}};
+    DialogScript script(App());
+    TakeDialog(script, "expert_question", static_cast<int>(kAskExpertCancel), rules);
+    App().StartGame(kArcadeGame);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, TheLevelEndsOfArcadeAndKarma) {
+    // A player past the first level's pointers: the level end in sight.
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    {
+        Playing& playing = StartPlay(kArcadeGame);
+        playing.playSubstate = Playing::kTally;
+        ASSERT_TRUE(Game().StepUntil([&] { return playing.m_TallyRow >= 3; }, 600));
+        Take("level_end_arcade_tally", PlayRules(playing));
+    }
+    Game().StartAtTitle();
+    Playing& playing = StartPlay(kKarmaGame);
+    playing.LevelDone();
+    Game().Step(150);
+    Take("level_end_karma", PlayRules(playing));
+}
+
+TEST_F(ScreenInventoryTest, TheFirstLevelPointers) {
+    Playing& playing = StartPlay(kArcadeGame);
+    ASSERT_TRUE(Game().StepUntil(
+        [&] { return playing.m_TutorialPopups[0] && playing.m_TutorialPopups[1] && playing.m_TutorialPopups[2]; }, 1000));
+    Game().Step(40);
+    ScreenRules rules = PlayRules(playing);
+    const struct {
+        const char* name;
+        GridCell cell;
+    } steps[] = {{"the tuzzle to drag", {2, 2}}, {"the tuzzle to merge it with", {3, 2}}, {"the tuzzle the glorp fills", {4, 3}}};
+    std::vector<Find> pointers;
+    for (std::size_t k = 0; k < std::size(steps); ++k) pointers.push_back([&playing, k]() -> KrOverlay* { return playing.m_TutorialPopups[k]; });
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const std::string name = "pointer " + std::to_string(k + 1);
+        const KrPoint at = playing.grid.CellToPixel(steps[k].cell);
+        const int size = playing.grid.square_size;
+        rules.pointers.push_back({OpaqueOf(name, pointers[k]),
+                                  std::string(steps[k].name) + " (column " + std::to_string(steps[k].cell.column) +
+                                      ", row " + std::to_string(steps[k].cell.row) + ")",
+                                  KrRect{at.x, at.y, at.x + size, at.y + size}});
+        rules.apart.push_back({OpaqueOf(name, pointers[k]),
+                               DrawnBy("the score display", [&playing] { return &playing.m_ScoreDisplay; }, pointers)});
+        rules.apart.push_back({OpaqueOf(name, pointers[k]),
+                               DrawnBy("the title plate", [&playing] { return &playing.m_LevelText; }, pointers)});
+    }
+    Take("first_level_pointers", rules);
+}
+
+TEST_F(ScreenInventoryTest, TheSpeedyPlayScreen) {
+    Playing& playing = StartPlay(kSpeedyGame);
+    Take("play_speedy", PlayRules(playing));
+}
+
+TEST_F(ScreenInventoryTest, TheFactoryGuidesPages) {
+    FactoryGuide* guide = App().m_pFactoryGuide;
+    ASSERT_NE(guide, nullptr);
+    App().SwitchToState(kFactoryIntroState);
+    Game().Step(60);
+    Game().CloseFactoryGuide();
+    std::vector<int> pages;
+    for (int page = 0; page <= 6; ++page) pages.push_back(page);
+    for (int page = 400; page <= 411; ++page) pages.push_back(page);
+    for (int page : pages) {
+        guide->SetPage(page, false, false);
+        guide->Show();
+        ASSERT_TRUE(Game().StepUntil([&] { return guide->phase == FactoryGuide::kIdle && guide->button.IsShown(); }, 600))
+            << page;
+        ScreenRules rules;
+        rules.drawn = {DrawnBy("the guide's balloon", [guide] { return &guide->balloon; })};
+        Take("factory_guide_" + std::to_string(page), rules);
+        Game().CloseFactoryGuide();
+    }
 }
 
 TEST_F(ScreenInventoryTest, TheDemonstration) {
