@@ -65,7 +65,7 @@ constexpr double kQuickestShare = 0.15;
 // One seed on these in CI, within a few minutes of a debug build: every
 // kind of level once (sunshine, the ten goals, switch), each at the
 // quickest of its levels.
-const std::vector<int> kSample = {1, 2, 3, 4, 5, 6, 7, 8, 11, 14, 22};
+const std::vector<int> kSample = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14, 22};
 constexpr unsigned kSampleSeed = 1000;
 
 std::string Env(const char* name) {
