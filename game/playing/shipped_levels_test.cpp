@@ -164,9 +164,9 @@ TEST(ShippedLevelsTest, AllSeventyTwoFactoryLevelsPlay) {
 }
 
 // Every factory level asks for something of its own: two levels of the same
-// kind on the same colours (and, where the goal takes one, the same combo
-// size, chain length or rockons) differ in their requirement by more than a
-// sixth; a combo goal needs more glorp than a full tuzzle holds, and a points
+// kind on the same colours (and the same drops between sunshine tuzzles,
+// combo size, chain length or rockons where the kind has them) differ in
+// their requirement by more than a sixth; a combo goal needs more glorp than a full tuzzle holds, and a points
 // goal more than any one full tuzzle earns (its mega glorp, combo bonuses and
 // scrub come to well under 10000).
 TEST(ShippedLevelsTest, EveryFactoryLevelIsATaskOfItsOwn) {
@@ -185,7 +185,7 @@ TEST(ShippedLevelsTest, EveryFactoryLevelIsATaskOfItsOwn) {
         const FactoryLevel L = FactoryData::Read(file, FactoryData::kFile, level, nullptr).level;
         const LevelPlan p = LevelPlans::Factory(L);
         const std::string kind = L.position == 0 ? "sunshine" : L.position == 7 ? "switch" : L.label;
-        const int extra = L.goal == FactoryGoal::KillRockons ? p.rockonKey : p.goalParam;
+        const int extra = L.position == 0 ? L.extra5 : L.goal == FactoryGoal::KillRockons ? p.rockonKey : p.goalParam;
         if (L.goal == FactoryGoal::GlorpCombo) {
             EXPECT_GT(p.goalParam, fullTuzzle) << "level " << level << ": one full tuzzle makes the combo";
         }
