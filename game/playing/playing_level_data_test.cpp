@@ -92,9 +92,9 @@ TEST_F(PlayingLevelDataTest, KarmaAndFactoryLevels) {
     At(kFactoryGame, 9);
     P().SetUpFactoryLevel();
     EXPECT_TRUE(P().m_TutorialDone);
-    EXPECT_EQ(P().level, 210);
-    EXPECT_EQ(P().sunshineTarget, 4);
-    EXPECT_EQ(P().m_SpecialStep, 24);
+    EXPECT_EQ(P().level, 285);
+    EXPECT_EQ(P().sunshineTarget, 2);
+    EXPECT_EQ(P().m_SpecialStep, 20);
     EXPECT_EQ(P().levelKinds, (std::vector<std::int32_t>{DropKind::SunshineTuzzle}));
     EXPECT_EQ(P().levelColours.size(), 3u);
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -159,6 +161,45 @@ TEST(ShippedLevelsTest, AllSeventyTwoFactoryLevelsPlay) {
     EXPECT_EQ(goals.size(), static_cast<std::size_t>(FactoryGoal::kCount)) << "every goal kind is played";
     EXPECT_FALSE(FactoryData::Read(file, FactoryData::kFile, 73, nullptr).level.label.size());
     EXPECT_EQ(Texts(errors), "");
+}
+
+// Every factory level asks for something of its own: two levels of the same
+// kind on the same colours (and the same drops between sunshine tuzzles,
+// combo size, chain length or rockons where the kind has them) differ in
+// their requirement by more than a sixth; a combo goal needs more glorp than a full tuzzle holds, and a points
+// goal more than any one full tuzzle earns (its mega glorp, combo bonuses and
+// scrub come to well under 10000).
+TEST(ShippedLevelsTest, EveryFactoryLevelIsATaskOfItsOwn) {
+    const KrInifile game = KrInifile::OpenString(GameRoot() + "game.ini");
+    const int fullTuzzle = std::atoi(game.GetString("Game_Params", "tuzzle_merges").c_str());
+    ASSERT_GT(fullTuzzle, 0);
+    constexpr int kPointsGoalAtLeast = 20000;
+    const KrInifile file = KrInifile::OpenString(GameRoot() + FactoryData::kFile);
+    struct Task {
+        int level;
+        std::string kind;
+        int colours, extra, requirement;
+    };
+    std::vector<Task> tasks;
+    for (int level = 1; level <= FactoryData::kLevels; ++level) {
+        const FactoryLevel L = FactoryData::Read(file, FactoryData::kFile, level, nullptr).level;
+        const LevelPlan p = LevelPlans::Factory(L);
+        const std::string kind = L.position == 0 ? "sunshine" : L.position == 7 ? "switch" : L.label;
+        const int extra = L.position == 0 ? L.extra5 : L.goal == FactoryGoal::KillRockons ? p.rockonKey : p.goalParam;
+        if (L.goal == FactoryGoal::GlorpCombo) {
+            EXPECT_GT(p.goalParam, fullTuzzle) << "level " << level << ": one full tuzzle makes the combo";
+        }
+        if (L.goal == FactoryGoal::GetPoints) {
+            EXPECT_GE(L.requirement, kPointsGoalAtLeast) << "level " << level << ": one full tuzzle earns the points";
+        }
+        for (const Task& t : tasks) {
+            if (t.kind != kind || t.colours != L.colourRow || t.extra != extra) continue;
+            const int larger = std::max(t.requirement, L.requirement);
+            EXPECT_GT(6 * std::abs(t.requirement - L.requirement), larger)
+                << "levels " << t.level << " and " << level << " are the same " << kind << " task";
+        }
+        tasks.push_back({level, kind, L.colourRow, extra, L.requirement});
+    }
 }
 
 TEST(ShippedLevelsTest, PuzzlesAreNumberedFromOneWithoutGapsAndTheyAndTheirHintsAreWhole) {

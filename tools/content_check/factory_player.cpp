@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "game/app/tuzzles_base.h"
-#include "game/pieces/piece_types.h"
 #include "game/playing/level_end_rules.h"
 #include "game/playing/merge_rules.h"
-#include "game/playing/row_col_bonus.h"
-#include "game/screen/bonus_popups.h"
 #include "platform/random.h"
+#include "tools/content_check/factory_board.h"
+#include "tools/content_check/greedy_chain_player.h"
 
 namespace content_check {
 
@@ -19,27 +18,11 @@ namespace {
 using game_testing::Chain;
 
 constexpr int kMaxMerges = 8;
-constexpr int kSunshineLevel = 0;
-constexpr int kGoalLevel = 1;
-constexpr int kSwitchLevel = 2;
-
-bool Live(GameItem* item) { return item != nullptr && item->IsLive(); }
-bool IsSunshine(GameItem* item) { return Live(item) && item->GetType() == PieceType::SunshineTuzzle; }
 
 // What the player weighs on the board as it stands.
 class Judge {
 public:
-    explicit Judge(Playing& playing) : playing_(playing), grid_(playing.grid) {
-        const bool goal = playing.factorySubType == kGoalLevel;
-        goal_ = goal ? playing.goalKind : -1;
-        if (goal_ == MergeRules::kRowColMini) rule_ = LineBonus::GoalRule::kRowColMini;
-        if (goal_ == MergeRules::kColMini) rule_ = LineBonus::GoalRule::kColMini;
-        if (goal_ == MergeRules::kRowColFull) rule_ = LineBonus::GoalRule::kRowColFull;
-        for (GameSprite* sprite : TheApp().m_ObjectList)
-            if (sprite != nullptr && !sprite->dead && sprite->IsTargetBonus()) {
-                const int column = static_cast<TargetBonus*>(sprite)->block.column;
-                if (column >= 0 && column < CauldraGrid::kColumns) target_[static_cast<std::size_t>(column)] = true;
-            }
+    explicit Judge(Playing& playing) : board_(playing), playing_(playing), grid_(playing.grid) {
         for (int column = 0; column < CauldraGrid::kColumns; ++column) {
             int sunshine = kNone;
             for (int row = 0; row < CauldraGrid::kRows; ++row) {
@@ -51,12 +34,11 @@ public:
     }
 
     int Score(const Chain& chain) const {
-        int amount = 0;
-        for (const GridCell c : chain) amount += grid_.GetCell(c.column, c.row)->GlorpAmount();
+        const int amount = board_.Glorp(chain);
         const int merges = static_cast<int>(chain.size()) - 1;
         int score = amount + 3 * merges;
-        if (goal_ == MergeRules::kGetChains && merges + 1 >= playing_.m_GoalParam) score += 400;
-        if (goal_ == MergeRules::kGetPoints) score += 10 * merges * merges;
+        if (board_.goal() == MergeRules::kGetChains && merges + 1 >= playing_.m_GoalParam) score += 400;
+        if (board_.goal() == MergeRules::kGetPoints) score += 10 * merges * merges;
         // A lit sunshine that reaches the floor is delivered, an unlit one
         // takes one away: empty the cells under the lit ones, leave those
         // under the unlit ones until a full tuzzle has lit them.
@@ -65,7 +47,7 @@ public:
                 const int above = under_[Index(chain[i].column, chain[i].row)];
                 score += above == kLit ? 150 : above == kUnlit ? -40 : 0;
             }
-        if (rule_ != LineBonus::GoalRule::kPlain) score += 500 * LineBonuses(chain);
+        score += 500 * board_.LineBonuses(chain);
         // Short of a full tuzzle, the piece is built up where a full one
         // will be worth most, as a person aims at the goal's column.
         if (amount >= grid_.tuzzle_merges)
@@ -78,20 +60,6 @@ public:
 private:
     static std::size_t Index(int column, int row) { return static_cast<std::size_t>(column * CauldraGrid::kRows + row); }
 
-    // The goal's line bonuses the chain's merges earn, each judged on the
-    // board as the drag leaves it at that merge.
-    int LineBonuses(const Chain& chain) const {
-        LineBonus::BoardView view = LineBonus::ViewOf(grid_);
-        const int colour = view.At(chain.front().column, chain.front().row);
-        int earned = 0;
-        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-            view.Set(chain[i].column, chain[i].row, LineBonus::kEmpty);
-            view.Set(chain[i + 1].column, chain[i + 1].row, colour);
-            if (LineBonus::Decide(view, chain[i + 1].column, chain[i + 1].row, rule_).advanceGoal) ++earned;
-        }
-        return earned;
-    }
-
     // A full tuzzle at the cell is sent down its column.
     int FullTuzzleWorth(GridCell at) const {
         return 20 * (CauldraGrid::kRows - at.row) + GoalWorth(at);  // it scrubs the column below on its way
@@ -102,52 +70,25 @@ private:
         int worth = 0;
         for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
             GameItem* item = grid_.GetCell(at.column, row);
-            if (Live(item) && item->IsRockon()) worth += goal_ == MergeRules::kKillRockons ? 400 : 40;
+            if (IsLiveItem(item) && item->IsRockon()) worth += board_.goal() == MergeRules::kKillRockons ? 400 : 40;
             // The first hit lights a sunshine, the second ends it.
             if (IsSunshine(item)) worth += item->WantsToAct() ? 900 : -600;
         }
-        if (goal_ == MergeRules::kHitTargets && target_[static_cast<std::size_t>(at.column)]) worth += 800;
-        if (playing_.factorySubType == kSwitchLevel) {
-            const int state = LevelEndRules::SwitchStateAt(playing_.switchWord, at.column);
-            if (state == LevelEndRules::kArmed) worth += 2000;
-            if (state == LevelEndRules::kLocked) worth -= 300;
-            if (state == LevelEndRules::kIdle && AnyArmed()) worth -= 100;
-        }
+        if (board_.goal() == MergeRules::kHitTargets && board_.HasTarget(at.column)) worth += 800;
+        const int state = board_.SwitchState(at.column);
+        if (state == LevelEndRules::kArmed) worth += 2000;
+        if (state == LevelEndRules::kLocked) worth -= 300;
+        if (state == LevelEndRules::kIdle && board_.AnyArmed()) worth -= 100;
         return worth;
     }
 
-    bool AnyArmed() const {
-        for (int c = 0; c < CauldraGrid::kColumns; ++c)
-            if (LevelEndRules::SwitchStateAt(playing_.switchWord, c) == LevelEndRules::kArmed) return true;
-        return false;
-    }
-
+    FactoryBoard board_;
     Playing& playing_;
     CauldraGrid& grid_;
-    int goal_ = -1;
-    LineBonus::GoalRule rule_ = LineBonus::GoalRule::kPlain;
-    std::array<bool, CauldraGrid::kColumns> target_{};
     // The nearest sunshine above each cell.
     static constexpr int kNone = 0, kUnlit = 1, kLit = 2;
     std::array<int, CauldraGrid::kCells> under_{};
 };
-
-// How far the level's goal has come: sunshine delivered, goal count or
-// switches locked; and what it needs.
-int GoalProgress(const Playing& playing) {
-    if (playing.factorySubType == kSunshineLevel) return playing.sunshineCounter;
-    if (playing.factorySubType == kGoalLevel) return playing.m_GoalProgress;
-    int locked = 0;
-    for (int c = 0; c < LevelEndRules::kSwitchColumns; ++c)
-        locked += LevelEndRules::SwitchStateAt(playing.switchWord, c) == LevelEndRules::kLocked ? 1 : 0;
-    return locked;
-}
-
-int GoalRequired(const Playing& playing) {
-    if (playing.factorySubType == kSunshineLevel) return playing.sunshineTarget;
-    if (playing.factorySubType == kGoalLevel) return playing.m_GoalTarget;
-    return LevelEndRules::kSwitchColumns;
-}
 
 }  // namespace
 
@@ -165,16 +106,22 @@ Chain ChooseFactoryChain(Playing& playing) {
     return best;
 }
 
+const char* PlayerName(FactoryPlayerKind kind) { return kind == FactoryPlayerKind::kAiming ? "aiming" : "greedy"; }
+
 bool FactoryPlayer::DragMove() {
-    const Chain chain = ChooseFactoryChain(playing_);
+    const Chain chain = kind_ == FactoryPlayerKind::kAiming ? ChooseFactoryChain(playing_) : ChooseGreedyChain(playing_);
     if (chain.empty()) return false;
+    // The moves' fingerprint (FNV-1a over the cells of each chain).
+    for (const GridCell cell : chain)
+        for (const int v : {cell.column, cell.row}) movesPrint_ = (movesPrint_ ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+    movesPrint_ = (movesPrint_ ^ 0xFFu) * 1099511628211ull;
     std::vector<KrPoint> points;
     for (const GridCell cell : chain) points.push_back(game_testing::CellCentre(playing_.grid, cell));
     game_.DragThrough(points, 8);
     return true;
 }
 
-FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned seed) {
+FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned seed, FactoryPlayerKind kind) {
     game.StartAtTitle();
     platform::SeedRandom(seed);
     Playing& playing = game.StartMode(kFactoryGame, level);
@@ -188,7 +135,7 @@ FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned
         game.StartAtTitle();
         return run;
     }
-    FactoryPlayer player(game, playing);
+    FactoryPlayer player(game, playing, kind);
     const auto reached = [&] { return playing.countdowns[Playing::kLevelEndWait].value > 0; };
     const auto over = [&] {
         return TheApp().m_Game.gameOver || playing.playSubstate != Playing::kPlaying || game.State() != kPlayingState;
@@ -214,6 +161,7 @@ FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned
     note();
     run.won = reached();
     run.moves = player.MovesPlayed();
+    run.movesPrint = player.MovesPrint();
     run.progress = GoalProgress(playing);
     run.required = GoalRequired(playing);
     if (run.won) run.timeShare = static_cast<double>(total - playing.m_Timer.remaining) / total;

@@ -1,5 +1,5 @@
 #pragma once
-// The factory check's player: a person of good sense at a person's pace,
+// The factory check's aiming player: a person of good sense at a person's pace,
 // on the real in-game screen through the game's test harness.
 //
 // It drags chains of one colour (the merged piece onto the next, up to
@@ -10,6 +10,7 @@
 // cells under a sunshine so that it falls to the floor; merges that earn
 // the line bonus a line goal counts.
 
+#include <cstdint>
 #include <vector>
 
 #include "game/playing/playing.h"
@@ -23,12 +24,23 @@ namespace content_check {
 // board offers no merge.
 game_testing::Chain ChooseFactoryChain(Playing& playing);
 
+// The two players of the factory check: the factory player above, aiming
+// at the goal, and the greedy player (greedy_chain_player.h), one move
+// ahead and no further.
+enum class FactoryPlayerKind { kAiming, kGreedy };
+const char* PlayerName(FactoryPlayerKind kind);
+
 class FactoryPlayer : public game_testing::BoardPlayer {
 public:
-    using BoardPlayer::BoardPlayer;
+    FactoryPlayer(game_testing::GameHarness& game, Playing& playing, FactoryPlayerKind kind)
+        : BoardPlayer(game, playing), kind_(kind) {}
+    // The moves dragged so far, in order: equal for equal games.
+    std::uint64_t MovesPrint() const { return movesPrint_; }
 
 private:
     bool DragMove() override;
+    FactoryPlayerKind kind_;
+    std::uint64_t movesPrint_ = 14695981039346656037ull;
 };
 
 // One factory level played to its end.
@@ -38,6 +50,8 @@ struct FactoryRun {
     // (1 when lost).
     double timeShare = 1;
     int moves = 0;
+    // The moves' fingerprint: two games with the same moves share it.
+    std::uint64_t movesPrint = 0;
     // How far the goal came at the end: sunshine delivered, goal count or
     // switches locked.
     int progress = 0;
@@ -51,8 +65,8 @@ struct FactoryRun {
     std::vector<Step> steps;
 };
 
-// A person's pace: one move every 2.5 seconds of game time.
-inline constexpr int kUpdatesPerMove = 312;
+// A person's pace: one move every 4 seconds of game time.
+inline constexpr int kUpdatesPerMove = 500;
 inline constexpr int kUpdatesPerSecond = 125;
 // The longest the game's loop goes without drawing when the machine is
 // slow: a burst of ten updates.
@@ -61,6 +75,6 @@ inline constexpr int kUpdatesPerFrame = 10;
 // Plays the factory level from its start with the random sequence seeded,
 // one move every kUpdatesPerMove updates at most, the screen drawn every
 // kUpdatesPerFrame updates; the title is current afterwards.
-FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned seed);
+FactoryRun PlayFactoryLevel(game_testing::GameHarness& game, int level, unsigned seed, FactoryPlayerKind kind);
 
 }  // namespace content_check
