@@ -49,8 +49,12 @@ endfunction()
 # include root, so headers are included as "foundation/text/kr_string.h".
 # A library may link only libraries of its own layer or lower ones
 # (cmake/layers.txt).
+#
+# What the folder's tests cost, for CTest (see kr_add_test_binary): TEST_PARTS
+# splits its test binary into that many CTest entries, TEST_PROCESSORS and
+# TEST_TIMEOUT are each entry's processors and time limit.
 function(kr_module)
-  cmake_parse_arguments(KR "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(KR "" "NAME;TEST_PARTS;TEST_PROCESSORS;TEST_TIMEOUT" "DEPS;TEST_DEPS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
 
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -103,16 +107,54 @@ function(kr_module)
       target_link_libraries(${helper} PRIVATE ${KR_NAME} ${KR_TEST_DEPS})
       add_dependencies(${KR_NAME}_test ${helper})
     endforeach()
-    kr_add_test_binary(${KR_NAME}_test)
+    set(costs "")
+    foreach(cost PARTS PROCESSORS TIMEOUT)
+      if(KR_TEST_${cost})
+        list(APPEND costs ${cost} ${KR_TEST_${cost}})
+      endif()
+    endforeach()
+    kr_add_test_binary(${KR_NAME}_test ${costs})
   endif()
 endfunction()
 
-# kr_add_test_binary(<target>): registers a GoogleTest binary as one CTest
-# test that runs the whole binary in one process, headless.  GTEST_FILTER in
-# the environment (scripts/test --filter) selects tests by name within it.
+# kr_add_test_binary(<target> [PARTS <n>] [PROCESSORS <n>] [TIMEOUT <seconds>]):
+# registers a GoogleTest binary as a CTest test that runs the whole binary in
+# one process, headless.  GTEST_FILTER in the environment (scripts/test
+# --filter) selects tests by name within it.
+# A binary that runs long is split into PARTS entries, <target>.1 to
+# <target>.<n>: each runs the same binary, and GoogleTest deals its tests out
+# among the parts one by one in their order (its sharding), after the filter.
+# A new test needs nothing: it joins its folder's binary and is dealt to a
+# part.  PROCESSORS is how many processors an entry keeps busy (ctest -j
+# counts them); TIMEOUT its time limit, set from its measured time with a wide
+# margin (without one, the ctest command's --timeout holds).
 function(kr_add_test_binary target)
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PARTS;PROCESSORS;TIMEOUT" "")
+  set(environment "SDL_VIDEODRIVER=dummy" "SDL_AUDIODRIVER=dummy")
+  if(NOT arg_PARTS OR arg_PARTS LESS 2)
+    set(names ${target})
+  else()
+    set(names "")
+    foreach(part RANGE 1 ${arg_PARTS})
+      list(APPEND names ${target}.${part})
+    endforeach()
+  endif()
+  set(part 0)
+  foreach(name IN LISTS names)
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set(test_environment ${environment})
+    if(arg_PARTS GREATER 1)
+      list(APPEND test_environment "GTEST_TOTAL_SHARDS=${arg_PARTS}" "GTEST_SHARD_INDEX=${part}")
+      math(EXPR part "${part} + 1")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_environment}")
+    if(arg_PROCESSORS)
+      set_tests_properties(${name} PROPERTIES PROCESSORS ${arg_PROCESSORS})
+    endif()
+    if(arg_TIMEOUT)
+      set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    endif()
+  endforeach()
 endfunction()
 
 # kr_optimise_in_debug(<files...>): the folder's sources whose pixel loops run

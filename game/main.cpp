@@ -8,8 +8,15 @@
 // ends the program once the title has shown for N updates; --screenshot
 // FILE then saves the last frame presented to the window as a PNG (or, when
 // nothing was presented, the title drawn into memory).
+//
+// For the tests that drive the program in a window: when KR_STATUS_FILE
+// names a file, the program keeps in it how far it has run (its updates and
+// frames drawn, its screen, whether one of its dialogs is open), rewritten
+// whole every few updates, so that a test waits on the game's progress
+// rather than on the clock.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +51,11 @@ public:
         return Tuzzles::InitKrApp();
     }
 
+    void UpdateWidgets() override {
+        Tuzzles::UpdateWidgets();
+        if (!statusFile_.empty() && updateCount % kStatusPeriod == 0) WriteStatus();
+    }
+
     void OnUpdate() override {
         Tuzzles::OnUpdate();
         if (options_.updates <= 0 || done_ || CurrentStateIndex() != kIntroState) return;
@@ -68,6 +80,20 @@ public:
     }
 
 private:
+    static constexpr int kStatusPeriod = 5;  // updates between two reports
+
+    // Written to a file beside it and renamed over it: a reader never sees
+    // half a report.
+    void WriteStatus() {
+        const std::string partial = statusFile_ + ".part";
+        std::FILE* file = std::fopen(partial.c_str(), "w");
+        if (file == nullptr) return;
+        std::fprintf(file, "updates %d\nframes %d\nupdate_ms %d\nstate %d\ndialog %d\n", updateCount, drawCount,
+                     updateInterval, CurrentStateIndex(), IsModalDialogOpen() ? 1 : 0);
+        const bool written = std::fclose(file) == 0;
+        if (written) std::rename(partial.c_str(), statusFile_.c_str());
+    }
+
     bool SaveScreen(const std::string& path) {
         platform::ddraw::PresentedFrame frame = platform::ddraw::LastPresentedFrame();
         if (frame.width <= 0 || frame.height <= 0) {
@@ -89,6 +115,10 @@ private:
     }
 
     Options options_;
+    const std::string statusFile_ = [] {
+        const char* path = std::getenv("KR_STATUS_FILE");
+        return std::string(path != nullptr ? path : "");
+    }();
     int titleUpdates_ = 0;
     bool done_ = false;
     bool saved_ = false;

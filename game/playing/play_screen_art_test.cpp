@@ -35,9 +35,13 @@ std::string Describe(const KrRect& r) {
            std::to_string(r.bottom) + ")";
 }
 
-// The screen once the mode's level has started and its board is full.
+// The screen once the mode's level has started and its board is full (the
+// factory guide, which a player's first factory level opens with, closed:
+// the level waits for it).
 Playing& StartFull(game_testing::GameHarness& game, int type) {
     Playing& playing = game.StartMode(type, 1);
+    EXPECT_TRUE(game.StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
+    game.CloseFactoryGuide();
     EXPECT_TRUE(game.StepUntil([&] { return playing.IsPhaseActive() && playing.grid.CountEmptyCells() == 0; }, 3000));
     return playing;
 }

@@ -33,7 +33,7 @@ import time
 
 import numpy
 
-from xdrive import SLOWNESS, XGameError, changed_fraction, pause
+from xdrive import Deadline, XGameError, changed_fraction, pause
 import continue_xvfb as cont
 import play_screens as play
 import title_screens as title
@@ -271,6 +271,7 @@ def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):
     seconds."""
     picture = _done_picture(game)
     start = time.monotonic()
+    limit = Deadline(timeout, game)
     moves = 0
     tried = set()
     last_cells = None
@@ -299,8 +300,9 @@ def play_to_game_over(game, outdir, prefix, timeout=420, mid_after=3):
                       flush=True)
                 break
             continue
-        if time.monotonic() - start > timeout * SLOWNESS:
-            raise XGameError(f"the game was not lost in {timeout * SLOWNESS:.0f} s ({moves} moves)")
+        if limit.passed():
+            raise XGameError(f"the game was not lost in {timeout:.0f} s of its time ({moves} moves; "
+                             f"{limit.describe()})")
         if last_cells is not None and same_cells(cells, last_cells):
             pass  # the last chain did not take: try another
         else:

@@ -20,11 +20,9 @@ more pixels than that.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xdrive  # noqa: E402
-from xdrive import XGame, XGameError, changed_fraction, pause  # noqa: E402
+from xdrive import Deadline, XGame, XGameError, changed_fraction, pause  # noqa: E402
 import play_screens as play  # noqa: E402
 import title_screens as title  # noqa: E402
 
@@ -68,8 +66,8 @@ def quiet_board(game, seconds=30):
     row, half a second apart, show the same pieces (no drop falling, no
     merge under way)."""
     boards = []
-    deadline = time.monotonic() + seconds * xdrive.SLOWNESS
-    while time.monotonic() < deadline:
+    deadline = Deadline(seconds, game)
+    while not deadline.passed():
         image = game.grab()
         if not play.is_play_screen(image, 32):  # balloons may cover a few cells
             boards = []
@@ -78,14 +76,14 @@ def quiet_board(game, seconds=30):
             if len(boards) == 3 and all(play.same_board(b, boards[-1]) for b in boards[:-1]):
                 return image
         pause(0.5)
-    raise XGameError("the board did not come to rest")
+    raise XGameError(f"the board did not come to rest ({deadline.describe()})")
 
 
 def play_merges(game, count, seconds=30):
     """Drags up to count merges; the number made."""
     made = 0
-    deadline = time.monotonic() + seconds
-    while made < count and time.monotonic() < deadline:
+    deadline = Deadline(seconds, game)
+    while made < count and not deadline.passed():
         merges = play.find_merges(game.grab())
         if merges:
             play.drag_cells(game, *merges[0])

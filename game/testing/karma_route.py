@@ -15,7 +15,7 @@ window, most of it the chamber's balls rolling in one at a time.
 import time
 
 import play_screens as play
-from xdrive import SLOWNESS, XGameError, changed_fraction, pause
+from xdrive import Deadline, XGameError, changed_fraction, pause
 
 # The level number in the top bar's label ("LEVEL 1").
 LABEL_BOX = (440, 26, 470, 42)
@@ -86,10 +86,10 @@ def settled_board(game, seconds=10):
     second apart, that read the same (the pieces bob as they idle, so the
     pixels never stand still).  None when the board does not come to rest
     in time (a level's end, a dialog)."""
-    deadline = time.monotonic() + seconds * SLOWNESS
+    deadline = Deadline(seconds, game)
     boards = []
     nudge = 0
-    while time.monotonic() < deadline:
+    while not deadline.passed():
         if LAST_POINT is not None:
             nudge = 1 - nudge
             game.move(LAST_POINT[0] + nudge, LAST_POINT[1])
@@ -119,11 +119,13 @@ def play_to_level_end(game, limit, on_award=None, trace=False):
     image is then None).  An award popup on the way is shown to
     on_award(image, moves) and closed.  XGameError after limit seconds."""
     start = time.monotonic()
+    deadline = Deadline(limit, game)
     moves = merges = 0
     label = game.grab()
     while True:
-        if time.monotonic() - start > limit * SLOWNESS:
-            raise XGameError(f"the Karma level did not end in {limit:.0f} s: {moves} moves, {merges} merges")
+        if deadline.passed():
+            raise XGameError(f"the Karma level did not end in {limit:.0f} s of its time: {moves} moves, {merges} "
+                             f"merges ({deadline.describe()})")
         image = settled_board(game, 3)
         if image is None:
             image = game.grab()

@@ -46,7 +46,7 @@ import time
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import SLOWNESS, XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
+from xdrive import Deadline, XGame, XGameError, changed_fraction, colourful, pause  # noqa: E402
 import arcade_route as route  # noqa: E402
 import continue_xvfb as cont  # noqa: E402
 import karma_route as karma  # noqa: E402
@@ -142,15 +142,15 @@ def wait_still(game, seconds, box=None, least=0.3):
     of a fifth of a second in a row in which under one percent of it
     changed (idle animations change less, slides and fades far more), but at
     least `least` and at most `seconds` seconds.  The last screenshot."""
-    start = time.monotonic()
+    most, least = Deadline(seconds, game), Deadline(least, game)
     image = game.grab()
     quiet = 0
-    while time.monotonic() - start < seconds * SLOWNESS:
+    while not most.passed():
         pause(0.2)
         later = game.grab()
         quiet = quiet + 1 if changed_fraction(later, image, box) < 0.01 else 0
         image = later
-        if quiet >= 2 and time.monotonic() - start >= least * SLOWNESS:
+        if quiet >= 2 and least.passed():
             break
     return image
 
@@ -207,9 +207,9 @@ def switch_screen_mode(p, name, want_full):
     pause(0.3)
     game.click(*OPTIONS_APPLY)
     check = window_fills_screen if want_full else window_is_plain
-    deadline = time.monotonic() + 60
+    deadline = Deadline(60, game)
     while not check(game):
-        if time.monotonic() > deadline:
+        if deadline.passed():
             raise XGameError(f"the window did not become {'full screen' if want_full else 'a window'}: {game.size}")
         pause(0.3)
     image = p.step(name, title.is_title, f"the title {name}", least_change=0.0)
@@ -224,9 +224,9 @@ def close_program(p, timeout=60):
     screen does); the answer is No, the box's Escape answer.  The box is
     found by its caption, wherever it stands and whatever font draws it."""
     game = p.game
-    deadline = time.monotonic() + timeout
+    deadline = Deadline(timeout, game)
     while game.process.poll() is None:
-        if time.monotonic() > deadline:
+        if deadline.passed():
             raise XGameError("the program did not end")
         box = game.find_box(KEEP_ACCELERATION_CAPTION)
         if box is not None:

@@ -9,6 +9,15 @@ server.  Used by the game's tests under Xvfb.
 
 Each game runs in a private home, data folder and registry file, so tests
 never share a profile or the single-instance lock.
+
+Waits are measured in the game's own time, not the clock's: the program
+reports how many updates it has run (KR_STATUS_FILE, see game/main.cpp), and
+a wait of ten seconds lasts until the game has run ten seconds' worth of
+updates.  On a busy machine the game runs slower than the clock and its
+slides, fades and falls take longer; the waits stretch with it.  The clock
+stays a guard against a program that stopped making progress: a wait ends
+in failure at the latest after its time times how much slower than real
+time the game has been running (at least 1), times HANG_MARGIN.
 """
 
 import os
@@ -23,13 +32,88 @@ from Xlib.ext import xtest
 SCREEN_W, SCREEN_H = 800, 600
 
 # How much slower than the normal build the program runs: the sanitizer
-# builds set it (game/CMakeLists.txt), and every wait below is stretched by it.
+# builds set it (game/CMakeLists.txt).  No wait ends sooner on the clock
+# than its time stretched by it.
 SLOWNESS = float(os.environ.get("KR_XVFB_SLOWNESS", "1"))
 
+# How many times longer than the game's measured pace allows a wait may
+# last on the clock before the program counts as hung.
+HANG_MARGIN = 4
+# The measured pace taken into that guard at most (a program that stopped
+# updating would otherwise stretch it without end).
+MOST_SLOWNESS = 12
 
-def pause(seconds):
-    """Waits for something the screen cannot be asked about (a slide, a fall)."""
+# The game whose progress pause() and Deadline() follow: the one started last.
+_current = None
+
+
+def pause(seconds, game=None):
+    """Waits for something the screen cannot be asked about (a slide, a fall):
+    until the game has run seconds of its own time (the clock, stretched by
+    SLOWNESS, while no game reports its progress)."""
+    game = game or _current
+    start = game.game_time() if game is not None else None
+    if start is None:
+        time.sleep(seconds * SLOWNESS)
+        return
+    # At least the clock's share, then the rest in game time, polled finely.
+    time.sleep(min(seconds, 0.02))
+    guard = time.monotonic() + seconds * SLOWNESS * HANG_MARGIN * game.slowness()
+    while time.monotonic() < guard:
+        now = game.game_time()
+        if now is None or now - start >= seconds:
+            return
+        time.sleep(0.01)
+
+
+def hand_pause(seconds):
+    """Holds a key or button down, or moves the pointer on, for seconds on
+    the clock (stretched by SLOWNESS): a person's hand keeps the clock's time,
+    whatever the game's pace, and a key held longer would repeat."""
     time.sleep(seconds * SLOWNESS)
+
+
+class Deadline:
+    """A time limit of seconds of the game's own time: passed once the game
+    has run that long, and the clock too has passed seconds * SLOWNESS (never
+    sooner than a limit on the clock alone); or, the guard against a hung
+    program, once the clock has passed that times the pace the game kept so
+    far times HANG_MARGIN."""
+
+    def __init__(self, seconds, game=None):
+        self.seconds = seconds
+        self.game = game or _current
+        self.started = time.monotonic()
+        self.game_started = self.game.game_time() if self.game is not None else None
+        pace = self.game.slowness() if self.game is not None else 1.0
+        self.guard = seconds * SLOWNESS * HANG_MARGIN * pace
+
+    def game_elapsed(self):
+        """Seconds of game time since the limit was set (None without reports)."""
+        now = self.game.game_time() if self.game is not None else None
+        if now is None:
+            return None
+        return now - (self.game_started or 0.0)
+
+    def clock_elapsed(self):
+        return time.monotonic() - self.started
+
+    def passed(self):
+        clock = self.clock_elapsed()
+        if clock < self.seconds * SLOWNESS:
+            return False
+        played = self.game_elapsed()
+        if played is None:
+            # No game reports its progress: the clock alone, stretched.
+            return self.game is None or clock >= self.guard
+        return played >= self.seconds or clock >= self.guard
+
+    def describe(self):
+        played = self.game_elapsed()
+        game = f"{played:.1f} s of the game's time, " if played is not None else "no progress reported, "
+        status = self.game.status() if self.game is not None else None
+        screen = f"; screen {status.get('state')}, dialog {status.get('dialog')}" if status else ""
+        return f"{game}{self.clock_elapsed():.0f} s on the clock{screen}"
 
 
 class XGameError(RuntimeError):
@@ -48,6 +132,8 @@ class XGame:
         self.origin = (0, 0)
         self.display = display.Display()
         self.root = self.display.screen().root
+        self.status_file = os.path.join(workdir, "status.txt")
+        self.first_report = None  # (clock, game time) of the run's first report
 
     # ---- Life.
 
@@ -65,29 +151,38 @@ class XGame:
         env = dict(os.environ)
         env.update(HOME=self.workdir, XDG_RUNTIME_DIR=runtime,
                    XDG_DATA_HOME=os.path.join(self.workdir, "data"),
-                   KR_REGISTRY_FILE=os.path.join(self.workdir, "registry.txt"))
+                   KR_REGISTRY_FILE=os.path.join(self.workdir, "registry.txt"),
+                   KR_STATUS_FILE=self.status_file)
         env.update(self.extra_env)
         return env
 
     def start(self, timeout=60):
+        global _current
+        if os.path.exists(self.status_file):
+            os.remove(self.status_file)
+        self.first_report = None
         self.process = subprocess.Popen([self.program] + self.args, env=self.environment(), stderr=self.stderr)
+        _current = self
         self.window = None
-        deadline = time.monotonic() + timeout * SLOWNESS
-        while time.monotonic() < deadline:
+        deadline = Deadline(timeout, self)
+        while not deadline.passed():
             self.check_running()
             self.window = self.find_window()
             if self.window is not None:
                 return
-            pause(0.2)
-        raise XGameError("the program's window did not appear")
+            time.sleep(0.2)
+        raise XGameError(f"the program's window did not appear ({deadline.describe()})")
 
     def stop(self, timeout=20):
+        global _current
+        if _current is self:
+            _current = None
         if self.process is None:
             return None
         if self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(timeout * SLOWNESS)
+                self.process.wait(timeout * SLOWNESS * self.slowness())
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
@@ -96,10 +191,51 @@ class XGame:
         return code
 
     def wait_exit(self, timeout=30):
+        """The program's exit code once it ends by itself: within timeout
+        seconds stretched by the pace the game kept (see Deadline)."""
         try:
-            return self.process.wait(timeout * SLOWNESS)
+            return self.process.wait(timeout * SLOWNESS * self.slowness())
         except subprocess.TimeoutExpired:
             raise XGameError("the program did not end")
+
+    # ---- Progress.
+
+    def status(self):
+        """The program's last report of its progress, as a dict of numbers
+        (updates, frames, update_ms, state, dialog), or None before the first."""
+        try:
+            with open(self.status_file) as f:
+                fields = [line.split() for line in f]
+            return {name: int(value) for name, value in fields}
+        except (OSError, ValueError):
+            return None
+
+    def game_time(self):
+        """Seconds of game time the running program has updated, or None
+        while it reports none."""
+        if self.process is None or self.process.poll() is not None:
+            return None
+        status = self.status()
+        if status is None:
+            return None
+        played = status["updates"] * status["update_ms"] / 1000.0
+        if self.first_report is None:
+            self.first_report = (time.monotonic(), played)
+        return played
+
+    def slowness(self):
+        """How many times slower than real time the game has run since its
+        first report (1 before there is a measure, at most MOST_SLOWNESS)."""
+        played = self.game_time()
+        if played is None or self.first_report is None:
+            return 1.0
+        clock = time.monotonic() - self.first_report[0]
+        played -= self.first_report[1]
+        if clock < 2.0:
+            return 1.0
+        if played <= 0:
+            return float(MOST_SLOWNESS)
+        return min(max(clock / played, 1.0), float(MOST_SLOWNESS))
 
     def check_running(self):
         if self.process is not None and self.process.poll() is not None:
@@ -184,7 +320,7 @@ class XGame:
         pause(hold)
         xtest.fake_input(self.display, X.ButtonPress, button)
         self.display.sync()
-        pause(0.08)
+        hand_pause(0.08)
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
         pause(hold)
@@ -208,7 +344,7 @@ class XGame:
         xtest.fake_input(self.display, X.ButtonPress, button)
         self.display.sync()
         for point in points[1:]:
-            pause(step_pause)
+            hand_pause(step_pause)
             self.move(*point)
         pause(0.1)
         xtest.fake_input(self.display, X.ButtonRelease, button)
@@ -223,7 +359,7 @@ class XGame:
             raise XGameError(f"no key {name}")
         xtest.fake_input(self.display, X.KeyPress, code)
         self.display.sync()
-        pause(0.05)
+        hand_pause(0.05)
         xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
         pause(0.05)
@@ -252,14 +388,17 @@ class XGame:
         return image
 
     def wait_until(self, predicate, timeout=60, what="the expected screen"):
-        deadline = time.monotonic() + timeout * SLOWNESS
+        """The first screenshot for which predicate holds, looked at four
+        times a second of game time; XGameError when timeout seconds of game
+        time passed without one (see Deadline)."""
+        deadline = Deadline(timeout, self)
         while True:
             image = self.grab()
             if predicate(image):
                 return image
-            if time.monotonic() > deadline:
-                raise XGameError(f"timed out waiting for {what}")
-            pause(0.25)
+            if deadline.passed():
+                raise XGameError(f"timed out waiting for {what} ({deadline.describe()})")
+            pause(0.25, self)
 
 
 # ---- Checks on screenshots.
