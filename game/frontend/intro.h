@@ -88,8 +88,6 @@ public:
     // The link area when "game.ini" names none: out of every click's reach.
     static constexpr KrRect kNoLinkArea{-1073741824, -1073741824, -536870912, -536870912};
     static constexpr const char* kQuitQuestion = "ARE YOU SURE YOU WANT\nTO QUIT GLORP CAULDRA?";
-    // The picture above the quit question.
-    static constexpr const char* kQuitTitle = "UI/dialogbox_art/title_quit.png";
 
     // The sounds the screen plays (the logo has its own).
     enum Sound { kGlorpGlob, kTubeSwoosh, kMinerDies, kMinerPoked, kTitleSong, kSoundCount };
