@@ -131,6 +131,8 @@ Plan PlanFromEnvironment(const std::string& mode) {
         plan.players.push_back(p == "greedy" ? FactoryPlayerKind::kGreedy : FactoryPlayerKind::kAiming);
     plan.jobs = plan.full ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : 1;
     if (!Env("CONTENT_CHECK_FACTORY_JOBS").empty()) plan.jobs = std::max(1, std::atoi(Env("CONTENT_CHECK_FACTORY_JOBS").c_str()));
+    // A worker plays its games itself and starts no workers of its own.
+    if (mode == "worker") plan.jobs = 1;
     return plan;
 }
 
@@ -139,7 +141,7 @@ std::string WorkerCommand(int level, FactoryPlayerKind player, const std::vector
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string exe = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string("./content_check");
-    return "CONTENT_CHECK_FACTORY=worker CONTENT_CHECK_FACTORY_LEVELS=" + std::to_string(level) +
+    return "CONTENT_CHECK_FACTORY=worker CONTENT_CHECK_FACTORY_JOBS=1 CONTENT_CHECK_FACTORY_LEVELS=" + std::to_string(level) +
            " CONTENT_CHECK_FACTORY_PLAYERS=" + content_check::PlayerName(player) +
            " CONTENT_CHECK_FACTORY_SEED_LIST=" + JoinNumbers(seeds) + " '" + exe +
            "' --gtest_brief=1 --gtest_filter=FactoryLevelsTest.*";
