@@ -187,23 +187,7 @@ struct KnownFault {
     const char* words;
     const char* item;
 };
-const std::vector<KnownFault> kKnownFaults{
-    {"first_level_pointers", "pointer", "pointer 1's tail tip", "pictures 4: the first-level pointers aim at the wrong tuzzles"},
-    {"first_level_pointers", "pointer", "pointer 2's tail tip", "pictures 4: the first-level pointers aim at the wrong tuzzles"},
-    {"first_level_pointers", "pointer", "pointer 3's tail tip", "pictures 4: the first-level pointers aim at the wrong tuzzles"},
-    {"first_level_pointers", "apart", "over the score display", "pictures 4: a first-level pointer covers the score"},
-    {"first_level_pointers", "apart", "over the title plate", "pictures 4: a first-level pointer covers the title plate"},
-    {"award_popup", "apart", "the AWARDS title draws", "pictures 5: the AWARDS title runs into the score"},
-    {"puzzle_end_counted", "apart", "the separator draws", "pictures 6: the puzzle end's separator crosses SOLVED!"},
-    {"puzzle_end_counted", "jar", "outside the width", "pictures 6: the puzzle end's balls pile outside the glass"},
-    {"puzzle_end_counted", "jar", "below the bottom", "pictures 6: the puzzle end's balls pile outside the glass"},
-    {"puzzle_end_counted", "apart", "over the score display", "pictures 6: the puzzle end's stars show over the score"},
-    {"puzzle_end_counted", "drawn", "star 3 is not drawn", "pictures 6: the puzzle end's third star stands off the screen"},
-    {"puzzle_end_counted", "apart", "the score box draws", "pictures 6: the puzzle end's score box hides the title panel"},
-    {"play_factory", "inside", "the clock's time", "pictures 8: the clock's time spills over its rim"},
-    {"play_speedy", "inside", "the clock's time", "pictures 8: the clock's time spills over its rim"},
-    {"play_puzzle", "apart", "over card", "pictures 10: the puzzle selector's cards overlap"},
-};
+const std::vector<KnownFault> kKnownFaults{};
 
 ScreenInventory& Inventory() {
     static ScreenInventory inventory(KR_SCREENS_DIR);
@@ -533,8 +517,11 @@ TEST_F(ScreenInventoryTest, ThePuzzleEnd) {
         rules.apart.push_back({star, DrawnBy("the score", digits)});
         rules.apart.push_back({star, DrawnBy("the score display", [&playing] { return &playing.m_ScoreDisplay; })});
     }
-    const Mark glass = Joined("the jar's glass tube", {OpaqueOf("tube 1", [&end] { return &end.GlassTube(0); }),
-                                                       OpaqueOf("tube 2", [&end] { return &end.GlassTube(1); })});
+    // The jar is the whole column over the balls' box: the glass and the two
+    // tube pieces above it.
+    const Mark glass = Joined("the jar's glass", {OpaqueOf("glass", [&end] { return &end.Glass(); }),
+                                                  OpaqueOf("tube 1", [&end] { return &end.GlassTube(0); }),
+                                                  OpaqueOf("tube 2", [&end] { return &end.GlassTube(1); })});
     rules.jars = {{[&end] {
                        std::vector<KrOverlay*> balls;
                        for (int lane = 0; lane < 4; ++lane)
