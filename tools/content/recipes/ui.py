@@ -578,32 +578,6 @@ def oval(entry, rng):
     return tiles(entry, draw)
 
 
-def trophy(entry, rng):
-    k = int(re.search(r"(\d+)", entry.path.split("trophy")[-1]).group(1))
-    metal = [(0.95, 0.78, 0.3), (0.78, 0.8, 0.85), (0.8, 0.5, 0.25)][(k - 1) % 3]
-
-    def draw(ctx, i, tw, th):
-        cx = tw / 2
-        ctx.move_to(cx - 22, 10)
-        ctx.line_to(cx + 22, 10)
-        ctx.curve_to(cx + 22, 40, cx + 10, 48, cx + 4, 50)
-        ctx.line_to(cx + 4, 60)
-        ctx.line_to(cx + 14, 66)
-        ctx.line_to(cx - 14, 66)
-        ctx.line_to(cx - 4, 60)
-        ctx.line_to(cx - 4, 50)
-        ctx.curve_to(cx - 10, 48, cx - 22, 40, cx - 22, 10)
-        ctx.close_path()
-        ctx.set_source(linear(cx - 22, 0, cx + 22, 0, [(0, darken(metal, 0.3)), (0.35, lighten(metal, 0.5)),
-                                                       (1, darken(metal, 0.35))]))
-        ctx.fill()
-        rounded_rect(ctx, cx - 20, 66, 40, 10, 2)
-        ctx.set_source_rgb(*darken(VIOLET, 0.3))
-        ctx.fill()
-        draw_label(ctx, str(k), cx - 12, 16, 24, 22, fill=CREAM, outline=darken(metal, 0.6), max_size=16)
-    return tiles(entry, draw)
-
-
 def bubble(entry, rng):
     thought = "thought" in entry.path
 
@@ -807,7 +781,7 @@ RECIPES = {
     "checkbox": checkbox, "radio": radio, "close_button": close_button, "group_box": group_box, "lock": lock,
     "cursor": cursor, "slider_track": slider_track, "slider_thumb": slider_thumb, "scroll_area": scroll_area,
     "list_area": list_area, "list_line": list_line, "ornament": ornament, "decor": decor, "mb_decor": mb_decor,
-    "frame_piece": frame_piece, "title_text": title_text, "oval": oval, "trophy": trophy, "bubble": bubble,
+    "frame_piece": frame_piece, "title_text": title_text, "oval": oval, "bubble": bubble,
     "bubble_tail": bubble_tail, "balloon_text": balloon_text, "tutorial_pointer": tutorial_pointer,
     "loading_bar": loading_bar, "aimed_pointer": aimed_pointer, "plaque_title": plaque_title,
 }
