@@ -34,6 +34,9 @@ protected:
     }
     void TearDown() override {
         Board().Clear();
+        // The grid lives as long as the game: a test that changes its rules
+        // puts them back for the tests after it.
+        Board().allow_diagonal_merges = App().m_GridParams.allowDiagonalMerges;
         P().ResetLevelCounters();
         P().m_SavedStates.clear();
         P().dropQueue.clear();
