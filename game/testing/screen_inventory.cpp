@@ -92,6 +92,14 @@ double Luminance(std::uint32_t rgb) {
 constexpr int kPlainChange = 24;
 constexpr int kSeenPixels = 5;
 
+// The largest difference of two colours in one channel.
+int ChannelGap(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)));
+    return most;
+}
+
 struct Trace {
     int pixels = 0;
     int plain = 0;  // pixels changed plainly (kPlainChange)
@@ -109,10 +117,7 @@ Trace TraceOf(const Frame& with, const Frame& without, const KrRect& area) {
             const std::uint32_t a = with.At(x, y) & 0xFFFFFFu, b = without.At(x, y) & 0xFFFFFFu;
             if (a == b) continue;
             ++t.pixels;
-            int most = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)));
-            if (most > kPlainChange) ++t.plain;
+            if (ChannelGap(a, b) > kPlainChange) ++t.plain;
             t.box = KrRect{std::min(t.box.left, x), std::min(t.box.top, y), std::max(t.box.right, x + 1),
                            std::max(t.box.bottom, y + 1)};
             ratios.push_back(ScreenInventory::ContrastRatio(a, b));
@@ -522,6 +527,74 @@ void ScreenInventory::CheckMarks(const std::string& screen, const ScreenRules& r
         if (!(tip.x >= rule.cell.left && tip.x < rule.cell.right && tip.y >= rule.cell.top && tip.y < rule.cell.bottom))
             Add(screen, "pointer", rule.pointer.name + "'s tail tip at (" + std::to_string(tip.x) + ", " +
                                        std::to_string(tip.y) + ") is not on " + rule.target + " " + Describe(rule.cell));
+    }
+    for (const StandRule& rule : rules.standing) CheckStanding(screen, rule);
+    for (const DistinctRule& rule : rules.distinct) CheckDistinct(screen, rule);
+}
+
+void ScreenInventory::CheckStanding(const std::string& screen, const StandRule& rule) {
+    GameHarness& game = *game_;
+    std::vector<KrOverlay*> shown;
+    for (const auto& [name, find] : rule.pictures)
+        if (KrOverlay* o = find(); o != nullptr && o->IsEnabled()) shown.push_back(o);
+    const Frame under = DrawnWith(
+        game, [&] { for (KrOverlay* o : shown) o->Disable(); }, [&] { for (KrOverlay* o : shown) o->Enable(); });
+    // What stands behind a foot is measured this far above it.
+    constexpr int kBehind = 4;
+    // What a foot stands on differs from what is behind it this much.
+    constexpr int kEdge = 40;
+    for (const auto& [name, find] : rule.pictures) {
+        const ScreenMask picture = OpaqueOf(name, find).pixels(game);
+        if (picture.Empty()) {
+            Add(screen, "drawn", name + " is not drawn");
+            continue;
+        }
+        const int foot = picture.Box().bottom - 1;
+        int width = 0, standing = 0;
+        for (int x = picture.Box().left; x < picture.Box().right; ++x) {
+            if (!picture.At(x, foot)) continue;
+            ++width;
+            const std::uint32_t behind = under.At(x, std::max(0, foot - kBehind));
+            for (int y = foot + 1; y <= std::min(kScreenH - 1, foot + rule.gap); ++y)
+                if (ChannelGap(under.At(x, y), behind) > kEdge) {
+                    ++standing;
+                    break;
+                }
+        }
+        if (standing * 2 < width)
+            Add(screen, "stand", name + " " + Describe(picture.Box()) + ": " + std::to_string(standing) + " of " +
+                                     Count(width, "foot pixels") + " stand on what is drawn under it within " +
+                                     std::to_string(rule.gap) + " px");
+    }
+}
+
+void ScreenInventory::CheckDistinct(const std::string& screen, const DistinctRule& rule) {
+    GameHarness& game = *game_;
+    const Frame frame = game.DrawFrame();
+    // Two pictures differing in fewer pixels than this look alike.
+    constexpr int kLeastDifference = 20;
+    std::vector<ScreenMask> masks;
+    for (const auto& [name, find] : rule.pictures) masks.push_back(OpaqueOf(name, find).pixels(game));
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        if (masks[i].Empty()) {
+            Add(screen, "drawn", rule.pictures[i].first + " is not drawn");
+            continue;
+        }
+        for (std::size_t j = i + 1; j < masks.size(); ++j) {
+            if (masks[j].Empty()) continue;
+            const KrRect a = masks[i].Box(), b = masks[j].Box();
+            int differ = 0;
+            for (int y = a.top; y < a.bottom; ++y)
+                for (int x = a.left; x < a.right; ++x) {
+                    const int bx = x - a.left + b.left, by = y - a.top + b.top;
+                    const bool inA = masks[i].At(x, y);
+                    const bool inB = bx < b.right && by < b.bottom && masks[j].At(bx, by);
+                    if (inA != inB || (inA && ChannelGap(frame.At(x, y), frame.At(bx, by)) > kPlainChange)) ++differ;
+                }
+            if (differ < kLeastDifference)
+                Add(screen, "distinct", rule.pictures[i].first + " and " + rule.pictures[j].first + " look alike (" +
+                                            Count(differ, "pixels") + " differ)");
+        }
     }
 }
 

@@ -33,7 +33,14 @@
 //   - "jar": the balls of a container lie within the horizontal extent of
 //     its glass, above the glass's bottom, and off the title;
 //   - "pointer": a pointer's tail tip (its opaque pixel farthest from the
-//     middle of its opaque pixels) lies in the cell it points at.
+//     middle of its opaque pixels) lies in the cell it points at;
+//   - "stand": each of a set of pictures stands on something: with the set
+//     taken away, what is drawn just under its lowest opaque row (within a
+//     few px) differs sharply from what is drawn behind its foot, under at
+//     least half its foot: a trophy on its board, not floating;
+//   - "distinct": no two pictures of a set show the same thing: their
+//     opaque pixels, compared where they stand, differ (covers that each
+//     carry their own number).
 // A fault is a Finding; the caller decides which are known.
 
 #include <functional>
@@ -130,6 +137,15 @@ struct PointerRule {
     KrRect cell{};
 };
 
+using NamedPieces = std::vector<std::pair<std::string, std::function<KrOverlay*()>>>;
+struct StandRule {
+    NamedPieces pictures;
+    int gap = 3;
+};
+struct DistinctRule {
+    NamedPieces pictures;
+};
+
 // What a screen is checked against besides the common checks.
 struct ScreenRules {
     // Names for the pieces of the open dialog (the listing shows them).
@@ -139,6 +155,8 @@ struct ScreenRules {
     std::vector<InsideRule> inside;
     std::vector<JarRule> jars;
     std::vector<PointerRule> pointers;
+    std::vector<StandRule> standing;
+    std::vector<DistinctRule> distinct;
     std::vector<FixedPlace> places;
     // The board's rectangle on a play screen (empty: no board).
     KrRect board{0, 0, 0, 0};
@@ -179,6 +197,8 @@ private:
     void CheckTexts(const std::string& screen, const Frame& frame);
     void CheckBoard(const std::string& screen, const ScreenRules& rules, const Frame& frame);
     void CheckMarks(const std::string& screen, const ScreenRules& rules);
+    void CheckStanding(const std::string& screen, const StandRule& rule);
+    void CheckDistinct(const std::string& screen, const DistinctRule& rule);
     void WritePicture(const std::string& screen, const Frame& frame);
 
     GameHarness* game_ = nullptr;

@@ -20,6 +20,7 @@
 #include "game/app/message_box.h"
 #include "game/app/options_dlg.h"
 #include "game/app/testing/dialog_script.h"
+#include "game/frontend/awards_dialog.h"
 #include "game/frontend/highscores_dialog.h"
 #include "game/frontend/intro.h"
 #include "game/frontend/player_dialogs.h"
@@ -358,6 +359,30 @@ TEST_F(ScreenInventoryTest, TheAwards) {
     EXPECT_TRUE(script.Done());
 }
 
+TEST_F(ScreenInventoryTest, TheTrophyRoomWithEveryTrophy) {
+    for (const Awards::Award& award : Awards::Table()) App().SetProfileFlag(nullptr, award.key);
+    SettleTitle();
+    ScreenRules rules;
+    game_testing::StandRule stand;
+    for (int k = 0; k < Awards::kCount; ++k)
+        stand.pictures.push_back({"trophy " + std::to_string(k + 1), [this, k]() -> KrOverlay* {
+                                      auto* room = dynamic_cast<AwardsDlg*>(OpenDialog());
+                                      return room != nullptr ? &room->TrophyPicture(k) : nullptr;
+                                  }});
+    for (std::size_t i = 0; i < stand.pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < stand.pictures.size(); ++j)
+            rules.apart.push_back({OpaqueOf(stand.pictures[i].first, stand.pictures[i].second),
+                                   OpaqueOf(stand.pictures[j].first, stand.pictures[j].second), true});
+    // No trophy covers another.  The last is a plaque hung in its own
+    // recess; the others stand on the shelf's boards.
+    rules.standing = {{{stand.pictures.begin(), stand.pictures.end() - 1}}};
+    DialogScript script(App());
+    TakeDialog(script, "awards_all", 1, rules);
+    ClickOn(Title().Button(Intro::kAwardsButton));
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
 TEST_F(ScreenInventoryTest, ThePlayersDialogBeforeAndAfterANewPlayer) {
     SettleTitle();
     ClickOn(Title().Button(Intro::kMenuButton));
@@ -483,6 +508,33 @@ TEST_F(ScreenInventoryTest, ThePuzzleHint) {
     DialogScript script(App());
     TakeDialog(script, "hint_question", kMessageBoxYes);
     TakeDialog(script, "hint", PuzzleHintDlg::kOkId);
+    ClickOn(playing.m_HintButton);
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, TheHintCoversOfAPuzzleWithThreeHints) {
+    // Puzzle 8, the player's last one, has three hints.
+    App().SetProfileInt(nullptr, "LastPuzzlePlayed", 8);
+    Playing& playing = StartPlay(kPuzzleGame, 8);
+    ASSERT_EQ(App().m_Game.level, 8);
+    ScreenRules rules;
+    game_testing::DistinctRule covers;
+    for (int k = 0; k < 3; ++k) {
+        const Find cover = [this, k]() -> KrOverlay* {
+            auto* hints = dynamic_cast<PuzzleHintDlg*>(OpenDialog());
+            return hints != nullptr && k < hints->HintCount() ? &hints->Cover(k) : nullptr;
+        };
+        covers.pictures.push_back({"cover " + std::to_string(k + 1), cover});
+        rules.drawn.push_back(DrawnBy("cover " + std::to_string(k + 1), cover));
+    }
+    rules.distinct = {covers};
+    DialogScript script(App());
+    script.Then([](KrDxDialog& question) {
+        question.EndDialog(kMessageBoxYes);
+        return true;
+    });
+    TakeDialog(script, "hint_covers", PuzzleHintDlg::kOkId, rules);
     ClickOn(playing.m_HintButton);
     Game().Step(30);
     EXPECT_TRUE(script.Done());
