@@ -185,18 +185,23 @@ bool Tuzzle::CanMergeWith(GameItem* partner) {
 
 void Tuzzle::ApplyMergeSize(const Tuzzle& absorbed) { ApplySizeRule(absorbed.m_.amount, absorbed.m_.size); }
 
-void Tuzzle::ApplySizeRule(int otherAmount, int otherSize) {
-    const std::int64_t sum = static_cast<std::int64_t>(m_.amount) + otherAmount;
-    m_.amount = static_cast<std::int32_t>(std::min<std::int64_t>(sum, kMaxCount));
-    if (m_.amount >= 10) {
-        m_.size = m_.amount >= 15 ? 6 : 5;
-        return;
-    }
-    if (m_.size == 1 && otherSize == 1)
-        m_.size = 3;
+Tuzzle::Growth Tuzzle::GrowthAfterAbsorbing(int amount, int size, int otherAmount, int otherSize) {
+    const std::int64_t sum = static_cast<std::int64_t>(amount) + otherAmount;
+    Growth grown;
+    grown.amount = static_cast<int>(std::min<std::int64_t>(sum, kMaxCount));
+    if (grown.amount >= 10)
+        grown.size = grown.amount >= 15 ? 6 : 5;
+    else if (size == 1 && otherSize == 1)
+        grown.size = 3;
     else
-        m_.size = std::max(m_.size, otherSize) + 1;
-    m_.size = std::min(m_.size, 4);
+        grown.size = std::min(std::max(size, otherSize) + 1, 4);
+    return grown;
+}
+
+void Tuzzle::ApplySizeRule(int otherAmount, int otherSize) {
+    const Growth grown = GrowthAfterAbsorbing(m_.amount, m_.size, otherAmount, otherSize);
+    m_.amount = static_cast<std::int32_t>(grown.amount);
+    m_.size = static_cast<std::int32_t>(grown.size);
 }
 
 bool Tuzzle::Absorb(GameItem& absorbed) {

@@ -126,6 +126,15 @@ public:
     static int AnticPeriod(int index);
     static int AnticIndex(std::uint32_t levelMs);
 
+    // A tuzzle's glorp and size once it has absorbed another tuzzle of the
+    // given glorp and size: at 10 glorp it is a super glorp (size 5), at 15
+    // a mega glorp (size 6).
+    struct Growth {
+        int amount = 0;
+        int size = 0;
+    };
+    static Growth GrowthAfterAbsorbing(int amount, int size, int otherAmount, int otherSize);
+
 private:
     void ApplySizeRule(int otherAmount, int otherSize);
     void IdleAndAntics();

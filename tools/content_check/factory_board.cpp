@@ -1,7 +1,10 @@
 #include "tools/content_check/factory_board.h"
 
+#include <algorithm>
+
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/piece_types.h"
+#include "game/pieces/tuzzle.h"
 #include "game/playing/level_end_rules.h"
 #include "game/playing/merge_rules.h"
 #include "game/screen/bonus_popups.h"
@@ -38,6 +41,35 @@ int FactoryBoard::Glorp(const game_testing::Chain& chain) const {
     int amount = 0;
     for (const GridCell c : chain) amount += grid_.GetCell(c.column, c.row)->GlorpAmount();
     return amount;
+}
+
+int FactoryBoard::GlorpBonuses::Points() const {
+    return super * MergeRules::ValueOf(MergeRules::Bonus::kSuperGlorp).points +
+           mega * MergeRules::ValueOf(MergeRules::Bonus::kMegaGlorp).points;
+}
+
+FactoryBoard::GlorpBonuses FactoryBoard::Bonuses(const game_testing::Chain& chain) const {
+    GlorpBonuses bonuses;
+    auto* mover = chain.empty() ? nullptr : dynamic_cast<Tuzzle*>(grid_.GetCell(chain[0].column, chain[0].row));
+    if (mover == nullptr) return bonuses;
+    Tuzzle::Growth piece{mover->Amount(), mover->Size()};
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        auto* target = dynamic_cast<Tuzzle*>(grid_.GetCell(chain[i].column, chain[i].row));
+        if (target == nullptr) break;
+        const Tuzzle::Growth grown = Tuzzle::GrowthAfterAbsorbing(target->Amount(), target->Size(), piece.amount, piece.size);
+        if (grown.size > std::max(piece.size, target->Size())) {
+            if (grown.size == 5) ++bonuses.super;
+            if (grown.size == 6) ++bonuses.mega;
+        }
+        piece = grown;
+    }
+    return bonuses;
+}
+
+int FactoryBoard::GlorpGoalSteps(const game_testing::Chain& chain) const {
+    if (goal_ != MergeRules::kSuperGlorpGoal && goal_ != MergeRules::kMegaGlorpGoal) return 0;
+    const GlorpBonuses bonuses = Bonuses(chain);
+    return goal_ == MergeRules::kSuperGlorpGoal ? bonuses.super + bonuses.mega : bonuses.mega;
 }
 
 int FactoryBoard::LineBonuses(const game_testing::Chain& chain) const {

@@ -35,6 +35,17 @@ public:
     bool AnyArmed() const;
     // The glorp of the chain's pieces.
     int Glorp(const game_testing::Chain& chain) const;
+    // The super and mega glorps the chain's merges make, as the game's
+    // merge bonus counts them (a piece grown past its partners' sizes).
+    struct GlorpBonuses {
+        int super = 0;
+        int mega = 0;
+        int Points() const;  // the points the game pays for them
+    };
+    GlorpBonuses Bonuses(const game_testing::Chain& chain) const;
+    // The steps of a SUPER_GLORP or MEGA_GLORP goal the chain makes, 0 for
+    // the other goals.
+    int GlorpGoalSteps(const game_testing::Chain& chain) const;
     // The goal's line bonuses the chain's merges earn, each judged on the
     // board as the drag leaves it at that merge; 0 outside line goals.
     int LineBonuses(const game_testing::Chain& chain) const;

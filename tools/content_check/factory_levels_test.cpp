@@ -40,7 +40,6 @@
 #include <cstdlib>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -311,16 +310,19 @@ TEST_F(FactoryLevelsTest, EveryLevelIsWonAtAPersonsPaceByBothPlayersAndTheWindow
     // Levels that play as the same game: the same moves on the same seed.
     std::map<std::pair<int, unsigned>, std::map<std::uint64_t, std::vector<int>>> byMoves;
     for (const FactoryGame& g : games) byMoves[{static_cast<int>(g.player), g.seed}][g.run.movesPrint].push_back(g.level);
-    std::set<std::pair<int, int>> same;
+    std::map<std::pair<int, int>, std::string> same;  // the pair -> the player and seed it was seen on
     for (const auto& [key, prints] : byMoves)
         for (const auto& [print, levels] : prints)
             for (std::size_t i = 0; i < levels.size(); ++i)
                 for (std::size_t j = i + 1; j < levels.size(); ++j)
-                    same.insert({std::min(levels[i], levels[j]), std::max(levels[i], levels[j])});
+                    same.emplace(std::make_pair(std::min(levels[i], levels[j]), std::max(levels[i], levels[j])),
+                                 std::string(content_check::PlayerName(static_cast<FactoryPlayerKind>(key.first))) +
+                                     " player, seed " + std::to_string(key.second));
     std::printf("levels that play as the same game:%s\n", same.empty() ? " none" : "");
-    for (const auto& [a, b] : same) {
-        std::printf("  %d = %d\n", a, b);
-        ADD_FAILURE() << "factory levels " << a << " and " << b << " play as the same game";
+    for (const auto& [pair, where] : same) {
+        std::printf("  %d = %d (%s)\n", pair.first, pair.second, where.c_str());
+        ADD_FAILURE() << "factory levels " << pair.first << " and " << pair.second << " play as the same game ("
+                      << where << ")";
     }
 }
 

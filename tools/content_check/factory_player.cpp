@@ -38,7 +38,8 @@ public:
         const int merges = static_cast<int>(chain.size()) - 1;
         int score = amount + 3 * merges;
         if (board_.goal() == MergeRules::kGetChains && merges + 1 >= playing_.m_GoalParam) score += 400;
-        if (board_.goal() == MergeRules::kGetPoints) score += 10 * merges * merges;
+        if (board_.goal() == MergeRules::kGetPoints) score += 10 * merges * merges + board_.Bonuses(chain).Points() / 10;
+        score += 400 * board_.GlorpGoalSteps(chain);
         // A lit sunshine that reaches the floor is delivered, an unlit one
         // takes one away: empty the cells under the lit ones, leave those
         // under the unlit ones until a full tuzzle has lit them.
@@ -51,7 +52,7 @@ public:
         // Short of a full tuzzle, the piece is built up where a full one
         // will be worth most, as a person aims at the goal's column.
         if (amount >= grid_.tuzzle_merges)
-            score += FullTuzzleWorth(chain.back());
+            score += FullTuzzleWorth(chain.back()) + ComboWorth(chain.back(), amount);
         else if (grid_.tuzzle_merges > 0)
             score += std::max(0, GoalWorth(chain.back())) * amount / (2 * grid_.tuzzle_merges);
         return score;
@@ -63,6 +64,18 @@ private:
     // A full tuzzle at the cell is sent down its column.
     int FullTuzzleWorth(GridCell at) const {
         return 20 * (CauldraGrid::kRows - at.row) + GoalWorth(at);  // it scrubs the column below on its way
+    }
+
+    // A full tuzzle of the given glorp sent down from the cell makes a
+    // combo of its glorp and that of the tuzzles it scrubs below.
+    int ComboWorth(GridCell at, int amount) const {
+        if (board_.goal() != MergeRules::kGlorpCombo) return 0;
+        int combo = amount;
+        for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
+            GameItem* item = grid_.GetCell(at.column, row);
+            if (IsLiveItem(item) && item->IsTuzzle()) combo += item->GlorpAmount();
+        }
+        return combo >= playing_.m_GoalParam ? 600 : 10 * combo;
     }
 
     // What a full tuzzle sent down from the cell does for the level's goal.

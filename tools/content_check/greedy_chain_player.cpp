@@ -14,7 +14,7 @@ constexpr int kGreedyMerges = 9;
 
 // What the move itself does for the level's goal, in steps of the goal.
 int GoalSteps(const FactoryBoard& board, const Chain& chain, bool full) {
-    int steps = board.LineBonuses(chain);
+    int steps = board.LineBonuses(chain) + board.GlorpGoalSteps(chain);
     if (board.goal() == MergeRules::kGetChains && static_cast<int>(chain.size()) >= board.playing().m_GoalParam) ++steps;
     if (!full) return steps;
     // The full tuzzle goes down its column, its combo the glorp it scrubs.
@@ -42,7 +42,9 @@ Chain ChooseGreedyChain(Playing& playing) {
     game_testing::ForEachMergeChain(playing.grid, kGreedyMerges, [&](const Chain& chain) {
         const int glorp = board.Glorp(chain);
         const bool full = glorp >= playing.grid.tuzzle_merges;
-        const int score = 10 * glorp + (full ? 200 : 0) + 2000 * GoalSteps(board, chain, full);
+        int score = 10 * glorp + (full ? 200 : 0) + 2000 * GoalSteps(board, chain, full);
+        // In a points level the points the move's glorp bonuses earn.
+        if (board.goal() == MergeRules::kGetPoints) score += board.Bonuses(chain).Points() / 5;
         if (score > bestScore) {
             bestScore = score;
             best = chain;
