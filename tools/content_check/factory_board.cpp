@@ -72,6 +72,15 @@ int FactoryBoard::GlorpGoalSteps(const game_testing::Chain& chain) const {
     return goal_ == MergeRules::kSuperGlorpGoal ? bonuses.super + bonuses.mega : bonuses.mega;
 }
 
+int FactoryBoard::ComboFrom(GridCell at, int amount) const {
+    int combo = amount;
+    for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
+        GameItem* item = grid_.GetCell(at.column, row);
+        if (IsLiveItem(item) && item->IsTuzzle()) combo += item->GlorpAmount();
+    }
+    return combo;
+}
+
 int FactoryBoard::LineBonuses(const game_testing::Chain& chain) const {
     if (!LineGoal()) return 0;
     LineBonus::BoardView view = LineBonus::ViewOf(grid_);

@@ -46,6 +46,9 @@ public:
     // The steps of a SUPER_GLORP or MEGA_GLORP goal the chain makes, 0 for
     // the other goals.
     int GlorpGoalSteps(const game_testing::Chain& chain) const;
+    // The combo a full tuzzle of the given glorp makes when it is sent down
+    // from the cell: its glorp and that of the tuzzles it scrubs below.
+    int ComboFrom(GridCell at, int amount) const;
     // The goal's line bonuses the chain's merges earn, each judged on the
     // board as the drag leaves it at that merge; 0 outside line goals.
     int LineBonuses(const game_testing::Chain& chain) const;

@@ -66,15 +66,10 @@ private:
         return 20 * (CauldraGrid::kRows - at.row) + GoalWorth(at);  // it scrubs the column below on its way
     }
 
-    // A full tuzzle of the given glorp sent down from the cell makes a
-    // combo of its glorp and that of the tuzzles it scrubs below.
+    // A full tuzzle sent down from the cell that makes the level's combo.
     int ComboWorth(GridCell at, int amount) const {
         if (board_.goal() != MergeRules::kGlorpCombo) return 0;
-        int combo = amount;
-        for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
-            GameItem* item = grid_.GetCell(at.column, row);
-            if (IsLiveItem(item) && item->IsTuzzle()) combo += item->GlorpAmount();
-        }
+        const int combo = board_.ComboFrom(at, amount);
         return combo >= playing_.m_GoalParam ? 600 : 10 * combo;
     }
 

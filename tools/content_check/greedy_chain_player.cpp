@@ -17,17 +17,16 @@ int GoalSteps(const FactoryBoard& board, const Chain& chain, bool full) {
     int steps = board.LineBonuses(chain) + board.GlorpGoalSteps(chain);
     if (board.goal() == MergeRules::kGetChains && static_cast<int>(chain.size()) >= board.playing().m_GoalParam) ++steps;
     if (!full) return steps;
-    // The full tuzzle goes down its column, its combo the glorp it scrubs.
+    // The full tuzzle goes down its column.
     const GridCell at = chain.back();
-    int combo = board.Glorp(chain);
     for (int row = at.row + 1; row < CauldraGrid::kRows; ++row) {
         GameItem* item = board.grid().GetCell(at.column, row);
-        if (IsLiveItem(item) && item->IsTuzzle()) combo += item->GlorpAmount();
         if (board.goal() == MergeRules::kKillRockons && IsLiveItem(item) && item->IsRockon()) ++steps;
         // It lights an unlit sunshine and ends a lit one.
         if (IsSunshine(item)) steps += item->WantsToAct() ? 1 : -1;
     }
-    if (board.goal() == MergeRules::kGlorpCombo && combo >= board.playing().m_GoalParam) ++steps;
+    if (board.goal() == MergeRules::kGlorpCombo && board.ComboFrom(at, board.Glorp(chain)) >= board.playing().m_GoalParam)
+        ++steps;
     if (board.goal() == MergeRules::kHitTargets && board.HasTarget(at.column)) ++steps;
     if (board.SwitchState(at.column) == LevelEndRules::kArmed) ++steps;
     return steps;
