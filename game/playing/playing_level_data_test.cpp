@@ -92,18 +92,18 @@ TEST_F(PlayingLevelDataTest, KarmaAndFactoryLevels) {
     At(kFactoryGame, 9);
     P().SetUpFactoryLevel();
     EXPECT_TRUE(P().m_TutorialDone);
-    EXPECT_EQ(P().level, 600);
+    EXPECT_EQ(P().level, 510);
     EXPECT_EQ(P().sunshineTarget, 4);
     EXPECT_EQ(P().m_SpecialStep, 29);
     EXPECT_EQ(P().levelKinds, (std::vector<std::int32_t>{DropKind::SunshineTuzzle}));
     EXPECT_EQ(P().levelColours.size(), 3u);
 
     Fresh();
-    At(kFactoryGame, 12);  // KILL_ROCKONS of the red window: rockons of [LEVEL102]
+    At(kFactoryGame, 12);  // KILL_ROCKONS of the red window: rockons of [LEVEL103]
     P().SetUpFactoryLevel();
     EXPECT_EQ(P().goalKind, 0);
-    EXPECT_EQ(P().m_GoalTarget, 6);
-    EXPECT_EQ(P().m_RockonStep, 13);
+    EXPECT_EQ(P().m_GoalTarget, 9);
+    EXPECT_EQ(P().m_RockonStep, 12);
     EXPECT_EQ(P().m_RockonDrops.size(), 4u);
 }
 
