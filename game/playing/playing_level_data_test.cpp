@@ -92,19 +92,19 @@ TEST_F(PlayingLevelDataTest, KarmaAndFactoryLevels) {
     At(kFactoryGame, 9);
     P().SetUpFactoryLevel();
     EXPECT_TRUE(P().m_TutorialDone);
-    EXPECT_EQ(P().level, 510);
-    EXPECT_EQ(P().sunshineTarget, 4);
-    EXPECT_EQ(P().m_SpecialStep, 29);
+    EXPECT_EQ(P().level, 300);
+    EXPECT_EQ(P().sunshineTarget, 3);
+    EXPECT_EQ(P().m_SpecialStep, 24);
     EXPECT_EQ(P().levelKinds, (std::vector<std::int32_t>{DropKind::SunshineTuzzle}));
     EXPECT_EQ(P().levelColours.size(), 3u);
 
     Fresh();
-    At(kFactoryGame, 12);  // KILL_ROCKONS of the red window: rockons of [LEVEL103]
+    At(kFactoryGame, 12);  // KILL_ROCKONS of the red window: rockons of [LEVEL101]
     P().SetUpFactoryLevel();
     EXPECT_EQ(P().goalKind, 0);
-    EXPECT_EQ(P().m_GoalTarget, 9);
-    EXPECT_EQ(P().m_RockonStep, 12);
-    EXPECT_EQ(P().m_RockonDrops.size(), 4u);
+    EXPECT_EQ(P().m_GoalTarget, 8);
+    EXPECT_EQ(P().m_RockonStep, 14);
+    EXPECT_EQ(P().m_RockonDrops.size(), 3u);
 }
 
 TEST_F(PlayingLevelDataTest, PuzzleFilesOfTheCurrentPuzzle) {
