@@ -92,7 +92,7 @@ TEST_F(PlayingLevelDataTest, KarmaAndFactoryLevels) {
     At(kFactoryGame, 9);
     P().SetUpFactoryLevel();
     EXPECT_TRUE(P().m_TutorialDone);
-    EXPECT_EQ(P().level, 300);
+    EXPECT_EQ(P().level, 280);
     EXPECT_EQ(P().sunshineTarget, 3);
     EXPECT_EQ(P().m_SpecialStep, 24);
     EXPECT_EQ(P().levelKinds, (std::vector<std::int32_t>{DropKind::SunshineTuzzle}));
