@@ -94,7 +94,7 @@ TEST_F(PlayingLevelDataTest, KarmaAndFactoryLevels) {
     EXPECT_TRUE(P().m_TutorialDone);
     EXPECT_EQ(P().level, 280);
     EXPECT_EQ(P().sunshineTarget, 3);
-    EXPECT_EQ(P().m_SpecialStep, 24);
+    EXPECT_EQ(P().m_SpecialStep, 28);
     EXPECT_EQ(P().levelKinds, (std::vector<std::int32_t>{DropKind::SunshineTuzzle}));
     EXPECT_EQ(P().levelColours.size(), 3u);
 
