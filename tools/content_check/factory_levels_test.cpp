@@ -81,13 +81,27 @@ std::vector<std::string> Split(const std::string& text) {
     return parts;
 }
 
-std::vector<int> ParseLevels(const std::string& text) {
+// A level number of 1 to kLevels, or 0 when the text is none.
+int LevelNumber(const std::string& text) {
+    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int level = std::atoi(text.c_str());
+    return level <= kLevels ? level : 0;
+}
+
+// "1-8,15" as its levels; a part that is not a level or a range of levels
+// ("-j3") names none, and the caller says so.
+std::vector<int> ParseLevels(const std::string& text, std::string* wrong = nullptr) {
     std::vector<int> levels;
     for (const std::string& part : Split(text)) {
         const std::size_t dash = part.find('-');
-        const int first = std::atoi(part.substr(0, dash).c_str());
-        const int last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
-        for (int l = std::max(first, 1); l <= std::min(last, kLevels); ++l) levels.push_back(l);
+        const int first = LevelNumber(part.substr(0, dash));
+        const int last = dash == std::string::npos ? first : LevelNumber(part.substr(dash + 1));
+        if (first == 0 || last < first) {
+            if (wrong != nullptr && wrong->empty()) *wrong = part;
+            continue;
+        }
+        for (int l = first; l <= last; ++l) levels.push_back(l);
     }
     return levels;
 }
@@ -102,6 +116,8 @@ std::string JoinNumbers(const std::vector<unsigned>& numbers) {
 struct Plan {
     bool full = false;
     std::vector<int> levels;
+    // The part of CONTENT_CHECK_FACTORY_LEVELS that names no level, if any.
+    std::string wrongLevels;
     std::vector<unsigned> seeds;
     std::vector<FactoryPlayerKind> players;
     int jobs = 1;
@@ -111,7 +127,7 @@ Plan PlanFromEnvironment(const std::string& mode) {
     Plan plan;
     plan.full = mode == "full";
     plan.levels = plan.full ? ParseLevels("1-72") : kSample;
-    if (!Env("CONTENT_CHECK_FACTORY_LEVELS").empty()) plan.levels = ParseLevels(Env("CONTENT_CHECK_FACTORY_LEVELS"));
+    if (!Env("CONTENT_CHECK_FACTORY_LEVELS").empty()) plan.levels = ParseLevels(Env("CONTENT_CHECK_FACTORY_LEVELS"), &plan.wrongLevels);
     for (const std::string& s : Split(Env("CONTENT_CHECK_FACTORY_SEED_LIST")))
         plan.seeds.push_back(static_cast<unsigned>(std::strtoul(s.c_str(), nullptr, 10)));
     if (plan.seeds.empty()) {
@@ -214,6 +230,12 @@ TEST_F(FactoryLevelsTest, EveryLevelIsWonAtAPersonsPaceByBothPlayersAndTheWindow
     const std::string mode = Env("CONTENT_CHECK_FACTORY");
     if (mode == "off") GTEST_SKIP() << "CONTENT_CHECK_FACTORY=off";
     const Plan plan = PlanFromEnvironment(mode);
+    // A mistyped run must not pass without playing.
+    ASSERT_TRUE(plan.wrongLevels.empty()) << "CONTENT_CHECK_FACTORY_LEVELS: \"" << plan.wrongLevels
+                                          << "\" is not a level (1-" << kLevels << ") or a range of levels (\"1-8\")";
+    ASSERT_FALSE(plan.levels.empty() || plan.seeds.empty() || plan.players.empty())
+        << "the factory check's plan holds no game: levels \"" << Env("CONTENT_CHECK_FACTORY_LEVELS") << "\", "
+        << plan.seeds.size() << " seed(s), " << plan.players.size() << " player(s)";
     if (mode == "worker") {
         Play(plan, true);
         return;
