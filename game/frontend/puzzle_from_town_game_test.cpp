@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/frontend/intro.h"
@@ -131,11 +132,10 @@ TEST_F(PuzzleFromTownGameTest, APuzzleKeepsItsOwnBestStarsWhateverTheFirstPuzzle
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game().StartAtTitle();
-        App().SetPuzzleSolved(1);
-        App().SetPuzzleStars(c.firstHolds, 1);
-        if (c.nineHolds > 0) {
-            App().SetPuzzleSolved(9);
-            App().SetPuzzleStars(c.nineHolds, 9);
+        for (const auto& [puzzle, stars] : {std::pair{1, c.firstHolds}, std::pair{9, c.nineHolds}}) {
+            if (stars == 0) continue;
+            App().SetPuzzleSolved(puzzle);
+            App().SetPuzzleStars(stars, puzzle);
         }
         ASSERT_NO_FATAL_FAILURE(EnterFromTown(9));
         const std::array<std::int32_t, 3> thresholds = P().m_StarThresholds;
