@@ -111,7 +111,6 @@ void Playing::AddChainDisplay(int length, bool numbers) {
 
 void Playing::StartLevel() {
     TuzzlesBase& app = TheApp();
-    const int l = app.m_Game.level;
 
     m_ComboDisplay.count = 0;
     ResetChamber();
@@ -123,6 +122,9 @@ void Playing::StartLevel() {
     RemoveTargetBonuses();
 
     SetUpLevelData();
+    // Read once the level is set up: in Puzzle mode that makes the player's
+    // last puzzle the level, whatever level the game was entered with.
+    const int l = app.m_Game.level;
     m_FrenzyOff = !FrenzyFromProfile();
 
     switch (gameType) {

@@ -270,8 +270,13 @@ void PuzzleSelect::OnClick(KrPoint press, KrPoint release) {
         if (!IsValidPuzzle(n)) continue;
         const std::uint8_t threshold = t.GetHitAlphaThreshold();
         if (!t.HitTest(press, threshold) || !t.HitTest(release, threshold)) continue;
-        if (n == host_->CurrentPuzzle()) return;
-        if (host_->PuzzleStarted() && !host_->ConfirmAbandon()) return;
+        // While a page turn counts down, the puzzle being played is left
+        // already (the turn asked, or it was not under way): a pick starts
+        // the puzzle picked, the one being played too, and asks nothing.
+        const bool turning = PageTurnCounting();
+        if (n == host_->CurrentPuzzle() && !turning) return;
+        if (!turning && host_->PuzzleStarted() && !host_->ConfirmAbandon()) return;
+        startCountdown = KrCountdown{};
         host_->ClearScores();
         host_->RestartLevel(n);
         return;
@@ -291,13 +296,16 @@ bool PuzzleSelect::OnButton(KrButton* button) {
     }
     if (next && 4 * page >= host_->PuzzleCount()) return true;
     if (!next && page <= 1) return true;
-    if (host_->PlaySubstate() != 0 && host_->PuzzleStarted() && !host_->ConfirmAbandon()) return true;
+    if (host_->PlaySubstate() != 0 && host_->PuzzleStarted() && !PageTurnCounting() && !host_->ConfirmAbandon())
+        return true;
     SetPage(next ? page + 1 : page - 1, true);
     host_->ClearScores();
     highlighted = FirstUnsolvedOnPage();
     startCountdown.count = kStartDelay;
     return true;
 }
+
+bool PuzzleSelect::PageTurnCounting() const { return startCountdown.count > 0; }
 
 void PuzzleSelect::StepStartCountdown() {
     if (host_ == nullptr || startCountdown.count <= 0) return;

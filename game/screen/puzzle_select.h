@@ -117,6 +117,8 @@ public:
     // Puzzle mode); on the step that reaches 0 starts the highlighted
     // puzzle, or the page's first.
     void StepStartCountdown();
+    // A page turn's countdown runs: the puzzle being played is being left.
+    bool PageTurnCounting() const;
 
     // Whether a puzzle number is on the selector: 1..count.
     bool IsValidPuzzle(int n);
