@@ -503,6 +503,9 @@ def title_text(entry, rng):
     if re.search(r"combo_numbers", entry.path):
         text = None
     grad = (lighten(LAMP, 0.4), COPPER)
+    # clear_top=N leaves the top N rows empty: for a title whose dialog may
+    # open so high that the picture's top lies above the screen.
+    clear_top = int(entry.params.get("clear_top", 0))
 
     def draw(ctx, i, tw, th):
         t = text
@@ -517,8 +520,8 @@ def title_text(entry, rng):
             ctx.set_source(radial(tw / 2, th / 2, 0, tw / 2, [(0, LAMP + (0.45,)), (1, LAMP + (0,))]))
             ctx.paint()
         alternate = i % 2 == 1 and text is not None  # the digits share one look
-        draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=(CREAM, LAMP) if alternate else grad,
-                   outline=darken(VIOLET, 0.5))
+        draw_label(ctx, t, 2, 2 + clear_top, tw - 4, th - 4 - clear_top,
+                   gradient=(CREAM, LAMP) if alternate else grad, outline=darken(VIOLET, 0.5))
     return tiles(entry, draw)
 
 
