@@ -114,10 +114,10 @@ def figures(entry, chars, cells):
     each digit at its own fixed place: every digit in a cell W wide, its
     figure at most INK wide and centred; the comma's mark centred at x COMMA
     of a cell as wide (between two digit cells drawn apart)."""
-    spec = entry.params.get("figures")
-    if not spec:
+    given = entry.params.get("figures")
+    if not given:
         return cells
-    width, ink, comma = spec.split(",")
+    width, ink, comma = given.split(",")
     width, ink, comma = int(width), int(ink), float(comma)
     out = []
     for ch, cell in zip(chars, cells):
