@@ -91,10 +91,49 @@ def times_sign(font, line, fill, size):
     return cell
 
 
+def figure_cell(cell, width, ink, centre):
+    """The glyph of a cell moved into a cell of the given width with the
+    middle of its ink at x = centre, narrowed to at most ink columns."""
+    a = np.asarray(cell)
+    cols = np.nonzero(a[..., 3].max(axis=0))[0]
+    out = Image.new("RGBA", (width, cell.size[1]), (0, 0, 0, 0))
+    if len(cols) == 0:
+        return out
+    glyph = cell.crop((cols[0], 0, cols[-1] + 1, cell.size[1]))
+    if glyph.size[0] > ink:
+        glyph = glyph.resize((ink, glyph.size[1]), Image.LANCZOS)
+    left = int(round(centre - glyph.size[0] / 2))
+    if left < 0 or left + glyph.size[0] > width:
+        raise ValueError("a figure of %d columns does not fit a cell of %d" % (glyph.size[0], width))
+    out.paste(glyph, (left, 0))
+    return out
+
+
+def figures(entry, chars, cells):
+    """figures=W,INK,COMMA: digits of one width, for a counter that draws
+    each digit at its own fixed place: every digit in a cell W wide, its
+    figure at most INK wide and centred; the comma's mark centred at x COMMA
+    of a cell as wide (between two digit cells drawn apart)."""
+    given = entry.params.get("figures")
+    if not given:
+        return cells
+    width, ink, comma = given.split(",")
+    width, ink, comma = int(width), int(ink), float(comma)
+    out = []
+    for ch, cell in zip(chars, cells):
+        if ch.isdigit():
+            cell = figure_cell(cell, width, ink, width / 2)
+        elif ch == ",":
+            cell = figure_cell(cell, width, max(2, ink // 3), comma)
+        out.append(cell)
+    return out
+
+
 def image_font(entry, chars, font, line, fill, shadow):
     times = int(entry.params.get("times", 0))
     cells = [times_sign(font, line, fill, times) if ch == "x" and times else image_glyph(font, ch, line, fill, shadow)
              for ch in chars]
+    cells = figures(entry, chars, cells)
     width = sum(c.size[0] for c in cells)
     out = Image.new("RGBA", (width, line + 1), (0, 0, 0, 0))
     x = 0
@@ -182,7 +221,8 @@ def splat(entry, rng):
         c = (0.35, 0.78, 0.3)
         for bx, by, br in blobs:
             x = tw / 2 + bx * tw * 0.35 * (t if not drip else 1)
-            y = th / 2 + by * th * 0.3 + (th * 0.35 * t * (by + 1) / 2 if drip else 0)
+            # a dripping splat runs down, but not out of its tile
+            y = th / 2 + by * th * (0.25 if drip else 0.3) + (th * 0.12 * t * (by + 1) / 2 if drip else 0)
             ctx.arc(x, y, br * tw * 0.35 * (0.5 + 0.5 * t), 0, 2 * math.pi)
             ctx.new_sub_path()
         ctx.arc(tw / 2, th / 2, tw * 0.2 * (0.6 + 0.4 * t), 0, 2 * math.pi)
