@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <vector>
 
+#include "engine/overlays/overlay_listing.h"
 #include "engine/text/text_box.h"
+#include "framework/graphics/dd_image.h"
+#include "game/app/overlays.h"
 #include "engine/widgets/dx_dialog.h"
 #include "game/app/awards.h"
 #include "game/app/dialog_kit.h"
@@ -26,6 +30,10 @@
 #include "game/frontend/player_dialogs.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/vuzivedor.h"
+#include "game/pieces/balloon.h"
+#include "game/pieces/rockon_kinds.h"
+#include "game/pieces/stacker.h"
+#include "game/pieces/tuzzle.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/combo_pointer_query.h"
@@ -157,6 +165,119 @@ Mark Joined(const std::string& name, std::vector<Mark> marks) {
                 }};
 }
 
+
+// What a balloon draws: its own opaque pixels, and those of the pieces it
+// draws beside itself (its tail): the pixels that change when it is not
+// drawn and stay the same from one drawing to the next (a beam's flicker
+// drawn over it left out).
+Mark BalloonShape(Find find) {
+    return Mark{"the balloon", [find](GameHarness& game) {
+                    KrOverlay* balloon = find();
+                    if (balloon == nullptr || !balloon->IsEnabled()) return ScreenMask{};
+                    ScreenMask mask = OpaqueOf("the balloon", find).pixels(game);
+                    std::vector<game_testing::Frame> with;
+                    for (int k = 0; k < 8; ++k) with.push_back(game.DrawFrame());
+                    balloon->Disable();
+                    const game_testing::Frame without = game.DrawFrame();
+                    balloon->Enable();
+                    std::vector<ScreenMask> flicker;
+                    for (std::size_t k = 1; k < with.size(); ++k) flicker.push_back(ScreenMask::Between(with[0], with[k]));
+                    const ScreenMask drawn = ScreenMask::Between(with[0], without);
+                    for (int y = drawn.Box().top; y < drawn.Box().bottom; ++y)
+                        for (int x = drawn.Box().left; x < drawn.Box().right; ++x) {
+                            bool steady = drawn.At(x, y);
+                            for (const ScreenMask& f : flicker) steady = steady && !f.At(x, y);
+                            if (steady) mask.Set(x, y);
+                        }
+                    // The tail where the balloon drew it last.
+                    const ScreenMask tail = OpaqueOf("the tail", [] { return &Balloon::Phrase::Tail(); }).pixels(game);
+                    if (!tail.Empty() && tail.Common(drawn) * 2 >= tail.Count())
+                        for (int y = tail.Box().top; y < tail.Box().bottom; ++y)
+                            for (int x = tail.Box().left; x < tail.Box().right; ++x)
+                                if (tail.At(x, y)) mask.Set(x, y);
+                    return mask;
+                }};
+}
+
+// A balloon's words: what changes when the balloon writes them in the
+// colour of its fill (its commonest colour), so that it keeps its size.
+Mark BalloonWords(std::function<Balloon::Phrase*()> find) {
+    return Mark{"the balloon's words", [find](GameHarness& game) {
+                    Balloon::Phrase* phrase = find();
+                    auto* font = dynamic_cast<KrMonoFont*>(Balloon::Phrase::Font());
+                    const ScreenMask body = OpaqueOf("the balloon", [phrase] { return phrase; }).pixels(game).Eroded(2);
+                    if (phrase == nullptr || font == nullptr || body.Empty()) return ScreenMask{};
+                    const game_testing::Frame with = game.DrawFrame();
+                    ScreenMask flicker;
+                    for (int k = 0; k < 7; ++k) {
+                        const ScreenMask changing = ScreenMask::Between(with, game.DrawFrame());
+                        for (int y = changing.Box().top; y < changing.Box().bottom; ++y)
+                            for (int x = changing.Box().left; x < changing.Box().right; ++x)
+                                if (changing.At(x, y)) flicker.Set(x, y);
+                    }
+                    std::map<std::uint32_t, int> counts;
+                    for (int y = body.Box().top; y < body.Box().bottom; ++y)
+                        for (int x = body.Box().left; x < body.Box().right; ++x)
+                            if (body.At(x, y)) ++counts[with.At(x, y) & 0xFFFFFFu];
+                    std::uint32_t fill = 0;
+                    int most = 0;
+                    for (const auto& [colour, n] : counts)
+                        if (n > most) most = n, fill = colour;
+                    KrMonoFont unseen(*font);
+                    unseen.SetColour(fill);
+                    const std::string text = phrase->Text();
+                    const int x = phrase->Anchor().x - phrase->State().xShift, y = phrase->Anchor().y;
+                    // Said again as it stands: its size, its fade and its tint kept.
+                    const double sx = phrase->GetScaleX(), sy = phrase->GetScaleY();
+                    const std::uint32_t tint = phrase->GetTint();
+                    const int transparency = 100 - static_cast<int>((tint >> 24) * 100 / 255);
+                    const auto sayAgain = [&] {
+                        phrase->Say(text, x, y, true);
+                        phrase->SetScale(sx, sy);
+                        phrase->SetTransparency(transparency);
+                        phrase->SetTint(tint);
+                    };
+                    Balloon::Phrase::SetFont(&unseen);
+                    sayAgain();
+                    const game_testing::Frame without = game.DrawFrame();
+                    Balloon::Phrase::SetFont(nullptr);
+                    sayAgain();
+                    const ScreenMask changed = ScreenMask::Between(with, without);
+                    ScreenMask words;
+                    for (int y = body.Box().top; y < body.Box().bottom; ++y)
+                        for (int x = body.Box().left; x < body.Box().right; ++x)
+                            if (body.At(x, y) && changed.At(x, y) && !flicker.At(x, y)) words.Set(x, y);
+                    return words;
+                }};
+}
+
+// The pixels of a balloon's own picture (alpha above 32), or where it
+// differs from the bank's picture it was made from, where the balloon stands.
+ScreenMask BalloonPixels(const KrOverlay& balloon, const KrOverlay* bank, bool differing) {
+    ScreenMask mask;
+    Pyxa::DDImage* own = balloon.GetImage();
+    Pyxa::DDImage* from = bank != nullptr ? bank->GetImage() : nullptr;
+    if (own == nullptr || from == nullptr) return mask;
+    const std::uint32_t* ownBits = own->GetBits();
+    const std::uint32_t* fromBits = from->GetBits();
+    const KrRect src = bank->GetSourceRect();
+    const KrRect at = balloon.GetRect();
+    const int w = std::min(own->GetWidth(), src.right - src.left), h = std::min(own->GetHeight(), src.bottom - src.top);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t b = fromBits[static_cast<std::size_t>(src.top + y) * from->GetWidth() + src.left + x];
+            const std::uint32_t o = ownBits[static_cast<std::size_t>(y) * own->GetWidth() + x];
+            bool on = (b >> 24) > 32;
+            if (differing) {
+                on = false;
+                for (int shift = 0; shift < 32; shift += 8)
+                    on = on || std::abs(static_cast<int>((o >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)) > 24;
+            }
+            if (on) mask.Set(at.left + x, at.top + y);
+        }
+    return mask;
+}
+
 // A thumbnail's column of stars where it draws them.
 Mark StarColumn(PuzzleSelect::Thumbnail& card, KrTiledOverlay& star) {
     return Mark{"the stars of card " + std::to_string(card.puzzle), [&card, &star](GameHarness&) {
@@ -272,6 +393,63 @@ protected:
                     if (dynamic_cast<KrTextBox*>(child) != nullptr) return child;
             return nullptr;
         };
+    }
+    // The open dialog's piece that shows the picture the loading list loaded
+    // from the file.
+    Find PieceOfArt(const char* file) {
+        const KrOverlay* art = App().FindLoadedArt(file);
+        if (art == nullptr) return [] { return static_cast<KrOverlay*>(nullptr); };
+        return PieceShowing(*art);
+    }
+    Find DialogBackground() {
+        return [this]() -> KrOverlay* {
+            KrDxDialog* d = OpenDialog();
+            return d != nullptr ? d->Background() : nullptr;
+        };
+    }
+    // The player options: the title whole on the screen and a heading, the
+    // Normal / Expert frame inside the dialog around its two buttons.
+    ScreenRules PlayerOptionsRules() {
+        ScreenRules rules;
+        const Find title = PieceOfArt("UI/dialogbox_art/options/title_player_options.png");
+        const Find group = PieceShowing(App().m_Overlays.SunkenGroupBox);
+        const auto radio = [this](bool expert) -> Find {
+            return [this, expert]() -> KrOverlay* {
+                auto* d = dynamic_cast<PlayerOptionsDlg*>(OpenDialog());
+                if (d == nullptr) return nullptr;
+                return expert ? &d->ExpertButton() : &d->NormalButton();
+            };
+        };
+        rules.pieces = {{"PLAYER OPTIONS title", title}, {"Normal / Expert frame", group}};
+        rules.drawn = {DrawnBy("the PLAYER OPTIONS title", title), DrawnBy("the Normal / Expert frame", group)};
+        rules.headings = {OpaqueOf("the PLAYER OPTIONS title", title)};
+        rules.onScreen = {{"the PLAYER OPTIONS title", title}, {"the Normal / Expert frame", group}};
+        rules.inside = {{OpaqueOf("the Normal / Expert frame", group), OpaqueOf("the dialog", DialogBackground()), 0},
+                        {OpaqueOf("the Normal button", radio(false)), AreaOf("the Normal / Expert frame", RectOf(group)), 2},
+                        {OpaqueOf("the Expert button", radio(true)), AreaOf("the Normal / Expert frame", RectOf(group)), 2}};
+        return rules;
+    }
+    // A speech balloon: one shape with one tail, its words in the middle.
+    ScreenRules BalloonRules(std::function<Balloon::Phrase*()> find) {
+        ScreenRules rules;
+        const Find balloon = [find]() -> KrOverlay* { return find(); };
+        rules.balloons = {{BalloonShape(balloon), BalloonWords(find)}};
+        rules.pictures = {{"sprites/balloons/talk_bubble.png", OpaqueOf("the balloon", balloon)}};
+        if (Balloon::Phrase::Tail().HasImage())
+            rules.pictures.push_back({"sprites/balloons/talk_bubble_ext.png",
+                                      DrawnBy("the balloon's tail", [] { return &Balloon::Phrase::Tail(); })});
+        return rules;
+    }
+    // The balloon of the class the program shows now, once it has popped in.
+    template <typename B>
+    B* PoppedBalloon() {
+        B* found = nullptr;
+        Game().StepUntil([&] {
+            for (GameSprite* s : App().m_ObjectList)
+                if (auto* b = dynamic_cast<B*>(s); b != nullptr && b->IsEnabled() && b->State().ticks >= 40) found = b;
+            return found != nullptr;
+        }, 3000);
+        return found;
     }
     // The play screen's rules: the places of its buttons and timer covers
     // by mode, the board, what stands beside it.
@@ -413,6 +591,7 @@ TEST_F(ScreenInventoryTest, TheQuitQuestion) {
     const Find box = PieceShowing(GetFrame9(kFramePurpleBox, 392, 176));
     rules.pieces = {{"quit title", title}, {"message box", box}};
     rules.drawn = {DrawnBy("the quit title picture", title)};
+    rules.onScreen = {{"the quit title", title}};
     rules.inside = {{DialogTextOf("QUIT"), AreaOf("the message box", RectOf(box)), 10}};
     DialogScript script(App());
     TakeDialog(script, "quit_question", kMessageBoxNo, rules);
@@ -561,6 +740,7 @@ TEST_F(ScreenInventoryTest, ThePuzzleEnd) {
                     {"glass", [&end] { return &end.Glass(); }}, {"glass tube 1", [&end] { return &end.GlassTube(0); }},
                     {"glass tube 2", [&end] { return &end.GlassTube(1); }}};
     rules.drawn = {DrawnBy("the SOLVED! title", title), DrawnBy("the score", digits)};
+    rules.onScreen = {{"the SOLVED! title", title}};
     rules.apart = {{OpaqueOf("the separator", separator), OpaqueOf("the SOLVED! title", title)},
                    {OpaqueOf("the separator", separator), DialogTextOf("PUZZLE 1")},
                    {OpaqueOf("the score box", scoreBox), OpaqueOf("the SOLVED! title", title), true}};
@@ -612,6 +792,7 @@ TEST_F(ScreenInventoryTest, TheAwardPopupOverAGame) {
     rules.pieces = {{"message box", box}, {"trophy well", well}, {"AWARDS title", title}, {"trophy", trophy},
                     {"message", message}};
     rules.drawn = {DrawnBy("the AWARDS title", title), DrawnBy("the trophy", trophy)};
+    rules.onScreen = {{"the AWARDS title", title}};
     // The message in its box, clear of the trophy's well beside it.
     rules.inside = {{DrawnBy("the message", message, {well}), AreaOf("the message box", RectOf(box)), 10}};
     rules.apart = {{OpaqueOf("the trophy well", well), DrawnBy("the message", message, {well}), true},
@@ -712,6 +893,8 @@ TEST_F(ScreenInventoryTest, TheFactoryGuidesPages) {
             << page;
         ScreenRules rules;
         rules.drawn = {DrawnBy("the guide's balloon", [guide] { return &guide->balloon; })};
+        rules.inside = {{OpaqueOf("the OK button", [guide] { return &guide->button; }),
+                         OpaqueOf("the guide's balloon", [guide] { return &guide->balloon; }), 2}};
         Take("factory_guide_" + std::to_string(page), rules);
         Game().CloseFactoryGuide();
     }
@@ -721,6 +904,179 @@ TEST_F(ScreenInventoryTest, TheDemonstration) {
     App().SwitchToState(kTutorialState);
     Game().Step(400);
     Take("demonstration");
+}
+
+
+TEST_F(ScreenInventoryTest, TheOptionsSubDialogsFromTheTitle) {
+    App().SetProfileFlag(nullptr, "AlwaysPlayDifficulty");
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kMenuButton));
+    Game().Step(60);
+    DialogScript script(App());
+    OptionsDlg* options = nullptr;
+    script.Wait(60).Then([&options](KrDxDialog& d) {
+        options = dynamic_cast<OptionsDlg*>(&d);
+        if (options != nullptr) d.OnButtonReleased(&options->PlayerOptionsButton());
+        return true;
+    });
+    TakeDialog(script, "player_options_from_options", 2, PlayerOptionsRules());
+    script.Then([](KrDxDialog& d) {
+        for (KrOverlay* o : ShownOverlaysInDrawOrder())
+            if (auto* b = dynamic_cast<KrButton*>(o); b != nullptr && b->id == OptionsDlg::kAdvancedId && b->IsShown()) {
+                d.OnButtonReleased(b);
+                return true;
+            }
+        ADD_FAILURE() << "the options have no Advanced Display Options button";
+        return true;
+    });
+    TakeDialog(script, "advanced_display_options", 2);
+    script.Then([](KrDxDialog& d) {
+        d.EndDialog(OptionsDlg::kCloseId);
+        return true;
+    });
+    ClickOn(Title().Menu().EntryButton(IntroMenu::kOptions));
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+    EXPECT_NE(options, nullptr);
+}
+
+TEST_F(ScreenInventoryTest, ThePlayerOptionsFromThePlayersAndInGame) {
+    App().SetProfileFlag(nullptr, "AlwaysPlayDifficulty");
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kMenuButton));
+    Game().Step(60);
+    {
+        DialogScript script(App());
+        script.Wait(60).Then([](KrDxDialog& d) {
+            if (auto* players = dynamic_cast<PlayerDlg*>(&d))
+                d.OnButtonReleased(&players->OptionsButton());
+            else
+                ADD_FAILURE() << "the players dialog is not open";
+            return true;
+        });
+        TakeDialog(script, "player_options_from_players", 2, PlayerOptionsRules());
+        script.Then([](KrDxDialog& d) {
+            d.EndDialog(PlayerDlg::kOkId);
+            return true;
+        });
+        ClickOn(Title().Menu().EntryButton(IntroMenu::kPlayers));
+        Game().Step(30);
+        EXPECT_TRUE(script.Done());
+    }
+    Playing& playing = StartPlay(kArcadeGame);
+    DialogScript script(App());
+    script.Wait(60).Then([](KrDxDialog& d) {
+        if (auto* options = dynamic_cast<OptionsDlg*>(&d)) d.OnButtonReleased(&options->PlayerOptionsButton());
+        return true;
+    });
+    TakeDialog(script, "player_options_in_game", 2, PlayerOptionsRules());
+    script.Then([](KrDxDialog& d) {
+        d.EndDialog(OptionsDlg::kCloseId);
+        return true;
+    });
+    ClickOn(playing.m_MenuButton);
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, TheTipPageAsAGameStarts) {
+    Playing& playing = Game().StartMode(kArcadeGame, 1);
+    App().m_Game.tipsAtStart = true;
+    ScreenRules rules;
+    const Find title = PieceOfArt("UI/dialogbox_art/tips/tips_text.png");
+    const Find glorp = PieceOfArt("UI/dialogbox_art/tips/smart_glorp.png");
+    const Find panel = PieceShowing(GetFrame9(kFramePurpleBox, 410, 200));
+    const Find tip = TextBoxPiece();
+    rules.pieces = {{"TIPS title", title}, {"smart glorp", glorp}, {"tip panel", panel}, {"tip", tip}};
+    rules.drawn = {DrawnBy("the TIPS title", title), DrawnBy("the smart glorp", glorp), DrawnBy("the tip", tip)};
+    rules.headings = {OpaqueOf("the TIPS title", title)};
+    rules.onScreen = {{"the TIPS title", title}, {"the smart glorp", glorp}};
+    rules.inside = {{DrawnBy("the tip", tip), AreaOf("the tip panel", RectOf(panel)), 10}};
+    rules.apart = {{OpaqueOf("the TIPS title", title), AreaOf("the tip panel", RectOf(panel))},
+                   {OpaqueOf("the smart glorp", glorp), DrawnBy("the tip", tip)}};
+    DialogScript script(App());
+    TakeDialog(script, "tip_page", 2, rules);
+    EXPECT_TRUE(Game().StepUntil([&] { return script.Done(); }, 3000));
+    (void)playing;
+}
+
+TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAMovie) {
+    // Arcade level 2 opens with a movie whose actors talk.
+    Playing& playing = Game().StartMode(kArcadeGame, 2);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kMovie; }, 3000));
+    Balloon::Phrase* phrase = PoppedBalloon<Balloon::Phrase>();
+    ASSERT_NE(phrase, nullptr);
+    Take("balloon_movie", BalloonRules([phrase] { return phrase; }));
+}
+
+TEST_F(ScreenInventoryTest, TheSpeechBalloonOfARockonsChatter) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    playing.grid.Clear();
+    playing.m_DropsPending = false;
+    playing.dropQueue.clear();
+    auto* rockon = static_cast<Rockon*>(playing.grid.PlaceItem(std::make_unique<RockonGrunt>(), GridCell{2, 4}));
+    ASSERT_NE(rockon, nullptr);
+    Game().AdvanceClock(10500);
+    ASSERT_TRUE(Game().StepUntil([&] { return rockon->CurrentBalloon() != nullptr; }, 2000));
+    const auto phrase = [rockon] { return dynamic_cast<Balloon::Phrase*>(rockon->CurrentBalloon()); };
+    ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
+    Take("balloon_rockon_chatter", BalloonRules(phrase));
+}
+
+TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAStackersGreeting) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    Stacker::StackCount() = 0;
+    auto* rockon = static_cast<Rockon*>(MakeRockon<RockonGrunt>());
+    rockon->SetPos(playing.grid.CellToPixel(GridCell{5, 5}).x, 500);
+    rockon->BecomeStacker();
+    delete rockon;
+    auto* stacker = dynamic_cast<Stacker*>(App().m_ObjectList.back());
+    ASSERT_NE(stacker, nullptr);
+    ASSERT_TRUE(Game().StepUntil([&] { return stacker->stacked; }, 2000));
+    const auto phrase = [stacker] { return dynamic_cast<Balloon::Phrase*>(stacker->CurrentBalloon()); };
+    ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
+    Take("balloon_stacker_greeting", BalloonRules(phrase));
+    App().m_ObjectList.erase(std::find(App().m_ObjectList.begin(), App().m_ObjectList.end(), stacker));
+    delete stacker;
+    Stacker::StackCount() = 0;
+}
+
+TEST_F(ScreenInventoryTest, TheThoughtOfATuzzleUnderThePointer) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.IsBoardReady(); }, 3000));
+    Tuzzle* tuzzle = nullptr;
+    for (int row = CauldraGrid::kRows - 1; row >= 0 && tuzzle == nullptr; --row)
+        for (int column = 1; column < CauldraGrid::kColumns - 1 && tuzzle == nullptr; ++column)
+            tuzzle = dynamic_cast<Tuzzle*>(playing.grid.GetCell(column, row));
+    ASSERT_NE(tuzzle, nullptr);
+    const KrPoint at = playing.grid.CellToPixel(GridCell{tuzzle->column, tuzzle->row});
+    Game().MouseMove(at.x + playing.grid.square_size / 2, at.y + playing.grid.square_size / 2);
+    Balloon::Thought* thought = PoppedBalloon<Balloon::Thought>();
+    ASSERT_NE(thought, nullptr);
+    KrOverlay* bank = &App().m_Overlays.ThoughtBubble;
+    ScreenRules rules;
+    const Mark cloud{"the thought cloud", [thought, bank](GameHarness&) { return BalloonPixels(*thought, bank, false); }};
+    const Mark picture{"the thought's picture", [thought, bank](GameHarness&) { return BalloonPixels(*thought, bank, true); }};
+    rules.clouds = {{cloud, picture}};
+    rules.pictures = {{"sprites/balloons/thought_bubble.png", cloud}, {Balloon::Thought::PictureName(thought->Picture() + 1), picture}};
+    Take("thought_balloon", rules);
+}
+
+TEST_F(ScreenInventoryTest, TheScoreReadsEvenly) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    const auto show = [this, &playing](int score) {
+        App().m_Game.score = score;
+        playing.m_ScoreDisplay.shown = score;
+    };
+    show(4851517);
+    ScreenRules rules;
+    rules.figures = {{"the score", show, ScoreDigits(playing)}};
+    Take("play_score", rules);
+    show(4851517);
 }
 
 TEST_F(ScreenInventoryTest, TheTopObjectsTheProgramOwns) {
