@@ -1,9 +1,14 @@
 // Tuzzles drawn through the engine on the game harness (the real image bank),
-// against a reference drawn from the same bank pictures placed by hand.
+// against a reference drawn from the same bank pictures placed by hand; and
+// their speech balloons, measured as a player sees them: one body, one tail
+// joined to it, the text in the body's middle.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/overlays/tiled_overlay.h"
@@ -127,6 +132,133 @@ TEST_F(TuzzleDrawTest, ThePhrasesOfTheRealChatterFileFitTheBalloonFont) {
     EXPECT_EQ(phrase.FirstLineTop(), 28 - h);
     EXPECT_EQ(phrase.GetTileWidth(), App().m_Overlays.TalkBubble.GetTileWidth()) << "two short lines fit";
     phrase.dead = true;
+}
+
+// The pixels of a frame that differ from another, in the rectangle around them.
+struct Changes {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<char> on;
+
+    Changes(const game_testing::Frame& before, const game_testing::Frame& after) {
+        const game_testing::Frame::Difference d = after.DifferenceFrom(before);
+        left = d.box.left;
+        top = d.box.top;
+        width = d.box.right - d.box.left;
+        height = d.box.bottom - d.box.top;
+        on.assign(static_cast<std::size_t>(std::max(width, 0) * std::max(height, 0)), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                on[Index(x, y)] = before.At(left + x, top + y) != after.At(left + x, top + y);
+    }
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width + x; }
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && on[Index(x, y)]; }
+
+    // The runs of changed pixels in a row.
+    int RunsInRow(int y) const {
+        int runs = 0;
+        for (int x = 0; x < width; ++x) runs += At(x, y) && !At(x - 1, y) ? 1 : 0;
+        return runs;
+    }
+    int CountInRow(int y) const {
+        int n = 0;
+        for (int x = 0; x < width; ++x) n += At(x, y) ? 1 : 0;
+        return n;
+    }
+    // The number of separate pieces (pixels joined side by side).
+    int Pieces() const {
+        std::vector<char> seen(on.size(), 0);
+        int pieces = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (!At(x, y) || seen[Index(x, y)]) continue;
+                ++pieces;
+                std::vector<std::pair<int, int>> todo{{x, y}};
+                seen[Index(x, y)] = 1;
+                while (!todo.empty()) {
+                    const auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    for (const auto& [nx, ny] : {std::pair{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}}) {
+                        if (!At(nx, ny) || seen[Index(nx, ny)]) continue;
+                        seen[Index(nx, ny)] = 1;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+        return pieces;
+    }
+};
+
+// A phrase opened with its pop-in over, so it is drawn whole and opaque.
+void OpenFully(Balloon::Phrase& phrase, const std::string& text) {
+    phrase.Say(text, 400, 300, true);
+    for (int i = 0; i < Balloon::Popup::kPopTicks; ++i) phrase.Update();
+}
+
+// The body: the rows of the balloon drawn at least nine tenths as wide as its widest row.
+struct Rows {
+    int first = -1, last = -1;
+    double Middle() const { return (first + last) / 2.0; }
+};
+
+Rows BodyRows(const Changes& balloon) {
+    int widest = 0;
+    for (int y = 0; y < balloon.height; ++y) widest = std::max(widest, balloon.CountInRow(y));
+    Rows rows;
+    for (int y = 0; y < balloon.height; ++y) {
+        if (balloon.CountInRow(y) * 10 < widest * 9) continue;
+        if (rows.first < 0) rows.first = y;
+        rows.last = y;
+    }
+    return rows;
+}
+
+TEST_F(TuzzleDrawTest, ASpeechBalloonIsOneBodyWithOneTailJoinedBelowIt) {
+    const game_testing::Frame before = Game().DrawFrame();
+    Balloon::Phrase phrase;
+    OpenFully(phrase, "HELLO THERE!");
+    const Changes balloon(before, Game().DrawFrame());
+    phrase.dead = true;
+    phrase.Disable();
+    ASSERT_GT(balloon.width, 100);
+
+    EXPECT_EQ(balloon.Pieces(), 1) << "the tail is joined to the body, and there is nothing else";
+    const Rows body = BodyRows(balloon);
+    ASSERT_GE(body.first, 0);
+    int tailRows = 0;
+    for (int y = body.last + 1; y < balloon.height; ++y) {
+        EXPECT_LE(balloon.RunsInRow(y), 1) << "one tail, " << y - body.last << " rows below the body";
+        tailRows += balloon.RunsInRow(y) == 1 ? 1 : 0;
+    }
+    EXPECT_GE(tailRows, 12) << "a tail that points down from the body";
+}
+
+TEST_F(TuzzleDrawTest, TheTextSitsInTheBodysMiddleForOneAndTwoLines) {
+    for (const std::string text : {"HELLO THERE!", "WHAT A NICE<BR>CAULDRA!"}) {
+        const game_testing::Frame before = Game().DrawFrame();
+        Balloon::Phrase empty;
+        OpenFully(empty, "");
+        const game_testing::Frame blank = Game().DrawFrame();
+        empty.dead = true;
+        empty.Disable();
+        Balloon::Phrase phrase;
+        OpenFully(phrase, text);
+        const game_testing::Frame written = Game().DrawFrame();
+        phrase.dead = true;
+        phrase.Disable();
+
+        const Changes balloon(before, blank);
+        const Rows body = BodyRows(balloon);
+        ASSERT_GE(body.first, 0) << text;
+        const Changes ink(blank, written);
+        ASSERT_GT(ink.height, 5) << text << ": the text is drawn";
+        const double inkMiddle = ink.top + (ink.height - 1) / 2.0;
+        const double bodyMiddle = balloon.top + body.Middle();
+        EXPECT_NEAR(inkMiddle, bodyMiddle, 2.5) << text << ": the text's rows " << ink.top << ".."
+                                                << ink.top + ink.height - 1 << ", the body's "
+                                                << balloon.top + body.first << ".." << balloon.top + body.last;
+        EXPECT_GE(ink.top, balloon.top + body.first + 3) << text << ": clear of the body's top edge";
+        EXPECT_LE(ink.top + ink.height, balloon.top + body.last - 2) << text << ": clear of the body's bottom edge";
+    }
 }
 
 }  // namespace

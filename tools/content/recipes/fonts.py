@@ -91,10 +91,49 @@ def times_sign(font, line, fill, size):
     return cell
 
 
+def figure_cell(cell, width, ink, centre):
+    """The glyph of a cell moved into a cell of the given width with the
+    middle of its ink at x = centre, narrowed to at most ink columns."""
+    a = np.asarray(cell)
+    cols = np.nonzero(a[..., 3].max(axis=0))[0]
+    out = Image.new("RGBA", (width, cell.size[1]), (0, 0, 0, 0))
+    if len(cols) == 0:
+        return out
+    glyph = cell.crop((cols[0], 0, cols[-1] + 1, cell.size[1]))
+    if glyph.size[0] > ink:
+        glyph = glyph.resize((ink, glyph.size[1]), Image.LANCZOS)
+    left = int(round(centre - glyph.size[0] / 2))
+    if left < 0 or left + glyph.size[0] > width:
+        raise ValueError("a figure of %d columns does not fit a cell of %d" % (glyph.size[0], width))
+    out.paste(glyph, (left, 0))
+    return out
+
+
+def figures(entry, chars, cells):
+    """figures=W,INK,COMMA: digits of one width, for a counter that draws
+    each digit at its own fixed place: every digit in a cell W wide, its
+    figure at most INK wide and centred; the comma's mark centred at x COMMA
+    of a cell as wide (between two digit cells drawn apart)."""
+    spec = entry.params.get("figures")
+    if not spec:
+        return cells
+    width, ink, comma = spec.split(",")
+    width, ink, comma = int(width), int(ink), float(comma)
+    out = []
+    for ch, cell in zip(chars, cells):
+        if ch.isdigit():
+            cell = figure_cell(cell, width, ink, width / 2)
+        elif ch == ",":
+            cell = figure_cell(cell, width, max(2, ink // 3), comma)
+        out.append(cell)
+    return out
+
+
 def image_font(entry, chars, font, line, fill, shadow):
     times = int(entry.params.get("times", 0))
     cells = [times_sign(font, line, fill, times) if ch == "x" and times else image_glyph(font, ch, line, fill, shadow)
              for ch in chars]
+    cells = figures(entry, chars, cells)
     width = sum(c.size[0] for c in cells)
     out = Image.new("RGBA", (width, line + 1), (0, 0, 0, 0))
     x = 0

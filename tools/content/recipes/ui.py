@@ -503,6 +503,9 @@ def title_text(entry, rng):
     if re.search(r"combo_numbers", entry.path):
         text = None
     grad = (lighten(LAMP, 0.4), COPPER)
+    # clear_top=N leaves the top N rows empty: for a title whose dialog may
+    # open so high that the picture's top lies above the screen.
+    clear_top = int(entry.params.get("clear_top", 0))
 
     def draw(ctx, i, tw, th):
         t = text
@@ -517,8 +520,8 @@ def title_text(entry, rng):
             ctx.set_source(radial(tw / 2, th / 2, 0, tw / 2, [(0, LAMP + (0.45,)), (1, LAMP + (0,))]))
             ctx.paint()
         alternate = i % 2 == 1 and text is not None  # the digits share one look
-        draw_label(ctx, t, 2, 2, tw - 4, th - 4, gradient=(CREAM, LAMP) if alternate else grad,
-                   outline=darken(VIOLET, 0.5))
+        draw_label(ctx, t, 2, 2 + clear_top, tw - 4, th - 4 - clear_top,
+                   gradient=(CREAM, LAMP) if alternate else grad, outline=darken(VIOLET, 0.5))
     return tiles(entry, draw)
 
 
@@ -578,40 +581,126 @@ def oval(entry, rng):
     return tiles(entry, draw)
 
 
+# The speech balloon's body: the program writes its one to three lines
+# around the body's middle (y 28) and stretches the middle to fit a long
+# line, keeping 12 pixels at each end; its separate tail hangs from the
+# bottom edge, overlapping the body's last 7 rows.
+TALK_RADIUS = 10
+TAIL_OVERLAP = 7
+# The thought balloon's cloud is centred where the program centres the
+# thought picture.
+THOUGHT_CENTRE = (59, 30)
+
+
+def bubble_outline(ctx, shapes, fill, ink, width):
+    """Several shapes as one: each is stroked twice as wide, then all are
+    filled over the strokes, so only the outer rim of the union is outlined."""
+    for shape in shapes:
+        shape()
+    ctx.set_source_rgb(*ink)
+    ctx.set_line_width(2 * width)
+    ctx.stroke()
+    ctx.set_source_rgb(*fill)
+    for shape in shapes:  # one by one: the union, whichever way each runs
+        shape()
+        ctx.fill()
+
+
+def talk_body(ctx, tw, th):
+    rounded_rect(ctx, 1.5, 1.5, tw - 3, th - 3, TALK_RADIUS)
+    ctx.set_source_rgb(*CREAM)
+    ctx.fill_preserve()
+    ctx.set_line_width(2)
+    ctx.set_source_rgb(*darken(VIOLET, 0.3))
+    ctx.stroke()
+
+
+def thought_cloud(ctx, tw, th):
+    cx, cy = THOUGHT_CENTRE
+    rx, ry, lobe = 38, 14, 13
+    shapes = []
+
+    def circle(x, y, r):
+        return lambda: (ctx.new_sub_path(), ctx.arc(x, y, r, 0, 2 * math.pi))
+
+    def middle():
+        ctx.new_sub_path()
+        ctx.save()
+        ctx.translate(cx, cy)
+        ctx.scale(rx, ry + 2)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+    for k in range(10):
+        a = (k / 10 + 0.05) * 2 * math.pi
+        shapes.append(circle(cx + math.cos(a) * rx, cy + math.sin(a) * ry, lobe))
+    shapes.append(middle)
+    bubble_outline(ctx, shapes, CREAM, darken(VIOLET, 0.3), 2)
+    # Two small puffs trail down towards the thinker, below and left.
+    for x, y, r in ((34, 66, 7), (20, 80, 5)):
+        bubble_outline(ctx, [circle(x, y, r)], CREAM, darken(VIOLET, 0.3), 2)
+
+
+def guide_balloon(ctx, tw, th):
+    """The factory guide's balloon: a body that holds the page text and the
+    OK button (its lower right), and a tail down to the guide in the
+    screen's bottom left corner."""
+    top, bottom = 36, th - 50
+    body = lambda: rounded_rect(ctx, 4, top, tw - 8, bottom - top, 24)
+
+    def tail():
+        ctx.move_to(62, bottom - 10)
+        ctx.line_to(26, th - 4)
+        ctx.line_to(118, bottom - 10)
+        ctx.close_path()
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    for shape in (body, tail):
+        shape()
+    ctx.set_source_rgb(*BRASS_DARK)
+    ctx.set_line_width(6)
+    ctx.stroke()
+    ctx.set_source(linear(0, top, 0, bottom, [(0, lighten(CREAM, 0.3)), (1, CREAM)]))
+    for shape in (body, tail):
+        shape()
+        ctx.fill()
+
+
 def bubble(entry, rng):
-    thought = "thought" in entry.path
+    path = entry.path.replace("\\", "/").lower()
 
     def draw(ctx, i, tw, th):
-        if thought:
-            for k in range(9):
-                a = k / 9 * 2 * math.pi
-                ctx.arc(tw / 2 + math.cos(a) * tw * 0.33, th * 0.45 + math.sin(a) * th * 0.28, th * 0.18, 0, 2 * math.pi)
-                ctx.new_sub_path()
-            ctx.save()
-            ctx.translate(tw / 2, th * 0.45)
-            ctx.scale(tw * 0.38, th * 0.32)
-            ctx.arc(0, 0, 1, 0, 2 * math.pi)
-            ctx.restore()
+        if "thought" in path:
+            thought_cloud(ctx, tw, th)
+        elif "guide" in path:
+            guide_balloon(ctx, tw, th)
         else:
-            rounded_rect(ctx, 4, 4, tw - 8, th - 20, 20)
-            ctx.move_to(tw * 0.25, th - 17)
-            ctx.line_to(tw * 0.2, th - 2)
-            ctx.line_to(tw * 0.38, th - 17)
-        ctx.set_source_rgb(*CREAM)
-        ctx.fill_preserve()
-        ctx.set_line_width(2)
-        ctx.set_source_rgb(*darken(VIOLET, 0.3))
-        ctx.stroke()
+            talk_body(ctx, tw, th)
     return tiles(entry, draw)
 
 
 def bubble_tail(entry, rng):
+    """The speech balloon's tail: its top rows lie over the body's bottom
+    edge (the fill covers the body's outline between the tail's sides, whose
+    own outline starts on the body's), and it slants down to the left, to
+    the speaker below the balloon's middle."""
+    border = TAIL_OVERLAP - 1.5  # the body's outline, in the tail's rows
+
     def draw(ctx, i, tw, th):
-        ctx.move_to(tw * 0.2, 0)
-        ctx.line_to(tw * 0.3, th - 2)
-        ctx.line_to(tw * 0.8, 0)
+        left, right, tip = (3.0, 0.0), (21.0, 0.0), (3.0, th - 3.0)
+        ctx.move_to(*left)
+        ctx.line_to(*tip)
+        ctx.line_to(*right)
+        ctx.close_path()
         ctx.set_source_rgb(*CREAM)
-        ctx.fill_preserve()
+        ctx.fill()
+
+        def on_border(p):
+            t = border / (tip[1] - p[1])
+            return p[0] + (tip[0] - p[0]) * t, border
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+        ctx.move_to(*on_border(left))
+        ctx.line_to(*tip)
+        ctx.line_to(*on_border(right))
         ctx.set_line_width(2)
         ctx.set_source_rgb(*darken(VIOLET, 0.3))
         ctx.stroke()
