@@ -43,9 +43,10 @@
 //     carry their own number);
 //   - "balloon": a speech balloon is one shape (its tail joined to its
 //     body, nothing floating beside it), has one tail (one piece hangs
-//     below the body, the rows as wide as half the widest), and its text
-//     sits in the body's middle (its centre within a tenth of the body's
-//     height, at least 4 px, of the body's centre);
+//     below the last row a third as wide as the widest), and its text sits
+//     in the middle of its body (the rows at least half as wide as the
+//     widest): its middle within a tenth of the body's height (at least
+//     4 px) of the body's;
 //   - "cloud": a thought cloud draws no lines inside its body (its pixels
 //     more than 5 px in from its edge keep near one colour: one outline,
 //     not a tangle of rings), and its picture lies inside it;
@@ -54,7 +55,7 @@
 //     next often enough);
 //   - "figures": the figures of a counter read evenly: each of 1 to 9
 //     drawn alone in the same place has its middle within 2 px of the
-//     others' (figures of one width, each centred in its cell).
+//     others' (figures of one width, each centred in its cell);
 //   - "on screen": none of the opaque pixels of a piece (a dialog's title)
 //     lies beyond the screen's edges.
 // A fault is a Finding; the caller decides which are known.

@@ -509,6 +509,21 @@ TEST(ScreenMaskTest, AMarginKeepsPixelsFromTheEdgeAndATailTipIsTheFarthestPixel)
     EXPECT_TRUE(ScreenMask().Empty());
 }
 
+TEST(ScreenMaskTest, ATailThatFloatsBelowItsBubbleIsAPieceOfItsOwn) {
+    ScreenMask joined = ScreenMask::Of(KrRect{100, 100, 160, 130});
+    for (int y = 130; y < 150; ++y) joined.Set(130, y);
+    EXPECT_EQ(joined.Pieces(), std::vector<int>{1820});
+    EXPECT_EQ(joined.Below(130).Pieces(), std::vector<int>{20});
+    ScreenMask floating = ScreenMask::Of(KrRect{100, 100, 160, 130});
+    for (int y = 139; y < 150; ++y) floating.Set(130, y);
+    EXPECT_EQ(floating.Pieces(), (std::vector<int>{1800, 11}));
+    EXPECT_EQ(floating.Pieces(12), std::vector<int>{1800});
+    // Eroding keeps what lies the margin inside: the tail goes.
+    EXPECT_EQ(joined.Eroded(2).Box().top, 102);
+    EXPECT_EQ(joined.Eroded(2).Box().bottom, 128);
+    EXPECT_EQ(joined.Eroded(2).Count(), 56 * 26);
+}
+
 // First, before the shared program loads: a program of its own at its
 // loading screen.
 class LoadingScreenInventoryTest : public game_testing::FreshGameTest {};
@@ -1230,8 +1245,12 @@ TEST_F(ScreenInventoryTest, ThePlayerOptionsFromThePlayersAndInGame) {
 }
 
 TEST_F(ScreenInventoryTest, TheTipPageAsAGameStarts) {
-    Playing& playing = Game().StartMode(kArcadeGame, 1);
-    App().m_Game.tipsAtStart = true;
+    // A player who has played Arcade before, with the tips on, starts a game:
+    // the page comes once the glorp wipe is over.
+    App().SetProfileInt(nullptr, "HasPlayedBefore0", 1);
+    App().SetProfileFlag(nullptr, "ShowTipsAtStartup");
+    Game().StartMode(kArcadeGame, 1);
+    ASSERT_TRUE(App().m_Game.tipsAtStart);
     ScreenRules rules;
     const Find title = PieceOfArt("UI/dialogbox_art/tips/tips_text.png");
     const Find glorp = PieceOfArt("UI/dialogbox_art/tips/smart_glorp.png");
@@ -1247,7 +1266,6 @@ TEST_F(ScreenInventoryTest, TheTipPageAsAGameStarts) {
     DialogScript script(App());
     TakeDialog(script, "tip_page", 2, rules);
     EXPECT_TRUE(Game().StepUntil([&] { return script.Done(); }, 3000));
-    (void)playing;
 }
 
 TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAMovie) {
