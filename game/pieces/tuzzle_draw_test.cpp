@@ -261,4 +261,62 @@ TEST_F(TuzzleDrawTest, TheTextSitsInTheBodysMiddleForOneAndTwoLines) {
     }
 }
 
+// A thought opened with its pop-in over.
+void OpenFully(Balloon::Thought& thought) {
+    thought.Show(400, 300, true);
+    for (int i = 0; i < Balloon::Popup::kPopTicks; ++i) thought.Update();
+}
+
+TEST_F(TuzzleDrawTest, AThoughtIsOneOutlinedCloudWithItsPictureInside) {
+    ASSERT_GT(Balloon::Thought::ImageCount(), 0);
+    const game_testing::Frame before = Game().DrawFrame();
+    Balloon::Thought thought;
+    OpenFully(thought);
+    const game_testing::Frame withPicture = Game().DrawFrame();
+    // The same cloud without its picture.
+    Balloon::Thought::FreeImages();
+    thought.Reset();
+    const game_testing::Frame bare = Game().DrawFrame();
+    EXPECT_GT(Balloon::Thought::LoadImages(), 0);
+    thought.dead = true;
+    thought.Disable();
+
+    const Changes cloud(before, bare);
+    const Changes picture(bare, withPicture);
+    ASSERT_GT(cloud.width, 40);
+    ASSERT_GT(picture.width, 5) << "the picture is drawn into the cloud";
+
+    // The cloud lies all around the picture: on its row and column, from each
+    // of the picture's sides outwards, the cloud goes on for at least 4 pixels.
+    const int midX = picture.left + picture.width / 2 - cloud.left;
+    const int midY = picture.top + picture.height / 2 - cloud.top;
+    const int pl = picture.left - cloud.left, pt = picture.top - cloud.top;
+    const int pr = pl + picture.width - 1, pb = pt + picture.height - 1;
+    for (int d = 1; d <= 4; ++d) {
+        EXPECT_TRUE(cloud.At(pl - d, midY)) << "cloud " << d << " px left of the picture";
+        EXPECT_TRUE(cloud.At(pr + d, midY)) << "cloud " << d << " px right of the picture";
+        EXPECT_TRUE(cloud.At(midX, pt - d)) << "cloud " << d << " px above the picture";
+        EXPECT_TRUE(cloud.At(midX, pb + d)) << "cloud " << d << " px below the picture";
+    }
+
+    // One outline: across the picture's row, from the cloud's left end to its
+    // right end, a dark rim is crossed twice, once on each side (no circle is
+    // drawn across the inside).
+    auto luma = [](std::uint32_t c) {
+        return static_cast<int>(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF));
+    };
+    const int y = cloud.top + midY;
+    const int right = cloud.left + cloud.width;
+    int fill = 0;  // the brightest of the row: the cloud's fill
+    for (int x = cloud.left; x < right; ++x) fill = std::max(fill, luma(bare.At(x, y)));
+    int rims = 0;
+    bool inRim = false;
+    for (int x = cloud.left; x < right; ++x) {
+        const bool dark = cloud.At(x - cloud.left, midY) && luma(bare.At(x, y)) * 2 < fill;
+        rims += dark && !inRim ? 1 : 0;
+        inRim = dark;
+    }
+    EXPECT_EQ(rims, 2) << "outlines crossed along the row through the picture, from one end of the cloud to the other";
+}
+
 }  // namespace

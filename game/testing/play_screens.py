@@ -62,13 +62,13 @@ def pick_place(game, place, tries=4):
     return False
 
 
-GUIDE_OK = (607, 286)  # the factory guide's OK button (its picture stands at 527, 262)
+GUIDE_OK = (587, 284)  # the factory guide's OK button (its picture, 120 x 44, stands at 527, 262)
 
 
 def is_guide_ok(image):
     """The factory guide's green OK button, offered once its balloon is out."""
     from xdrive import near
-    return all(near(image, x, GUIDE_OK[1], (76, 188, 91), 40) for x in (550, 575, 650))
+    return all(near(image, x, GUIDE_OK[1], (76, 188, 91), 40) for x in (542, 552, 627))
 
 
 def close_guide(game, timeout=8):

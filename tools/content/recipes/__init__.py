@@ -18,5 +18,7 @@ for _m in MODULES:
 
 def render(entry, seed):
     import numpy as np
+    from recipes.common import forget_canvases
+    forget_canvases()
     mod = importlib.import_module("recipes." + RECIPE_MODULES[entry.recipe])
     return mod.RECIPES[entry.recipe](entry, np.random.default_rng(seed))

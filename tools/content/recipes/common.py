@@ -57,16 +57,99 @@ def hsv(h, s, v):
     return colorsys.hsv_to_rgb(h % 1.0, s, v)
 
 
+# Every canvas is drawn with a clear margin of this many pixels around it, so
+# that what a recipe draws past the canvas's edge can be seen: a shape cut by
+# its own picture's edge is a fault of the art (a bubble whose border stops in
+# mid-air), and the picture is refused.
+EDGE_MARGIN = 16
+# What counts as drawn: pixels at least this opaque (0..255).  The soft
+# fringe of a shape that just touches the edge stays below it.
+EDGE_OPAQUE = 128
+
+
+class DrawnPastEdge(ValueError):
+    """A recipe drew something visible outside its picture."""
+
+
+# id(surface) -> (surface, width, height) of the canvases made by surface()
+# for the picture being drawn.
+_CANVASES = {}
+
+
 def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    return s, cairo.Context(s)
+    """A clear w x h canvas and its context (origin at the canvas's top left;
+    the margin around it only catches what is drawn past its edges)."""
+    m = EDGE_MARGIN
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w + 2 * m, h + 2 * m)
+    ctx = cairo.Context(s)
+    ctx.translate(m, m)
+    _CANVASES[id(s)] = (s, w, h)
+    return s, ctx
+
+
+def cut_from_scene(ctx, w, h):
+    """Declares the w x h picture a window onto a larger scene, whose other
+    parts are other pictures placed beside it on the screen (a tube that runs
+    on into the next piece): what lies past its edges is theirs, so the
+    drawing is clipped to the picture rather than refused."""
+    ctx.rectangle(0, 0, w, h)
+    ctx.clip()
+
+
+def overflow(alpha, w, h, m):
+    """How the (h + 2m) x (w + 2m) alpha array shows outside the w x h canvas
+    that lies at (m, m): one text per side drawn past ("6 px beyond the right
+    edge, beside rows 60..122"), none when nothing visible is outside.  A
+    side that the picture fills from end to end (a background running off
+    its edge) is not cut."""
+    seen = alpha >= EDGE_OPAQUE
+    inner = seen[m:m + h, m:m + w]
+    found = []
+    # (side, the margin band beside it, the canvas's own edge line there,
+    #  what the band's length runs along)
+    sides = (
+        ("left", seen[m:m + h, :m], inner[:, 0], "rows"),
+        ("right", seen[m:m + h, m + w:], inner[:, -1], "rows"),
+        ("top", seen[:m, m:m + w], inner[0, :], "columns"),
+        ("bottom", seen[m + h:, m:m + w], inner[-1, :], "columns"),
+    )
+    for side, band, edge, along in sides:
+        if not band.any() or edge.all():
+            continue
+        beside = np.nonzero(band.any(axis=1 if along == "rows" else 0))[0]
+        out = np.nonzero(band.any(axis=0 if along == "rows" else 1))[0]
+        depth = m - out.min() if side in ("left", "top") else out.max() + 1
+        found.append("%d px beyond the %s edge, beside %s %d..%d" % (depth, side, along, beside.min(), beside.max()))
+    full = {side: edge.all() for side, _, edge, _ in sides}
+    corners = (("top", "left", seen[:m, :m]), ("top", "right", seen[:m, m + w:]),
+               ("bottom", "left", seen[m + h:, :m]), ("bottom", "right", seen[m + h:, m + w:]))
+    for row, column, corner in corners:
+        if corner.any() and not full[row] and not full[column]:
+            found.append("past the %s %s corner" % (row, column))
+    return found
+
+
+def forget_canvases():
+    """Lets go of the canvases of earlier pictures (the generator calls it
+    before each picture)."""
+    _CANVASES.clear()
 
 
 def to_image(surf):
-    """A cairo ARGB32 surface as an RGBA PIL image (un-premultiplied)."""
+    """A cairo ARGB32 surface as an RGBA PIL image (un-premultiplied), cut to
+    its canvas.  Raises DrawnPastEdge when something visible was drawn
+    outside the canvas."""
     surf.flush()
-    w, h = surf.get_width(), surf.get_height()
-    a = np.ndarray((h, surf.get_stride() // 4, 4), np.uint8, surf.get_data())[:, :w, :].astype(np.float32)
+    full = np.ndarray((surf.get_height(), surf.get_stride() // 4, 4), np.uint8, surf.get_data())
+    full = full[:, :surf.get_width(), :]
+    canvas = _CANVASES.get(id(surf))
+    if canvas is not None and canvas[0] is surf:
+        m, w, h = EDGE_MARGIN, canvas[1], canvas[2]
+        cut = overflow(full[..., 3], w, h, m)
+        if cut:
+            raise DrawnPastEdge("drawn past its edge: " + "; ".join(cut))
+        full = full[m:m + h, m:m + w, :]
+    a = full.astype(np.float32)
     alpha = a[..., 3:4]
     safe = np.where(alpha > 0, alpha, 1)
     rgb_ = np.where(alpha > 0, np.clip(a[..., :3] * 255.0 / safe + 0.5, 0, 255), 0)
@@ -110,10 +193,17 @@ def tiles(entry, draw):
     rows, cols = entry.grid()
     tw, th = W // cols, H // rows
     surf, ctx = surface(W, H)
+    m = EDGE_MARGIN
     for i in range(rows * cols):
         r, c = divmod(i, cols)
         ctx.save()
-        ctx.rectangle(c * tw, r * th, tw, th)
+        # Each tile is clipped to itself, except where it lies on the
+        # picture's edge: there the margin shows what would be cut.
+        left = m if c == 0 else 0
+        top = m if r == 0 else 0
+        right = m if c == cols - 1 else 0
+        bottom = m if r == rows - 1 else 0
+        ctx.rectangle(c * tw - left, r * th - top, tw + left + right, th + top + bottom)
         ctx.clip()
         ctx.translate(c * tw, r * th)
         draw(ctx, i, tw, th)

@@ -267,8 +267,8 @@ def rockon_frame(ctx, stem, i, n, tw, th):
     if kind in ("warrior", "spoon_warrior") and ("spoonfork" in stem or stem == "spoon_warrior"):
         away = "away" in stem
         a = 0.4 * math.sin(t * math.pi * 2) + (t * 1.2 if away else 0)
-        utensil(ctx, cx - w / 2 - 2, base - h * 0.4 - (20 * t if away else 0), 26, -0.3 - a, False)
-        utensil(ctx, cx + w / 2 + 2, base - h * 0.4 - (20 * t if away else 0), 26, 0.3 + a, True)
+        utensil(ctx, cx - w / 2 + 1, base - h * 0.4 - (20 * t if away else 0), 22, -0.3 - a, False)
+        utensil(ctx, cx + w / 2 - 1, base - h * 0.4 - (20 * t if away else 0), 22, 0.3 + a, True)
     if "apron" in stem:
         rounded_rect(ctx, cx - w * 0.25, base - h * 0.3, w * 0.5, h * 0.3, 4)
         ctx.set_source_rgba(1, 1, 1, 0.9)
@@ -290,10 +290,12 @@ def helmet(entry, rng):
     def draw(ctx, i, tw, th):
         t = i / max(1, n - 1)
         if away:
+            # knocked off: it tips, shrinks and fades inside its tile
             ctx.translate(tw / 2, 30)
-            ctx.rotate(t * 1.6 * (1 if metal else -1))
-            ctx.translate(-tw / 2 + 20 * t, -30 - 20 * t)
-            helmet_shape(ctx, tw / 2, 14, 50, metal, alpha=1 - 0.5 * t)
+            ctx.rotate(t * 0.9 * (1 if metal else -1))
+            ctx.scale(1 - 0.45 * t, 1 - 0.45 * t)
+            ctx.translate(-tw / 2 + 10 * t, -30 + 4 * t)
+            helmet_shape(ctx, tw / 2, 14, 50, metal, alpha=1 - 0.8 * t)
         else:
             # wear: hits dent the helmet one step per tile
             helmet_shape(ctx, tw / 2, 14 + (i % 2), 50, metal, dent=t)
@@ -330,7 +332,16 @@ def spoon(entry, rng):
     def draw(ctx, i, tw, th):
         t = i / max(1, n - 1)
         a = -0.8 + 1.6 * t if not away else 0.8 + 2 * t
-        utensil(ctx, tw / 2, th * 0.55 - (30 * t if away else 0), 34, a, False)
+        if not away:
+            utensil(ctx, tw / 2, th * 0.55, 34, a, False)
+            return
+        # flung away: it spins, shrinks and fades inside its tile
+        ctx.push_group()
+        ctx.translate(tw / 2, th * 0.5 - 8 * t)
+        ctx.scale(1 - 0.5 * t, 1 - 0.5 * t)
+        utensil(ctx, 0, -12, 30, a, False)
+        ctx.pop_group_to_source()
+        ctx.paint_with_alpha(1 - 0.8 * t)
     return tiles(entry, draw)
 
 
@@ -450,10 +461,15 @@ def miner(entry, rng):
         if stem == "rest":
             pass
         elif stem == "kwipdown":
-            base = -10 + 88 * min(1, t * 1.3)
+            # beamed in: he grows out of a speck high in his tile and drops to the floor
+            d = min(1, t * 1.3)
+            base = 30 + 48 * d
+            kw["scale"] = 0.35 + 0.65 * d
             kw["squash"] = 0.85 if t > 0.8 else 1.0
         elif stem == "kwipup":
-            base = 78 - 88 * t
+            # beamed out: he rises, shrinking to a speck
+            base = 78 - 48 * t
+            kw["scale"] = 1 - 0.65 * t
         elif stem == "baton":
             kw["baton"] = math.sin(t * math.pi) * 1.4
         elif stem == "light":
@@ -463,7 +479,7 @@ def miner(entry, rng):
             ctx.rotate(0.12 * math.sin(t * 2 * math.pi))
             ctx.translate(-tw / 2, -78)
         elif stem == "hop":
-            base = 78 - 14 * math.sin(t * math.pi)
+            base = 78 - 11 * math.sin(t * math.pi)
         elif stem in ("smash", "smashblast"):
             kw["baton"] = 1.8 - 2.6 * t
             kw["arms"] = -0.5 * t

@@ -182,7 +182,7 @@ def arrow(entry, rng):
         frame = i % cols if rows > 1 else 0
         ctx.translate(tw / 2, th / 2)
         ctx.rotate(direction * math.pi / 4 - math.pi / 2)
-        s = min(tw, th) * (0.4 + 0.05 * frame)
+        s = min(tw, th) * (0.38 + 0.05 * frame)  # the largest frame still fits its tile
         ctx.move_to(0, -s)
         ctx.line_to(s * 0.8, 0)
         ctx.line_to(s * 0.3, 0)

@@ -6,7 +6,7 @@ import math
 
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, LAMP, NIGHT, STEEL, VIOLET, VIOLET_LIGHT, darken, from_array,
+from recipes.common import (cut_from_scene, BRASS, BRASS_DARK, COPPER, LAMP, NIGHT, STEEL, VIOLET, VIOLET_LIGHT, darken, from_array,
                             lighten, linear, paste_image, radial, rounded_rect, surface, tiles, to_image, value_noise)
 from recipes.panels import collar, glass_tube
 
@@ -102,6 +102,7 @@ def factory_tube(entry, rng):
     """A glass tube along its path, the brass collars where it meets the walls."""
     w, h = entry.size()
     surf, ctx = surface(w, h)
+    cut_from_scene(ctx, w, h)  # the tubes run on off the screen
     left = "left" in stem(entry)
     points = LEFT_TUBE if left else TOP_TUBE
     ox, oy = (0, 600 - h) if left else (800 - w, 0)

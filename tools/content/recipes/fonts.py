@@ -221,7 +221,8 @@ def splat(entry, rng):
         c = (0.35, 0.78, 0.3)
         for bx, by, br in blobs:
             x = tw / 2 + bx * tw * 0.35 * (t if not drip else 1)
-            y = th / 2 + by * th * 0.3 + (th * 0.35 * t * (by + 1) / 2 if drip else 0)
+            # a dripping splat runs down, but not out of its tile
+            y = th / 2 + by * th * (0.25 if drip else 0.3) + (th * 0.12 * t * (by + 1) / 2 if drip else 0)
             ctx.arc(x, y, br * tw * 0.35 * (0.5 + 0.5 * t), 0, 2 * math.pi)
             ctx.new_sub_path()
         ctx.arc(tw / 2, th / 2, tw * 0.2 * (0.6 + 0.4 * t), 0, 2 * math.pi)

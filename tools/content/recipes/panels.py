@@ -200,6 +200,27 @@ def paste_frame(ctx, style, w, h, x=0, y=0):
 
 # ------------------------------------------------------------ the roles
 
+def fit_inside(ctx, draw, w, h, pad):
+    """Scales and shifts the context so that what draw(ctx) paints lies
+    inside w x h less pad on every side, scaled (never up) about the bottom
+    middle of what it paints, on which it stands."""
+    rec = cairo.RecordingSurface(cairo.CONTENT_COLOR_ALPHA, cairo.Rectangle(-w, -h, 3 * w, 3 * h))
+    draw(cairo.Context(rec))
+    x, y, ew, eh = rec.ink_extents()
+    if ew <= 0 or eh <= 0:
+        return
+    s = min(1.0, (w - 2 * pad) / ew, (h - 2 * pad) / eh)
+    cx, base = x + ew / 2, y + eh
+    left, top, right = cx - ew / 2 * s, base - eh * s, cx + ew / 2 * s
+    dx = max(0.0, pad - left) - max(0.0, right - (w - pad))
+    dy = max(0.0, pad - top) - max(0.0, base - (h - pad))
+    if s == 1.0 and dx == 0 and dy == 0:
+        return
+    ctx.translate(cx + dx, base + dy)
+    ctx.scale(s, s)
+    ctx.translate(-cx, -base)
+
+
 def building(entry, rng):
     name = stem_of(entry).upper()
     broken = name.endswith("_BROKEN")
@@ -224,6 +245,9 @@ def building(entry, rng):
         draw_building(ctx, name, look)
         return to_image(surf)
     ctx.scale(w / 120, h / 100)
+    # A tall chimney or statue is scaled down to stand inside the picture
+    # (with room for the highlight's halo) rather than be cut at its top.
+    fit_inside(ctx, lambda c: draw_building(c, name, look), 120, 100, 6 if highlight else 1)
     ctx.push_group()
     draw_building(ctx, name, look)
     art = ctx.pop_group()
@@ -741,7 +765,7 @@ def cracks(entry, rng):
         base = math.atan2(0.5 - sy, 0.5 - sx) if (sx, sy) != (0.5, 0.5) else 0
         for k in range(5):
             pts = crack_lines(ctx, rng, x, y, min(tw, th) * rng.uniform(0.4, 0.8), 2.2 - k * 0.25,
-                              base + rng.uniform(-1.1, 1.1) if k else base)
+                              base + rng.uniform(-1.1, 1.1) if k else base, inside=(tw, th, 3))
             if glassy:
                 px, py = pts[len(pts) // 2]
                 ctx.move_to(px, py)
@@ -775,7 +799,11 @@ def wires(entry, rng):
 
 def hose(entry, rng):
     def draw(ctx, i, tw, th):
-        cable(ctx, [(0, th * 0.4), (tw * 0.25, th * 0.3), (tw * 0.45, th * 0.6), (tw * 0.6, th * 0.55)], 16, HOSE)
+        # the hose hangs from a brass coupling at its left end
+        cable(ctx, [(14, th * 0.4), (tw * 0.25, th * 0.3), (tw * 0.45, th * 0.6), (tw * 0.6, th * 0.55)], 16, HOSE)
+        rounded_rect(ctx, 3, th * 0.4 - 12, 14, 24, 4)
+        ctx.set_source(linear(0, th * 0.4 - 12, 0, th * 0.4 + 12, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
+        ctx.fill()
         ctx.move_to(tw * 0.58, th * 0.42)
         for k in range(7):  # the torn end
             ctx.line_to(tw * (0.6 + (0.04 if k % 2 else 0)), th * (0.42 + k * 0.04))
@@ -1136,9 +1164,10 @@ def progress(entry, rng):
             return
         if name == "bubbles":
             for k in range(4):
-                y = th * (1 - ((t + k * 0.25) % 1))
+                r = 2 + (k % 2) * 1.5
+                y = r + 1 + (th - 2 * r - 2) * (1 - ((t + k * 0.25) % 1))  # whole from bottom to top
                 x = tw * (0.25 + 0.17 * k)
-                ctx.arc(x, y, 2 + (k % 2) * 1.5, 0, 2 * math.pi)
+                ctx.arc(x, y, r, 0, 2 * math.pi)
                 ctx.set_source_rgba(*lighten(liquid, 0.6), 0.8)
                 ctx.fill()
             return

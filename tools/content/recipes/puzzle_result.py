@@ -31,7 +31,7 @@ FLOOR_Y = 330
 # Picture sizes; the places follow from them.
 TUBE = (84, 335)
 BACK = (14, 162)
-GLASS = (94, 296)
+GLASS = (100, 296)
 PIPE = (80, 30)
 STAR = (34, 34)
 TITLE = (220, 44)

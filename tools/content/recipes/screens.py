@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, draw_label,
+from recipes.common import (cut_from_scene, BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, VIOLET, VIOLET_LIGHT, darken, draw_label,
                             from_array,
                             lighten, linear, paste_image, radial, rounded_rect, surface, to_image, value_noise)
 
@@ -148,6 +148,7 @@ def wipe(entry, rng):
     w, h = entry.size()
     k = int(entry.path[-5]) if entry.path[-5].isdigit() else 1
     surf, ctx = surface(w, h)
+    cut_from_scene(ctx, w, h)  # the last cover runs off the screen on every side
     base = (0.35, 0.78, 0.3)
     inset = (5 - k) * 40
     ctx.new_path()

@@ -38,7 +38,7 @@ def exploding_tuzzle(entry, rng):
     worried face, and a fuse curling from its crown with a bright spark."""
     def draw(ctx, i, tw, th):
         from recipes.tuzzle import face
-        cx, cy, r = tw / 2, th * 0.58, tw * 0.34
+        cx, cy, r = tw / 2, th * 0.6, tw * 0.31  # room above for the fuse's spark
         # soft drop shadow
         ctx.save()
         ctx.translate(cx + 2, th * 0.93)
@@ -281,7 +281,7 @@ def clock_breaking(entry, rng):
         fall = max(0.0, (t - 0.55) / 0.45)
         tilt = 0.9 * fall * fall
         bells = 1.0 if t < 0.45 else 0.0
-        _clock(ctx, cx, cy + 6 * fall, r, crack=crack, tilt=tilt, shake=shake, bells=bells,
+        _clock(ctx, cx, cy + 4 * fall, r, crack=crack, tilt=tilt, shake=shake, bells=bells,
                legs=1.0 - fall, glass=1.0 - crack)
         if 0.4 <= t < 0.75:
             # a spring pops out of the case
@@ -298,7 +298,7 @@ def clock_breaking(entry, rng):
             # a puff of dust where it hit, spreading and thinning
             p = (t - 0.55) / 0.35
             for side in (-1, 1):
-                x, y, pr = cx + side * r * (0.7 + 0.6 * p), cy + r * 1.15, 4 + 6 * p
+                x, y, pr = cx + side * r * (0.7 + 0.6 * p), cy + r * 1.05, 4 + 6 * p
                 ctx.arc(x, y, pr, 0, 2 * math.pi)
                 ctx.set_source(radial(x, y, 0, pr, [(0, (0.95, 0.9, 0.85, 0.7 * (1 - p))), (1, (0.95, 0.9, 0.85, 0))]))
                 ctx.fill()

@@ -11,7 +11,7 @@ import math
 
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, TUZZLE_RGB, VIOLET, VIOLET_LIGHT, darken,
+from recipes.common import (cut_from_scene, BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, TUZZLE_RGB, VIOLET, VIOLET_LIGHT, darken,
                             draw_label, lighten, linear, radial, rgb, rounded_rect, surface, tiles, to_image)
 from recipes.panels import collar, funnel, glass_tube, plate, rivets, soft_shadow
 from recipes.screens import lab_backdrop
@@ -187,6 +187,7 @@ def title_mid(entry, rng):
 def title_tube(entry, rng):
     w, h = entry.size()
     surf, ctx = surface(w, h)
+    cut_from_scene(ctx, w, h)  # the tube comes in from off the screen
     pts = tube_samples(stop_y=345)
 
     def path(c):
@@ -250,7 +251,7 @@ def title_pad(entry, rng):
         ctx.rectangle(x, 0, 4, h - 8)
         ctx.set_source(linear(x, 0, x + 4, 0, [(0, STEEL_DARK), (0.5, (0.85, 0.87, 0.9)), (1, STEEL_DARK)]))
         ctx.fill()
-    plate(ctx, 0, h - 12, w, 12, c=(0.72, 0.75, 0.80), tread=False, r=4)
+    plate(ctx, 1, h - 13, w - 2, 12, c=(0.72, 0.75, 0.80), tread=False, r=4)  # its rim inside the picture
     return to_image(surf)
 
 

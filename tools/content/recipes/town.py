@@ -631,14 +631,18 @@ def draw_building(ctx, name, look):
     houses(ctx, look)
 
 
-def crack_lines(ctx, rng, x, y, length, width, angle):
-    """A branching crack from (x, y): dark line, light lower lip."""
+def crack_lines(ctx, rng, x, y, length, width, angle, inside=None):
+    """A branching crack from (x, y): dark line, light lower lip.  With
+    inside=(w, h, pad) the crack ends where it would come within pad of the
+    picture's edge."""
     pts = [(x, y)]
     a = angle
     for _ in range(6):
         a += rng.uniform(-0.6, 0.6)
         x += math.cos(a) * length / 6
         y += math.sin(a) * length / 6
+        if inside and not (inside[2] <= x <= inside[0] - inside[2] and inside[2] <= y <= inside[1] - inside[2]):
+            break
         pts.append((x, y))
     for dx, dy, c, w in ((0.7, 0.9, (1, 1, 1, 0.25), width), (0, 0, (0.05, 0.03, 0.08, 0.9), width)):
         for k, (px, py) in enumerate(pts):

@@ -104,12 +104,14 @@ def trophy(entry, rng):
     return to_image(surf)
 
 
-def draw_board(ctx, top, left, right):
-    """A dark wooden board with a brass edge, held by two brackets."""
+def draw_board(ctx, top, left, right, floor):
+    """A dark wooden board with a brass edge, held by two brackets (shorter
+    on a board so low that they would reach the floor at y floor)."""
+    drop = min(10, floor - 2 - top - BOARD_THICKNESS)
     for bx in (left + 10, right - 14):
         ctx.move_to(bx, top + BOARD_THICKNESS)
         ctx.line_to(bx + 4, top + BOARD_THICKNESS)
-        ctx.line_to(bx + 4, top + BOARD_THICKNESS + 10)
+        ctx.line_to(bx + 4, top + BOARD_THICKNESS + drop)
         ctx.close_path()
         ctx.set_source_rgb(*BRASS_DARK)
         ctx.fill()
@@ -148,7 +150,7 @@ def shelf(entry, rng):
     ctx.set_source_rgb(*BRASS_DARK)
     ctx.stroke()
     for (top, left, right), _ in BOARDS:
-        draw_board(ctx, top, left, right)
+        draw_board(ctx, top, left, right, h)
     return to_image(surf)
 
 

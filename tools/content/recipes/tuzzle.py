@@ -223,7 +223,8 @@ def tuzzle_mouseover(entry, rng):
     c = base_rgb(colour, 0.1)
 
     def draw(ctx, i, tw, th):
-        cy = BASE_Y - h0 * 0.45
+        # the glow fades out before the tile's edges, however low the body sits
+        cy = min(BASE_Y - h0 * 0.45, th - 41)
         ctx.set_source(radial(tw / 2, cy, w0 * 0.3, 40, [(0, lighten(c, 0.6) + (0.0,)), (0.55, lighten(c, 0.5) + (0.65,)),
                                                          (1, lighten(c, 0.3) + (0.0,))]))
         ctx.paint()
@@ -234,7 +235,7 @@ def tuzzle_drip(entry, rng):
     colour = colour_of(entry.path)
 
     def draw(ctx, i, tw, th):
-        fill_drop(ctx, colour, tw / 2, th * 0.62, tw * 0.36, th * 0.36, tail=th * 0.55)
+        fill_drop(ctx, colour, tw / 2, th * 0.62, tw * 0.36, th * 0.36, tail=th * 0.22)
     return tiles(entry, draw)
 
 
@@ -358,9 +359,9 @@ def tuzzle_split(entry, rng):
                 fill_drop(ctx, colour, tw / 2 + math.cos(a) * d, BASE_Y - 30 + math.sin(a) * d, 3, 3)
         else:
             side = -1 if name.startswith("left") else 1
-            w = 20 + 50 * t
+            w = 20 + 44 * t  # the flattest splat still ends inside the tile
             h = 22 * (1 - t) + 4
-            fill_body(ctx, colour, tw / 2 + side * 10 * t, BASE_Y, w, h, phase=t, alpha=1 - 0.5 * t)
+            fill_body(ctx, colour, tw / 2 + side * 6 * t, BASE_Y, w, h, phase=t, alpha=1 - 0.5 * t)
     return tiles(entry, draw)
 
 
@@ -549,6 +550,8 @@ def froth(entry, rng):
             x = r2.uniform(4, tw - 4)
             y = r2.uniform(th * 0.35, th - 4)
             r = r2.uniform(3, 8) * (1 - 0.5 * i / n)
+            x = min(max(x, r + 1), tw - r - 1)  # whole bubbles only
+            y = min(y, th - r - 1)
             ctx.arc(x, y, r, 0, 2 * math.pi)
             ctx.set_source(radial(x - r / 3, y - r / 3, 0, r, [(0, (1, 1, 1, 0.9)), (1, (0.75, 0.9, 0.8, 0.5))]))
             ctx.fill()

@@ -16,7 +16,7 @@ import os
 import cairo
 import numpy as np
 
-from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STEEL, TUZZLE_RGB, COLOUR_ORDER, VIOLET,
+from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STEEL, TUZZLE_RGB, COLOUR_ORDER, VIOLET, cut_from_scene,
                             VIOLET_LIGHT, darken, draw_label, from_array, hsv, lighten, linear, paste_image, radial,
                             rgb, rounded_rect, surface, tiles, to_image, value_noise)
 
@@ -501,9 +501,11 @@ def switch_tile(ctx, i, tw, th):
     else:
         rise = 1.0
         t = (max(0, i - 0)) / 14.0
-        angle = -math.pi / 2 + t * math.pi * 0.45
+        # thrown: it tips to the side and forwards, foreshortened, so the
+        # knob stays inside its narrow tile
+        angle = -math.pi / 2 + t * math.pi * 0.25
         lamp = (0.3, 1.0, 0.3) if i == 0 else mix3((0.3, 1.0, 0.3), (1.0, 0.55, 0.1), t)
-    length = 10 + 28 * rise
+    length = (10 + 28 * rise) * (1 - 0.6 * t if i < 15 else 1)
     cx, cy = tw / 2, th - 10
     ex, ey = cx + math.cos(angle) * length, cy + math.sin(angle) * length
     ctx.move_to(cx, cy)
@@ -553,6 +555,7 @@ def scene_for(name, rng):
 def cut(entry, draw, x, y, opaque=False, rng=None):
     w, h = entry.size()
     surf, ctx = surface(w, h)
+    cut_from_scene(ctx, w, h)
     ctx.translate(-x, -y)
     if opaque:
         wall(ctx, rng)
