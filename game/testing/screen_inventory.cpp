@@ -19,6 +19,7 @@
 #include "engine/overlays/overlay_listing.h"
 #include "framework/app/widget_manager.h"
 #include "framework/assets/image_lib.h"
+#include "framework/graphics/dd_image.h"
 
 namespace game_testing {
 
@@ -417,6 +418,7 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     CheckBoard(screen, rules, frame);
     CheckMarks(screen, rules);
     CheckOnScreen(screen, rules);
+    CheckUncut(screen, rules);
     WritePicture(screen, frame);
     screens_.push_back(screen);
     pieces_.push_back(std::move(pieces));
@@ -629,6 +631,45 @@ void ScreenInventory::CheckOnScreen(const std::string& screen, const ScreenRules
             for (int x = r.left; x < r.right; ++x)
                 if ((x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) && o->HitTest(KrPoint{x, y}, kOpaqueAlpha)) ++off;
         if (off > 0) Add(screen, "on screen", name + " " + Describe(r) + ": " + Count(off, "opaque pixels") + " off the screen");
+    }
+}
+
+void ScreenInventory::CheckUncut(const std::string& screen, const ScreenRules& rules) {
+    // A run this long along an edge is a drawing cut off there, not a tip
+    // touching it.
+    constexpr int kCutRun = 6;
+    for (const auto& [name, find] : rules.uncut) {
+        KrOverlay* o = find();
+        Pyxa::DDImage* image = o != nullptr ? o->GetImage() : nullptr;
+        if (image == nullptr || image->GetBits() == nullptr) {
+            Add(screen, "drawn", name + " has no picture");
+            continue;
+        }
+        const std::uint32_t* bits = image->GetBits();
+        const int pitch = image->GetWidth();
+        const KrRect src = o->GetSourceRect();
+        const auto opaque = [&](int x, int y) { return (bits[static_cast<std::size_t>(y) * pitch + x] >> 24) >= kOpaqueAlpha; };
+        const auto longest = [&](int x0, int y0, int dx, int dy, int n) {
+            int run = 0, most = 0;
+            for (int i = 0; i < n; ++i) {
+                run = opaque(x0 + i * dx, y0 + i * dy) ? run + 1 : 0;
+                most = std::max(most, run);
+            }
+            return most;
+        };
+        const int w = src.right - src.left, h = src.bottom - src.top;
+        if (w <= 0 || h <= 0) continue;
+        const struct {
+            const char* edge;
+            int run;
+        } edges[] = {{"left", longest(src.left, src.top, 0, 1, h)},
+                     {"right", longest(src.right - 1, src.top, 0, 1, h)},
+                     {"top", longest(src.left, src.top, 1, 0, w)},
+                     {"bottom", longest(src.left, src.bottom - 1, 1, 0, w)}};
+        for (const auto& e : edges)
+            if (e.run >= kCutRun)
+                Add(screen, "cut", name + " is cut at its " + e.edge + " edge: " + Count(e.run, "opaque pixels") +
+                                       " in a row along it");
     }
 }
 

@@ -57,7 +57,9 @@
 //     drawn alone in the same place has its middle within 2 px of the
 //     others' (figures of one width, each centred in its cell);
 //   - "on screen": none of the opaque pixels of a piece (a dialog's title)
-//     lies beyond the screen's edges.
+//     lies beyond the screen's edges;
+//   - "cut": a picture is whole in its own picture: no run of 6 or more
+//     opaque pixels lies along an edge of it (a drawing cut off there).
 // A fault is a Finding; the caller decides which are known.
 
 #include <functional>
@@ -206,6 +208,8 @@ struct ScreenRules {
     std::vector<std::pair<std::string, Mark>> pictures;
     // Pieces that must be whole on the screen.
     NamedPieces onScreen;
+    // Pictures whose drawing must be whole in them.
+    NamedPieces uncut;
     std::vector<FixedPlace> places;
     // The board's rectangle on a play screen (empty: no board).
     KrRect board{0, 0, 0, 0};
@@ -254,6 +258,7 @@ private:
     void CheckStanding(const std::string& screen, const StandRule& rule);
     void CheckDistinct(const std::string& screen, const DistinctRule& rule);
     void CheckOnScreen(const std::string& screen, const ScreenRules& rules);
+    void CheckUncut(const std::string& screen, const ScreenRules& rules);
     void CheckBalloon(const std::string& screen, const BalloonRule& rule);
     void CheckCloud(const std::string& screen, const CloudRule& rule);
     void CheckHeading(const std::string& screen, const Mark& heading);

@@ -1133,6 +1133,7 @@ TEST_F(ScreenInventoryTest, TheFirstLevelPointers) {
                                DrawnBy("the score display", [&playing] { return &playing.m_ScoreDisplay; }, pointers)});
         rules.apart.push_back({OpaqueOf(name, pointers[k]),
                                DrawnBy("the title plate", [&playing] { return &playing.m_LevelText; }, pointers)});
+        rules.uncut.push_back({name, pointers[k]});
     }
     Take("first_level_pointers", rules);
 }
