@@ -1405,9 +1405,23 @@ TEST_F(ScreenInventoryTest, ThePopupsOverAGame) {
     {
         Playing& playing = StartPlay(kArcadeGame);
         playing.AddCoins(5, 0);
+        // The coins' popup once its glow has settled, the points' popup at once.
+        Game().Step(90);
         playing.AddPoints(150, 1, true, playing.grid.CellToPixel(GridCell{2, 3}).x, playing.grid.CellToPixel(GridCell{2, 3}).y);
-        Game().Step(40);
-        Take("coin_and_points_popups");
+        Game().Step(10);
+        // The coins earned: the number, then its coin beside it, not over it.
+        EarnedPopup* earned = nullptr;
+        for (GameSprite* sprite : App().m_ObjectList)
+            if (auto* e = dynamic_cast<EarnedPopup*>(sprite)) earned = e;
+        ASSERT_NE(earned, nullptr);
+        KrOverlay* coin = &App().m_Overlays.MoneyPopupCoin;
+        KrOverlay* plus = &App().m_Overlays.MoneyPopupPlus;
+        const Mark number = DrawnBy("the coins' number", [earned] { return earned; }, {[coin] { return coin; }, [plus] { return plus; }});
+        ScreenRules rules;
+        rules.drawn = {number};
+        rules.apart = {{DrawnBy("the coin", [coin] { return coin; }), number, true},
+                       {DrawnBy("the plus", [plus] { return plus; }), number, true}};
+        Take("coin_and_points_popups", rules);
     }
     {
         Game().StartAtTitle();
