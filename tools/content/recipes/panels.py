@@ -8,6 +8,7 @@ import os
 import re
 
 import cairo
+import numpy as np
 
 from recipes.common import (BRASS, BRASS_DARK, COLOUR_ORDER, COPPER, CREAM, LAMP, NIGHT, STEEL, TUZZLE_RGB, VIOLET,
                             VIOLET_LIGHT, darken, draw_label, hsv, lighten, linear, paste_image, radial, rgb,
@@ -204,11 +205,17 @@ def fit_inside(ctx, draw, w, h, pad):
     """Scales and shifts the context so that what draw(ctx) paints lies
     inside w x h less pad on every side, scaled (never up) about the bottom
     middle of what it paints, on which it stands."""
-    rec = cairo.RecordingSurface(cairo.CONTENT_COLOR_ALPHA, cairo.Rectangle(-w, -h, 3 * w, 3 * h))
-    draw(cairo.Context(rec))
-    x, y, ew, eh = rec.ink_extents()
-    if ew <= 0 or eh <= 0:
+    probe = cairo.ImageSurface(cairo.FORMAT_A8, 3 * w, 3 * h)
+    c = cairo.Context(probe)
+    c.translate(w, h)
+    draw(c)
+    probe.flush()
+    a = np.ndarray((3 * h, probe.get_stride()), np.uint8, probe.get_data())[:, :3 * w]
+    rows, cols = np.nonzero(a.max(axis=1) >= 8)[0], np.nonzero(a.max(axis=0) >= 8)[0]
+    if len(rows) == 0:
         return
+    x, y = cols[0] - w, rows[0] - h
+    ew, eh = cols[-1] + 1 - cols[0], rows[-1] + 1 - rows[0]
     s = min(1.0, (w - 2 * pad) / ew, (h - 2 * pad) / eh)
     cx, base = x + ew / 2, y + eh
     left, top, right = cx - ew / 2 * s, base - eh * s, cx + ew / 2 * s
