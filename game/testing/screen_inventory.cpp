@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <typeinfo>
+
+#include <cxxabi.h>
 
 #include "engine/text/text_box.h"
 #include "engine/widgets/dx_dialog.h"
@@ -16,6 +19,7 @@
 #include "engine/overlays/overlay_listing.h"
 #include "framework/app/widget_manager.h"
 #include "framework/assets/image_lib.h"
+#include "framework/graphics/dd_image.h"
 
 namespace game_testing {
 
@@ -157,6 +161,15 @@ ShownPiece PieceOf(const std::string& what, KrOverlay& o) {
 
 std::string Count(int n, const char* what) { return std::to_string(n) + " " + what; }
 
+template <typename T>
+std::string ClassName(const T& object) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name != nullptr ? name : typeid(object).name();
+    std::free(name);
+    return result;
+}
+
 }  // namespace
 
 // ---- ScreenMask
@@ -239,6 +252,58 @@ KrPoint ScreenMask::Farthest() const {
     return far;
 }
 
+ScreenMask ScreenMask::Below(int top) const {
+    ScreenMask mask;
+    for (int y = std::max(top, box_.top); y < box_.bottom; ++y)
+        for (int x = box_.left; x < box_.right; ++x)
+            if (At(x, y)) mask.Set(x, y);
+    return mask;
+}
+
+std::vector<int> ScreenMask::Pieces(int least) const {
+    std::vector<int> sizes;
+    std::vector<bool> seen(on_.size(), false);
+    std::vector<KrPoint> stack;
+    for (int y = box_.top; y < box_.bottom; ++y) {
+        for (int x = box_.left; x < box_.right; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kScreenW + static_cast<std::size_t>(x);
+            if (!on_[i] || seen[i]) continue;
+            int size = 0;
+            seen[i] = true;
+            stack.push_back(KrPoint{x, y});
+            while (!stack.empty()) {
+                const KrPoint p = stack.back();
+                stack.pop_back();
+                ++size;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x + dx, ny = p.y + dy;
+                        if (!At(nx, ny)) continue;
+                        const std::size_t j = static_cast<std::size_t>(ny) * kScreenW + static_cast<std::size_t>(nx);
+                        if (seen[j]) continue;
+                        seen[j] = true;
+                        stack.push_back(KrPoint{nx, ny});
+                    }
+            }
+            if (size >= least) sizes.push_back(size);
+        }
+    }
+    std::sort(sizes.rbegin(), sizes.rend());
+    return sizes;
+}
+
+ScreenMask ScreenMask::Eroded(int margin) const {
+    ScreenMask mask;
+    for (int y = box_.top; y < box_.bottom; ++y)
+        for (int x = box_.left; x < box_.right; ++x) {
+            bool in = At(x, y);
+            for (int dy = -margin; dy <= margin && in; ++dy)
+                for (int dx = -margin; dx <= margin && in; ++dx) in = At(x + dx, y + dy);
+            if (in) mask.Set(x, y);
+        }
+    return mask;
+}
+
 // ---- Marks
 
 Mark OpaqueOf(const std::string& name, std::function<KrOverlay*()> find) {
@@ -319,13 +384,16 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     std::vector<ShownPiece> pieces;
     for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
         if (!o->IsEnabled()) continue;
+        NoteShown(*o);
         auto* button = dynamic_cast<KrButton*>(o);
         pieces.push_back(PieceOf(button != nullptr ? "button " + ButtonName(*button) : "overlay " + o->GetName(), *o));
     }
     if (KrDxDialog* dialog = FocusedDialog(*game_)) {
+        classes_.insert(ClassName(*dialog));
         for (KrOverlay* child : dialog->Children()) {
             // Its text lines are listed below.
             if (dynamic_cast<KrDxDialog::TEXT_OVERLAY*>(child) != nullptr) continue;
+            if (child->IsEnabled()) NoteShown(*child);
             std::string name = child == dialog->Background() ? "background" : child->GetName();
             for (const auto& [piece, find] : rules.pieces)
                 if (find() == child) name = piece;
@@ -349,6 +417,8 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     CheckTexts(screen, frame);
     CheckBoard(screen, rules, frame);
     CheckMarks(screen, rules);
+    CheckOnScreen(screen, rules);
+    CheckUncut(screen, rules);
     WritePicture(screen, frame);
     screens_.push_back(screen);
     pieces_.push_back(std::move(pieces));
@@ -530,6 +600,235 @@ void ScreenInventory::CheckMarks(const std::string& screen, const ScreenRules& r
     }
     for (const StandRule& rule : rules.standing) CheckStanding(screen, rule);
     for (const DistinctRule& rule : rules.distinct) CheckDistinct(screen, rule);
+    for (const BalloonRule& rule : rules.balloons) CheckBalloon(screen, rule);
+    for (const CloudRule& rule : rules.clouds) CheckCloud(screen, rule);
+    for (const Mark& heading : rules.headings) CheckHeading(screen, heading);
+    for (const FiguresRule& rule : rules.figures) CheckFigures(screen, rule);
+    for (const auto& [name, mark] : rules.pictures) {
+        if (mark.pixels(game).Empty())
+            Add(screen, "drawn", "picture " + name + " is not drawn");
+        else
+            pictureNames_.insert(name);
+    }
+}
+
+void ScreenInventory::NoteShown(KrOverlay& o) {
+    classes_.insert(ClassName(o));
+    if (o.GetImage() != nullptr) pictures_.insert(o.GetImage());
+}
+
+void ScreenInventory::CheckOnScreen(const std::string& screen, const ScreenRules& rules) {
+    for (const auto& [name, find] : rules.onScreen) {
+        KrOverlay* o = find();
+        if (o == nullptr || !o->IsEnabled() || !o->HasImage()) {
+            Add(screen, "drawn", name + " is not drawn");
+            continue;
+        }
+        const KrRect r = o->GetRect();
+        if (Inside(r)) continue;
+        int off = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if ((x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) && o->HitTest(KrPoint{x, y}, kOpaqueAlpha)) ++off;
+        if (off > 0) Add(screen, "on screen", name + " " + Describe(r) + ": " + Count(off, "opaque pixels") + " off the screen");
+    }
+}
+
+void ScreenInventory::CheckUncut(const std::string& screen, const ScreenRules& rules) {
+    // A run this long along an edge is a drawing cut off there, not a tip
+    // touching it.
+    constexpr int kCutRun = 6;
+    for (const auto& [name, find] : rules.uncut) {
+        KrOverlay* o = find();
+        Pyxa::DDImage* image = o != nullptr ? o->GetImage() : nullptr;
+        if (image == nullptr || image->GetBits() == nullptr) {
+            Add(screen, "drawn", name + " has no picture");
+            continue;
+        }
+        const std::uint32_t* bits = image->GetBits();
+        const int pitch = image->GetWidth();
+        const KrRect src = o->GetSourceRect();
+        const auto opaque = [&](int x, int y) { return (bits[static_cast<std::size_t>(y) * pitch + x] >> 24) >= kOpaqueAlpha; };
+        const auto longest = [&](int x0, int y0, int dx, int dy, int n) {
+            int run = 0, most = 0;
+            for (int i = 0; i < n; ++i) {
+                run = opaque(x0 + i * dx, y0 + i * dy) ? run + 1 : 0;
+                most = std::max(most, run);
+            }
+            return most;
+        };
+        const int w = src.right - src.left, h = src.bottom - src.top;
+        if (w <= 0 || h <= 0) continue;
+        const struct {
+            const char* edge;
+            int run;
+        } edges[] = {{"left", longest(src.left, src.top, 0, 1, h)},
+                     {"right", longest(src.right - 1, src.top, 0, 1, h)},
+                     {"top", longest(src.left, src.top, 1, 0, w)},
+                     {"bottom", longest(src.left, src.bottom - 1, 1, 0, w)}};
+        for (const auto& e : edges)
+            if (e.run >= kCutRun)
+                Add(screen, "cut", name + " is cut at its " + e.edge + " edge: " + Count(e.run, "opaque pixels") +
+                                       " in a row along it");
+    }
+}
+
+void ScreenInventory::CheckBalloon(const std::string& screen, const BalloonRule& rule) {
+    GameHarness& game = *game_;
+    const ScreenMask shape = rule.shape.pixels(game);
+    if (shape.Empty()) {
+        Add(screen, "drawn", rule.shape.name + " is not drawn");
+        return;
+    }
+    // Specks are the edges' blending or a flicker behind, not pieces.
+    constexpr int kSpeck = 24;
+    const std::vector<int> pieces = shape.Pieces(kSpeck);
+    if (pieces.size() > 1) {
+        std::string sizes;
+        for (int n : pieces) sizes += (sizes.empty() ? "" : ", ") + std::to_string(n);
+        Add(screen, "balloon", rule.shape.name + " " + Describe(shape.Box()) + " is not one shape: " +
+                                   Count(static_cast<int>(pieces.size()), "pieces") + " (" + sizes + " pixels)");
+    }
+    // The body: the rows at least half as wide as the widest; its tails hang
+    // below the last row a third as wide as the widest.
+    const KrRect box = shape.Box();
+    std::vector<int> widths;
+    int widest = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        int w = 0;
+        for (int x = box.left; x < box.right; ++x) w += shape.At(x, y) ? 1 : 0;
+        widths.push_back(w);
+        widest = std::max(widest, w);
+    }
+    int bodyTop = -1, bodyBottom = -1, hangFrom = -1;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const int w = widths[static_cast<std::size_t>(y - box.top)];
+        if (w * 2 >= widest) {
+            if (bodyTop < 0) bodyTop = y;
+            bodyBottom = y + 1;
+        }
+        if (w * 3 >= widest) hangFrom = y + 1;
+    }
+    const std::vector<int> tails = shape.Below(hangFrom).Pieces(kSpeck);
+    if (tails.size() != 1)
+        Add(screen, "balloon", rule.shape.name + " " + Describe(box) + " has " + Count(static_cast<int>(tails.size()), "tails") +
+                                   " below its body (rows " + std::to_string(bodyTop) + " - " + std::to_string(bodyBottom) + ")");
+    const ScreenMask text = rule.text.pixels(game);
+    if (text.Empty()) {
+        Add(screen, "drawn", rule.text.name + " is not drawn");
+        return;
+    }
+    const int bodyMiddle = bodyTop + bodyBottom, textMiddle = text.Box().top + text.Box().bottom;  // doubled
+    const int leeway = std::max(4, (bodyBottom - bodyTop) / 10);
+    if (std::abs(bodyMiddle - textMiddle) > 2 * leeway)
+        Add(screen, "balloon", rule.text.name + " " + Describe(text.Box()) + " is not in the middle of the body (rows " +
+                                   std::to_string(bodyTop) + " - " + std::to_string(bodyBottom) + "): its middle is " +
+                                   std::to_string(std::abs(bodyMiddle - textMiddle) / 2) + " px off");
+}
+
+void ScreenInventory::CheckCloud(const std::string& screen, const CloudRule& rule) {
+    GameHarness& game = *game_;
+    const ScreenMask cloud = rule.cloud.pixels(game), picture = rule.picture.pixels(game);
+    if (cloud.Empty() || picture.Empty()) {
+        Add(screen, "drawn", (cloud.Empty() ? rule.cloud.name : rule.picture.name) + " is not drawn");
+        return;
+    }
+    if (const int n = picture.Outside(cloud, 2); n > 0)
+        Add(screen, "cloud", rule.picture.name + " " + Describe(picture.Box()) + ": " + Count(n, "pixels") +
+                                 " not inside " + rule.cloud.name + " " + Describe(cloud.Box()) + " by 2 px");
+    // The body away from the outline, the picture and its edge left out:
+    // one colour (the commonest), give or take shading.
+    constexpr int kInward = 5;
+    constexpr int kLine = 96;
+    const Frame frame = game.DrawFrame();
+    const ScreenMask body = cloud.Eroded(kInward);
+    std::vector<std::uint32_t> colours;
+    std::vector<KrPoint> at;
+    for (int y = body.Box().top; y < body.Box().bottom; ++y)
+        for (int x = body.Box().left; x < body.Box().right; ++x) {
+            if (!body.At(x, y)) continue;
+            bool nearPicture = false;
+            for (int dy = -3; dy <= 3 && !nearPicture; ++dy)
+                for (int dx = -3; dx <= 3 && !nearPicture; ++dx) nearPicture = picture.At(x + dx, y + dy);
+            if (nearPicture) continue;
+            colours.push_back(frame.At(x, y) & 0xF0F0F0u);
+            at.push_back(KrPoint{x, y});
+        }
+    if (colours.empty()) return;
+    std::vector<std::uint32_t> sorted = colours;
+    std::sort(sorted.begin(), sorted.end());
+    std::uint32_t fill = sorted[0];
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        if (j - i > best) best = j - i, fill = sorted[i];
+        i = j;
+    }
+    int lines = 0;
+    KrRect where{kScreenW, kScreenH, 0, 0};
+    for (const KrPoint& p : at) {
+        if (ChannelGap(frame.At(p.x, p.y), fill) <= kLine) continue;
+        ++lines;
+        where = KrRect{std::min(where.left, p.x), std::min(where.top, p.y), std::max(where.right, p.x + 1),
+                       std::max(where.bottom, p.y + 1)};
+    }
+    // A few pixels are the blending of the picture's edge.
+    if (lines > static_cast<int>(at.size()) / 100 + 10)
+        Add(screen, "cloud", rule.cloud.name + " " + Describe(cloud.Box()) + " draws lines inside its body: " +
+                                 Count(lines, "pixels") + " more than " + std::to_string(kInward) +
+                                 " px in from its edge stand out from its fill at " + Describe(where));
+}
+
+void ScreenInventory::CheckHeading(const std::string& screen, const Mark& heading) {
+    GameHarness& game = *game_;
+    const ScreenMask picture = heading.pixels(game);
+    if (picture.Empty()) {
+        Add(screen, "drawn", heading.name + " is not drawn");
+        return;
+    }
+    // Lettering: a pixel differs sharply from the one right of it or under it
+    // at one in forty of the pixels away from the picture's own edge.
+    constexpr int kInward = 3;
+    constexpr int kSharp = 64;
+    const Frame frame = game.DrawFrame();
+    const ScreenMask inner = picture.Eroded(kInward);
+    int pixels = 0, edges = 0;
+    for (int y = inner.Box().top; y < inner.Box().bottom; ++y)
+        for (int x = inner.Box().left; x < inner.Box().right; ++x) {
+            if (!inner.At(x, y)) continue;
+            ++pixels;
+            const std::uint32_t c = frame.At(x, y);
+            if ((inner.At(x + 1, y) && ChannelGap(c, frame.At(x + 1, y)) > kSharp) ||
+                (inner.At(x, y + 1) && ChannelGap(c, frame.At(x, y + 1)) > kSharp))
+                ++edges;
+        }
+    if (edges * 40 < pixels)
+        Add(screen, "heading", heading.name + " " + Describe(picture.Box()) + " shows no lettering: " +
+                                   Count(edges, "sharp changes") + " in " + Count(pixels, "pixels"));
+}
+
+void ScreenInventory::CheckFigures(const std::string& screen, const FiguresRule& rule) {
+    GameHarness& game = *game_;
+    // The middles (doubled) of the figures 1 to 9, each alone in the place.
+    std::vector<std::pair<int, int>> middles;
+    for (int figure = 1; figure <= 9; ++figure) {
+        rule.show(figure);
+        const ScreenMask drawn = rule.figure.pixels(game);
+        if (drawn.Empty()) {
+            Add(screen, "drawn", rule.name + ": the figure " + std::to_string(figure) + " is not drawn");
+            continue;
+        }
+        middles.emplace_back(figure, drawn.Box().left + drawn.Box().right);
+    }
+    if (middles.size() < 2) return;
+    const auto [least, most] = std::minmax_element(middles.begin(), middles.end(),
+                                                   [](const auto& a, const auto& b) { return a.second < b.second; });
+    constexpr int kLeeway = 2;
+    if (most->second - least->second > 2 * kLeeway)
+        Add(screen, "figures", rule.name + ": the figures do not read evenly: alone in one place, the " +
+                                   std::to_string(least->first) + " has its middle at x " + std::to_string(least->second / 2) +
+                                   " and the " + std::to_string(most->first) + " at x " + std::to_string(most->second / 2));
 }
 
 void ScreenInventory::CheckStanding(const std::string& screen, const StandRule& rule) {

@@ -40,10 +40,30 @@
 //     least half its foot: a trophy on its board, not floating;
 //   - "distinct": no two pictures of a set show the same thing: their
 //     opaque pixels, compared where they stand, differ (covers that each
-//     carry their own number).
+//     carry their own number);
+//   - "balloon": a speech balloon is one shape (its tail joined to its
+//     body, nothing floating beside it), has one tail (one piece hangs
+//     below the last row a third as wide as the widest), and its text sits
+//     in the middle of its body (the rows at least half as wide as the
+//     widest): its middle within a tenth of the body's height (at least
+//     4 px) of the body's;
+//   - "cloud": a thought cloud draws no lines inside its body (its pixels
+//     more than 5 px in from its edge keep near one colour: one outline,
+//     not a tangle of rings), and its picture lies inside it;
+//   - "heading": a title picture shows lettering, not a blank panel (its
+//     opaque pixels, away from its edge, change sharply from one to the
+//     next often enough);
+//   - "figures": the figures of a counter read evenly: each of 1 to 9
+//     drawn alone in the same place has its middle within 2 px of the
+//     others' (figures of one width, each centred in its cell);
+//   - "on screen": none of the opaque pixels of a piece (a dialog's title)
+//     lies beyond the screen's edges;
+//   - "cut": a picture is whole in its own picture: no run of 6 or more
+//     opaque pixels lies along an edge of it (a drawing cut off there).
 // A fault is a Finding; the caller decides which are known.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +113,13 @@ public:
     int Outside(const ScreenMask& other, int margin) const;
     // The pixel farthest from the middle of the pixels.
     KrPoint Farthest() const;
+    // The pixels of this mask in rows from top (inclusive) on.
+    ScreenMask Below(int top) const;
+    // The sizes of the mask's 8-connected pieces of at least least pixels,
+    // largest first.
+    std::vector<int> Pieces(int least = 1) const;
+    // The pixels whose square of the margin around them is all in the mask.
+    ScreenMask Eroded(int margin) const;
 
 private:
     std::vector<bool> on_;
@@ -145,6 +172,20 @@ struct StandRule {
 struct DistinctRule {
     NamedPieces pictures;
 };
+struct BalloonRule {
+    Mark shape;  // every pixel the balloon draws, tail and all
+    Mark text;   // the pixels of its words
+};
+struct CloudRule {
+    Mark cloud;    // the cloud drawn without its picture
+    Mark picture;  // the picture's pixels in it
+};
+struct FiguresRule {
+    std::string name;
+    // Shows the figure (1..9) alone in the counter's place.
+    std::function<void(int figure)> show;
+    Mark figure;
+};
 
 // What a screen is checked against besides the common checks.
 struct ScreenRules {
@@ -157,6 +198,18 @@ struct ScreenRules {
     std::vector<PointerRule> pointers;
     std::vector<StandRule> standing;
     std::vector<DistinctRule> distinct;
+    std::vector<BalloonRule> balloons;
+    std::vector<CloudRule> clouds;
+    std::vector<Mark> headings;
+    std::vector<FiguresRule> figures;
+    // Pictures of the program's files the screen shows composed into its
+    // pieces (a balloon's frame, a thought's picture), by file name: each
+    // must be drawn.
+    std::vector<std::pair<std::string, Mark>> pictures;
+    // Pieces that must be whole on the screen.
+    NamedPieces onScreen;
+    // Pictures whose drawing must be whole in them.
+    NamedPieces uncut;
     std::vector<FixedPlace> places;
     // The board's rectangle on a play screen (empty: no board).
     KrRect board{0, 0, 0, 0};
@@ -186,6 +239,11 @@ public:
     // (with the listing beside it as a text file).
     void WriteContactSheet() const;
     const std::vector<std::string>& Screens() const { return screens_; }
+    // The classes of the dialogs and of the shown overlays of every screen
+    // taken ("Balloon::Phrase", "TipDlg"), and the pictures they showed.
+    const std::set<std::string>& ShownClasses() const { return classes_; }
+    const std::set<const void*>& ShownPictures() const { return pictures_; }
+    const std::set<std::string>& ShownPictureNames() const { return pictureNames_; }
 
     // The contrast ratio (1..21) of two colours (0xRRGGBB).
     static double ContrastRatio(std::uint32_t a, std::uint32_t b);
@@ -199,6 +257,13 @@ private:
     void CheckMarks(const std::string& screen, const ScreenRules& rules);
     void CheckStanding(const std::string& screen, const StandRule& rule);
     void CheckDistinct(const std::string& screen, const DistinctRule& rule);
+    void CheckOnScreen(const std::string& screen, const ScreenRules& rules);
+    void CheckUncut(const std::string& screen, const ScreenRules& rules);
+    void CheckBalloon(const std::string& screen, const BalloonRule& rule);
+    void CheckCloud(const std::string& screen, const CloudRule& rule);
+    void CheckHeading(const std::string& screen, const Mark& heading);
+    void CheckFigures(const std::string& screen, const FiguresRule& rule);
+    void NoteShown(KrOverlay& o);
     void WritePicture(const std::string& screen, const Frame& frame);
 
     GameHarness* game_ = nullptr;
@@ -207,6 +272,9 @@ private:
     std::vector<std::string> screens_;
     std::vector<std::vector<ShownPiece>> pieces_;
     std::vector<Frame> frames_;
+    std::set<std::string> classes_;
+    std::set<const void*> pictures_;
+    std::set<std::string> pictureNames_;
 };
 
 }  // namespace game_testing

@@ -8,11 +8,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <iostream>
+#include <map>
 #include <vector>
 
+#include "engine/overlays/overlay_listing.h"
 #include "engine/text/text_box.h"
+#include "framework/assets/image_lib.h"
+#include "framework/graphics/dd_image.h"
+#include "game/app/overlays.h"
 #include "engine/widgets/dx_dialog.h"
 #include "game/app/awards.h"
 #include "game/app/dialog_kit.h"
@@ -26,9 +35,14 @@
 #include "game/frontend/player_dialogs.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/vuzivedor.h"
+#include "game/pieces/balloon.h"
+#include "game/pieces/rockon_kinds.h"
+#include "game/pieces/stacker.h"
+#include "game/pieces/tuzzle.h"
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/playing/puzzle_hint_dialog.h"
 #include "game/screen/combo_pointer_query.h"
+#include "game/screen/bonus_popups.h"
 #include "game/screen/factory_guide.h"
 #include "game/screen/puzzle_select.h"
 #include "game/testing/game_harness.h"
@@ -157,6 +171,155 @@ Mark Joined(const std::string& name, std::vector<Mark> marks) {
                 }};
 }
 
+
+// What a balloon draws: its own opaque pixels, and those of the pieces it
+// draws beside itself (its tail): the pixels that change when it is not
+// drawn and stay the same from one drawing to the next (a beam's flicker
+// drawn over it left out).
+Mark BalloonShape(Find find) {
+    return Mark{"the balloon", [find](GameHarness& game) {
+                    KrOverlay* balloon = find();
+                    if (balloon == nullptr || !balloon->IsEnabled()) return ScreenMask{};
+                    ScreenMask mask = OpaqueOf("the balloon", find).pixels(game);
+                    std::vector<game_testing::Frame> with;
+                    for (int k = 0; k < 8; ++k) with.push_back(game.DrawFrame());
+                    balloon->Disable();
+                    const game_testing::Frame without = game.DrawFrame();
+                    balloon->Enable();
+                    std::vector<ScreenMask> flicker;
+                    for (std::size_t k = 1; k < with.size(); ++k) flicker.push_back(ScreenMask::Between(with[0], with[k]));
+                    const ScreenMask drawn = ScreenMask::Between(with[0], without);
+                    for (int y = drawn.Box().top; y < drawn.Box().bottom; ++y)
+                        for (int x = drawn.Box().left; x < drawn.Box().right; ++x) {
+                            bool steady = drawn.At(x, y);
+                            for (const ScreenMask& f : flicker) steady = steady && !f.At(x, y);
+                            if (steady) mask.Set(x, y);
+                        }
+                    // The tail where the balloon drew it last.
+                    const ScreenMask tail = OpaqueOf("the tail", [] { return &Balloon::Phrase::Tail(); }).pixels(game);
+                    if (!tail.Empty() && tail.Common(drawn) * 2 >= tail.Count())
+                        for (int y = tail.Box().top; y < tail.Box().bottom; ++y)
+                            for (int x = tail.Box().left; x < tail.Box().right; ++x)
+                                if (tail.At(x, y)) mask.Set(x, y);
+                    return mask;
+                }};
+}
+
+// A balloon's words: what changes when the balloon writes them in the
+// colour of its fill (its commonest colour), so that it keeps its size.
+Mark BalloonWords(std::function<Balloon::Phrase*()> find) {
+    return Mark{"the balloon's words", [find](GameHarness& game) {
+                    Balloon::Phrase* phrase = find();
+                    auto* font = dynamic_cast<KrMonoFont*>(Balloon::Phrase::Font());
+                    const ScreenMask body = OpaqueOf("the balloon", [phrase] { return phrase; }).pixels(game).Eroded(2);
+                    if (phrase == nullptr || font == nullptr || body.Empty()) return ScreenMask{};
+                    const game_testing::Frame with = game.DrawFrame();
+                    ScreenMask flicker;
+                    for (int k = 0; k < 7; ++k) {
+                        const ScreenMask changing = ScreenMask::Between(with, game.DrawFrame());
+                        for (int y = changing.Box().top; y < changing.Box().bottom; ++y)
+                            for (int x = changing.Box().left; x < changing.Box().right; ++x)
+                                if (changing.At(x, y)) flicker.Set(x, y);
+                    }
+                    std::map<std::uint32_t, int> counts;
+                    for (int y = body.Box().top; y < body.Box().bottom; ++y)
+                        for (int x = body.Box().left; x < body.Box().right; ++x)
+                            if (body.At(x, y)) ++counts[with.At(x, y) & 0xFFFFFFu];
+                    std::uint32_t fill = 0;
+                    int most = 0;
+                    for (const auto& [colour, n] : counts)
+                        if (n > most) most = n, fill = colour;
+                    KrMonoFont unseen(*font);
+                    unseen.SetColour(fill);
+                    const std::string text = phrase->Text();
+                    const int x = phrase->Anchor().x - phrase->State().xShift, y = phrase->Anchor().y;
+                    // Said again as it stands: its size, its fade and its tint kept.
+                    const double sx = phrase->GetScaleX(), sy = phrase->GetScaleY();
+                    const std::uint32_t tint = phrase->GetTint();
+                    const int transparency = 100 - static_cast<int>((tint >> 24) * 100 / 255);
+                    const auto sayAgain = [&] {
+                        phrase->Say(text, x, y, true);
+                        phrase->SetScale(sx, sy);
+                        phrase->SetTransparency(transparency);
+                        phrase->SetTint(tint);
+                    };
+                    Balloon::Phrase::SetFont(&unseen);
+                    sayAgain();
+                    const game_testing::Frame without = game.DrawFrame();
+                    Balloon::Phrase::SetFont(nullptr);
+                    sayAgain();
+                    const ScreenMask changed = ScreenMask::Between(with, without);
+                    ScreenMask words;
+                    for (int y = body.Box().top; y < body.Box().bottom; ++y)
+                        for (int x = body.Box().left; x < body.Box().right; ++x)
+                            if (body.At(x, y) && changed.At(x, y) && !flicker.At(x, y)) words.Set(x, y);
+                    return words;
+                }};
+}
+
+// The pixels of a balloon's own picture (alpha above 32), or where it
+// differs from the bank's picture it was made from, where the balloon stands.
+ScreenMask BalloonPixels(const KrOverlay& balloon, const KrOverlay* bank, bool differing) {
+    ScreenMask mask;
+    Pyxa::DDImage* own = balloon.GetImage();
+    Pyxa::DDImage* from = bank != nullptr ? bank->GetImage() : nullptr;
+    if (own == nullptr || from == nullptr) return mask;
+    const std::uint32_t* ownBits = own->GetBits();
+    const std::uint32_t* fromBits = from->GetBits();
+    const KrRect src = bank->GetSourceRect();
+    const KrRect at = balloon.GetRect();
+    const int w = std::min(own->GetWidth(), src.right - src.left), h = std::min(own->GetHeight(), src.bottom - src.top);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t b = fromBits[static_cast<std::size_t>(src.top + y) * from->GetWidth() + src.left + x];
+            const std::uint32_t o = ownBits[static_cast<std::size_t>(y) * own->GetWidth() + x];
+            bool on = (b >> 24) > 32;
+            if (differing) {
+                on = false;
+                for (int shift = 0; shift < 32; shift += 8)
+                    on = on || std::abs(static_cast<int>((o >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)) > 24;
+            }
+            if (on) mask.Set(at.left + x, at.top + y);
+        }
+    return mask;
+}
+
+
+// The file's picture where the screen draws it unchanged inside the area:
+// its opaque pixels at the place they match best, when they match.
+Mark PictureFound(const std::string& file, std::function<KrRect()> area) {
+    return Mark{"the picture " + file, [file, area](GameHarness& game) {
+                    ScreenMask mask;
+                    const ImageLib::ImagePtr picture = ImageLib::LoadPng(KR_GAME_DIR "/Pictures/" + file);
+                    if (!picture) return mask;
+                    const int w = picture->GetWidth(), h = picture->GetHeight();
+                    std::vector<std::pair<KrPoint, std::uint32_t>> solid;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            if (const std::uint32_t c = picture->GetBits()[static_cast<std::size_t>(y) * w + x]; (c >> 24) == 0xFF)
+                                solid.push_back({KrPoint{x, y}, c});
+                    if (solid.empty()) return mask;
+                    const game_testing::Frame frame = game.DrawFrame();
+                    const KrRect r = area();
+                    const auto gap = [](std::uint32_t a, std::uint32_t b) {
+                        int most = 0;
+                        for (int shift = 0; shift < 24; shift += 8)
+                            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)));
+                        return most;
+                    };
+                    for (int top = std::max(0, r.top); top + h <= std::min(frame.height, r.bottom); ++top)
+                        for (int left = std::max(0, r.left); left + w <= std::min(frame.width, r.right); ++left) {
+                            bool same = true;
+                            for (std::size_t i = 0; i < solid.size() && same; i += 1 + solid.size() / 64)
+                                same = gap(frame.At(left + solid[i].first.x, top + solid[i].first.y), solid[i].second) <= 8;
+                            if (!same) continue;
+                            for (const auto& [p, c] : solid) mask.Set(left + p.x, top + p.y);
+                            return mask;
+                        }
+                    return mask;
+                }};
+}
+
 // A thumbnail's column of stars where it draws them.
 Mark StarColumn(PuzzleSelect::Thumbnail& card, KrTiledOverlay& star) {
     return Mark{"the stars of card " + std::to_string(card.puzzle), [&card, &star](GameHarness&) {
@@ -190,6 +353,134 @@ struct KnownFault {
 };
 const std::vector<KnownFault> kKnownFaults{};
 
+
+// ---- What the inventory never shows.
+
+// The file of the dialogs, popups and pictures the inventory never shows,
+// each with its reason: "class Name: reason" or "picture path: reason".
+const char* const kUnshownFile = KR_SOURCE_DIR "/game/testing/screen_inventory_unshown.txt";
+
+std::map<std::string, std::string> UnshownWithReasons() {
+    std::map<std::string, std::string> reasons;
+    std::ifstream in(kUnshownFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        reasons[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return reasons;
+}
+
+std::string LastName(const std::string& name) {
+    const std::size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+// The game's dialog and popup classes, read from its sources: every class
+// deriving (through any others) from the engine's dialog or the launcher's,
+// and every class of a popup (named so, or deriving from one).
+std::set<std::string> DialogAndPopupClasses() {
+    std::map<std::string, std::vector<std::string>> bases;
+    const std::regex declaration(R"((?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*([^{;]+)\{)");
+    const std::regex base(R"((?:public|protected|private)?\s*([\w:]+)(?:<[^>]*>)?)");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KR_SOURCE_DIR "/game")) {
+        const std::string path = entry.path().string();
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp") ||
+            path.find("/testing/") != std::string::npos || path.find("_test.cpp") != std::string::npos)
+            continue;
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it) {
+            const std::string list = (*it)[2];
+            for (std::sregex_iterator b(list.begin(), list.end(), base); b != end; ++b)
+                if (!(*b)[1].str().empty()) bases[(*it)[1]].push_back(LastName((*b)[1]));
+        }
+    }
+    const std::function<bool(const std::string&, int)> isOne = [&](const std::string& name, int depth) {
+        if (name == "KrDxDialog" || name == "KrLauncherDialog" || name.find("Popup") != std::string::npos) return true;
+        if (depth > 10 || bases.count(name) == 0) return false;
+        for (const std::string& b : bases[name])
+            if (isOne(b, depth + 1)) return true;
+        return false;
+    };
+    std::set<std::string> classes;
+    for (const auto& [name, list] : bases)
+        if (isOne(name, 0)) classes.insert(name);
+    return classes;
+}
+
+// The pictures of the manifest under UI/ and sprites/balloons/.
+std::vector<std::string> DialogAndBalloonPictures() {
+    std::vector<std::string> pictures;
+    std::ifstream in(KR_CONTENT_MANIFEST);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, path;
+        words >> kind >> path;
+        if (kind != "image") continue;
+        std::string slashed = path;
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        if (slashed.rfind("UI/", 0) == 0 || slashed.rfind("sprites/balloons/", 0) == 0) pictures.push_back(path);
+    }
+    return pictures;
+}
+
+// Whether a picture the program shows holds the file's pixels (a picture
+// loaded straight from the file for one piece).
+bool ShowsFilesPixels(const void* shown, const ImageLib::Image& file) {
+    auto* image = static_cast<Pyxa::DDImage*>(const_cast<void*>(shown));
+    if (image->GetWidth() != file.GetWidth() || image->GetHeight() != file.GetHeight()) return false;
+    const std::uint32_t* a = image->GetBits();
+    const std::uint32_t* b = file.GetBits();
+    if (a == nullptr || b == nullptr) return false;
+    const std::size_t count = static_cast<std::size_t>(file.GetWidth()) * static_cast<std::size_t>(file.GetHeight());
+    for (std::size_t i = 0; i < count; i += 7) {
+        if ((b[i] >> 24) < 128) continue;
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFFu) - static_cast<int>((b[i] >> shift) & 0xFFu)) > 8) return false;
+    }
+    return true;
+}
+
+// The pictures the program made of a file: the bank member or loaded art
+// that holds it, or the frames and buttons it stretched from it when it is
+// a part of one.
+std::vector<const void*> PicturesMadeOf(game_testing::HarnessApp& app, const std::string& file) {
+    std::vector<const void*> made;
+    const auto add = [&made](const KrOverlay* o) {
+        if (o != nullptr && o->GetImage() != nullptr) made.push_back(o->GetImage());
+    };
+    for (const BankMember& m : BankMembers())
+        if (m.file == file && m.get != nullptr) add(m.get(app.m_Overlays, m.index));
+    add(app.FindLoadedArt(file));
+    const std::string art = "UI/dialogbox_art/";
+    if (file.rfind(art, 0) != 0) return made;
+    const std::string name = file.substr(art.size(), file.size() - art.size() - 4);  // less ".png"
+    static const char* const kFrameSets[] = {"dialog", "purple_box", "sunken_box", "dialog_display"};
+    static const char* const kFrameParts[] = {"topleft", "topcenter", "topright", "leftcenter", "center",
+                                              "rightcenter", "bottomleft", "bottomcenter", "bottomright"};
+    for (int set = 0; set < 4; ++set)
+        for (const char* part : kFrameParts)
+            if (name == std::string(kFrameSets[set]) + "_" + part)
+                for (const auto& [key, frame] : app.m_Frame9Cache)
+                    if (key.first == set) add(frame.get());
+    for (const char* part : {"left", "center", "right"})
+        if (name == std::string("btnholder_") + part)
+            for (const auto& [key, holder] : app.m_Frame3Cache) add(holder.get());
+    static const char* const kButtonStyles[] = {"btn_small", "btn_dialog", "btn_dialog_orange"};
+    for (int style = 0; style < 3; ++style)
+        for (const char* part : {"left", "center", "right"})
+            for (int look = 1; look <= 4; ++look)
+                if (name == std::string(kButtonStyles[style]) + "_" + part + "_" + std::to_string(look))
+                    for (const auto& [key, button] : app.m_SizedButtonCache)
+                        if (key.first == style) add(button.get());
+    return made;
+}
+
 ScreenInventory& Inventory() {
     static ScreenInventory inventory(KR_SCREENS_DIR);
     return inventory;
@@ -216,6 +507,21 @@ TEST(ScreenMaskTest, AMarginKeepsPixelsFromTheEdgeAndATailTipIsTheFarthestPixel)
     EXPECT_EQ(bubble.Farthest().x, 130);
     EXPECT_EQ(bubble.Farthest().y, 169);
     EXPECT_TRUE(ScreenMask().Empty());
+}
+
+TEST(ScreenMaskTest, ATailThatFloatsBelowItsBubbleIsAPieceOfItsOwn) {
+    ScreenMask joined = ScreenMask::Of(KrRect{100, 100, 160, 130});
+    for (int y = 130; y < 150; ++y) joined.Set(130, y);
+    EXPECT_EQ(joined.Pieces(), std::vector<int>{1820});
+    EXPECT_EQ(joined.Below(130).Pieces(), std::vector<int>{20});
+    ScreenMask floating = ScreenMask::Of(KrRect{100, 100, 160, 130});
+    for (int y = 139; y < 150; ++y) floating.Set(130, y);
+    EXPECT_EQ(floating.Pieces(), (std::vector<int>{1800, 11}));
+    EXPECT_EQ(floating.Pieces(12), std::vector<int>{1800});
+    // Eroding keeps what lies the margin inside: the tail goes.
+    EXPECT_EQ(joined.Eroded(2).Box().top, 102);
+    EXPECT_EQ(joined.Eroded(2).Box().bottom, 128);
+    EXPECT_EQ(joined.Eroded(2).Count(), 56 * 26);
 }
 
 // First, before the shared program loads: a program of its own at its
@@ -273,6 +579,107 @@ protected:
             return nullptr;
         };
     }
+    // The open dialog's piece that shows the picture the loading list loaded
+    // from the file.
+    Find PieceOfArt(const char* file) {
+        const KrOverlay* art = App().FindLoadedArt(file);
+        if (art == nullptr) return [] { return static_cast<KrOverlay*>(nullptr); };
+        return PieceShowing(*art);
+    }
+    Find DialogBackground() {
+        return [this]() -> KrOverlay* {
+            KrDxDialog* d = OpenDialog();
+            return d != nullptr ? d->Background() : nullptr;
+        };
+    }
+    // The highscores' tabs and the rows of its list (and the line of the row
+    // the player clicked).
+    ScreenRules HighscoresRules(bool tabs, bool chosenRow) {
+        ScreenRules rules;
+        const auto part = [this](KrOverlay& (*of)(HighscoresDlg&)) -> Find {
+            return [this, of]() -> KrOverlay* {
+                auto* d = dynamic_cast<HighscoresDlg*>(OpenDialog());
+                return d != nullptr ? &of(*d) : nullptr;
+            };
+        };
+        const std::string art = "UI/dialogbox_art/intro/highscores/";
+        rules.pictures = {
+            {art + "line.png", DrawnBy("the rows' lines", part([](HighscoresDlg& d) -> KrOverlay& { return d.List().RowPicture(); }))}};
+        if (tabs) {
+            rules.pictures.push_back(
+                {art + "btn_arcade.png", DrawnBy("the ARCADE tab", part([](HighscoresDlg& d) -> KrOverlay& { return d.ArcadeTab(); }))});
+            rules.pictures.push_back(
+                {art + "btn_karma.png", DrawnBy("the KARMA tab", part([](HighscoresDlg& d) -> KrOverlay& { return d.KarmaTab(); }))});
+        }
+        if (chosenRow)
+            rules.pictures.push_back({art + "curr_line.png", DrawnBy("the chosen row's line", part([](HighscoresDlg& d) -> KrOverlay& {
+                                          return d.List().SelectedPicture();
+                                      }))});
+        return rules;
+    }
+    // The players' list: the chosen player's line, and with more players
+    // than it shows at once its scroll thumb.
+    ScreenRules PlayersRules(bool scrolling) {
+        ScreenRules rules;
+        const std::string art = "UI/dialogbox_art/intro/choose_player/";
+        rules.pictures = {{art + "curr_line.png", DrawnBy("the chosen player's line", [this]() -> KrOverlay* {
+                               auto* d = dynamic_cast<PlayerDlg*>(OpenDialog());
+                               return d != nullptr ? &d->List().SelectedPicture() : nullptr;
+                           })}};
+        if (scrolling)
+            rules.pictures.push_back({art + "glorp_slider.png", PictureFound(art + "glorp_slider.png", [this] {
+                                          auto* d = dynamic_cast<PlayerDlg*>(OpenDialog());
+                                          return d != nullptr ? d->Background()->GetRect() : KrRect{0, 0, 0, 0};
+                                      })});
+        return rules;
+    }
+    // The player options: the title whole on the screen and a heading, the
+    // Normal / Expert frame inside the dialog around its two buttons.
+    ScreenRules PlayerOptionsRules() {
+        ScreenRules rules;
+        const Find title = PieceOfArt("UI/dialogbox_art/options/title_player_options.png");
+        const Find group = PieceShowing(App().m_Overlays.SunkenGroupBox);
+        const auto radio = [this](bool expert) -> Find {
+            return [this, expert]() -> KrOverlay* {
+                auto* d = dynamic_cast<PlayerOptionsDlg*>(OpenDialog());
+                if (d == nullptr) return nullptr;
+                return expert ? &d->ExpertButton() : &d->NormalButton();
+            };
+        };
+        rules.pieces = {{"PLAYER OPTIONS title", title}, {"Normal / Expert frame", group}};
+        rules.drawn = {DrawnBy("the PLAYER OPTIONS title", title), DrawnBy("the Normal / Expert frame", group)};
+        rules.headings = {OpaqueOf("the PLAYER OPTIONS title", title)};
+        rules.onScreen = {{"the PLAYER OPTIONS title", title}, {"the Normal / Expert frame", group}};
+        // The frame goes around the pair's captions, not over them.
+        rules.apart = {{OpaqueOf("the Normal / Expert frame", group), DialogTextOf("Normal"), true},
+                       {OpaqueOf("the Normal / Expert frame", group), DialogTextOf("Expert"), true}};
+        rules.inside = {{OpaqueOf("the Normal / Expert frame", group), OpaqueOf("the dialog", DialogBackground()), 0},
+                        {OpaqueOf("the Normal button", radio(false)), AreaOf("the Normal / Expert frame", RectOf(group)), 2},
+                        {OpaqueOf("the Expert button", radio(true)), AreaOf("the Normal / Expert frame", RectOf(group)), 2}};
+        return rules;
+    }
+    // A speech balloon: one shape with one tail, its words in the middle.
+    ScreenRules BalloonRules(std::function<Balloon::Phrase*()> find) {
+        ScreenRules rules;
+        const Find balloon = [find]() -> KrOverlay* { return find(); };
+        rules.balloons = {{BalloonShape(balloon), BalloonWords(find)}};
+        rules.pictures = {{"sprites/balloons/talk_bubble.png", OpaqueOf("the balloon", balloon)}};
+        if (Balloon::Phrase::Tail().HasImage())
+            rules.pictures.push_back({"sprites/balloons/talk_bubble_ext.png",
+                                      DrawnBy("the balloon's tail", [] { return &Balloon::Phrase::Tail(); })});
+        return rules;
+    }
+    // The balloon of the class the program shows now, once it has popped in.
+    template <typename B>
+    B* PoppedBalloon() {
+        B* found = nullptr;
+        Game().StepUntil([&] {
+            for (GameSprite* s : App().m_ObjectList)
+                if (auto* b = dynamic_cast<B*>(s); b != nullptr && b->IsEnabled() && b->State().ticks >= 40) found = b;
+            return found != nullptr;
+        }, 3000);
+        return found;
+    }
     // The play screen's rules: the places of its buttons and timer covers
     // by mode, the board, what stands beside it.
     ScreenRules PlayRules(Playing& playing) {
@@ -321,7 +728,10 @@ protected:
 
 TEST_F(ScreenInventoryTest, TheTitleItsMenuAndItsDialogs) {
     SettleTitle();
-    Take("title");
+    Game().MouseMove(400, 300);
+    ScreenRules title;
+    title.pictures = {{"UI/cursor.png", DrawnBy("the pointer", [this] { return &App().m_Cursor; })}};
+    Take("title", title);
     ClickOn(Title().Button(Intro::kMenuButton));
     Game().Step(60);
     ASSERT_TRUE(Title().Menu().IsOpen());
@@ -343,7 +753,28 @@ TEST_F(ScreenInventoryTest, TheTitleItsMenuAndItsDialogs) {
         ClickOn(Title().Button(Intro::kMenuButton));
         Game().Step(60);
         DialogScript script(App());
-        TakeDialog(script, e.screen, e.endId);
+        if (e.entry == IntroMenu::kScores) {
+            // A row of the table clicked: down the list, press and release
+            // until a row is chosen.
+            auto step = std::make_shared<int>(0);
+            script.Wait(60).Then([this, step](KrDxDialog& d) {
+                auto* scores = dynamic_cast<HighscoresDlg*>(&d);
+                if (scores == nullptr) return true;
+                const KrRect r = scores->List().GetRect();
+                const int x = (r.left + r.right) / 2, y = r.top + 4 * (*step / 2);
+                if (y >= r.bottom) return true;
+                if (*step % 2 == 0) {
+                    App().widgetManager->MouseMove(x, y);
+                    App().widgetManager->MouseDown(x, y, 1);
+                } else {
+                    App().widgetManager->MouseUp(x, y, 1);
+                    if (scores->List().GetSelectedIndex() >= 0) return true;
+                }
+                ++*step;
+                return false;
+            });
+        }
+        TakeDialog(script, e.screen, e.endId, e.entry == IntroMenu::kScores ? HighscoresRules(true, true) : ScreenRules{});
         ClickOn(Title().Menu().EntryButton(e.entry));
         Game().Step(30);
         EXPECT_TRUE(script.Done()) << e.screen;
@@ -389,7 +820,7 @@ TEST_F(ScreenInventoryTest, ThePlayersDialogBeforeAndAfterANewPlayer) {
     Game().Step(60);
     DialogScript script(App());
     script.Wait(60).Then([this](KrDxDialog& d) {
-        Take("players");
+        Take("players", PlayersRules(false));
         auto& fancy = dynamic_cast<FancyDlg&>(d);
         for (const auto& b : fancy.OwnedButtons())
             if (b->Caption().find("NEW") != std::string::npos) {
@@ -406,6 +837,18 @@ TEST_F(ScreenInventoryTest, ThePlayersDialogBeforeAndAfterANewPlayer) {
     EXPECT_TRUE(script.Done());
 }
 
+TEST_F(ScreenInventoryTest, ThePlayersDialogWithMorePlayersThanItShowsAtOnce) {
+    for (const char* name : {"ANNA", "BORIS", "CLARA", "DENIS", "EMMA", "FELIX"}) App().CreatePlayer(name);
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kMenuButton));
+    Game().Step(60);
+    DialogScript script(App());
+    TakeDialog(script, "players_many", PlayerDlg::kOkId, PlayersRules(true));
+    ClickOn(Title().Menu().EntryButton(IntroMenu::kPlayers));
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
 TEST_F(ScreenInventoryTest, TheQuitQuestion) {
     SettleTitle();
     ScreenRules rules;
@@ -413,6 +856,7 @@ TEST_F(ScreenInventoryTest, TheQuitQuestion) {
     const Find box = PieceShowing(GetFrame9(kFramePurpleBox, 392, 176));
     rules.pieces = {{"quit title", title}, {"message box", box}};
     rules.drawn = {DrawnBy("the quit title picture", title)};
+    rules.onScreen = {{"the quit title", title}};
     rules.inside = {{DialogTextOf("QUIT"), AreaOf("the message box", RectOf(box)), 10}};
     DialogScript script(App());
     TakeDialog(script, "quit_question", kMessageBoxNo, rules);
@@ -497,7 +941,7 @@ TEST_F(ScreenInventoryTest, TheInGameMenuThePauseAndTheGameOver) {
     Game().Step(30);
     Take("game_over");
     DialogScript script(App());
-    TakeDialog(script, "highscore", HighscoresDlg::kOkId);
+    TakeDialog(script, "highscore", HighscoresDlg::kOkId, HighscoresRules(false, false));
     ClickOn(done);
     Game().Step(30);
     EXPECT_TRUE(script.Done());
@@ -561,6 +1005,7 @@ TEST_F(ScreenInventoryTest, ThePuzzleEnd) {
                     {"glass", [&end] { return &end.Glass(); }}, {"glass tube 1", [&end] { return &end.GlassTube(0); }},
                     {"glass tube 2", [&end] { return &end.GlassTube(1); }}};
     rules.drawn = {DrawnBy("the SOLVED! title", title), DrawnBy("the score", digits)};
+    rules.onScreen = {{"the SOLVED! title", title}};
     rules.apart = {{OpaqueOf("the separator", separator), OpaqueOf("the SOLVED! title", title)},
                    {OpaqueOf("the separator", separator), DialogTextOf("PUZZLE 1")},
                    {OpaqueOf("the score box", scoreBox), OpaqueOf("the SOLVED! title", title), true}};
@@ -612,6 +1057,7 @@ TEST_F(ScreenInventoryTest, TheAwardPopupOverAGame) {
     rules.pieces = {{"message box", box}, {"trophy well", well}, {"AWARDS title", title}, {"trophy", trophy},
                     {"message", message}};
     rules.drawn = {DrawnBy("the AWARDS title", title), DrawnBy("the trophy", trophy)};
+    rules.onScreen = {{"the AWARDS title", title}};
     // The message in its box, clear of the trophy's well beside it.
     rules.inside = {{DrawnBy("the message", message, {well}), AreaOf("the message box", RectOf(box)), 10}};
     rules.apart = {{OpaqueOf("the trophy well", well), DrawnBy("the message", message, {well}), true},
@@ -687,6 +1133,7 @@ TEST_F(ScreenInventoryTest, TheFirstLevelPointers) {
                                DrawnBy("the score display", [&playing] { return &playing.m_ScoreDisplay; }, pointers)});
         rules.apart.push_back({OpaqueOf(name, pointers[k]),
                                DrawnBy("the title plate", [&playing] { return &playing.m_LevelText; }, pointers)});
+        rules.uncut.push_back({name, pointers[k]});
     }
     Take("first_level_pointers", rules);
 }
@@ -712,6 +1159,8 @@ TEST_F(ScreenInventoryTest, TheFactoryGuidesPages) {
             << page;
         ScreenRules rules;
         rules.drawn = {DrawnBy("the guide's balloon", [guide] { return &guide->balloon; })};
+        rules.inside = {{OpaqueOf("the OK button", [guide] { return &guide->button; }),
+                         OpaqueOf("the guide's balloon", [guide] { return &guide->balloon; }), 2}};
         Take("factory_guide_" + std::to_string(page), rules);
         Game().CloseFactoryGuide();
     }
@@ -721,6 +1170,285 @@ TEST_F(ScreenInventoryTest, TheDemonstration) {
     App().SwitchToState(kTutorialState);
     Game().Step(400);
     Take("demonstration");
+}
+
+
+TEST_F(ScreenInventoryTest, TheOptionsSubDialogsFromTheTitle) {
+    App().SetProfileFlag(nullptr, "AlwaysPlayDifficulty");
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kMenuButton));
+    Game().Step(60);
+    DialogScript script(App());
+    OptionsDlg* options = nullptr;
+    script.Wait(60).Then([&options](KrDxDialog& d) {
+        options = dynamic_cast<OptionsDlg*>(&d);
+        if (options != nullptr) d.OnButtonReleased(&options->PlayerOptionsButton());
+        return true;
+    });
+    TakeDialog(script, "player_options_from_options", 2, PlayerOptionsRules());
+    script.Then([](KrDxDialog& d) {
+        for (KrOverlay* o : ShownOverlaysInDrawOrder())
+            if (auto* b = dynamic_cast<KrButton*>(o); b != nullptr && b->id == OptionsDlg::kAdvancedId && b->IsShown()) {
+                d.OnButtonReleased(b);
+                return true;
+            }
+        ADD_FAILURE() << "the options have no Advanced Display Options button";
+        return true;
+    });
+    TakeDialog(script, "advanced_display_options", 2);
+    script.Then([](KrDxDialog& d) {
+        d.EndDialog(OptionsDlg::kCloseId);
+        return true;
+    });
+    ClickOn(Title().Menu().EntryButton(IntroMenu::kOptions));
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+    EXPECT_NE(options, nullptr);
+}
+
+TEST_F(ScreenInventoryTest, ThePlayerOptionsFromThePlayersAndInGame) {
+    App().SetProfileFlag(nullptr, "AlwaysPlayDifficulty");
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kMenuButton));
+    Game().Step(60);
+    {
+        DialogScript script(App());
+        script.Wait(60).Then([](KrDxDialog& d) {
+            if (auto* players = dynamic_cast<PlayerDlg*>(&d))
+                d.OnButtonReleased(&players->OptionsButton());
+            else
+                ADD_FAILURE() << "the players dialog is not open";
+            return true;
+        });
+        TakeDialog(script, "player_options_from_players", 2, PlayerOptionsRules());
+        script.Then([](KrDxDialog& d) {
+            d.EndDialog(PlayerDlg::kOkId);
+            return true;
+        });
+        ClickOn(Title().Menu().EntryButton(IntroMenu::kPlayers));
+        Game().Step(30);
+        EXPECT_TRUE(script.Done());
+    }
+    Playing& playing = StartPlay(kArcadeGame);
+    DialogScript script(App());
+    script.Wait(60).Then([](KrDxDialog& d) {
+        if (auto* options = dynamic_cast<OptionsDlg*>(&d)) d.OnButtonReleased(&options->PlayerOptionsButton());
+        return true;
+    });
+    TakeDialog(script, "player_options_in_game", 2, PlayerOptionsRules());
+    script.Then([](KrDxDialog& d) {
+        d.EndDialog(OptionsDlg::kCloseId);
+        return true;
+    });
+    ClickOn(playing.m_MenuButton);
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(ScreenInventoryTest, TheTipPageAsAGameStarts) {
+    // A player who has played Arcade before, with the tips on, starts a game:
+    // the page comes once the glorp wipe is over.
+    App().SetProfileInt(nullptr, "HasPlayedBefore0", 1);
+    App().SetProfileFlag(nullptr, "ShowTipsAtStartup");
+    Game().StartMode(kArcadeGame, 1);
+    ASSERT_TRUE(App().m_Game.tipsAtStart);
+    ScreenRules rules;
+    const Find title = PieceOfArt("UI/dialogbox_art/tips/tips_text.png");
+    const Find glorp = PieceOfArt("UI/dialogbox_art/tips/smart_glorp.png");
+    const Find panel = PieceShowing(GetFrame9(kFramePurpleBox, 410, 200));
+    const Find tip = TextBoxPiece();
+    rules.pieces = {{"TIPS title", title}, {"smart glorp", glorp}, {"tip panel", panel}, {"tip", tip}};
+    rules.drawn = {DrawnBy("the TIPS title", title), DrawnBy("the smart glorp", glorp), DrawnBy("the tip", tip)};
+    rules.headings = {OpaqueOf("the TIPS title", title)};
+    rules.onScreen = {{"the TIPS title", title}, {"the smart glorp", glorp}};
+    rules.inside = {{DrawnBy("the tip", tip), AreaOf("the tip panel", RectOf(panel)), 10}};
+    rules.apart = {{OpaqueOf("the TIPS title", title), AreaOf("the tip panel", RectOf(panel))},
+                   {OpaqueOf("the smart glorp", glorp), DrawnBy("the tip", tip)}};
+    DialogScript script(App());
+    TakeDialog(script, "tip_page", 2, rules);
+    EXPECT_TRUE(Game().StepUntil([&] { return script.Done(); }, 3000));
+}
+
+TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAMovie) {
+    // Arcade level 2 opens with a movie whose actors talk.
+    Playing& playing = Game().StartMode(kArcadeGame, 2);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kMovie; }, 3000));
+    Balloon::Phrase* phrase = PoppedBalloon<Balloon::Phrase>();
+    ASSERT_NE(phrase, nullptr);
+    Take("balloon_movie", BalloonRules([phrase] { return phrase; }));
+}
+
+TEST_F(ScreenInventoryTest, TheSpeechBalloonOfARockonsChatter) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    playing.grid.Clear();
+    playing.m_DropsPending = false;
+    playing.dropQueue.clear();
+    auto* rockon = static_cast<Rockon*>(playing.grid.PlaceItem(std::make_unique<RockonGrunt>(), GridCell{2, 4}));
+    ASSERT_NE(rockon, nullptr);
+    Game().AdvanceClock(10500);
+    ASSERT_TRUE(Game().StepUntil([&] { return rockon->CurrentBalloon() != nullptr; }, 2000));
+    const auto phrase = [rockon] { return dynamic_cast<Balloon::Phrase*>(rockon->CurrentBalloon()); };
+    ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
+    Take("balloon_rockon_chatter", BalloonRules(phrase));
+}
+
+TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAStackersGreeting) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    Stacker::StackCount() = 0;
+    auto* rockon = static_cast<Rockon*>(MakeRockon<RockonGrunt>());
+    rockon->SetPos(playing.grid.CellToPixel(GridCell{5, 5}).x, 500);
+    rockon->BecomeStacker();
+    delete rockon;
+    auto* stacker = dynamic_cast<Stacker*>(App().m_ObjectList.back());
+    ASSERT_NE(stacker, nullptr);
+    ASSERT_TRUE(Game().StepUntil([&] { return stacker->stacked; }, 2000));
+    const auto phrase = [stacker] { return dynamic_cast<Balloon::Phrase*>(stacker->CurrentBalloon()); };
+    ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
+    Take("balloon_stacker_greeting", BalloonRules(phrase));
+    App().m_ObjectList.erase(std::find(App().m_ObjectList.begin(), App().m_ObjectList.end(), stacker));
+    delete stacker;
+    Stacker::StackCount() = 0;
+}
+
+TEST_F(ScreenInventoryTest, TheThoughtOfATuzzleUnderThePointer) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.IsBoardReady(); }, 3000));
+    Tuzzle* tuzzle = nullptr;
+    for (int row = CauldraGrid::kRows - 1; row >= 0 && tuzzle == nullptr; --row)
+        for (int column = 1; column < CauldraGrid::kColumns - 1 && tuzzle == nullptr; ++column)
+            tuzzle = dynamic_cast<Tuzzle*>(playing.grid.GetCell(column, row));
+    ASSERT_NE(tuzzle, nullptr);
+    const KrPoint at = playing.grid.CellToPixel(GridCell{tuzzle->column, tuzzle->row});
+    Game().MouseMove(at.x + playing.grid.square_size / 2, at.y + playing.grid.square_size / 2);
+    Balloon::Thought* thought = PoppedBalloon<Balloon::Thought>();
+    ASSERT_NE(thought, nullptr);
+    KrOverlay* bank = &App().m_Overlays.ThoughtBubble;
+    const KrPoint anchor = thought->Anchor();
+    // Each of the pictures a tuzzle thinks of, in its cloud.
+    for (int n = 0; n < Balloon::Thought::ImageCount(); ++n) {
+        for (int tries = 0; tries < 500 && thought->Picture() != n; ++tries) thought->Show(anchor.x, anchor.y, false);
+        ASSERT_EQ(thought->Picture(), n);
+        thought->SetScale(1.0, 1.0);
+        thought->SetTransparency(0);
+        ScreenRules rules;
+        const Mark cloud{"the thought cloud", [thought, bank](GameHarness&) { return BalloonPixels(*thought, bank, false); }};
+        const Mark picture{"the thought's picture", [thought, bank](GameHarness&) { return BalloonPixels(*thought, bank, true); }};
+        rules.clouds = {{cloud, picture}};
+        rules.pictures = {{"sprites/balloons/thought_bubble.png", cloud}, {Balloon::Thought::PictureName(n + 1), picture}};
+        Take("thought_balloon_" + std::to_string(n + 1), rules);
+    }
+}
+
+TEST_F(ScreenInventoryTest, TheScoreReadsEvenly) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    const auto show = [this, &playing](int score) {
+        App().m_Game.score = score;
+        playing.m_ScoreDisplay.shown = score;
+    };
+    show(4851517);
+    ScreenRules rules;
+    rules.figures = {{"the score", show, ScoreDigits(playing)}};
+    Take("play_score", rules);
+    show(4851517);
+}
+
+TEST_F(ScreenInventoryTest, TheTownsLocationAndPurchasePopups) {
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kPlayButton));
+    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    Game().CloseFactoryGuide();
+    Game().Step(30);
+    Vuzivedor& town = Town();
+    // A location not yet bought, under the pointer.
+    const town::Location* locked = nullptr;
+    for (const town::Location& l : town.locations)
+        if (!l.selectable && l.highlight >= 0 && l.highlight < town::kHighlightCount && locked == nullptr) locked = &l;
+    ASSERT_NE(locked, nullptr);
+    const KrRect spot = town.Highlights()[static_cast<std::size_t>(locked->highlight)].GetRect();
+    Game().MouseMove((spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2);
+    ASSERT_TRUE(Game().StepUntil([&] { return town.Popup().IsEnabled(); }, 100));
+    Game().Step(100);
+    {
+        Vuzivedor::LocationPopup& popup = town.Popup();
+        ScreenRules rules;
+        const Find back = [&popup] { return &popup; };
+        rules.onScreen = {{"the location popup", back}};
+        rules.drawn = {DrawnBy("the location's icon", [&popup] { return &popup.icon; })};
+        for (KrTextBox* box : {&popup.name, &popup.price, &popup.prompt})
+            rules.inside.push_back({DrawnBy("the text " + box->GetText(), [box] { return box; }), OpaqueOf("the location popup", back), 4});
+        Take("town_location_popup", rules);
+    }
+    Game().MouseMove(1, 1);
+    ClickOn(town.ShopButton());
+    ASSERT_TRUE(Game().StepUntil([&] { return town.shopMode && !town.IsAnimating(); }, 400));
+    Game().Step(30);
+    const auto& slot = town.Slots()[0];
+    ASSERT_TRUE(slot.visible);
+    Game().MouseMove(slot.button.GetCenterX(), slot.button.GetCenterY());
+    ASSERT_TRUE(Game().StepUntil([&] { return town.PurchasePopup().IsEnabled(); }, 100));
+    Game().Step(30);
+    ScreenRules rules;
+    const Find back = [&town] { return &town.PurchasePopup(); };
+    rules.onScreen = {{"the purchase popup", back}};
+    rules.inside = {{DrawnBy("the price", [&town] { return &town.PurchasePrice(); }), OpaqueOf("the purchase popup", back), 4}};
+    Take("shop_purchase_popup", rules);
+    Game().MouseMove(1, 1);
+}
+
+TEST_F(ScreenInventoryTest, ThePopupsOverAGame) {
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    {
+        Playing& playing = StartPlay(kArcadeGame);
+        playing.AddCoins(5, 0);
+        // The coins' popup once its glow has settled, the points' popup at once.
+        Game().Step(90);
+        playing.AddPoints(150, 1, true, playing.grid.CellToPixel(GridCell{2, 3}).x, playing.grid.CellToPixel(GridCell{2, 3}).y);
+        Game().Step(10);
+        // The coins earned: the number, then its coin beside it, not over it.
+        EarnedPopup* earned = nullptr;
+        for (GameSprite* sprite : App().m_ObjectList)
+            if (auto* e = dynamic_cast<EarnedPopup*>(sprite)) earned = e;
+        ASSERT_NE(earned, nullptr);
+        KrOverlay* coin = &App().m_Overlays.MoneyPopupCoin;
+        KrOverlay* plus = &App().m_Overlays.MoneyPopupPlus;
+        const Mark number = DrawnBy("the coins' number", [earned] { return earned; }, {[coin] { return coin; }, [plus] { return plus; }});
+        ScreenRules rules;
+        rules.drawn = {number};
+        rules.apart = {{DrawnBy("the coin", [coin] { return coin; }), number, true},
+                       {DrawnBy("the plus", [plus] { return plus; }), number, true}};
+        Take("coin_and_points_popups", rules);
+    }
+    {
+        Game().StartAtTitle();
+        Playing& playing = StartPlay(kSpeedyGame);
+        playing.AddTime(10, playing.grid.CellToPixel(GridCell{3, 3}).x, playing.grid.CellToPixel(GridCell{3, 3}).y);
+        Game().Step(20);
+        Take("time_popup");
+    }
+    {
+        Game().StartAtTitle();
+        Playing& playing = StartPlay(kKarmaGame);
+        for (int k = 0; k < 3; ++k) playing.m_MysteryBox.AddPiece();
+        Game().Step(60);
+        Take("karma_mystery_box");
+    }
+    // Factory level 6 asks for targets hit: the first comes after 8 s.
+    Game().StartAtTitle();
+    Playing& playing = StartPlay(kFactoryGame, 6);
+    TargetBonus* target = nullptr;
+    ASSERT_TRUE(Game().StepUntil([&] {
+        for (GameSprite* sprite : App().m_ObjectList)
+            if (sprite != nullptr && !sprite->dead && sprite->IsTargetBonus()) target = static_cast<TargetBonus*>(sprite);
+        return target != nullptr;
+    }, 2500));
+    playing.HitTargets(target->block.column);
+    Game().Step(8);
+    Take("factory_target_popup");
 }
 
 TEST_F(ScreenInventoryTest, TheTopObjectsTheProgramOwns) {
@@ -740,6 +1468,49 @@ TEST_F(ScreenInventoryTest, TheTopObjectsTheProgramOwns) {
         if (playing.m_Timer.reveal.Clock() != c.face)
             found.push_back({std::string("play_") + c.name, "clock face", "not the mode's own clock face"});
     }
+}
+
+// After every screen: each dialog and popup class of the game, and each
+// picture of its dialogs and balloons, is shown by a screen or has its
+// reason for not being shown.
+TEST_F(ScreenInventoryTest, EveryDialogPopupAndPictureIsShownOrHasAReason) {
+    ScreenInventory& inventory = Inventory();
+    std::map<std::string, std::string> reasons = UnshownWithReasons();
+    ASSERT_FALSE(reasons.empty()) << kUnshownFile;
+    std::set<std::string> shownClasses;
+    for (const std::string& c : inventory.ShownClasses()) shownClasses.insert(LastName(c));
+    std::set<std::string> listed;
+    for (const std::string& c : DialogAndPopupClasses()) {
+        const std::string entry = "class " + c;
+        listed.insert(entry);
+        const bool shown = shownClasses.count(c) > 0, reasoned = reasons.count(entry) > 0;
+        EXPECT_TRUE(shown || reasoned) << c << " is never shown and has no reason in " << kUnshownFile;
+        EXPECT_FALSE(shown && reasoned) << c << " is shown now: take it out of " << kUnshownFile;
+    }
+    // Pictures that are not the program's own making of a file of the list
+    // are told apart by their pixels (a picture loaded straight from a file).
+    std::set<const void*> attributed;
+    for (const std::string& file : DialogAndBalloonPictures())
+        for (const void* made : PicturesMadeOf(App(), file)) attributed.insert(made);
+    for (const std::string& file : DialogAndBalloonPictures()) {
+        const std::string entry = "picture " + file;
+        listed.insert(entry);
+        bool shown = inventory.ShownPictureNames().count(file) > 0;
+        for (const void* made : PicturesMadeOf(App(), file)) shown = shown || inventory.ShownPictures().count(made) > 0;
+        if (!shown) {
+            std::string slashed = file;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            if (const ImageLib::ImagePtr pixels = ImageLib::LoadPng(KR_GAME_DIR "/Pictures/" + slashed))
+                for (const void* picture : inventory.ShownPictures())
+                    shown = shown || (attributed.count(picture) == 0 && ShowsFilesPixels(picture, *pixels));
+        }
+        const bool reasoned = reasons.count(entry) > 0;
+        EXPECT_TRUE(shown || reasoned) << file << " is never shown and has no reason in " << kUnshownFile;
+        EXPECT_FALSE(shown && reasoned) << file << " is shown now: take it out of " << kUnshownFile;
+    }
+    for (const auto& [entry, reason] : reasons)
+        EXPECT_TRUE(listed.count(entry) > 0) << entry << " is no dialog, popup or picture of the game any more: take it out of "
+                                             << kUnshownFile;
 }
 
 // Last: the contact sheet, and the findings against the known faults.
