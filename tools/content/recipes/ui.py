@@ -18,6 +18,7 @@ GREY = (0.45, 0.45, 0.50)
 # enough that the caption stands out at least 3:1 (about 4:1 at rest, 3:1
 # under the pointer's lighter face).
 CAPTION_GREEN = (0.16, 0.52, 0.24)
+CAPTION_RED = (0.66, 0.16, 0.16)
 CAPTION_ORANGE = (0.80, 0.36, 0.06)
 
 # ------------------------------------------------------------ nine-part frames
@@ -150,7 +151,9 @@ def button(entry, rng):
     label = button_label(entry.path)
     base = GREEN if label else CAPTION_GREEN
     if "red" in entry.path:
-        base = (0.85, 0.25, 0.25)
+        # A caption drawn by the program needs the darker red to read on the
+        # lightened hover tile.
+        base = (0.85, 0.25, 0.25) if label else CAPTION_RED
     elif "orange" in entry.path or "quit" in entry.path:
         base = ORANGE
     elif "glow" in entry.path:
@@ -267,11 +270,10 @@ def close_button(entry, rng):
 def group_box(entry, rng):
     sunken = "sunken" in entry.path
 
+    # Only a frame: the captions it groups are drawn under it, so its
+    # inside stays clear.
     def draw(ctx, i, tw, th):
         rounded_rect(ctx, 3, 3, tw - 6, th - 6, 12)
-        if sunken:
-            ctx.set_source_rgba(*darken(VIOLET, 0.4), 0.7)
-            ctx.fill_preserve()
         ctx.set_line_width(2)
         ctx.set_source_rgba(*(darken(NIGHT, 0.3) if sunken else BRASS), 0.9)
         ctx.stroke()
