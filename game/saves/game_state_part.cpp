@@ -7,6 +7,7 @@
 #include "game/pieces/saved_bytes.h"
 #include "game/playing/playing.h"
 #include "game/saves/named_pointers.h"
+#include "game/screen/hud_text.h"
 
 namespace Saves {
 namespace {
@@ -44,6 +45,13 @@ constexpr std::int32_t kMaxWord = 1 << 30;
 // end's (Factory), the next level's (with music), the refill's, the switch
 // hold's, and the target bonus's (its longest delay).
 constexpr std::array<std::int32_t, PlayingBase::kCountdowns> kMaxCountdown = {375, 625, 250, 312, 5625};
+// The pattern refill counts its row down from 6, one row every 20 updates,
+// and goes on counting below 0 until the frenzy starts, at the latest when
+// the ready-set-go started with the last row has run; the row then stays
+// where it stopped until the next level.
+constexpr std::int32_t kPatternRowUpdates = 20;
+constexpr std::int32_t kLowestPatternRow =
+    -1 - (ReadySetGo::kRunUpdates + kPatternRowUpdates - 1) / kPatternRowUpdates;
 
 // ---- The counter block: every plain int32 with its offset in the block.
 // Scrub slot count and ids, the switch state and the switch arming byte
@@ -238,14 +246,13 @@ std::string CheckPart(const GameStatePart& p, std::int32_t gameType) {
     if (!InRange(c.m_DropColumn, 0, CauldraGrid::kColumns - 1)) return "drop column " + std::to_string(c.m_DropColumn);
     if (!InRange(c.m_TallyColumn, 0, CauldraGrid::kColumns)) return "tally column";
     if (!InRange(c.m_TallyRow, 0, CauldraGrid::kRows)) return "tally row";
-    if (!InRange(c.m_PatternRow, -1, CauldraGrid::kRows)) return "pattern row";
+    if (!InRange(c.m_PatternRow, kLowestPatternRow, CauldraGrid::kRows)) return "pattern row";
     if (!InRange(c.m_PuzzleStars, 0, kMaxPuzzleStars)) return "puzzle stars";
     if ((p.switchState & ~kSwitchBits) != 0) return "switch state";
     if (c.m_SwitchArming > 1) return "switch arming";
     if (!InRange(p.chainCount, 0, kMaxLevel)) return "chain count";
-    // No writer saves a finished game, and a Speedy board never settles.
+    // No writer saves a finished game.
     if (s.gameOver) return "a finished game";
-    if (p.gameType == kSpeedyGame && p.flags.m_Settling) return "a settling Speedy board";
     for (std::size_t i = 0; i < p.countdowns.size(); ++i)
         if (!InRange(p.countdowns[i].value, 0, kMaxCountdown[i])) return "countdown " + std::to_string(i);
     for (const std::int32_t delay : c.m_TargetDelays)
