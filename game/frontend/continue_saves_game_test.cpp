@@ -206,4 +206,158 @@ TEST_F(ContinueSavesTest, ASpeedyBoardSavedSettlingWhileFullTakesInputAtOnce) {
     EXPECT_TRUE(PlayOn(kSpeedyGame, 200));
 }
 
+// ---- Every kind of moment of two levels of each saved mode.
+
+// A mode as the town starts it, and the kinds of moment its first two
+// levels must pass through.
+struct SavedMode {
+    const char* name;
+    int type;
+    bool expert;
+    std::uint32_t seed;
+    std::vector<std::string> kinds;
+    // The scripted player ends the first level and loses the second (no
+    // seed tried takes it further in Expert Karma).
+    bool lostInLevelTwo = false;
+};
+
+void PrintTo(const SavedMode& mode, std::ostream* out) { *out << mode.name; }
+
+const std::vector<std::string> kArcadeKinds = {"countdown", "playing",   "settling board", "refill",
+                                               "frenzy",    "tally",     "level end"};
+const std::vector<std::string> kLevelEndKinds = {"countdown", "playing", "settling board", "level end"};
+
+std::vector<std::string> With(std::vector<std::string> kinds, const std::string& more) {
+    kinds.push_back(more);
+    return kinds;
+}
+
+// Saves every few updates (3 to 11 in turn), as closing the window saves
+// at any moment; the saves of each kind of moment are thinned evenly to at
+// most kKeptPerKind as play goes on.
+class EverySaveTest : public ContinueSavesTest, public ::testing::WithParamInterface<SavedMode> {
+protected:
+    static constexpr std::size_t kKeptPerKind = 32;
+    // Saves of each kind continued, spread evenly over those kept.
+    static constexpr std::size_t kContinuedPerKind = 5;
+    static constexpr int kPlayOnUpdates = 200;
+
+    // The values the saves of a mode hold where the reader checks a range.
+    struct Reached {
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+        bool any = false;
+        Saves::SavedRange range;
+    };
+
+    struct Kind {
+        int saved = 0;
+        int stride = 1;  // every stride-th save of the kind is kept
+        std::vector<SavedMoment> kept;
+        int continued = 0;
+    };
+
+    void Take(int type, std::map<std::string, Kind>& kinds, std::vector<Reached>& reached) {
+        SavedMoment moment;
+        if (!SaveNow(type, moment)) {
+            ADD_FAILURE() << "the game could not be saved";
+            return;
+        }
+        // The reader takes every save the game writes.
+        FileHandle file = OpenFileObject(kOpenReadOnly, App().SavePath(type));
+        Saves::GameStatePart part;
+        std::string why;
+        if (!Saves::ReadGameState(SaveStream(file, true), Saves::SaveGameVersion(App().m_GameIni), type, part, &why))
+            ADD_FAILURE() << moment.Kind() << " save of level " << moment.level << " refused: " << why;
+        const std::vector<Saves::SavedRange> ranges = Saves::SavedRanges(part);
+        reached.resize(ranges.size());
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            Reached& r = reached[i];
+            r.range = ranges[i];
+            for (const std::int32_t v : ranges[i].values) {
+                r.low = r.any ? std::min(r.low, v) : v;
+                r.high = r.any ? std::max(r.high, v) : v;
+                r.any = true;
+            }
+        }
+        Kind& kind = kinds[moment.Kind()];
+        if (kind.saved++ % kind.stride != 0) return;
+        kind.kept.push_back(std::move(moment));
+        if (kind.kept.size() < kKeptPerKind) return;
+        std::vector<SavedMoment> thinned;
+        for (std::size_t i = 0; i < kind.kept.size(); i += 2) thinned.push_back(std::move(kind.kept[i]));
+        kind.kept = std::move(thinned);
+        kind.stride *= 2;
+    }
+};
+
+TEST_P(EverySaveTest, EverySaveOfTwoLevelsComesBackAndPlaysOn) {
+    const SavedMode& mode = GetParam();
+    platform::SeedRandom(mode.seed);
+    Game().AnswerDialogs(std::vector<int>(40, 1));  // award popups
+    Playing& playing = Game().StartMode(mode.type, 1, mode.expert);
+
+    std::map<std::string, Kind> kinds;
+    std::vector<Reached> reached;
+    int wait = 3;
+    int sinceSave = 0;
+    const std::function<void()> before = App().afterUpdate;
+    App().afterUpdate = [&] {
+        if (before) before();
+        if (Game().State() != kPlayingState || App().m_Game.gameOver || ++sinceSave < wait) return;
+        sinceSave = 0;
+        wait = wait == 11 ? 3 : wait + 1;
+        Take(mode.type, kinds, reached);
+    };
+    game_testing::ScriptedPlayer player(Game(), playing);
+    const int start = App().updates;
+    const bool played = player.PlayUntil([&] { return App().m_Game.level > 2 || App().m_Game.gameOver; }, 60000);
+    App().afterUpdate = before;
+    const int updates = App().updates - start;
+    const bool lost = App().m_Game.gameOver;
+    ASSERT_TRUE(played) << "level " << App().m_Game.level << " after " << updates << " updates";
+    if (mode.lostInLevelTwo) {
+        ASSERT_EQ(App().m_Game.level, 2) << "lost in level " << App().m_Game.level;
+    } else {
+        ASSERT_FALSE(App().m_Game.gameOver) << "lost in level " << App().m_Game.level;
+    }
+    for (const std::string& kind : mode.kinds) EXPECT_GT(kinds[kind].saved, 0) << "no save of a " << kind;
+
+    for (auto& [name, kind] : kinds) {
+        const std::size_t n = std::min(kContinuedPerKind, kind.kept.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const SavedMoment& moment = kind.kept[(i * kind.kept.size()) / n];
+            SCOPED_TRACE(name + " save of level " + std::to_string(moment.level) + ", score " +
+                         std::to_string(moment.score));
+            ++kind.continued;
+            EXPECT_TRUE(Continue(mode.type, moment));
+            EXPECT_TRUE(PlayOn(mode.type, kPlayOnUpdates));
+        }
+    }
+    std::printf("%s: %d updates, %d moves, %s\n", mode.name, updates, player.MovesPlayed(),
+                lost ? "lost in level 2" : "on to level 3");
+    for (const auto& [name, kind] : kinds)
+        std::printf("  %-15s %5d saved, %2d continued\n", name.c_str(), kind.saved, kind.continued);
+    std::printf("  values saved where the reader checks a range (and the range it reads):\n");
+    for (const Reached& r : reached) {
+        const std::string other = r.range.other ? " or " + std::to_string(*r.range.other) : "";
+        if (r.any) {
+            std::printf("    %-30s %11d..%-11d (%d..%d%s)\n", r.range.what.c_str(), r.low, r.high, r.range.low,
+                        r.range.high, other.c_str());
+        } else {
+            std::printf("    %-30s %23s (%d..%d%s)\n", r.range.what.c_str(), "none", r.range.low, r.range.high,
+                        other.c_str());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedModes, EverySaveTest,
+    ::testing::Values(SavedMode{"Arcade", kArcadeGame, false, 7, With(kArcadeKinds, "movie")},
+                      SavedMode{"ArcadeExpert", kArcadeGame, true, 2, kArcadeKinds},
+                      SavedMode{"Karma", kKarmaGame, false, 7, kLevelEndKinds},
+                      SavedMode{"KarmaExpert", kKarmaGame, true, 8, kLevelEndKinds, true},
+                      SavedMode{"Speedy", kSpeedyGame, false, 7, kLevelEndKinds}),
+    [](const ::testing::TestParamInfo<SavedMode>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -172,6 +172,7 @@ TEST(GameStatePartTest, DamagedValuesAreRefused) {
         {lists, 0x7FFFFFFF, "a list longer than the file"},
         {lists + 4, 99, "drop kind 99"},
         {lists + 8, 8, "drop colour 8"},
+        {lists + 12, 7, "drop size 7"},
         // What no writer writes: a finished game, a countdown longer than
         // any the game sets, counters it adds up at the top of 32 bits.
         {26, 1, "a finished game"},
