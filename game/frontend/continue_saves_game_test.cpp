@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/memory_file.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
@@ -59,6 +60,21 @@ const char* SubstateName(int substate) {
     }
 }
 
+// The state part of a save as the game writes it again, without its level
+// timers (a continued game restarts them from the moment it goes on) and
+// its music track (a game continued on level 1, 4, 7... moves on to the
+// next song, as a level start there does); empty when it does not read.
+std::vector<std::uint8_t> StatePart(const std::vector<std::uint8_t>& save, std::int32_t version, int type) {
+    FileHandle file = KrMemoryFile::Open(save);
+    Saves::GameStatePart part;
+    if (!Saves::ReadGameState(SaveStream(file, true), version, type, part)) return {};
+    for (auto& timer : part.timers) timer.fill(0);
+    part.session.cycleIndex = 0;
+    FileHandle out = KrMemoryFile::Open();
+    if (!Saves::WriteGameState(part, SaveStream(out, false))) return {};
+    return static_cast<KrMemoryFile&>(*out).Bytes();
+}
+
 // A game saved at one moment, with what a continue must bring back.
 struct SavedMoment {
     std::vector<std::uint8_t> bytes;
@@ -66,6 +82,7 @@ struct SavedMoment {
     int score = 0;
     int substate = 0;
     bool settling = false;
+    bool moveUnderWay = false;
     std::vector<int> board;
 
     // The kind of moment: the substate, a settling board on its own.
@@ -90,6 +107,7 @@ protected:
         moment.score = App().m_Game.score;
         moment.substate = playing.playSubstate;
         moment.settling = playing.m_Settling;
+        moment.moveUnderWay = playing.moveUnderWay;
         moment.board = BoardCells(playing.grid);
         return !moment.bytes.empty();
     }
@@ -123,6 +141,20 @@ protected:
                                                  << moment.substate;
         if (BoardCells(playing.grid) != moment.board)
             return ::testing::AssertionFailure() << "another board came back";
+        // Saved again as it came back, it saves what it was saved from; a
+        // game saved in mid-move (the window closed during a drag) comes
+        // back with the piece let go and the move ended.
+        if (moment.moveUnderWay) return ::testing::AssertionSuccess();
+        if (!App().SaveGame()) return ::testing::AssertionFailure() << "the continued game does not save";
+        const std::int32_t version = Saves::SaveGameVersion(App().m_GameIni);
+        const std::vector<std::uint8_t> before = StatePart(moment.bytes, version, type);
+        const std::vector<std::uint8_t> after = StatePart(saves_testing::Contents(path), version, type);
+        if (before != after) {
+            std::size_t at = 0;
+            while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+            return ::testing::AssertionFailure() << "the continued game saves otherwise, from byte " << at << " of "
+                                                 << before.size() << " (" << after.size() << ")";
+        }
         return ::testing::AssertionSuccess();
     }
 
