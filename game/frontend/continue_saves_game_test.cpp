@@ -17,13 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/widgets/kr_cursor.h"
 #include "foundation/files/memory_file.h"
 #include "game/frontend/start_or_continue_dlg.h"
+#include "game/pieces/game_sprite.h"
+#include "game/pieces/pieces_context.h"
+#include "game/pieces/stacker.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
 #include "game/saves/game_state_part.h"
+#include "game/saves/playing_objects.h"
 #include "game/saves/save_file.h"
 #include "game/saves/testing/file_bytes.h"
+#include "game/screen/testing/idle_playing.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/scripted_player.h"
 #include "platform/files.h"
@@ -73,6 +79,37 @@ std::vector<std::uint8_t> StatePart(const std::vector<std::uint8_t>& save, std::
     FileHandle out = KrMemoryFile::Open();
     if (!Saves::WriteGameState(part, SaveStream(out, false))) return {};
     return static_cast<KrMemoryFile&>(*out).Bytes();
+}
+
+// The objects of a save (those the object part holds before the in-game
+// screen's own members) read into empty lists and an empty grid, as the
+// save's reader reads them, and let go; the reason when they do not read.
+std::string ObjectsRefused(const std::vector<std::uint8_t>& save, std::int32_t version, int type) {
+    FileHandle file = KrMemoryFile::Open(save);
+    Saves::GameStatePart part;
+    std::string why;
+    if (!Saves::ReadGameState(SaveStream(file, true), version, type, part, &why)) return why;
+    screen_testing::IdlePlaying screen;
+    PlayingBase* const running = Pieces::Playing();
+    const std::int32_t stackCount = Stacker::StackCount();
+    Pieces::SetPlaying(&screen);
+    KrCursor cursor;
+    std::vector<GameSprite*> listed, drips;
+    CauldraGrid grid;
+    PlayingObjects parts;
+    parts.cursor = &cursor;
+    parts.objects = &listed;
+    parts.drips = &drips;
+    parts.grid = &grid;
+    parts.screen = &screen;
+    Pieces::ClearLoadFailure();
+    if (!SerializePlayingObjects(SaveStream(file, true), parts)) why = "its objects: " + Pieces::LoadFailure();
+    for (GameSprite* object : listed) delete object;
+    for (GameSprite* object : drips) delete object;
+    grid.Clear();
+    Pieces::SetPlaying(running);
+    Stacker::StackCount() = stackCount;
+    return why;
 }
 
 // A game saved at one moment, with what a continue must bring back.
@@ -299,8 +336,15 @@ protected:
         FileHandle file = OpenFileObject(kOpenReadOnly, App().SavePath(type));
         Saves::GameStatePart part;
         std::string why;
-        if (!Saves::ReadGameState(SaveStream(file, true), Saves::SaveGameVersion(App().m_GameIni), type, part, &why))
+        const std::int32_t version = Saves::SaveGameVersion(App().m_GameIni);
+        if (!Saves::ReadGameState(SaveStream(file, true), version, type, part, &why))
             ADD_FAILURE() << moment.Kind() << " save of level " << moment.level << " refused: " << why;
+        // Made again aside, the objects leave the game's random sequence
+        // where it was.
+        const std::uint32_t random = platform::RandomState();
+        why = ObjectsRefused(moment.bytes, version, type);
+        platform::SeedRandom(random);
+        if (!why.empty()) ADD_FAILURE() << moment.Kind() << " save of level " << moment.level << " refused: " << why;
         const std::vector<Saves::SavedRange> ranges = Saves::SavedRanges(part);
         reached.resize(ranges.size());
         for (std::size_t i = 0; i < ranges.size(); ++i) {
