@@ -33,5 +33,8 @@ private:
 // The calling thread's shared sequence.
 void SeedRandom(std::uint32_t seed);
 int Random();
+// Where the calling thread's sequence stands: seeded with this value, it
+// goes on from there.
+std::uint32_t RandomState();
 
 }  // namespace platform

@@ -309,8 +309,8 @@ TEST_F(SaveFlowTest, ADamagedSaveStartsANewGameOfTheSameTypeIsKeptAsideAndTold) 
 
 // A save holding what no writer writes is refused at CONTINUE, however
 // well it reads: a finished game (it could never take input again), a
-// settling Speedy board, a countdown longer than any the game sets, and
-// counters the game adds up at the top of 32 bits.
+// countdown longer than any the game sets, and counters the game adds up at
+// the top of 32 bits.
 TEST_F(SaveFlowTest, ASaveNoWriterWritesIsRefusedKeptAsideAndThePlayerIsTold) {
     struct Case {
         const char* what;
@@ -320,7 +320,6 @@ TEST_F(SaveFlowTest, ASaveNoWriterWritesIsRefusedKeptAsideAndThePlayerIsTold) {
     };
     const Case cases[] = {
         {"the game-over byte", kKarmaGame, 26, -2},
-        {"the settling flag of a Speedy board", kSpeedyGame, 116, -2},
         {"a first countdown of a million updates", kKarmaGame, 785, 1000000},
         {"a scrub counter at the top of 32 bits", kKarmaGame, 165, INT_MAX},
         {"the drop count at the top of 32 bits", kKarmaGame, 533, INT_MAX},

@@ -182,6 +182,20 @@ TEST(RockonDataTest, DamagedRecordsAreNamedByLineAndBounded) {
     EXPECT_NE(errors[3].message.find("2 of its 5 words"), std::string::npos);
 }
 
+// A row past the bottom opens every row as 5 does, one above the top only
+// the top row as 0 does: each is read as that row.
+TEST(RockonDataTest, RowsBeyondTheBoardReadAsTheNearestRow) {
+    const std::string path = "damaged/rockon_rows.ini";
+    const KrInifile file = KrInifile::OpenString(LevelFixtureRoot() + path);
+    std::vector<LevelFileError> errors;
+    const RockonLevel r = RockonData::Read(file, path, 1, 1, &errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(r.drops.size(), 3u);
+    EXPECT_EQ(r.drops[0].value, RockonData::kAnyRow);
+    EXPECT_EQ(r.drops[1].value, 0);
+    EXPECT_EQ(r.drops[2].value, 3);
+}
+
 TEST(RockonDataTest, MissingFileGivesNothing) {
     const KrInifile file = KrInifile::OpenString(LevelFixtureRoot() + "config/none.ini");
     const RockonLevel r = RockonData::Read(file, "none", 1, 1, nullptr);

@@ -87,10 +87,9 @@ void Playing::UpdateDrops() {
     KrTickCount& timer = levelTimers[kDropTimer];
     if (timer.IsPaused() || timer.Elapsed() < kDropIntervalMs) return;
     timer.Restart();
-    if (grid.ColumnTop(m_DropColumn) != -1) {
-        DropNext();
-        if (!grid.HasEmptyCell()) m_DropsPending = false;
-    }
+    if (grid.ColumnTop(m_DropColumn) != -1) DropNext();
+    // A full board ends the drops, also one that was full before any fell.
+    if (!grid.HasEmptyCell()) m_DropsPending = false;
     m_DropColumn = (m_DropColumn + 1) % CauldraGrid::kColumns;
 }
 

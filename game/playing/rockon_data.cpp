@@ -125,7 +125,9 @@ RockonLevel Read(const KrInifile& file, const std::string& shownPath, int key, i
         int value = 0;
         if (have == 5) {
             if (IsWholeNumber(tokens[i + 4].text)) {
-                value = Kr::ParseInt32Prefix(tokens[i + 4].text.c_str());
+                // Past the bottom row every row is open (as 5), above the top
+                // row only the top one (as 0): each reads as the nearest row.
+                value = std::clamp(Kr::ParseInt32Prefix(tokens[i + 4].text.c_str()), 0, RockonData::kAnyRow);
             } else {
                 report(tokens[i + 4].textLine, "the value \"" + tokens[i + 4].text + "\" is no whole number; 0 is used");
             }

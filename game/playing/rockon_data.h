@@ -7,7 +7,8 @@
 //   COUNT   a whole number, or LEVEL%m?a:b (b on levels that are multiples of m)
 //   HELMET  N none, R rubber, BR broken rubber, M metal, ? random
 //   ARMOUR  Y, N, ? random
-//   VALUE   a whole number kept with each drop (0 when absent)
+//   VALUE   the deepest row the rockon may drop into, 0 top .. 5 bottom
+//           (5: any row); beyond those it reads as the nearest (0 when absent)
 //
 // A MINER record gives the level's miner count.  The first "? ?" record also
 // reads the section's "_PARAMS" companion: Rubber, Metal and Armor percentages.
@@ -23,7 +24,7 @@
 struct RockonDrop {
     int kind = 0;     // DropKind 7 grunt, 8 warrior, 9 spoon, 10 glutton
     int variant = 0;  // 0..7, 1 = chosen when it drops
-    int value = 0;
+    int value = 0;    // the deepest row it may drop into, 0..kAnyRow
     bool operator==(const RockonDrop&) const = default;
 };
 
@@ -42,6 +43,8 @@ namespace RockonData {
 inline constexpr const char* kFile = "config\\rockon_data.ini";
 // No record gives more than a board's worth of rockons, nor does a level.
 inline constexpr int kMaxCount = 36;
+// The value of a rockon that may drop into any row.
+inline constexpr int kAnyRow = 5;
 
 // The level's rockons for the key; level is the session's level number
 // that decides LEVEL% counts.  Damaged records are reported (file and line)

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/saved_bytes.h"
+#include "game/pieces/tuzzle.h"
+#include "game/playing/game_over_rules.h"
 #include "game/playing/playing.h"
+#include "game/playing/rockon_data.h"
 #include "game/saves/named_pointers.h"
+#include "game/screen/hud_text.h"
 
 namespace Saves {
 namespace {
@@ -24,12 +30,16 @@ static_assert(kPieceStateSize == 152);
 // Highest values a sound save holds where the game uses a value to count
 // or to pick.
 constexpr std::int32_t kMaxLevel = 100000;
-constexpr std::int32_t kMaxStackHeight = 6;
+// The side stack at its highest: full, which ends the game.
+constexpr std::int32_t kMaxStackHeight = GameOverRules::kFullStack;
 constexpr std::int32_t kMusicTracks = 4;
 constexpr std::int32_t kMaxGoalKind = 9;
 constexpr std::int32_t kMaxFactorySubType = 2;
-constexpr std::int32_t kMaxDropKind = 17;
-constexpr std::int32_t kMaxDropSize = 99;
+// The highest kind of a drop and of a piece kept from the board.
+constexpr std::int32_t kMaxDropKind = DropKind::ExplodingTuzzle;
+// A drop's size: a tuzzle's size class, a coin's value (five at most), or
+// the deepest row a rockon may drop into.
+constexpr std::int32_t kMaxDropSize = std::max({Tuzzle::kSizes - 1, 5, RockonData::kAnyRow});
 constexpr std::int32_t kMaxPuzzleStars = 4;
 constexpr std::int32_t kMaxTimerPauses = 64;
 constexpr std::uint32_t kSwitchBits = 0xFFF;  // six switches, two bits each
@@ -44,6 +54,13 @@ constexpr std::int32_t kMaxWord = 1 << 30;
 // end's (Factory), the next level's (with music), the refill's, the switch
 // hold's, and the target bonus's (its longest delay).
 constexpr std::array<std::int32_t, PlayingBase::kCountdowns> kMaxCountdown = {375, 625, 250, 312, 5625};
+// The pattern refill counts its row down from 6, one row every 20 updates,
+// and goes on counting below 0 until the frenzy starts, at the latest when
+// the ready-set-go started with the last row has run; the row then stays
+// where it stopped until the next level.
+constexpr std::int32_t kPatternRowUpdates = 20;
+constexpr std::int32_t kLowestPatternRow =
+    -1 - (ReadySetGo::kRunUpdates + kPatternRowUpdates - 1) / kPatternRowUpdates;
 
 // ---- The counter block: every plain int32 with its offset in the block.
 // Scrub slot count and ids, the switch state and the switch arming byte
@@ -198,9 +215,6 @@ KrPoint GetPoint(const std::uint8_t* at) { return KrPoint{GetInt32(at), GetInt32
 // ---- Checks of a read part.
 
 bool InRange(std::int32_t v, std::int32_t low, std::int32_t high) { return v >= low && v <= high; }
-bool IsColour(std::int32_t c) { return InRange(c, 0, kTuzzleColours - 1) || c == kNoColour; }
-bool IsKind(std::int32_t k) { return InRange(k, 0, kMaxDropKind); }
-bool IsSoundDrop(const Drop& d) { return IsKind(d.kind) && IsColour(d.colour) && InRange(d.size, 0, kMaxDropSize); }
 
 bool IsPlaySubstate(std::int32_t s) {
     switch (s) {
@@ -217,78 +231,93 @@ bool IsPlaySubstate(std::int32_t s) {
 
 // What is wrong with a read part, or "" when it is sound.
 std::string CheckPart(const GameStatePart& p, std::int32_t gameType) {
-    const GameSession& s = p.session;
-    if (!InRange(p.gameType, kArcadeGame, kSpeedyGame)) return "game type " + std::to_string(p.gameType);
+    for (const SavedRange& range : SavedRanges(p))
+        for (const std::int32_t v : range.values)
+            if (!range.Holds(v)) return range.what + " " + std::to_string(v);
     if (gameType >= 0 && p.gameType != gameType)
         return "the game type " + std::to_string(p.gameType) + " is not " + std::to_string(gameType);
-    if (!InRange(s.level, 1, kMaxLevel)) return "level " + std::to_string(s.level);
-    if (!InRange(s.pick, -1, kMaxLevel)) return "level picker limit " + std::to_string(s.pick);
-    if (!InRange(s.stackHeight, 0, kMaxStackHeight)) return "stack height " + std::to_string(s.stackHeight);
-    if (!InRange(s.cycleIndex, 0, kMusicTracks - 1)) return "music track " + std::to_string(s.cycleIndex);
-    if (!InRange(p.factorySubType, 0, kMaxFactorySubType)) return "factory sub-type " + std::to_string(p.factorySubType);
-    if (!InRange(p.goalKind, 0, kMaxGoalKind)) return "goal kind " + std::to_string(p.goalKind);
     if (!IsPlaySubstate(p.playSubstate)) return "play substate " + std::to_string(p.playSubstate);
-
-    const LevelCounters& c = p.counters;
-    if (p.scrubSlots.size() > static_cast<std::size_t>(LevelCounters::kScrubSlots)) return "scrub slot count";
-    for (std::size_t i = 0; i < p.scrubSlots.size(); ++i) {
-        if (!InRange(p.scrubSlots[i], 0, LevelCounters::kScrubSlots - 1)) return "scrub slot id";
-        if (i > 0 && p.scrubSlots[i] <= p.scrubSlots[i - 1]) return "scrub slot ids out of order";
-    }
-    if (!InRange(c.m_DropColumn, 0, CauldraGrid::kColumns - 1)) return "drop column " + std::to_string(c.m_DropColumn);
-    if (!InRange(c.m_TallyColumn, 0, CauldraGrid::kColumns)) return "tally column";
-    if (!InRange(c.m_TallyRow, 0, CauldraGrid::kRows)) return "tally row";
-    if (!InRange(c.m_PatternRow, -1, CauldraGrid::kRows)) return "pattern row";
-    if (!InRange(c.m_PuzzleStars, 0, kMaxPuzzleStars)) return "puzzle stars";
-    if ((p.switchState & ~kSwitchBits) != 0) return "switch state";
-    if (c.m_SwitchArming > 1) return "switch arming";
-    if (!InRange(p.chainCount, 0, kMaxLevel)) return "chain count";
-    // No writer saves a finished game, and a Speedy board never settles.
-    if (s.gameOver) return "a finished game";
-    if (p.gameType == kSpeedyGame && p.flags.m_Settling) return "a settling Speedy board";
-    for (std::size_t i = 0; i < p.countdowns.size(); ++i)
-        if (!InRange(p.countdowns[i].value, 0, kMaxCountdown[i])) return "countdown " + std::to_string(i);
-    for (const std::int32_t delay : c.m_TargetDelays)
-        if (!InRange(delay, 0, kMaxCountdown[PlayingBase::kCountdowns - 1])) return "target delay";
-    std::string counter;
-    VisitCounterWords(p, [&counter](int at, const std::int32_t& v) {
-        if (counter.empty() && !InRange(v, -kMaxWord, kMaxWord)) counter = "counter word at " + std::to_string(at);
-    });
-    if (!counter.empty()) return counter;
-    const auto counted = [](const auto& values) {
-        return std::all_of(values.begin(), values.end(), [](std::int32_t v) { return InRange(v, 0, kMaxCount); });
-    };
-    for (const auto& slot : c.m_ScrubCounters)
-        if (!counted(slot)) return "scrub counter";
-    if (!counted(c.m_RockonsSmashed)) return "rockons smashed";
-    if (!counted(c.m_DropCounters)) return "drop counter";
-    if (!counted(c.m_ExcessGlorp)) return "excess glorp";
-    if (!counted(std::array<std::int32_t, 3>{c.m_DropCount, c.m_MinerCount, c.m_SpecialCount}))
-        return "drop, miner or special count";
-    for (const auto& timer : p.timers) {
-        const std::int32_t depth = GetInt32(timer.data() + 8);
-        if (!InRange(depth, 0, kMaxTimerPauses)) return "timer pause depth";
-    }
-
-    for (const Drop& d : p.dropQueue)
-        if (!IsSoundDrop(d)) return "drop queue";
-    for (const Drop& d : p.rockonDrops)
-        if (!IsSoundDrop(d)) return "rockon drops";
-    for (std::int32_t k : p.periodicKinds)
-        if (!IsKind(k)) return "periodic kinds";
-    for (std::int32_t k : p.kindList)
-        if (!IsKind(k)) return "kind list";
-    for (std::int32_t colour : p.colourList)
-        if (!IsColour(colour)) return "colour list";
-    for (const SavedPieceState& s2 : p.savedStates) {
-        if (!IsSoundDrop(s2.AsDrop())) return "kept piece";
-        if (!InRange(s2.column, 0, CauldraGrid::kColumns - 1) || !InRange(s2.row, 0, CauldraGrid::kRows - 1))
-            return "kept piece cell";
-    }
+    for (std::size_t i = 1; i < p.scrubSlots.size(); ++i)
+        if (p.scrubSlots[i] <= p.scrubSlots[i - 1]) return "scrub slot ids out of order";
     return {};
 }
 
 }  // namespace
+
+bool SavedRange::Holds(std::int32_t v) const { return InRange(v, low, high) || (other && v == *other); }
+
+std::vector<SavedRange> SavedRanges(const GameStatePart& p) {
+    const GameSession& s = p.session;
+    const LevelCounters& c = p.counters;
+    std::vector<SavedRange> ranges;
+    const auto add = [&ranges](std::string what, std::int32_t low, std::int32_t high,
+                               std::vector<std::int32_t> values, std::optional<std::int32_t> other = {}) {
+        ranges.push_back(SavedRange{std::move(what), low, high, other, std::move(values)});
+    };
+    const auto all = [](const auto& list, auto field) {
+        std::vector<std::int32_t> values;
+        for (const auto& element : list) values.push_back(static_cast<std::int32_t>(field(element)));
+        return values;
+    };
+    const auto same = [](std::int32_t v) { return v; };
+
+    add("game type", kArcadeGame, kSpeedyGame, {p.gameType});
+    add("level", 1, kMaxLevel, {s.level});
+    add("level picker limit", -1, kMaxLevel, {s.pick});
+    add("stack height", 0, kMaxStackHeight, {s.stackHeight});
+    add("music track", 0, kMusicTracks - 1, {s.cycleIndex});
+    // No writer saves a finished game.
+    add("game over", 0, 0, {s.gameOver ? 1 : 0});
+    add("factory sub-type", 0, kMaxFactorySubType, {p.factorySubType});
+    add("goal kind", 0, kMaxGoalKind, {p.goalKind});
+
+    add("scrub slot count", 0, LevelCounters::kScrubSlots, {static_cast<std::int32_t>(p.scrubSlots.size())});
+    add("scrub slot id", 0, LevelCounters::kScrubSlots - 1, p.scrubSlots);
+    add("drop column", 0, CauldraGrid::kColumns - 1, {c.m_DropColumn});
+    add("tally column", 0, CauldraGrid::kColumns, {c.m_TallyColumn});
+    add("tally row", 0, CauldraGrid::kRows, {c.m_TallyRow});
+    add("pattern row", kLowestPatternRow, CauldraGrid::kRows, {c.m_PatternRow});
+    add("puzzle stars", 0, kMaxPuzzleStars, {c.m_PuzzleStars});
+    add("switch state", 0, static_cast<std::int32_t>(kSwitchBits), {p.switchState});
+    add("switch arming", 0, 1, {c.m_SwitchArming});
+    add("chain count", 0, kMaxLevel, {p.chainCount});
+    for (std::size_t i = 0; i < p.countdowns.size(); ++i)
+        add("countdown " + std::to_string(i), 0, kMaxCountdown[i], {p.countdowns[i].value});
+    add("target delay", 0, kMaxCountdown[PlayingBase::kCountdowns - 1], {c.m_TargetDelays[0], c.m_TargetDelays[1]});
+    std::vector<std::int32_t> words;
+    GameStatePart copy = p;
+    VisitCounterWords(copy, [&words](int, const std::int32_t& v) { words.push_back(v); });
+    add("counter word", -kMaxWord, kMaxWord, words);
+    std::vector<std::int32_t> scrubbed;
+    for (const auto& slot : c.m_ScrubCounters) scrubbed.insert(scrubbed.end(), slot.begin(), slot.end());
+    add("scrub counter", 0, kMaxCount, scrubbed);
+    add("rockons smashed", 0, kMaxCount, all(c.m_RockonsSmashed, same));
+    add("drop counter", 0, kMaxCount, all(c.m_DropCounters, same));
+    add("excess glorp", 0, kMaxCount, all(c.m_ExcessGlorp, same));
+    add("drop, miner or special count", 0, kMaxCount, {c.m_DropCount, c.m_MinerCount, c.m_SpecialCount});
+    add("timer pause depth", 0, kMaxTimerPauses,
+        all(p.timers, [](const auto& timer) { return GetInt32(timer.data() + 8); }));
+
+    for (const auto& [name, drops] : {std::pair<const char*, const std::vector<Drop>*>{"drop queue", &p.dropQueue},
+                                      {"rockon drop", &p.rockonDrops}}) {
+        add(std::string(name) + " kind", 0, kMaxDropKind, all(*drops, [](const Drop& d) { return d.kind; }));
+        add(std::string(name) + " colour", 0, kTuzzleColours - 1, all(*drops, [](const Drop& d) { return d.colour; }),
+            kNoColour);
+        add(std::string(name) + " size", 0, kMaxDropSize, all(*drops, [](const Drop& d) { return d.size; }));
+    }
+    add("periodic kind", 0, kMaxDropKind, p.periodicKinds);
+    add("level kind", 0, kMaxDropKind, p.kindList);
+    add("level colour", 0, kTuzzleColours - 1, p.colourList, kNoColour);
+    const auto& kept = p.savedStates;
+    add("kept piece kind", 0, kMaxDropKind, all(kept, [](const SavedPieceState& k) { return k.kind; }));
+    add("kept piece colour", 0, kTuzzleColours - 1, all(kept, [](const SavedPieceState& k) { return k.colour; }),
+        kNoColour);
+    add("kept piece size", 0, kMaxDropSize, all(kept, [](const SavedPieceState& k) { return k.size; }));
+    add("kept piece column", 0, CauldraGrid::kColumns - 1,
+        all(kept, [](const SavedPieceState& k) { return k.column; }));
+    add("kept piece row", 0, CauldraGrid::kRows - 1, all(kept, [](const SavedPieceState& k) { return k.row; }));
+    return ranges;
+}
 
 GameStatePart CaptureGameState(std::int32_t version, const GameSession& session, const Playing& playing) {
     GameStatePart p;

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,22 @@ struct GameStatePart {
     std::vector<KrPoint> sunshinePoints;
     std::vector<SavedPieceState> savedStates;
 };
+
+// One range the reader holds saved values to, with the values of a part in
+// it: the lowest and highest the game writes there (and one more value it
+// writes outside them, where there is one: the colour of a piece that has
+// none).
+struct SavedRange {
+    std::string what;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    std::optional<std::int32_t> other;
+    std::vector<std::int32_t> values;
+
+    bool Holds(std::int32_t value) const;
+};
+// Every range the reader checks a part against, with the part's values.
+std::vector<SavedRange> SavedRanges(const GameStatePart& part);
 
 // The running game's state part: the session and the in-game screen's
 // identity, level state, timers and lists.

@@ -160,6 +160,8 @@ TEST(GameStatePartTest, DamagedValuesAreRefused) {
         {129, 3, "scrub slot ids not ascending"},
         {529, 6, "drop column 6"},
         {581, 7, "tally column 7"},
+        {589, 7, "pattern row 7"},
+        {589, -1000, "a pattern row far below any the refill counts down to"},
         {761, 5, "five stars"},
         {785, -1, "negative countdown"},
         {825, 1, "play substate 1"},
@@ -170,6 +172,7 @@ TEST(GameStatePartTest, DamagedValuesAreRefused) {
         {lists, 0x7FFFFFFF, "a list longer than the file"},
         {lists + 4, 99, "drop kind 99"},
         {lists + 8, 8, "drop colour 8"},
+        {lists + 12, 7, "drop size 7"},
         // What no writer writes: a finished game, a countdown longer than
         // any the game sets, counters it adds up at the top of 32 bits.
         {26, 1, "a finished game"},
@@ -193,16 +196,19 @@ TEST(GameStatePartTest, DamagedValuesAreRefused) {
         EXPECT_FALSE(ReadBack(bad, back, 2, &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
     }
-    // A Speedy board never settles.
+    // What the game writes reads: a Speedy board saved while it settles, and
+    // the pattern row where the refill leaves it (down to -11).
     {
         std::vector<std::uint8_t> speedy = good;
         Pieces::PutInt32(&speedy[76], 4);
+        speedy[116] = 1;
         GameStatePart back;
         ASSERT_TRUE(ReadBack(speedy, back, 4));
-        speedy[116] = 1;
-        std::string why;
-        EXPECT_FALSE(ReadBack(speedy, back, 4, &why));
-        EXPECT_NE(why.find("Speedy"), std::string::npos) << why;
+        EXPECT_TRUE(back.flags.m_Settling);
+        std::vector<std::uint8_t> refilled = good;
+        Pieces::PutInt32(&refilled[589], -11);
+        ASSERT_TRUE(ReadBack(refilled, back));
+        EXPECT_EQ(back.counters.m_PatternRow, -11);
     }
     // A changed letter in a name.
     std::vector<std::uint8_t> bad = good;

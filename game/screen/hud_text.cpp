@@ -22,6 +22,7 @@ struct StageLook {
 constexpr std::array<StageLook, 3> kStages = {StageLook{30, 80, Hud::Sound::kReady},
                                               StageLook{40, 70, Hud::Sound::kSet},
                                               StageLook{60, 60, Hud::Sound::kGo}};
+static_assert(ReadySetGo::kRunUpdates == 4 + kStages[0].hold + kStages[1].hold + kStages[2].hold);
 
 }  // namespace
 

@@ -30,6 +30,9 @@ public:
     static constexpr int kCentreX = 400;
     static constexpr int kCentreY = 200;
     static constexpr double kScale = 0.6;
+    // Updates from a restart until the display has finished: one to reach
+    // each stage, and the holds of READY, SET and GO.
+    static constexpr int kRunUpdates = 4 + 80 + 70 + 60;
 
     ReadySetGo();
 

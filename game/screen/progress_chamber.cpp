@@ -157,7 +157,8 @@ bool SplashBonus::Serialize(SaveStream stream) {
     }
     if (!Kr::SerializeBytes(b, sizeof b, stream)) return Pieces::NoteLoadFailure("SplashBonus: the record ends inside its block");
     const std::int32_t n = GetInt32(b), x = GetInt32(b + 4), y = GetInt32(b + 8), id = GetInt32(b + 12);
-    if (n < 0 || n >= kLife) return Pieces::NoteLoadFailure("SplashBonus: its update count is out of range");
+    // A splash saved on its last update is finished (and dead) at kLife.
+    if (n < 0 || n > kLife) return Pieces::NoteLoadFailure("SplashBonus: its update count is out of range");
     if (!NearChamber(x) || !NearChamber(y)) return Pieces::NoteLoadFailure("SplashBonus: its centre is off the screen");
     if (id != 0 && (id < kP100Id || id > kP25Id)) return Pieces::NoteLoadFailure("SplashBonus: its picture is not a milestone");
     count = n;

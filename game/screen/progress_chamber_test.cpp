@@ -118,6 +118,20 @@ TEST_F(ProgressChamberTest, SplashRecordRoundTripsAndRefusesDamage) {
     CheckDamage<SplashBonus>(saved, [] { return std::make_unique<SplashBonus>(); });
 }
 
+// The game saves a splash on its last update too, finished: it reads back
+// as it was, to be removed with the other finished objects.
+TEST_F(ProgressChamberTest, ASplashSavedOnItsLastUpdateReadsBackFinished) {
+    SplashBonus splash;
+    splash.Start(&bank->Cauldra.Normal.Progress.P25, 88, 240);
+    for (int n = 0; n < SplashBonus::kLife; ++n) splash.Update();
+    ASSERT_TRUE(splash.dead);
+    const std::vector<std::uint8_t> saved = SaveRecord(splash);
+    SplashBonus copy;
+    ASSERT_TRUE(LoadRecord(copy, saved)) << Pieces::LoadFailure();
+    EXPECT_TRUE(copy.dead);
+    EXPECT_EQ(SaveRecord(copy), saved);
+}
+
 TEST_F(ProgressChamberTest, BallChamberFillsFromItsQuotaAndSavesItsBlocks) {
     std::int32_t quota = 510;
     std::vector<std::int32_t> colours = {1, 4};
