@@ -35,6 +35,7 @@
 #include "game/saves/game_state_part.h"
 #include "game/saves/playing_objects.h"
 #include "game/screen/testing/idle_playing.h"
+#include "game/saves/testing/objects_aside.h"
 #include "game/saves/testing/sample_state.h"
 
 #ifdef KR_SAVES_PLAY_FORWARD
@@ -172,28 +173,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever it reads or refuses, it leaves no loading under way, and a
     // refusal leaves nothing behind.
     fuzz::Check(file->Seek(objects, kSeekFromStart), "the object part is reached");
-    screen_testing::IdlePlaying screen;
-    PlayingBase* const running = Pieces::Playing();
-    const std::int32_t stackCount = Stacker::StackCount();
-    Pieces::SetPlaying(&screen);
-    KrCursor cursor;
-    std::vector<GameSprite*> listed, drips;
-    CauldraGrid grid;
-    PlayingObjects parts;
-    parts.cursor = &cursor;
-    parts.objects = &listed;
-    parts.drips = &drips;
-    parts.grid = &grid;
-    parts.screen = &screen;
-    const bool read = SerializePlayingObjects(SaveStream(file, true), parts);
-    fuzz::Check(!KrSprite::IsLoading(), "the object part closes its loading");
-    if (!read) fuzz::Check(listed.empty() && drips.empty() && grid.items.empty(), "a refused object part leaves nothing");
-    for (GameSprite* object : listed) delete object;
-    for (GameSprite* object : drips) delete object;
-    grid.Clear();
-    // The game around (when the whole game runs here) gets its own back.
-    Pieces::SetPlaying(running);
-    Stacker::StackCount() = stackCount;
+    {
+        // The game around (when the whole game runs here) gets its own back.
+        saves_testing::ObjectsAside aside;
+        const bool read = aside.Read(SaveStream(file, true));
+        fuzz::Check(!KrSprite::IsLoading(), "the object part closes its loading");
+        if (!read) fuzz::Check(aside.Empty(), "a refused object part leaves nothing");
+    }
 #ifdef KR_SAVES_PLAY_FORWARD
     PlayForward(data, size, part.gameType);
 #endif

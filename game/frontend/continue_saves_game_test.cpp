@@ -28,7 +28,9 @@
 #include "game/saves/playing_objects.h"
 #include "game/saves/save_file.h"
 #include "game/saves/testing/file_bytes.h"
+#include "game/saves/testing/objects_aside.h"
 #include "game/screen/testing/idle_playing.h"
+#include "game/testing/board_cells.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/scripted_player.h"
 #include "platform/files.h"
@@ -36,21 +38,6 @@
 
 namespace {
 
-// Each cell as kind * 100 + colour * 10 + size (-1 empty), row by row.
-std::vector<int> BoardCells(CauldraGrid& grid) {
-    std::vector<int> cells;
-    for (int row = 0; row < CauldraGrid::kRows; ++row)
-        for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-            GameItem* item = grid.GetCell(column, row);
-            if (item == nullptr || !item->IsLive()) {
-                cells.push_back(-1);
-                continue;
-            }
-            auto* tuzzle = item->IsTuzzle() ? dynamic_cast<Tuzzle*>(item) : nullptr;
-            cells.push_back(item->GetType() * 100 + (tuzzle ? tuzzle->Colour() * 10 + tuzzle->Size() : 0));
-        }
-    return cells;
-}
 
 const char* SubstateName(int substate) {
     switch (substate) {
@@ -88,26 +75,9 @@ std::string ObjectsRefused(const std::vector<std::uint8_t>& save, std::int32_t v
     Saves::GameStatePart part;
     std::string why;
     if (!Saves::ReadGameState(SaveStream(file, true), version, type, part, &why)) return why;
-    screen_testing::IdlePlaying screen;
-    PlayingBase* const running = Pieces::Playing();
-    const std::int32_t stackCount = Stacker::StackCount();
-    Pieces::SetPlaying(&screen);
-    KrCursor cursor;
-    std::vector<GameSprite*> listed, drips;
-    CauldraGrid grid;
-    PlayingObjects parts;
-    parts.cursor = &cursor;
-    parts.objects = &listed;
-    parts.drips = &drips;
-    parts.grid = &grid;
-    parts.screen = &screen;
+    saves_testing::ObjectsAside aside;
     Pieces::ClearLoadFailure();
-    if (!SerializePlayingObjects(SaveStream(file, true), parts)) why = "its objects: " + Pieces::LoadFailure();
-    for (GameSprite* object : listed) delete object;
-    for (GameSprite* object : drips) delete object;
-    grid.Clear();
-    Pieces::SetPlaying(running);
-    Stacker::StackCount() = stackCount;
+    if (!aside.Read(SaveStream(file, true))) why = "its objects: " + Pieces::LoadFailure();
     return why;
 }
 
@@ -144,7 +114,7 @@ protected:
         moment.substate = playing.playSubstate;
         moment.settling = playing.m_Settling;
         moment.moveUnderWay = playing.moveUnderWay;
-        moment.board = BoardCells(playing.grid);
+        moment.board = game_testing::BoardCells(playing.grid);
         return !moment.bytes.empty();
     }
 
@@ -175,7 +145,7 @@ protected:
         if (playing.playSubstate != moment.substate)
             return ::testing::AssertionFailure() << "substate " << playing.playSubstate << " came back for "
                                                  << moment.substate;
-        if (BoardCells(playing.grid) != moment.board)
+        if (game_testing::BoardCells(playing.grid) != moment.board)
             return ::testing::AssertionFailure() << "another board came back";
         // Saved again as it came back, it saves what it was saved from; a
         // game saved in mid-move (the window closed during a drag) comes

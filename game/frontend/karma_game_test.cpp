@@ -10,6 +10,7 @@
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
+#include "game/testing/board_cells.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/scripted_player.h"
 #include "platform/random.h"
@@ -31,21 +32,6 @@ protected:
         App().m_Game.Reset();
         platform::SeedRandom(1);
     }
-    // Each cell as kind * 100 + colour * 10 + size (-1 empty), row by row.
-    static std::vector<int> Board(CauldraGrid& grid) {
-        std::vector<int> cells;
-        for (int row = 0; row < CauldraGrid::kRows; ++row)
-            for (int column = 0; column < CauldraGrid::kColumns; ++column) {
-                GameItem* item = grid.GetCell(column, row);
-                if (item == nullptr || !item->IsLive()) {
-                    cells.push_back(-1);
-                    continue;
-                }
-                auto* tuzzle = item->IsTuzzle() ? dynamic_cast<Tuzzle*>(item) : nullptr;
-                cells.push_back(item->GetType() * 100 + (tuzzle ? tuzzle->Colour() * 10 + tuzzle->Size() : 0));
-            }
-        return cells;
-    }
 };
 
 TEST_F(KarmaGameTest, ScriptedDragsFillTheChamberAndTheNextLevelStartsFromTheSameBoard) {
@@ -63,7 +49,7 @@ TEST_F(KarmaGameTest, ScriptedDragsFillTheChamberAndTheNextLevelStartsFromTheSam
         [&] {
             if (lastBoard.empty() && playing.playSubstate == Playing::kPlaying &&
                 playing.countdowns[Playing::kLevelEndWait].value > 0)
-                lastBoard = Board(playing.grid);
+                lastBoard = game_testing::BoardCells(playing.grid);
             return playing.playSubstate == Playing::kLevelDone;
         },
         60000);
@@ -85,7 +71,7 @@ TEST_F(KarmaGameTest, ScriptedDragsFillTheChamberAndTheNextLevelStartsFromTheSam
     EXPECT_EQ(App().m_Game.score, score);
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.CanAcceptInput(); },
                                  3000));
-    EXPECT_EQ(Board(playing.grid), lastBoard);
+    EXPECT_EQ(game_testing::BoardCells(playing.grid), lastBoard);
 }
 
 }  // namespace

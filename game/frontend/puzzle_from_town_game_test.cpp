@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/frontend/intro.h"
 #include "game/frontend/town_locations.h"
 #include "game/frontend/vuzivedor.h"
 #include "game/playing/playing.h"
@@ -51,13 +50,7 @@ protected:
         App().SetProfileInt(nullptr, "BOUGHT_LOC23", 1);
         App().SetProfileInt(nullptr, "LastPuzzlePlayed", lastPlayed);
 
-        Intro& title = *static_cast<Intro*>(App().GetState(kIntroState));
-        KrButton& play = title.Button(Intro::kPlayButton);
-        ASSERT_TRUE(Game().StepUntil([&] { return play.IsShown() && play.acceptsInput; }, 1000));
-        Game().Step(5);
-        ClickOn(play);
-        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
-        ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+        ASSERT_TRUE(Game().EnterTownFromTitle());
         Game().CloseFactoryGuide();
 
         const int highlight = Town().locations[town::kUniversity].highlight;

@@ -12,7 +12,6 @@
 #include "engine/text/text_box.h"
 #include "game/app/difficulty.h"
 #include "game/app/testing/dialog_script.h"
-#include "game/frontend/intro.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/town_locations.h"
 #include "game/frontend/tuzzles.h"
@@ -42,13 +41,7 @@ protected:
 
     // The title's PLAY, then the town at rest.
     void ToTheTown() {
-        Intro& title = *static_cast<Intro*>(App().GetState(kIntroState));
-        KrButton& play = title.Button(Intro::kPlayButton);
-        ASSERT_TRUE(Game().StepUntil([&] { return play.IsShown() && play.acceptsInput; }, 1000));
-        Game().Step(5);
-        ClickOn(play);
-        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
-        ASSERT_TRUE(Game().StepUntil([&] { return TownAtRest(); }, 1000));
+        ASSERT_TRUE(Game().EnterTownFromTitle());
         Game().CloseFactoryGuide();
     }
 

@@ -14,7 +14,6 @@
 
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/factory_intro_state.h"
-#include "game/frontend/intro.h"
 #include "game/frontend/tutorial_state.h"
 #include "game/frontend/vuzivedor.h"
 #include "game/playing/playing.h"
@@ -47,12 +46,7 @@ protected:
     }
     // The title's PLAY, once its buttons are there, then the town at rest.
     void PlayFromTheTitle() {
-        Intro& title = *static_cast<Intro*>(App().GetState(kIntroState));
-        KrButton& play = title.Button(Intro::kPlayButton);
-        ASSERT_TRUE(Game().StepUntil([&] { return play.IsShown() && play.acceptsInput; }, 1000));
-        Game().Step(5);
-        ClickOn(play);
-        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+        ASSERT_TRUE(Game().EnterTownFromTitle());
         SettleTown();
     }
     void SettleTown() {

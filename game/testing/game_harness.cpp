@@ -17,6 +17,8 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "game/frontend/factory_intro_state.h"
+#include "game/frontend/intro.h"
+#include "game/frontend/vuzivedor.h"
 #include "game/pieces/stacker.h"
 #include "game/screen/glorp_fader.h"
 #include "platform/clock.h"
@@ -301,6 +303,19 @@ Playing& GameHarness::StartMode(int type, int level, bool expert) {
 }
 
 Playing& GameHarness::InGame() { return *static_cast<Playing*>(app_->GetState(kPlayingState)); }
+
+bool GameHarness::EnterTownFromTitle() {
+    auto* title = dynamic_cast<Intro*>(app_->GetState(kIntroState));
+    if (title == nullptr) return false;
+    KrButton& play = title->Button(Intro::kPlayButton);
+    if (!StepUntil([&] { return play.IsShown() && play.acceptsInput; }, 1000)) return false;
+    Step(5);
+    MouseMove(play.GetCenterX(), play.GetCenterY());
+    Click(play.GetCenterX(), play.GetCenterY());
+    if (!WaitForState(kVuzivedorState, 1000)) return false;
+    auto* town = dynamic_cast<Vuzivedor*>(app_->GetState(kVuzivedorState));
+    return town != nullptr && StepUntil([&] { return !town->IsAnimating() && app_->m_ScreenFader.IsIdle(); }, 1000);
+}
 
 bool GameHarness::CloseFactoryGuide() {
     FactoryGuide& guide = app_->m_FactoryGuide;

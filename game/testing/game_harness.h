@@ -155,6 +155,11 @@ public:
     // is offered, pressed (the trophy popups it brings closed), and the guide
     // let slide out.  False when no guide was shown.
     bool CloseFactoryGuide();
+    // From the title into the town as a player goes: PLAY pressed once it
+    // takes input, then the town let come to rest (not animating, the screen
+    // fader idle).  Its first-visit guide, if any, is left showing.  False
+    // when the town does not come or does not settle.
+    bool EnterTownFromTitle();
 
     // ---- Time.
     // n engine updates, 8 ms of the clock each.
