@@ -1306,6 +1306,9 @@ TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAStackersGreeting) {
     ASSERT_TRUE(Game().StepUntil([&] { return stacker->stacked; }, 2000));
     const auto phrase = [stacker] { return dynamic_cast<Balloon::Phrase*>(stacker->CurrentBalloon()); };
     ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
+    // The stack's rise dims the screen for a moment; the greeting outlasts it.
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_ScreenFader.IsIdle(); }, 200));
+    ASSERT_NE(phrase(), nullptr);
     Take("balloon_stacker_greeting", BalloonRules(phrase));
     App().m_ObjectList.erase(std::find(App().m_ObjectList.begin(), App().m_ObjectList.end(), stacker));
     delete stacker;
