@@ -614,7 +614,14 @@ void ScreenInventory::CheckMarks(const std::string& screen, const ScreenRules& r
 
 void ScreenInventory::NoteShown(KrOverlay& o) {
     classes_.insert(ClassName(o));
-    if (o.GetImage() != nullptr) pictures_.insert(o.GetImage());
+    Pyxa::DDImage* image = o.GetImage();
+    if (image == nullptr || !pictures_.insert(image).second) return;
+    const std::uint32_t* bits = image->GetBits();
+    if (bits == nullptr) return;
+    PictureSample sample{image, image->GetWidth(), image->GetHeight(), {}};
+    const std::size_t count = static_cast<std::size_t>(sample.width) * static_cast<std::size_t>(sample.height);
+    for (std::size_t i = 0; i < count; i += kSampleStep) sample.pixels.push_back(bits[i]);
+    samples_.push_back(std::move(sample));
 }
 
 void ScreenInventory::CheckOnScreen(const std::string& screen, const ScreenRules& rules) {

@@ -62,6 +62,8 @@
 //     opaque pixels lies along an edge of it (a drawing cut off there).
 // A fault is a Finding; the caller decides which are known.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -243,6 +245,17 @@ public:
     // taken ("Balloon::Phrase", "TipDlg"), and the pictures they showed.
     const std::set<std::string>& ShownClasses() const { return classes_; }
     const std::set<const void*>& ShownPictures() const { return pictures_; }
+    // A shown picture's pixels as they were when it was shown (every
+    // seventh pixel, 0xAARRGGBB): the picture itself may be gone by the
+    // time the run asks what was shown.
+    struct PictureSample {
+        const void* image = nullptr;  // for telling pictures apart, never read
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    static constexpr std::size_t kSampleStep = 7;
+    const std::vector<PictureSample>& ShownPictureSamples() const { return samples_; }
     const std::set<std::string>& ShownPictureNames() const { return pictureNames_; }
 
     // The contrast ratio (1..21) of two colours (0xRRGGBB).
@@ -274,6 +287,7 @@ private:
     std::vector<Frame> frames_;
     std::set<std::string> classes_;
     std::set<const void*> pictures_;
+    std::vector<PictureSample> samples_;
     std::set<std::string> pictureNames_;
 };
 

@@ -429,19 +429,18 @@ std::vector<std::string> DialogAndBalloonPictures() {
     return pictures;
 }
 
-// Whether a picture the program shows holds the file's pixels (a picture
+// Whether a picture the program showed held the file's pixels (a picture
 // loaded straight from the file for one piece).
-bool ShowsFilesPixels(const void* shown, const ImageLib::Image& file) {
-    auto* image = static_cast<Pyxa::DDImage*>(const_cast<void*>(shown));
-    if (image->GetWidth() != file.GetWidth() || image->GetHeight() != file.GetHeight()) return false;
-    const std::uint32_t* a = image->GetBits();
+bool ShowsFilesPixels(const ScreenInventory::PictureSample& shown, const ImageLib::Image& file) {
+    if (shown.width != file.GetWidth() || shown.height != file.GetHeight()) return false;
     const std::uint32_t* b = file.GetBits();
-    if (a == nullptr || b == nullptr) return false;
-    const std::size_t count = static_cast<std::size_t>(file.GetWidth()) * static_cast<std::size_t>(file.GetHeight());
-    for (std::size_t i = 0; i < count; i += 7) {
+    if (b == nullptr) return false;
+    for (std::size_t k = 0; k < shown.pixels.size(); ++k) {
+        const std::size_t i = k * ScreenInventory::kSampleStep;
         if ((b[i] >> 24) < 128) continue;
         for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFFu) - static_cast<int>((b[i] >> shift) & 0xFFu)) > 8) return false;
+            if (std::abs(static_cast<int>((shown.pixels[k] >> shift) & 0xFFu) - static_cast<int>((b[i] >> shift) & 0xFFu)) > 8)
+                return false;
     }
     return true;
 }
@@ -1504,8 +1503,8 @@ TEST_F(ScreenInventoryTest, EveryDialogPopupAndPictureIsShownOrHasAReason) {
             std::string slashed = file;
             std::replace(slashed.begin(), slashed.end(), '\\', '/');
             if (const ImageLib::ImagePtr pixels = ImageLib::LoadPng(KR_GAME_DIR "/Pictures/" + slashed))
-                for (const void* picture : inventory.ShownPictures())
-                    shown = shown || (attributed.count(picture) == 0 && ShowsFilesPixels(picture, *pixels));
+                for (const ScreenInventory::PictureSample& picture : inventory.ShownPictureSamples())
+                    shown = shown || (attributed.count(picture.image) == 0 && ShowsFilesPixels(picture, *pixels));
         }
         const bool reasoned = reasons.count(entry) > 0;
         EXPECT_TRUE(shown || reasoned) << file << " is never shown and has no reason in " << kUnshownFile;
