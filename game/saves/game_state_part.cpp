@@ -285,8 +285,7 @@ std::vector<SavedRange> SavedRanges(const GameStatePart& p) {
         add("countdown " + std::to_string(i), 0, kMaxCountdown[i], {p.countdowns[i].value});
     add("target delay", 0, kMaxCountdown[PlayingBase::kCountdowns - 1], {c.m_TargetDelays[0], c.m_TargetDelays[1]});
     std::vector<std::int32_t> words;
-    GameStatePart copy = p;
-    VisitCounterWords(copy, [&words](int, const std::int32_t& v) { words.push_back(v); });
+    VisitCounterWords(p, [&words](int, const std::int32_t& v) { words.push_back(v); });
     add("counter word", -kMaxWord, kMaxWord, words);
     std::vector<std::int32_t> scrubbed;
     for (const auto& slot : c.m_ScrubCounters) scrubbed.insert(scrubbed.end(), slot.begin(), slot.end());
