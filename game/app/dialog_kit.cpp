@@ -228,6 +228,29 @@ void FancyDlg::BuildButtonRow(const ButtonLabel* labels) {
             AddButton(&button);
         }
     }
+    KeepButtonRowOnScreen();
+}
+
+void FancyDlg::Move(int x, int y) {
+    KrDxDialog::Move(x, y);
+    KeepButtonRowOnScreen();
+}
+
+void FancyDlg::KeepButtonRowOnScreen() {
+    if (!buttonBar_.HasImage()) return;
+    const TuzzlesBase& app = TheApp();
+    const KrRect bar = buttonBar_.GetRect();
+    int dx = 0;
+    int dy = 0;
+    if (bar.right > app.ScreenWidth()) dx = app.ScreenWidth() - bar.right;
+    if (bar.left + dx < 0) dx = -bar.left;
+    if (bar.bottom > app.ScreenHeight()) dy = app.ScreenHeight() - bar.bottom;
+    if (bar.top + dy < 0) dy = -bar.top;
+    if (dx == 0 && dy == 0) return;
+    buttonBar_.MoveBy(dx, dy);
+    decorLeft_.MoveBy(dx, dy);
+    decorRight_.MoveBy(dx, dy);
+    for (auto& button : ownedButtons_) button->MoveBy(dx, dy);
 }
 
 KrFontButton* FancyDlg::FindButtonWithId8() {

@@ -122,6 +122,10 @@ public:
     // The text three times: shadow at (-1, -1), highlight at (+1, +1), main
     // at (0, 0) (null fonts: the dialog font).
     void DrawText3(const std::string& text, int x, int y, int alignment);
+    // The frame to (x, y) with everything at its place; a button row that
+    // would then reach past the screen's edge is moved back onto the screen
+    // by the least amount, its buttons and ornaments with it.
+    void Move(int x, int y) override;
 
     int Style() const { return style_; }
     // The row's width for each button (the last BuildButtonRow's W).
@@ -139,6 +143,8 @@ public:
     KrFont labelFont;
 
 private:
+    void KeepButtonRowOnScreen();
+
     std::vector<std::unique_ptr<KrFontButton>> ownedButtons_;
     KrOverlay attachment_{31};
     KrOverlay decorLeft_{31};

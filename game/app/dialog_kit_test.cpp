@@ -58,6 +58,7 @@ TEST_F(DialogKitTest, ButtonsShareTheWidestCaptionPlusFiftyAtLeast140AndSitInARo
         SCOPED_TRACE(testing::Message() << c.labels[0].label << " x " << n << " style " << c.style);
         FancyDlg dialog(c.style);
         dialog.Setup(nullptr, Label(), 512, 350, c.labels);
+        dialog.Center();
         const int w = c.width != 0 ? c.width : ExpectedWidth(c.labels);
         EXPECT_EQ(dialog.ButtonWidthAsked(), w);
         KrSizeableButton& prototype = GetSizedButton(kSizedButtonDialog, w);
@@ -88,6 +89,33 @@ TEST_F(DialogKitTest, ButtonsShareTheWidestCaptionPlusFiftyAtLeast140AndSitInARo
             EXPECT_EQ(button.GetY(), bar.GetY() + (bar.ScaledHeight() - button.ScaledHeight()) / 2 - 17);
         }
     }
+}
+
+// The highscores' frame is tall enough that, centred, its bar at the bottom
+// right would hang past the screen's corner: the row comes back onto the
+// screen, and goes back to its place once the frame moves up.
+TEST_F(DialogKitTest, AButtonRowThatWouldLeaveTheScreenIsMovedBackOntoIt) {
+    FancyDlg dialog(1);
+    dialog.Setup(nullptr, Label(), 725, 506, kLabelsOkClose);
+    dialog.Center();
+    const KrRect screen{0, 0, App().ScreenWidth(), App().ScreenHeight()};
+    const auto inside = [&screen](const KrRect& r) {
+        return r.left >= screen.left && r.top >= screen.top && r.right <= screen.right && r.bottom <= screen.bottom;
+    };
+    const KrRect bg = dialog.Background()->GetRect();
+    ASSERT_GT(bg.bottom + 55, screen.bottom) << "the frame no longer reaches the bottom: pick a taller one";
+    EXPECT_TRUE(inside(dialog.ButtonBar().GetRect()));
+    ASSERT_EQ(dialog.OwnedButtons().size(), 1u);
+    const KrFontButton& ok = *dialog.OwnedButtons()[0];
+    EXPECT_TRUE(inside(ok.GetRect()));
+    // The button still sits on its bar.
+    EXPECT_GE(ok.GetX(), dialog.ButtonBar().GetX());
+    EXPECT_LE(ok.GetRect().right, dialog.ButtonBar().GetRect().right);
+
+    dialog.Move(0, 0);
+    const KrRect moved = dialog.Background()->GetRect();
+    EXPECT_EQ(dialog.ButtonBar().GetRect().right, moved.right + 35);
+    EXPECT_EQ(dialog.ButtonBar().GetRect().bottom, moved.bottom + 55);
 }
 
 TEST_F(DialogKitTest, AnEmptyTableGivesNoButtonsAndABarOf70) {
