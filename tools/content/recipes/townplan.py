@@ -64,3 +64,56 @@ def position_of(key):
         if k == key:
             return x, y
     raise KeyError(key)
+
+
+# Where each building's drawing lies on the screen (left, top, right,
+# bottom): the town laid out so that, with every building bought, each keeps
+# to its own plot.  Every box starts at or after its picture's top-left
+# corner; the picture reaches a few pixels past the box, for soft light.
+ART = {
+    "THE_TOWER": (16, 99, 44, 200),
+    "THE_MUSEUM": (50, 138, 124, 192),
+    "STREET_SIGNS": (80, 200, 128, 250),
+    "THE_LIBRARY": (134, 190, 206, 242),
+    "TOWN_HALL": (256, 162, 314, 220),
+    "HOUSES": (316, 160, 426, 214),
+    "THE_CLINIC": (332, 218, 394, 262),
+    "THE_BANK": (280, 254, 334, 304),
+    "THE_LAKE": (78, 278, 168, 314),
+    "GLORPBURGER": (70, 302, 124, 360),
+    "THE_MALL": (2, 372, 76, 436),
+    "POWER_STATION": (170, 250, 254, 332),
+    "RED_FACTORY": (338, 288, 404, 346),
+    "GREEN_FACTORY": (272, 348, 330, 400),
+    "BLUE_FACTORY": (176, 356, 232, 408),
+    "YELLOW_FACTORY": (336, 374, 398, 430),
+    "WHITE_FACTORY": (80, 424, 134, 480),
+    "ORANGE_FACTORY": (238, 406, 298, 460),
+    "PINK_FACTORY": (120, 366, 172, 418),
+    "RAINBOW_FACTORY": (162, 430, 228, 512),
+    "UNIVERSITY": (570, 60, 672, 142),
+    "UNIVERSITY_GROUNDS": (567, 100, 710, 158),
+    "THE_BRIDGE": (436, 262, 552, 306),
+    "BRIDGE_LIGHTS": (462, 244, 552, 290),
+    "HERO_STATUE": (482, 314, 514, 382),
+    "THE_TEMPLE": (658, 222, 756, 306),
+    "TEMPLE_GROUNDS": (645, 262, 792, 322),
+    "MT_GLORPMORE": (292, 40, 408, 140),
+}
+# Soft light and halos reach this far past a building's box.
+SPILL = 4
+HALO = 6
+
+
+def picture_size(key):
+    """The size of a building's picture: from its top-left corner to a little
+    past its drawing's box."""
+    x, y = position_of(key)
+    l, t, r, b = ART[BROKEN.get(key, key)]
+    return r + SPILL - x, b + SPILL - y
+
+
+def highlight_size(key):
+    hx, hy, owner = HIGHLIGHTS[key]
+    l, t, r, b = ART[owner]
+    return r + HALO - hx, b + HALO - hy
