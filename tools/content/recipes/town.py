@@ -1,6 +1,7 @@
 """The town's buildings as small silhouettes in the laboratory's look:
 violet walls, brass and copper roofs, lamp-lit windows.  Each is drawn in a
-120 x 100 box standing on y = GROUND; callers scale it for icons."""
+120 x 100 box standing on y = GROUND; townart.py fits them into their plots
+on the map."""
 
 import math
 

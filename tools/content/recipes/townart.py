@@ -228,8 +228,9 @@ def mall(ctx, look):
 # ------------------------------------------------------------ the power station
 
 def power_station(ctx, look):
-    """A brick hall with a stubby vent, a tall chimney and a coil tower: the
-    steam of the factory's progress rises from the vent and the chimney."""
+    """A brick hall with a control house and a stubby vent on its roof, a tall
+    chimney and a coil tower: the steam of the factory's progress rises from
+    the vent and the chimney."""
     l, t, r, b = ART["POWER_STATION"]
     ground = b - 2
     hall = (l + 2, 52)
@@ -239,6 +240,17 @@ def power_station(ctx, look):
     rounded_rect(ctx, hall[0] + 20, ground - 8, 10, 8, 1)
     ctx.set_source_rgb(*BRASS_DARK)
     ctx.fill()
+    # the control house on the hall's roof, with its gauge
+    wall(ctx, 198, 283, 22, ground - 24 - 283, (0.46, 0.24, 0.3))
+    slab(ctx, 196, 280, 26, 4, COPPER)
+    windows(ctx, look, 202, 295, 2, 1, 5, 6, 4, 0)
+    ctx.arc(209, 289, 3.2, 0, 2 * math.pi)
+    ctx.set_source_rgb(*CREAM)
+    ctx.fill_preserve()
+    outline(ctx, BRASS, 1)
+    ctx.move_to(209, 289)
+    ctx.line_to(211, 287.5)
+    outline(ctx, darken(NIGHT, 0.2), 0.8)
     # the vent under the lower steam
     chimney(ctx, 183, 298 + 3, 8, ground - 24 - 301, smoke=False)
     # the tall chimney under the upper steam
