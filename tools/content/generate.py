@@ -101,6 +101,15 @@ def render_one(job):
                 img = img.convert("RGBA")
             if img.size[1] != h or (w is not None and img.size[0] != w):
                 raise ValueError("the recipe made %dx%d, the manifest says %s" % (img.size + (entry.params["size"],)))
+            rows, cols = entry.grid()
+            if entry.kind == "image" and rows * cols > 1 and not img.info.get("tiles_checked"):
+                # A strip drawn other than tile by tile: none of its drawings
+                # may run from one tile into the next.
+                import numpy as np
+                from recipes.common import DrawnPastEdge, crossings
+                cut = crossings(np.asarray(img)[..., 3], rows, cols)
+                if cut:
+                    raise DrawnPastEdge("drawn past its edge: " + "; ".join(cut))
             ext = os.path.splitext(entry.disk)[1].lower()
             atomic.write_bytes(target, atomic.encode_image(img, ext))
             if entry.alpha_disk:

@@ -188,27 +188,56 @@ def radial(cx, cy, r0, r1, stops, fx=None, fy=None):
 
 def tiles(entry, draw):
     """A picture of the entry's size cut into its grid; draw(ctx, index, w, h)
-    paints tile index with the origin at the tile's top left."""
+    paints tile index with the origin at the tile's top left.  Each tile is
+    drawn on a canvas of its own, with the clear margin around it, so that a
+    drawing cut at a border between two tiles is refused as one cut at the
+    picture's edge is."""
     W, H = entry.size()
     rows, cols = entry.grid()
     tw, th = W // cols, H // rows
-    surf, ctx = surface(W, H)
-    m = EDGE_MARGIN
+    out = Image.new("RGBA", (W, H))
     for i in range(rows * cols):
         r, c = divmod(i, cols)
-        ctx.save()
-        # Each tile is clipped to itself, except where it lies on the
-        # picture's edge: there the margin shows what would be cut.
-        left = m if c == 0 else 0
-        top = m if r == 0 else 0
-        right = m if c == cols - 1 else 0
-        bottom = m if r == rows - 1 else 0
-        ctx.rectangle(c * tw - left, r * th - top, tw + left + right, th + top + bottom)
-        ctx.clip()
-        ctx.translate(c * tw, r * th)
+        surf, ctx = surface(tw, th)
         draw(ctx, i, tw, th)
-        ctx.restore()
-    return to_image(surf)
+        try:
+            tile = to_image(surf)
+        except DrawnPastEdge as e:
+            if rows * cols == 1:
+                raise
+            raise DrawnPastEdge("tile %d (row %d, column %d) %s" % (i, r, c, e)) from None
+        out.paste(tile, (c * tw, r * th))
+    out.info["tiles_checked"] = True
+    return out
+
+
+def crossings(alpha, rows, cols):
+    """Where the rows x cols tiles of a picture's alpha array are drawn across
+    a border between two of them: one text per border ("across the border of
+    tiles 3 and 4, rows 10..18"), none when each tile keeps to itself.  Both
+    tiles opaque on either side of the border line means one drawing runs
+    over it; a tile filled from end to end along the border is not cut."""
+    seen = alpha >= EDGE_OPAQUE
+    h, w = seen.shape
+    tw, th = w // cols, h // rows
+    found = []
+    for r in range(rows):
+        for c in range(cols):
+            i = r * cols + c
+            x0, y0 = c * tw, r * th
+            if c + 1 < cols:
+                a, b = seen[y0:y0 + th, x0 + tw - 1], seen[y0:y0 + th, x0 + tw]
+                both = np.nonzero(a & b)[0]
+                if len(both) and not (a.all() and b.all()):
+                    found.append("across the border of tiles %d and %d, rows %d..%d"
+                                 % (i, i + 1, both.min(), both.max()))
+            if r + 1 < rows:
+                a, b = seen[y0 + th - 1, x0:x0 + tw], seen[y0 + th, x0:x0 + tw]
+                both = np.nonzero(a & b)[0]
+                if len(both) and not (a.all() and b.all()):
+                    found.append("across the border of tiles %d and %d, columns %d..%d"
+                                 % (i, i + cols, both.min(), both.max()))
+    return found
 
 
 def tile_count(entry):

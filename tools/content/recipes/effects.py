@@ -10,6 +10,9 @@ from PIL import Image
 from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STONE, VIOLET, darken, draw_label,
                             lighten, linear, radial, rounded_rect, tiles, words_of)
 
+# Modules whose drawing this one borrows: their source is part of its stamp.
+USES = ["tuzzle", "creatures"]
+
 
 def glow(ctx, cx, cy, r, colour, a=1.0):
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
@@ -342,31 +345,202 @@ def board_dots(entry, rng):
     return tiles(entry, draw)
 
 
+INK = (0.16, 0.10, 0.22)
+
+
+def _outline(ctx, width=1.4, colour=INK):
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.set_line_width(width)
+    ctx.set_source_rgb(*colour)
+    ctx.stroke()
+
+
+def _think_star(ctx):
+    """A wish: a gold star with two sparkles."""
+    star_path(ctx, 19, 21, 15)
+    ctx.set_source(radial(15, 16, 0, 17, [(0, (1, 1, 0.85)), (0.5, LAMP), (1, COPPER)]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.4, BRASS_DARK)
+    for x, y, r in ((33, 8, 4.5), (33, 31, 3.5)):
+        star_path(ctx, x, y, r, points=4, inner=0.3, rot=0)
+        ctx.set_source_rgb(*COPPER)
+        ctx.fill()
+
+
+def _think_heart(ctx):
+    """Love: a plump pink heart with a shine."""
+    ctx.move_to(20, 34)
+    ctx.curve_to(4, 24, 3, 10, 12, 8)
+    ctx.curve_to(16, 7, 19, 10, 20, 13)
+    ctx.curve_to(21, 10, 24, 7, 28, 8)
+    ctx.curve_to(37, 10, 36, 24, 20, 34)
+    ctx.close_path()
+    ctx.set_source(radial(14, 13, 0, 22, [(0, (1, 0.7, 0.82)), (0.5, (0.95, 0.35, 0.55)), (1, (0.7, 0.12, 0.3))]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.4, (0.45, 0.06, 0.18))
+    ctx.save()
+    ctx.translate(12.5, 13.5)
+    ctx.rotate(-0.6)
+    ctx.scale(3.2, 2)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(1, 1, 1, 0.8)
+    ctx.fill()
+
+
+def _think_coins(ctx):
+    """Money: a small stack of glorp coins and one standing coin."""
+    for k in range(3):
+        y = 31 - k * 4
+        ctx.save()
+        ctx.translate(14, y)
+        ctx.scale(10, 3.5)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source(linear(4, 0, 24, 0, [(0, (1, 0.9, 0.5)), (1, BRASS_DARK)]))
+        ctx.fill_preserve()
+        _outline(ctx, 1.0, BRASS_DARK)
+    ctx.arc(26, 19, 10, 0, 2 * math.pi)
+    ctx.set_source(radial(23, 16, 0, 12, [(0, (1, 0.97, 0.7)), (0.55, BRASS), (1, BRASS_DARK)]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.3, BRASS_DARK)
+    ctx.arc(26, 19, 7, 0, 2 * math.pi)
+    ctx.set_line_width(1)
+    ctx.set_source_rgba(*BRASS_DARK, 0.8)
+    ctx.stroke()
+    # a glorp's dome pressed into the coin
+    ctx.move_to(21.5, 22.5)
+    ctx.curve_to(21.5, 14, 30.5, 14, 30.5, 22.5)
+    ctx.close_path()
+    ctx.set_source_rgba(*BRASS_DARK, 0.85)
+    ctx.fill()
+
+
+def _think_sweetheart(ctx):
+    """A sweetheart: a pink glorp smiling, a little heart above."""
+    from recipes.tuzzle import face, fill_body
+    ctx.save()
+    ctx.translate(20, 37)
+    ctx.scale(0.42, 0.42)
+    ctx.translate(-40, -72)
+    fill_body(ctx, "pink", 40, 72, 64, 56)
+    face(ctx, 64, 56, base=72, mouth="smile", colour="pink")
+    ctx.restore()
+    ctx.move_to(32, 11)
+    ctx.curve_to(27, 8, 28, 3, 31, 4)
+    ctx.curve_to(32, 4.5, 32, 5.5, 32, 6)
+    ctx.curve_to(32, 5.5, 32, 4.5, 33, 4)
+    ctx.curve_to(36, 3, 37, 8, 32, 11)
+    ctx.close_path()
+    ctx.set_source_rgb(0.92, 0.25, 0.45)
+    ctx.fill()
+
+
+def _think_burger(ctx):
+    """Food: a Glorp Burger, its patty green jelly."""
+    bun = (0.88, 0.6, 0.25)
+    ctx.move_to(5, 19)
+    ctx.curve_to(5, 5, 35, 5, 35, 19)
+    ctx.close_path()
+    ctx.set_source(radial(15, 9, 0, 22, [(0, lighten(bun, 0.35)), (1, darken(bun, 0.2))]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.3, darken(bun, 0.55))
+    for x, y in ((13, 12), (19, 10), (25, 12), (21, 15), (15, 16), (28, 16)):
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(1.2, 0.7)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgb(*CREAM)
+        ctx.fill()
+    # lettuce
+    ctx.move_to(4, 20)
+    for k in range(9):
+        ctx.line_to(6 + k * 3.5, 23 if k % 2 == 0 else 19.5)
+    ctx.line_to(36, 20)
+    ctx.close_path()
+    ctx.set_source_rgb(0.35, 0.72, 0.3)
+    ctx.fill()
+    # the jelly patty, with a shine
+    rounded_rect(ctx, 5, 22, 30, 6, 3)
+    ctx.set_source(linear(0, 22, 0, 28, [(0, (0.5, 0.9, 0.45)), (1, (0.15, 0.5, 0.2))]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.0, (0.08, 0.3, 0.1))
+    rounded_rect(ctx, 8, 23, 9, 1.6, 0.8)
+    ctx.set_source_rgba(1, 1, 1, 0.6)
+    ctx.fill()
+    rounded_rect(ctx, 6, 29, 28, 6, 3)
+    ctx.set_source(linear(0, 29, 0, 35, [(0, bun), (1, darken(bun, 0.3))]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.2, darken(bun, 0.55))
+
+
+def _think_rockon(ctx):
+    """A worry: a rockon's stone head under its red rubber helmet."""
+    from recipes.creatures import glow_eye, helmet_shape, rock_body
+    rock_body(ctx, "thought", 20, 36, 30, 24)
+    helmet_shape(ctx, 20, 4, 22, metal=False)
+    glow_eye(ctx, 15, 24, 2.3)
+    glow_eye(ctx, 25, 24, 2.3)
+    ctx.move_to(14, 31)
+    ctx.line_to(17, 29.5)
+    ctx.line_to(20, 31)
+    ctx.line_to(23, 29.5)
+    ctx.line_to(26, 31)
+    ctx.set_line_width(1.3)
+    ctx.set_source_rgb(0.15, 0.08, 0.05)
+    ctx.stroke()
+
+
+def _think_sleep(ctx):
+    """Sleep: a crescent moon and its Zs."""
+    ctx.arc(14, 22, 12, 0, 2 * math.pi)
+    ctx.new_sub_path()
+    ctx.arc_negative(20, 17, 10, 2 * math.pi, 0)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.set_source(radial(10, 18, 0, 15, [(0, (1, 0.97, 0.75)), (1, LAMP)]))
+    ctx.fill_preserve()
+    _outline(ctx, 1.2, BRASS_DARK)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    for x, y, size in ((27, 23, 11), (32, 13, 9), (36, 5, 6)):
+        draw_label(ctx, "Z", x - size / 2, y - size / 2, size, size, fill=lighten(VIOLET, 0.25),
+                   outline=darken(VIOLET, 0.3), shadow=False, max_size=size * 1.1)
+
+
+def _think_rainbow(ctx):
+    """A dream: a rainbow rising from a little cloud."""
+    for k, c in enumerate(((0.9, 0.2, 0.2), (0.98, 0.55, 0.15), (0.96, 0.85, 0.2), (0.3, 0.75, 0.3),
+                           (0.25, 0.5, 0.9), (0.55, 0.3, 0.8))):
+        ctx.arc(21, 30, 16 - k * 2.2, math.pi, 2 * math.pi)
+        ctx.set_line_width(2.4)
+        ctx.set_source_rgb(*c)
+        ctx.stroke()
+    for x, y, r in ((8, 31, 5), (14, 28, 6), (20, 32, 4.5), (33, 31, 5)):
+        ctx.new_sub_path()
+        ctx.arc(x, y, r, 0, 2 * math.pi)
+    ctx.set_source_rgb(*lighten(VIOLET, 0.75))
+    ctx.fill_preserve()
+    _outline(ctx, 1.0, lighten(VIOLET, 0.3))
+    for x, y, r in ((8, 31, 5), (14, 28, 6), (20, 32, 4.5), (33, 31, 5)):
+        ctx.new_sub_path()
+        ctx.arc(x, y, r - 0.6, 0, 2 * math.pi)
+    ctx.set_source_rgb(*lighten(VIOLET, 0.8))
+    ctx.fill()
+
+
+# What a little glorp thinks of, one thought per picture in number order.
+THOUGHTS = [_think_star, _think_heart, _think_coins, _think_sweetheart, _think_burger, _think_rockon,
+            _think_sleep, _think_rainbow]
+
+
 def thought_pic(entry, rng):
-    """What a tuzzle dreams of: a star, a heart, a coin, a cloud..."""
+    """A thought the balloon holds (drawn in its 40 x 40 middle): a wish, love,
+    money, a sweetheart, a burger, a rockon, sleep and a dream."""
     k = int(os.path.splitext(entry.path)[0][-2:])
 
     def draw(ctx, i, tw, th):
-        kind = (k - 1) % 4
-        if kind == 0:
-            star_path(ctx, tw / 2, th / 2, tw * 0.4)
-            ctx.set_source(radial(tw / 2, th / 2, 0, tw * 0.4, [(0, (1, 1, 0.8)), (1, LAMP)]))
-            ctx.fill()
-        elif kind == 1:
-            ctx.move_to(tw / 2, th * 0.8)
-            ctx.curve_to(tw * 0.05, th * 0.45, tw * 0.25, th * 0.1, tw / 2, th * 0.32)
-            ctx.curve_to(tw * 0.75, th * 0.1, tw * 0.95, th * 0.45, tw / 2, th * 0.8)
-            ctx.set_source_rgb(0.95, 0.35, 0.55)
-            ctx.fill()
-        elif kind == 2:
-            ctx.arc(tw / 2, th / 2, tw * 0.36, 0, 2 * math.pi)
-            ctx.set_source(radial(tw * 0.4, th * 0.4, 0, tw * 0.4, [(0, (1, 0.95, 0.6)), (1, BRASS)]))
-            ctx.fill()
-        else:
-            from recipes.tuzzle import fill_body, face
-            ctx.scale(tw / 80, th / 80)
-            fill_body(ctx, ["red", "blue", "pink", "yellow"][k % 4], 40, 72, 50, 44)
-            face(ctx, 50, 44, base=72, mouth="smile")
+        ctx.scale(tw / 40, th / 40)
+        THOUGHTS[(k - 1) % len(THOUGHTS)](ctx)
     return tiles(entry, draw)
 
 

@@ -15,10 +15,12 @@ from recipes.common import (BRASS, BRASS_DARK, COLOUR_ORDER, COPPER, CREAM, LAMP
                             rounded_rect, surface, tiles, to_image)
 from recipes.effects import glow, star_path
 from recipes.town import Look, crack_lines, draw_building, ruin
+from recipes.townart import draw_placed, icon_box
+from recipes.townplan import ART, BROKEN, HIGHLIGHTS, position_of
 from recipes.ui import GREEN, frame_picture
 
 # Modules whose drawing this one borrows: their source is part of its stamp.
-USES = ["effects", "town", "ui", "creatures", "tuzzle"]
+USES = ["effects", "town", "townart", "townplan", "ui", "creatures", "tuzzle"]
 
 GLASS = (0.62, 0.80, 1.0)
 HOSE = (0.25, 0.45, 0.85)
@@ -201,40 +203,20 @@ def paste_frame(ctx, style, w, h, x=0, y=0):
 
 # ------------------------------------------------------------ the roles
 
-def fit_inside(ctx, draw, w, h, pad):
-    """Scales and shifts the context so that what draw(ctx) paints lies
-    inside w x h less pad on every side, scaled (never up) about the bottom
-    middle of what it paints, on which it stands."""
-    probe = cairo.ImageSurface(cairo.FORMAT_A8, 3 * w, 3 * h)
-    c = cairo.Context(probe)
-    c.translate(w, h)
-    draw(c)
-    probe.flush()
-    a = np.ndarray((3 * h, probe.get_stride()), np.uint8, probe.get_data())[:, :3 * w]
-    rows, cols = np.nonzero(a.max(axis=1) >= 8)[0], np.nonzero(a.max(axis=0) >= 8)[0]
-    if len(rows) == 0:
-        return
-    x, y = cols[0] - w, rows[0] - h
-    ew, eh = cols[-1] + 1 - cols[0], rows[-1] + 1 - rows[0]
-    s = min(1.0, (w - 2 * pad) / ew, (h - 2 * pad) / eh)
-    cx, base = x + ew / 2, y + eh
-    left, top, right = cx - ew / 2 * s, base - eh * s, cx + ew / 2 * s
-    dx = max(0.0, pad - left) - max(0.0, right - (w - pad))
-    dy = max(0.0, pad - top) - max(0.0, base - (h - pad))
-    if s == 1.0 and dx == 0 and dy == 0:
-        return
-    ctx.translate(cx + dx, base + dy)
-    ctx.scale(s, s)
-    ctx.translate(-cx, -base)
-
-
 def building(entry, rng):
+    """A building of the town, its highlight outline or its icon.  A building
+    is drawn where it stands on the map (the town plan's box), its picture's
+    top-left corner at its place, so that every building keeps to its plot;
+    a highlight outlines the same drawing from its own place."""
     name = stem_of(entry).upper()
     broken = name.endswith("_BROKEN")
     icon = "/icons/" in entry.path.lower()
     highlight = "/highlights/" in entry.path.lower()
     colour = colour_in(name)
     look = look_of(colour, lit=not broken)
+    owner = BROKEN.get(name, name)
+    if highlight:
+        owner = HIGHLIGHTS[name][2]
     w, h = entry.size()
     surf, ctx = surface(w, h)
     if icon:  # a brass badge with the building inside
@@ -246,17 +228,32 @@ def building(entry, rng):
         ctx.set_source(radial(w / 2, h * 0.35, 0, s / 2, [(0, lighten(VIOLET, 0.15)), (1, darken(NIGHT, 0.2))]))
         ctx.fill_preserve()
         ctx.clip()
-        ctx.translate(w / 2, h / 2)
-        ctx.scale(s / 100 * 0.9, s / 100 * 0.9)
-        ctx.translate(-60, -54)
-        draw_building(ctx, name, look)
+        if owner == "THE_GATE":
+            ctx.translate(w / 2, h / 2)
+            ctx.scale(s / 100 * 0.9, s / 100 * 0.9)
+            ctx.translate(-60, -54)
+            draw_building(ctx, name, look)
+            return to_image(surf)
+        (l, t, r, b), keys = icon_box(owner)
+        k = (s - 9) / max(r - l, b - t)
+        ctx.translate(w / 2, h / 2 + (b - t) * k * 0.05)
+        ctx.scale(k, k)
+        ctx.translate(-(l + r) / 2, -(t + b) / 2)
+        for key in keys:
+            draw_placed(ctx, key, look)
         return to_image(surf)
-    ctx.scale(w / 120, h / 100)
-    # A tall chimney or statue is scaled down to stand inside the picture
-    # (with room for the highlight's halo) rather than be cut at its top.
-    fit_inside(ctx, lambda c: draw_building(c, name, look), 120, 100, 6 if highlight else 1)
+    if highlight:
+        x, y = HIGHLIGHTS[name][:2]
+    else:
+        x, y = position_of(name)
+    ctx.translate(-x, -y)
+    if owner == "THE_GATE":
+        ctx.translate(*position_of("THE_GATE"))
+        draw = lambda c: draw_building(c, owner, look)
+    else:
+        draw = lambda c: draw_placed(c, owner, look)
     ctx.push_group()
-    draw_building(ctx, name, look)
+    draw(ctx)
     art = ctx.pop_group()
     if highlight:  # a lamp-coloured halo hugging the silhouette
         halo = look.window() if colour else LAMP
@@ -271,7 +268,8 @@ def building(entry, rng):
     ctx.set_source(art)
     ctx.paint()
     if broken:
-        ruin(ctx, rng, 120, 100)
+        l, t, r, b = ART[owner]
+        ruin(ctx, rng, r - l, b - t, l, b - 2)
     return to_image(surf)
 
 

@@ -20,7 +20,7 @@ it from the pictures' sizes."""
 import math
 
 from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, VIOLET, darken, draw_label, lighten, linear,
-                            radial, rounded_rect, surface, to_image)
+                            radial, rounded_rect, surface, tiles, to_image)
 from recipes.effects import glow, star_path
 
 FRAME = (240, 135, 560, 391)              # left, top, right, bottom on the screen
@@ -235,11 +235,7 @@ def star_holder(entry, rng):
     the glass, a pipe piece, and the star strip (tile 0 unlit, tile 1 lit)."""
     name = entry.path.replace("\\", "/").lower().rsplit("/", 1)[-1]
     if "stars" in name:
-        w, h = STAR
-        surf, ctx = surface(w, 2 * h)
-        for i in range(2):
-            draw_star(ctx, w / 2, i * h + h / 2 + 0.5, w * 0.44, lit=i == 1)
-        return to_image(surf)
+        return tiles(entry, lambda ctx, i, tw, th: draw_star(ctx, tw / 2, th / 2 + 0.5, tw * 0.44, lit=i == 1))
     if "glasstube" in name:
         # Both pieces are this picture; the one drawn here is the lower.
         return at_place(PIPE, pipe_place(1), lambda ctx: draw_pipe(ctx, pipe_place(1)))

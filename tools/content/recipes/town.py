@@ -1,6 +1,7 @@
 """The town's buildings as small silhouettes in the laboratory's look:
 violet walls, brass and copper roofs, lamp-lit windows.  Each is drawn in a
-120 x 100 box standing on y = GROUND; callers scale it for icons."""
+120 x 100 box standing on y = GROUND; townart.py fits them into their plots
+on the map."""
 
 import math
 
@@ -248,20 +249,27 @@ def temple_grounds(ctx, look):
     lamp_post(ctx, 74, 26, look)
 
 
-def classical(ctx, look, emblem=None):
+def classical(ctx, look, emblem=None, walls=VIOLET, gable=BRASS):
     slab(ctx, 8, GROUND - 6, 104, 6, STONE)
-    wall(ctx, 14, 44, 92, GROUND - 50)
+    wall(ctx, 14, 44, 92, GROUND - 50, walls)
     windows(ctx, look, 22, 54, 5, 2, 10, 12, 7, 6)
     columns(ctx, 14, 44, 92, 4, 6)
     ctx.move_to(8, 44)
     ctx.line_to(60, 18)
     ctx.line_to(112, 44)
     ctx.close_path()
-    ctx.set_source(linear(0, 18, 0, 44, [(0, lighten(BRASS, 0.3)), (1, BRASS_DARK)]))
+    ctx.set_source(linear(0, 18, 0, 44, [(0, lighten(gable, 0.3)), (1, darken(gable, 0.35))]))
     ctx.fill()
     if emblem == "coin":
         ctx.arc(60, 35, 6, 0, 2 * math.pi)
         ctx.set_source(radial(58, 33, 0, 7, [(0, (1, 0.96, 0.7)), (1, BRASS_DARK)]))
+        ctx.fill()
+    elif emblem == "frame":  # a painting in its gilt frame
+        ctx.rectangle(51, 28, 18, 13)
+        ctx.set_source_rgb(*lighten(BRASS, 0.3))
+        ctx.fill()
+        ctx.rectangle(53.5, 30.5, 13, 8)
+        ctx.set_source(linear(0, 30, 0, 39, [(0, (0.45, 0.65, 0.95)), (1, (0.3, 0.6, 0.3))]))
         ctx.fill()
     elif emblem == "book":
         ctx.move_to(52, 38)
@@ -558,8 +566,8 @@ def tower(ctx, look):
     if c:
         for s in (-1, 1):
             ctx.move_to(60, 16)
-            ctx.line_to(60 + s * 60, 6)
-            ctx.line_to(60 + s * 60, 26)
+            ctx.line_to(60 + s * 16, 10)
+            ctx.line_to(60 + s * 16, 22)
             ctx.close_path()
             ctx.set_source(linear(60, 0, 60 + s * 60, 0, [(0, c + (0.45,)), (1, c + (0,))]))
             ctx.fill()
@@ -603,9 +611,9 @@ BUILDINGS = [
     ("TEMPLE_GROUNDS", temple_grounds),
     ("TEMPLE", temple),
     ("GATE", gate),
-    ("MUSEUM", lambda ctx, look: classical(ctx, look)),
-    ("LIBRARY", lambda ctx, look: classical(ctx, look, "book")),
-    ("BANK", lambda ctx, look: classical(ctx, look, "coin")),
+    ("MUSEUM", lambda ctx, look: classical(ctx, look, "frame", (0.55, 0.28, 0.42), COPPER)),
+    ("LIBRARY", lambda ctx, look: classical(ctx, look, "book", (0.24, 0.3, 0.55), (0.55, 0.62, 0.75))),
+    ("BANK", lambda ctx, look: classical(ctx, look, "coin", (0.22, 0.42, 0.36), BRASS)),
     ("HOUSES", houses),
     ("TOWN_HALL", town_hall),
     ("CLINIC", clinic),
@@ -654,23 +662,24 @@ def crack_lines(ctx, rng, x, y, length, width, angle, inside=None):
     return pts
 
 
-def ruin(ctx, rng, w, h):
-    """Darkens and cracks what is drawn, and leaves rubble at its foot."""
+def ruin(ctx, rng, w, h, left=0.0, ground=GROUND):
+    """Darkens and cracks what is drawn, and leaves rubble at its foot (the
+    ground line, from left over w)."""
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_ATOP)
     ctx.set_source_rgba(0.08, 0.05, 0.12, 0.45)
     ctx.paint()
     for k in range(3):
-        x = w * rng.uniform(0.25, 0.75)
-        crack_lines(ctx, rng, x, h * rng.uniform(0.2, 0.45), h * rng.uniform(0.35, 0.55), 1.6,
+        x = left + w * rng.uniform(0.25, 0.75)
+        crack_lines(ctx, rng, x, ground - h * rng.uniform(0.55, 0.8), h * rng.uniform(0.35, 0.55), 1.6,
                     math.pi / 2 + rng.uniform(-0.7, 0.7))
     ctx.restore()
     for _ in range(9):
-        x, r = w * rng.uniform(0.1, 0.9), rng.uniform(2, 5)
-        ctx.move_to(x - r, GROUND)
-        ctx.line_to(x - r * 0.4, GROUND - r * rng.uniform(0.8, 1.4))
-        ctx.line_to(x + r * 0.6, GROUND - r * rng.uniform(0.6, 1.2))
-        ctx.line_to(x + r, GROUND)
+        x, r = left + w * rng.uniform(0.1, 0.9), rng.uniform(2, 4)
+        ctx.move_to(x - r, ground)
+        ctx.line_to(x - r * 0.4, ground - r * rng.uniform(0.8, 1.4))
+        ctx.line_to(x + r * 0.6, ground - r * rng.uniform(0.6, 1.2))
+        ctx.line_to(x + r, ground)
         ctx.close_path()
-        ctx.set_source(linear(0, GROUND - r, 0, GROUND, [(0, lighten(STONE, 0.1)), (1, darken(STONE, 0.5))]))
+        ctx.set_source(linear(0, ground - r, 0, ground, [(0, lighten(STONE, 0.1)), (1, darken(STONE, 0.5))]))
         ctx.fill()

@@ -15,6 +15,12 @@ from recipes.common import (BRASS, BRASS_DARK, CREAM, LAMP, NIGHT, STONE, VIOLET
                             lighten, linear, mix, paste_image, radial, rounded_rect, surface, to_image, value_noise)
 from recipes.panels import paste_frame
 from recipes.town import Look, gate
+from recipes.townplan import ART, FAR_AREAS, GATE, NEAR_AREAS
+
+# Modules whose drawing this one borrows: their source is part of its stamp.
+USES = ["town", "townplan", "panels", "ui"]
+# Drawings that bring their own ground.
+UNPLOTTED = {"THE_LAKE", "THE_BRIDGE", "BRIDGE_LIGHTS", "TEMPLE_GROUNDS", "UNIVERSITY_GROUNDS", "MT_GLORPMORE"}
 
 GRASS = (0.22, 0.42, 0.30)
 GRASS_DARK = (0.12, 0.26, 0.22)
@@ -22,22 +28,33 @@ SAND = (0.74, 0.62, 0.44)
 WATER = (0.22, 0.46, 0.82)
 ROCK = (0.30, 0.24, 0.36)
 
-# Where the buildings stand (top-left corners of their 120 x 100 pictures;
-# the gate is painted on the map itself).
-PLOTS = [(428, 231), (650, 217), (34, 133), (127, 180), (310, 158), (248, 160), (303, 216), (277, 251), (73, 262),
-         (66, 288), (0, 309), (129, 239), (552, 42), (76, 196), (479, 308), (12, 95), (288, 29)]
-GATE = (71, 19)
-# The river from the waterfall's foot to the bottom edge, through the bridge.
-RIVER = [(545, 118), (540, 160), (520, 205), (500, 250), (490, 290), (515, 340), (560, 380), (600, 430), (630, 480),
-         (650, 540), (660, 610)]
+# The river from the waterfall's foot to the bottom edge, under the bridge
+# and east of the hero's statue.
+RIVER = [(545, 118), (540, 160), (520, 205), (500, 245), (490, 272), (496, 292), (532, 312), (566, 342),
+         (596, 384), (622, 440), (645, 520), (660, 610)]
+# The roads between the plots: from the gate through the town to the bridge
+# and on to the temple, up to the university, down the west side past the
+# lake to the mall, the lane of the burger queue, and into the factory yard.
 ROADS = [
-    [(131, 112), (150, 160), (200, 205), (262, 240), (340, 262), (420, 280), (480, 286), (560, 290), (640, 300),
-     (700, 312)],
-    [(340, 262), (330, 320), (290, 380), (250, 430), (200, 470)],
-    [(560, 290), (590, 230), (610, 170), (612, 140)],
-    [(200, 205), (150, 280), (110, 330)],
+    [(131, 112), (134, 140), (152, 166), (192, 181), (226, 202), (250, 232), (300, 244), (350, 258), (392, 272),
+     (440, 287)],
+    [(548, 288), (600, 294), (650, 326), (790, 334)],
+    [(580, 291), (590, 240), (606, 190), (621, 158)],
+    [(134, 150), (130, 176), (114, 214), (104, 258), (72, 282), (50, 318), (46, 364)],
+    [(46, 364), (116, 362), (160, 322), (176, 336)],
+    [(250, 232), (262, 262), (262, 344)],
 ]
-YARD = (60, 335, 380, 530)
+YARD = (70, 342, 412, 540)
+
+
+def near_path(x, y, points, d):
+    """Whether (x, y) lies within d of the polyline."""
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy)))
+        if math.hypot(x - x0 - t * dx, y - y0 - t * dy) < d:
+            return True
+    return False
 
 
 def smooth_path(ctx, points):
@@ -119,21 +136,31 @@ def town_map(entry, rng):
         stroke_path(ctx, road, 15, SAND + (1,))
 
     # building plots: trodden earth under each building's foot
-    for x, y in PLOTS:
+    for key, (l, t, r, b) in ART.items():
+        if key in UNPLOTTED:
+            continue
+        cx, rx = (l + r) / 2, (r - l) * 0.62
         ctx.save()
-        ctx.translate(x + 60, y + 88)
-        ctx.scale(1.0, 0.28)
-        ctx.arc(0, 0, 52, 0, 2 * math.pi)
+        ctx.translate(cx, b - 3)
+        ctx.scale(1.0, 0.22)
+        ctx.arc(0, 0, rx, 0, 2 * math.pi)
         ctx.restore()
-        ctx.set_source(radial(x + 60, y + 88, 4, 52, [(0, darken(SAND, 0.15) + (0.9,)), (1, darken(SAND, 0.3) + (0,))]))
+        ctx.set_source(radial(cx, b - 3, 2, rx, [(0, darken(SAND, 0.15) + (0.9,)), (1, darken(SAND, 0.3) + (0,))]))
         ctx.fill()
 
     # trees along the edges of the valley
-    for _ in range(70):
+    for _ in range(110):
         tx, ty = rng.uniform(0, w), rng.uniform(80, 520)
-        if any(abs(tx - (px + 60)) < 70 and abs(ty - (py + 70)) < 55 for px, py in PLOTS):
+        if near_path(tx, ty, RIVER, 34) or any(near_path(tx, ty, road, 16) for road in ROADS):
             continue
-        if abs(tx - 545) < 60 and ty > 100:
+        x0, y0, x1, y1 = YARD
+        if x0 - 8 < tx < x1 + 8 and y0 - 8 < ty < y1:
+            continue
+        if any(l - 10 < tx < r + 10 and t - 6 < ty < b + 14 for l, t, r, b in ART.values()):
+            continue
+        if any(l - 12 < tx < r + 12 and t - 12 < ty < b + 12 for l, t, r, b in NEAR_AREAS + FAR_AREAS):
+            continue
+        if abs(tx - 545) < 40 and ty < 130:
             continue
         r = rng.uniform(5, 9)
         ctx.arc(tx + 2, ty + 3, r, 0, 2 * math.pi)
