@@ -480,8 +480,24 @@ std::vector<const void*> PicturesMadeOf(game_testing::HarnessApp& app, const std
     return made;
 }
 
+// A picture by the file it shows: the bank member or loaded art that holds it.
+std::string PictureFile(GameHarness& game, KrOverlay& o) {
+    if (o.GetImage() == nullptr) return std::string();
+    for (const BankMember& m : BankMembers())
+        if (m.get != nullptr)
+            if (const KrOverlay* member = m.get(game.App().m_Overlays, m.index); member != nullptr && member->GetImage() == o.GetImage())
+                return m.file;
+    for (const std::string& file : DialogAndBalloonPictures())
+        if (const KrOverlay* art = game.App().FindLoadedArt(file); art != nullptr && art->GetImage() == o.GetImage()) return file;
+    return std::string();
+}
+
 ScreenInventory& Inventory() {
-    static ScreenInventory inventory(KR_SCREENS_DIR);
+    static ScreenInventory inventory = [] {
+        ScreenInventory made(KR_SCREENS_DIR);
+        made.SetNamer(PictureFile);
+        return made;
+    }();
     return inventory;
 }
 
