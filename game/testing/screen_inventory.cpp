@@ -655,9 +655,10 @@ std::string ScreenInventory::NameOf(KrOverlay& o) const {
 }
 
 void ScreenInventory::CheckSeen(const std::string& screen, const ScreenRules& rules) {
-    const auto excused = [&rules](const std::string& check, KrOverlay& o, KrOverlay* cover) {
-        for (const Excuse& e : rules.excused)
-            if (e.check == check && e.applies(o, cover)) return true;
+    const auto excused = [this, &rules](const std::string& check, KrOverlay& o, KrOverlay* cover) {
+        for (const std::vector<Excuse>* list : {&rules.excused, static_cast<const std::vector<Excuse>*>(&everywhere_)})
+            for (const Excuse& e : *list)
+                if (e.check == check && e.applies(o, cover)) return true;
         return false;
     };
     for (const SeenPicture& p : SeenPictures(*game_)) {
@@ -666,6 +667,8 @@ void ScreenInventory::CheckSeen(const std::string& screen, const ScreenRules& ru
         KrOverlay& o = *p.overlay;
         // Faded out to nothing on purpose (a fader at rest): not shown.
         if ((o.GetTint() >> 24) == 0) continue;
+        // Parked wholly off the screen (a toolbar slid away): not shown.
+        if (!Overlaps(p.rect) && !(Empty(p.rect) && Inside(p.rect))) continue;
         const std::string name = (p.dialogPiece ? "piece " : "picture ") + NameOf(o) + " " + Describe(p.rect);
         if (p.opaque == 0) {
             // A piece of its own drawing without a picture of its own draws
@@ -677,8 +680,6 @@ void ScreenInventory::CheckSeen(const std::string& screen, const ScreenRules& ru
                                          std::to_string(o.GetImageHeight()) + ")");
             continue;
         }
-        // Parked wholly off the screen (a toolbar slid away): not shown.
-        if (!Overlaps(p.rect)) continue;
         if (p.offScreen > 0 && !excused("off screen", o, nullptr))
             Add(screen, "off screen", name + ": " + std::to_string(p.offScreen) + " of its " + Count(p.opaque, "opaque pixels") +
                                           " lie beyond the screen's edges");

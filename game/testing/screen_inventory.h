@@ -254,6 +254,8 @@ public:
     explicit ScreenInventory(std::string folder);
     // How findings name a picture (its file); by default its name or class.
     void SetNamer(std::function<std::string(GameHarness&, KrOverlay&)> namer) { namer_ = std::move(namer); }
+    // Excuses that hold on every screen (besides each screen's rules).
+    void ExcuseOnEveryScreen(std::vector<Excuse> excuses) { everywhere_ = std::move(excuses); }
 
     // The screen the program shows now: listed, checked, its picture written.
     void Take(GameHarness& game, const std::string& screen, const ScreenRules& rules = {});
@@ -316,6 +318,7 @@ private:
     std::vector<PictureSample> samples_;
     std::set<std::string> pictureNames_;
     std::function<std::string(GameHarness&, KrOverlay&)> namer_;
+    std::vector<Excuse> everywhere_;
 };
 
 }  // namespace game_testing
