@@ -54,13 +54,14 @@ void HighscoresDlg::Build(int page, int rank) {
     if (!browsing_) alternateFont_->SetColour(0x17E5F7);
     list_.SetAlternateFont(*alternateFont_);
     list_.UpdateLayout();
-    AddChild(&list_, kKeepOffset, kKeepOffset, false);
 
     if (browsing_) {
         TakeDialogArt(tabStrip_, "UI/dialogbox_art/intro/highscores/tabframe.png");
         tabStrip_.AlignTopRight(list_.GetRect());
         tabStrip_.MoveBy(1, -(tabStrip_.ScaledHeight() - 15));
-        AddChild(&tabStrip_, kKeepOffset, kKeepOffset, true, true);
+        // Over the dialog's frame, under the list's: its lower edge tucks
+        // under the list.
+        AddChild(&tabStrip_, kKeepOffset, kKeepOffset, true);
         arcadeTab_.InitFromStrip(EngineButton::kToggle, "UI/dialogbox_art/intro/highscores/btn_arcade.png");
         arcadeTab_.id = kArcadeTabId;
         arcadeTab_.AlignTopLeft(tabStrip_.GetRect());
@@ -101,8 +102,9 @@ void HighscoresDlg::Build(int page, int rank) {
         groupBox_.CopyAttributes(bank.GroupBox);
         groupBox_.AlignBottomLeft(bg);
         groupBox_.MoveBy(108, -42);
-        AddChild(&groupBox_, kKeepOffset, kKeepOffset, true, true);
+        AddChild(&groupBox_, kKeepOffset, kKeepOffset, true);
     }
+    AddChild(&list_, kKeepOffset, kKeepOffset, false);
 
     TakeDialogArt(title_, "UI/dialogbox_art/intro/highscores/scores_title.png");
     title_.AlignTopCenter(bg);

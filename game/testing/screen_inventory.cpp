@@ -17,9 +17,12 @@
 #include "engine/widgets/kr_font_button.h"
 #include "engine/overlays/kr_overlay.h"
 #include "engine/overlays/overlay_listing.h"
+#include "engine/overlays/tiled_overlay.h"
+#include "engine/sprites/sprite.h"
 #include "framework/app/widget_manager.h"
 #include "framework/assets/image_lib.h"
 #include "framework/graphics/dd_image.h"
+#include "game/testing/seen_pictures.h"
 
 namespace game_testing {
 
@@ -143,8 +146,6 @@ Frame DrawnWith(GameHarness& game, const std::function<void()>& make, const std:
     return frame;
 }
 
-// A picture's pixel counts as opaque above this alpha.
-constexpr std::uint8_t kOpaqueAlpha = 33;
 
 ScreenMask Changed(const Frame& with, const Frame& without) { return ScreenMask::Between(with, without); }
 
@@ -362,6 +363,10 @@ Mark DialogTextOf(const std::string& text) {
                 }};
 }
 
+Excuse ExcuseOf(std::string check, std::function<KrOverlay*()> find, std::string reason) {
+    return Excuse{std::move(check), [find](KrOverlay& o, KrOverlay*) { return find() == &o; }, std::move(reason)};
+}
+
 Mark AreaOf(const std::string& name, std::function<KrRect()> area) {
     return Mark{name, [area](GameHarness&) { return ScreenMask::Of(area()); }};
 }
@@ -419,6 +424,7 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
     CheckMarks(screen, rules);
     CheckOnScreen(screen, rules);
     CheckUncut(screen, rules);
+    CheckSeen(screen, rules);
     WritePicture(screen, frame);
     screens_.push_back(screen);
     pieces_.push_back(std::move(pieces));
@@ -638,6 +644,53 @@ void ScreenInventory::CheckOnScreen(const std::string& screen, const ScreenRules
             for (int x = r.left; x < r.right; ++x)
                 if ((x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) && o->HitTest(KrPoint{x, y}, kOpaqueAlpha)) ++off;
         if (off > 0) Add(screen, "on screen", name + " " + Describe(r) + ": " + Count(off, "opaque pixels") + " off the screen");
+    }
+}
+
+std::string ScreenInventory::NameOf(KrOverlay& o) const {
+    std::string name = namer_ && game_ != nullptr ? namer_(*game_, o) : std::string();
+    if (name.empty()) name = o.GetName();
+    if (name.empty()) name = ClassName(o);
+    return name;
+}
+
+void ScreenInventory::CheckSeen(const std::string& screen, const ScreenRules& rules) {
+    const auto excused = [this, &rules](const std::string& check, KrOverlay& o, KrOverlay* cover) {
+        for (const std::vector<Excuse>* list : {&rules.excused, static_cast<const std::vector<Excuse>*>(&everywhere_)})
+            for (const Excuse& e : *list)
+                if (e.check == check && e.applies(o, cover)) return true;
+        return false;
+    };
+    for (const SeenPicture& p : SeenPictures(*game_)) {
+        // What an open dialog covers is its own screen's to show.
+        if (p.underDialog) continue;
+        KrOverlay& o = *p.overlay;
+        // Faded out to nothing on purpose (a fader at rest): not shown.
+        if ((o.GetTint() >> 24) == 0) continue;
+        // Parked wholly off the screen (a toolbar slid away): not shown.
+        if (!Overlaps(p.rect) && !(Empty(p.rect) && Inside(p.rect))) continue;
+        const std::string name = (p.dialogPiece ? "piece " : "picture ") + NameOf(o) + " " + Describe(p.rect);
+        if (p.opaque == 0) {
+            // A piece of its own drawing without a picture of its own draws
+            // something else (its sprites, its balls).
+            const bool plain = typeid(o) == typeid(KrOverlay) || typeid(o) == typeid(KrTiledOverlay) ||
+                               typeid(o) == typeid(KrSprite) || (o.GetImageWidth() > 0 && o.GetImageHeight() > 0);
+            if (plain && !excused("empty", o, nullptr))
+                Add(screen, "empty", name + " draws no opaque pixel (picture " + std::to_string(o.GetImageWidth()) + " x " +
+                                         std::to_string(o.GetImageHeight()) + ")");
+            continue;
+        }
+        if (p.offScreen > 0 && !excused("off screen", o, nullptr))
+            Add(screen, "off screen", name + ": " + std::to_string(p.offScreen) + " of its " + Count(p.opaque, "opaque pixels") +
+                                          " lie beyond the screen's edges");
+        const int onScreen = p.opaque - p.offScreen;
+        // Pixels under panels standing inside it are what it frames.
+        const int open = onScreen - p.framed;
+        if (p.seen * 2 < open && !excused("covered", o, p.coveredBy))
+            Add(screen, "covered", name + ": " + std::to_string(p.seen) + " of its " + Count(open, "opaque pixels") +
+                                       (p.framed > 0 ? " not framing a panel" : "") + " are seen, " + std::to_string(p.coveredByPixels) + " covered by " +
+                                       (p.coveredBy != nullptr ? NameOf(*p.coveredBy) + " " + Describe(p.coveredBy->GetRect())
+                                                               : std::string("nothing")));
     }
 }
 

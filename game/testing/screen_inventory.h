@@ -60,6 +60,17 @@
 //     lies beyond the screen's edges;
 //   - "cut": a picture is whole in its own picture: no run of 6 or more
 //     opaque pixels lies along an edge of it (a drawing cut off there).
+// And on every screen, of every picture shown (the open dialog's pieces
+// among them; what a dialog covers is left to its own screen), what a
+// player sees (seen_pictures.h):
+//   - "empty": the picture has a size and opaque pixels (alpha above 32,
+//     its transparency taken in);
+//   - "off screen": none of its opaque pixels lies beyond the screen's
+//     edges;
+//   - "covered": at least half of its opaque pixels on the screen are seen:
+//     no picture drawn after it covers them (alpha of 224 or more).
+// The rules may excuse a picture from one of these with a reason (a
+// scrolling picture the screen's edge cuts on purpose).
 // A fault is a Finding; the caller decides which are known.
 
 #include <cstddef>
@@ -182,6 +193,16 @@ struct CloudRule {
     Mark cloud;    // the cloud drawn without its picture
     Mark picture;  // the picture's pixels in it
 };
+// Pictures excused from a check of what is seen ("off screen", "covered",
+// "empty"), and why: those the test answers true for (the picture, and for
+// "covered" what covers most of it, or null).
+struct Excuse {
+    std::string check;
+    std::function<bool(KrOverlay& picture, KrOverlay* cover)> applies;
+    std::string reason;
+};
+// The one picture the finder finds.
+Excuse ExcuseOf(std::string check, std::function<KrOverlay*()> find, std::string reason);
 struct FiguresRule {
     std::string name;
     // Shows the figure (1..9) alone in the counter's place.
@@ -217,6 +238,7 @@ struct ScreenRules {
     KrRect board{0, 0, 0, 0};
     // Pieces placed beside the board: none may draw into it.
     std::vector<std::pair<std::string, std::function<KrOverlay*()>>> besideBoard;
+    std::vector<Excuse> excused;
 };
 
 struct Finding {
@@ -230,6 +252,10 @@ public:
     static constexpr double kLeastContrast = 3.0;
 
     explicit ScreenInventory(std::string folder);
+    // How findings name a picture (its file); by default its name or class.
+    void SetNamer(std::function<std::string(GameHarness&, KrOverlay&)> namer) { namer_ = std::move(namer); }
+    // Excuses that hold on every screen (besides each screen's rules).
+    void ExcuseOnEveryScreen(std::vector<Excuse> excuses) { everywhere_ = std::move(excuses); }
 
     // The screen the program shows now: listed, checked, its picture written.
     void Take(GameHarness& game, const std::string& screen, const ScreenRules& rules = {});
@@ -276,6 +302,8 @@ private:
     void CheckCloud(const std::string& screen, const CloudRule& rule);
     void CheckHeading(const std::string& screen, const Mark& heading);
     void CheckFigures(const std::string& screen, const FiguresRule& rule);
+    void CheckSeen(const std::string& screen, const ScreenRules& rules);
+    std::string NameOf(KrOverlay& o) const;
     void NoteShown(KrOverlay& o);
     void WritePicture(const std::string& screen, const Frame& frame);
 
@@ -289,6 +317,8 @@ private:
     std::set<const void*> pictures_;
     std::vector<PictureSample> samples_;
     std::set<std::string> pictureNames_;
+    std::function<std::string(GameHarness&, KrOverlay&)> namer_;
+    std::vector<Excuse> everywhere_;
 };
 
 }  // namespace game_testing

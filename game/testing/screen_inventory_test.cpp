@@ -32,6 +32,7 @@
 #include "game/frontend/awards_dialog.h"
 #include "game/frontend/highscores_dialog.h"
 #include "game/frontend/intro.h"
+#include "game/frontend/location_selector.h"
 #include "game/frontend/player_dialogs.h"
 #include "game/frontend/start_or_continue_dlg.h"
 #include "game/frontend/vuzivedor.h"
@@ -480,8 +481,54 @@ std::vector<const void*> PicturesMadeOf(game_testing::HarnessApp& app, const std
     return made;
 }
 
+// A picture by the file it shows: the bank member or loaded art that holds it.
+std::string PictureFile(GameHarness& game, KrOverlay& o) {
+    if (o.GetImage() == nullptr) return std::string();
+    for (const BankMember& m : BankMembers())
+        if (m.get != nullptr)
+            if (const KrOverlay* member = m.get(game.App().m_Overlays, m.index); member != nullptr && member->GetImage() == o.GetImage())
+                return m.file;
+    for (const std::string& file : DialogAndBalloonPictures())
+        if (const KrOverlay* art = game.App().FindLoadedArt(file); art != nullptr && art->GetImage() == o.GetImage()) return file;
+    return std::string();
+}
+
+// The harness's application now (the loading screen's test has one of its own).
+game_testing::HarnessApp* CurrentApp = nullptr;
+
+// What a player rightly does not see whole, on any screen, and why.
+std::vector<game_testing::Excuse> SeenOnPurpose() {
+    using game_testing::Excuse;
+    const auto bank = [](KrOverlay& (*member)(Overlays&)) {
+        return [member](KrOverlay& o) { return CurrentApp != nullptr && o.GetImage() == member(CurrentApp->m_Overlays).GetImage(); };
+    };
+    const auto shadow = bank([](Overlays& b) -> KrOverlay& { return b.Dialog.YesNoShadow; });
+    const auto pad = [](KrOverlay& o) {
+        const KrOverlay* art = CurrentApp != nullptr ? CurrentApp->FindLoadedArt("states/intro/elevator_pad.png") : nullptr;
+        return art != nullptr && o.GetImage() == art->GetImage();
+    };
+    return {
+        {"covered", [shadow](KrOverlay& o, KrOverlay*) { return shadow(o); },
+         "the message box's shadow is cast under its frame: only its rim shows"},
+        {"covered", [](KrOverlay& o, KrOverlay*) { return dynamic_cast<PuzzleHintDlg::ThumbnailHint*>(&o) != nullptr; },
+         "a hint's board stays under its cover until the player lifts it"},
+        {"covered", [pad](KrOverlay& o, KrOverlay*) { return pad(o); },
+         "the title's lift pad stands inside the lift, behind its glass and its front cover"},
+        {"covered", [](KrOverlay&, KrOverlay* cover) {
+             auto* outline = dynamic_cast<LocationSelector*>(cover);
+             return outline != nullptr && !outline->hovered && outline->fade == 0 && outline->flight == 0;
+         },
+         "a town place's outline is drawn only while the pointer is on it"},
+    };
+}
+
 ScreenInventory& Inventory() {
-    static ScreenInventory inventory(KR_SCREENS_DIR);
+    static ScreenInventory inventory = [] {
+        ScreenInventory made(KR_SCREENS_DIR);
+        made.SetNamer(PictureFile);
+        made.ExcuseOnEveryScreen(SeenOnPurpose());
+        return made;
+    }();
     return inventory;
 }
 
@@ -530,6 +577,7 @@ class LoadingScreenInventoryTest : public game_testing::FreshGameTest {};
 TEST_F(LoadingScreenInventoryTest, TheLoadingScreen) {
     Game().Step(30);
     ASSERT_EQ(Game().State(), kLoadingState);
+    CurrentApp = &App();
     Inventory().Take(Game(), "loading");
 }
 
@@ -539,7 +587,10 @@ protected:
     Intro& Title() { return *static_cast<Intro*>(App().GetState(kIntroState)); }
     Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
     void ClickOn(KrOverlay& o) { Game().Click(o.GetCenterX(), o.GetCenterY()); }
-    void Take(const std::string& screen, const ScreenRules& rules = {}) { Inventory().Take(Game(), screen, rules); }
+    void Take(const std::string& screen, const ScreenRules& rules = {}) {
+        CurrentApp = &App();
+        Inventory().Take(Game(), screen, rules);
+    }
     // The title with its buttons in and its logo settled.
     void SettleTitle() {
         KrButton& play = Title().Button(Intro::kPlayButton);
@@ -734,7 +785,17 @@ TEST_F(ScreenInventoryTest, TheTitleItsMenuAndItsDialogs) {
     ClickOn(Title().Button(Intro::kMenuButton));
     Game().Step(60);
     ASSERT_TRUE(Title().Menu().IsOpen());
-    Take("title_menu");
+    ScreenRules menu;
+    menu.excused = {{"covered",
+                     [this](KrOverlay&, KrOverlay* cover) {
+                         IntroMenu& m = Title().Menu();
+                         if (cover == &m.Panel()) return true;
+                         for (int e = 0; e < IntroMenu::kEntryCount; ++e)
+                             if (cover == &m.EntryButton(static_cast<IntroMenu::Entry>(e))) return true;
+                         return false;
+                     },
+                     "the open menu pops up over the title's machines beside it"}};
+    Take("title_menu", menu);
     {
         DialogScript script(App());
         TakeDialog(script, "options", OptionsDlg::kCloseId);
@@ -937,7 +998,8 @@ TEST_F(ScreenInventoryTest, TheInGameMenuThePauseAndTheGameOver) {
     ASSERT_TRUE(Game().StepUntil([&] { return App().m_Game.gameOver; }, 10));
     KrOverlay& done = App().m_Overlays.GameOverDone;
     ASSERT_TRUE(Game().StepUntil([&] { return done.IsShown(); }, 260));
-    Game().Step(30);
+    // The done button fades in.
+    ASSERT_TRUE(Game().StepUntil([&] { return (done.GetTint() >> 24) == 0xFF; }, 300));
     Take("game_over");
     DialogScript script(App());
     TakeDialog(script, "highscore", HighscoresDlg::kOkId, HighscoresRules(false, false));
@@ -1279,17 +1341,28 @@ TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAMovie) {
 
 TEST_F(ScreenInventoryTest, TheSpeechBalloonOfARockonsChatter) {
     App().SetProfileFlag(nullptr, "HasSeenTutorial");
-    Playing& playing = StartPlay(kArcadeGame);
-    playing.grid.Clear();
-    playing.m_DropsPending = false;
-    playing.dropQueue.clear();
-    auto* rockon = static_cast<Rockon*>(playing.grid.PlaceItem(std::make_unique<RockonGrunt>(), GridCell{2, 4}));
-    ASSERT_NE(rockon, nullptr);
-    Game().AdvanceClock(10500);
-    ASSERT_TRUE(Game().StepUntil([&] { return rockon->CurrentBalloon() != nullptr; }, 2000));
-    const auto phrase = [rockon] { return dynamic_cast<Balloon::Phrase*>(rockon->CurrentBalloon()); };
-    ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
-    Take("balloon_rockon_chatter", BalloonRules(phrase));
+    // In the middle, and in the board's outer columns, where a balloon nears
+    // the screen's edges.
+    const struct {
+        GridCell cell;
+        const char* screen;
+    } places[] = {{{2, 4}, "balloon_rockon_chatter"},
+                  {{0, 4}, "balloon_rockon_chatter_left"},
+                  {{CauldraGrid::kColumns - 1, 4}, "balloon_rockon_chatter_right"}};
+    for (const auto& place : places) {
+        Game().StartAtTitle();
+        Playing& playing = StartPlay(kArcadeGame);
+        playing.grid.Clear();
+        playing.m_DropsPending = false;
+        playing.dropQueue.clear();
+        auto* rockon = static_cast<Rockon*>(playing.grid.PlaceItem(std::make_unique<RockonGrunt>(), place.cell));
+        ASSERT_NE(rockon, nullptr);
+        Game().AdvanceClock(10500);
+        ASSERT_TRUE(Game().StepUntil([&] { return rockon->CurrentBalloon() != nullptr; }, 2000)) << place.screen;
+        const auto phrase = [rockon] { return dynamic_cast<Balloon::Phrase*>(rockon->CurrentBalloon()); };
+        ASSERT_TRUE(Game().StepUntil([&] { return phrase() != nullptr && phrase()->State().ticks >= 40; }, 200));
+        Take(place.screen, BalloonRules(phrase));
+    }
 }
 
 TEST_F(ScreenInventoryTest, TheSpeechBalloonOfAStackersGreeting) {
@@ -1342,6 +1415,40 @@ TEST_F(ScreenInventoryTest, TheThoughtOfATuzzleUnderThePointer) {
         rules.pictures = {{"sprites/balloons/thought_bubble.png", cloud}, {Balloon::Thought::PictureName(n + 1), picture}};
         Take("thought_balloon_" + std::to_string(n + 1), rules);
     }
+}
+
+TEST_F(ScreenInventoryTest, TheThoughtsOfTuzzlesAtTheBoardsEdges) {
+    // Over a tuzzle of the top row and of both outer columns a thought
+    // still has to stay whole on the screen.
+    App().SetProfileFlag(nullptr, "HasSeenTutorial");
+    Playing& playing = StartPlay(kArcadeGame);
+    ASSERT_TRUE(Game().StepUntil([&] { return playing.IsBoardReady(); }, 3000));
+    const struct {
+        GridCell cell;
+        const char* screen;
+    } places[] = {{{2, 0}, "thought_top_row"},
+                  {{0, 0}, "thought_top_left"},
+                  {{CauldraGrid::kColumns - 1, 0}, "thought_top_right"},
+                  {{0, 3}, "thought_left_column"},
+                  {{CauldraGrid::kColumns - 1, 3}, "thought_right_column"}};
+    for (const auto& place : places) {
+        Game().MouseMove(1, 1);
+        ASSERT_TRUE(Game().StepUntil([&] {
+            for (GameSprite* s : App().m_ObjectList)
+                if (auto* t = dynamic_cast<Balloon::Thought*>(s); t != nullptr && t->IsEnabled()) return false;
+            return true;
+        }, 1000));
+        auto* tuzzle = dynamic_cast<Tuzzle*>(playing.grid.GetCell(place.cell.column, place.cell.row));
+        ASSERT_NE(tuzzle, nullptr) << place.screen;
+        const KrPoint at = playing.grid.CellToPixel(place.cell);
+        Game().MouseMove(at.x + playing.grid.square_size / 2, at.y + playing.grid.square_size / 2);
+        Balloon::Thought* thought = PoppedBalloon<Balloon::Thought>();
+        ASSERT_NE(thought, nullptr) << place.screen;
+        ScreenRules rules;
+        rules.onScreen = {{"the thought", [thought] { return thought; }}};
+        Take(place.screen, rules);
+    }
+    Game().MouseMove(1, 1);
 }
 
 TEST_F(ScreenInventoryTest, TheScoreReadsEvenly) {
@@ -1398,7 +1505,58 @@ TEST_F(ScreenInventoryTest, TheTownsLocationAndPurchasePopups) {
     const Find back = [&town] { return &town.PurchasePopup(); };
     rules.onScreen = {{"the purchase popup", back}};
     rules.inside = {{DrawnBy("the price", [&town] { return &town.PurchasePrice(); }), OpaqueOf("the purchase popup", back), 4}};
+    rules.excused = {{"covered", [&town](KrOverlay&, KrOverlay* cover) { return cover == &town.PurchasePopup(); },
+                      "the purchase popup shows over the town while the pointer rests on a shop slot"}};
     Take("shop_purchase_popup", rules);
+    Game().MouseMove(1, 1);
+}
+
+TEST_F(ScreenInventoryTest, TheTownWithEveryBuildingBought) {
+    for (int location = 0; location < town::kLocationCount; ++location)
+        App().SetProfileFlag(nullptr, ("BOUGHT_LOC" + std::to_string(location)).c_str());
+    App().SetProfileInt(nullptr, "FactoryLevelsCompleted", 72);
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kPlayButton));
+    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    Game().CloseFactoryGuide();
+    Game().Step(60);
+    for (const town::Location& l : Town().locations) EXPECT_TRUE(l.bought);
+    Take("town_every_building");
+}
+
+TEST_F(ScreenInventoryTest, TheTownsMessages) {
+    // A new player: no place chosen yet, and no coins.
+    SettleTitle();
+    ClickOn(Title().Button(Intro::kPlayButton));
+    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    Game().CloseFactoryGuide();
+    Game().Step(30);
+    Vuzivedor& town = Town();
+    // The message's decoration: the bank's info, warning or exclamation picture.
+    const auto decoration = [this](int kind, const char* file) {
+        ScreenRules rules;
+        rules.pictures = {{file, DrawnBy("the decoration", PieceShowing(App().m_Overlays.Dialog.MessageBoxDecor[kind]))}};
+        return rules;
+    };
+    {
+        DialogScript script(App());
+        TakeDialog(script, "town_select_a_location_first", 0, decoration(2, "UI/dialogbox_art/mb_decor_exclamation.png"));
+        ClickOn(town.PlayButton());
+        Game().Step(30);
+        EXPECT_TRUE(script.Done());
+    }
+    ClickOn(town.ShopButton());
+    ASSERT_TRUE(Game().StepUntil([&] { return town.shopMode && !town.IsAnimating(); }, 400));
+    Game().Step(30);
+    const auto& slot = town.Slots()[0];
+    ASSERT_TRUE(slot.visible);
+    DialogScript script(App());
+    TakeDialog(script, "shop_not_enough_coins", 0, decoration(1, "UI/dialogbox_art/mb_decor_warning.png"));
+    Game().Click(slot.button.GetCenterX(), slot.button.GetCenterY());
+    Game().Step(30);
+    EXPECT_TRUE(script.Done());
     Game().MouseMove(1, 1);
 }
 
