@@ -19,7 +19,11 @@
 // Balloons live in the application's first object list, but a talker saves
 // its own balloon (Talker, talker.h); the object lists leave them out.
 //
-// The anchor is the bottom centre of the balloon's place.
+// The anchor is the bottom centre of the balloon's place; the x shift (0 or
+// negative) is how far that place was moved left of where it was asked for:
+// a phrase's to stay on the screen, a thought's to the thinker's other side
+// (a thought with a shift is drawn mirrored).  Moves that keep a balloon on
+// the screen after that are made as it is drawn and are not saved.
 //
 // Saved form: Popup: a 28-byte block (ticks, anchor x, anchor y, x shift,
 // armed, last pointer x, last pointer y; int32 each), then the GameSprite
