@@ -141,9 +141,8 @@ public:
     KrFlasher m_FlashSheet;
     // The glorp wipe (Tuzzles owns it; null until that layer exists).
     GlorpFader* m_pGlorpFader = nullptr;
+    // The pointer; its picture is the image bank's cursor picture.
     KrCursor m_Cursor;
-    // The cursor's picture, "UI/cursor.png", 30 tiles in 3 rows of 10.
-    KrTiledOverlay m_CursorPicture{31};
     // Layers 6, 15, 1 and 15 (set by InitKrApp).
     std::array<KrParticleSystem, kParticleSystemCount> m_ParticleSystems;
     // One prototype of every emitter and particle kind (Tuzzles owns them;

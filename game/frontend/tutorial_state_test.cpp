@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/overlays/tiled_overlay.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/tuzzle.h"
@@ -103,6 +104,65 @@ TEST_F(TutorialTest, TheCheckBoxKeepsTheChoiceAndOkGoesOnToTheGame) {
     App().PostButtonRelease(&Tutorial().OkButton());
     Game().Step();
     EXPECT_FALSE(App().m_pGlorpFader->IsIdle());
+}
+
+TEST_F(TutorialTest, ThePointerShowsTheCursorPictureGlidingPressingAndDragging) {
+    // A new player's first Arcade start: the glorp wipe into the demonstration.
+    App().StartGame(kArcadeGame);
+    ASSERT_TRUE(Game().WaitForState(kTutorialState, 1000));
+    KrSprite& pointer = Tutorial().Pointer();
+    KrTiledOverlay& cursor = App().m_Overlays.Cursor;
+    ASSERT_TRUE(cursor.HasImage()) << "the bank's cursor picture is loaded by the start-up";
+    ASSERT_GT(cursor.GetTileWidth(), 0);
+    EXPECT_EQ(pointer.GetImageHolder(), cursor.GetImageHolder()) << "the pointer shares the cursor picture";
+    EXPECT_EQ(pointer.GetTileCount(), 30);
+    EXPECT_EQ(pointer.GetTileWidth(), cursor.GetTileWidth());
+    EXPECT_EQ(pointer.GetTileHeight(), cursor.GetTileHeight());
+    EXPECT_EQ(pointer.GetTileWidth() * 10, cursor.GetImageWidth());
+    EXPECT_EQ(pointer.GetTileHeight() * 3, cursor.GetImageHeight());
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_pGlorpFader->IsIdle(); }, 1000));
+
+    // Drawn: the frame differs where it is, and only there, from one without it.
+    const KrRect screen = App().GetScreenRect();
+    const auto drawnAlone = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const KrRect at = pointer.GetRect();
+        EXPECT_TRUE(at.left >= screen.left && at.top >= screen.top && at.right <= screen.right &&
+                    at.bottom <= screen.bottom)
+            << "the pointer at " << at.left << "," << at.top << " lies on the screen";
+        const game_testing::Frame with = Game().DrawFrame();
+        pointer.Disable();
+        const game_testing::Frame without = Game().DrawFrame();
+        pointer.Enable();
+        const game_testing::Frame::Difference d = with.DifferenceFrom(without);
+        EXPECT_GT(d.pixels, pointer.GetTileWidth() * pointer.GetTileHeight() / 20) << d.Describe();
+        EXPECT_TRUE(d.box.left >= at.left && d.box.top >= at.top && d.box.right <= at.right &&
+                    d.box.bottom <= at.bottom)
+            << d.Describe();
+        return with;
+    };
+
+    // Gliding to the first tuzzle of the script: tile 0, moving.
+    ASSERT_TRUE(Game().StepUntil([&] { return Tutorial().Moving(); }, 3000));
+    Game().Step();
+    EXPECT_EQ(pointer.GetCurrentTile(), 0);
+    const KrPoint gliding = pointer.GetPos();
+    Game().Step();
+    EXPECT_NE(pointer.GetPos(), gliding) << "the pointer glides";
+    const game_testing::Frame glide = drawnAlone("gliding");
+
+    // Pressing and dragging: tile 4, pulled along towards the target cell.
+    ASSERT_TRUE(Game().StepUntil([&] { return pointer.GetCurrentTile() == 4; }, 500));
+    const KrPoint pressed = pointer.GetPos();
+    Game().Step();
+    ASSERT_TRUE(Tutorial().Moving());
+    EXPECT_EQ(pointer.GetCurrentTile(), 4);
+    EXPECT_GT(pointer.GetY(), pressed.y) << "the first move drags downwards";
+    const game_testing::Frame drag = drawnAlone("dragging");
+    EXPECT_NE(glide.pixels, drag.pixels);
+    const std::string shots = std::string(KR_BINARY_DIR) + "/game/screenshots/";
+    glide.SavePng(shots + "tutorial_pointer_gliding.png");
+    drag.SavePng(shots + "tutorial_pointer_dragging.png");
 }
 
 }  // namespace

@@ -128,10 +128,13 @@ int Tuzzles::InitKrApp() {
         if (!system.IsShown()) system.Show();
     }
 
-    // The cursor: 30 tiles in 3 rows of 10, on layer 0, centred.
-    m_CursorPicture.LoadImage("UI/cursor.png");
-    if (m_CursorPicture.GetImage() != nullptr) m_CursorPicture.SetTiles(30, 3, 10);
-    m_Cursor.CopyAttributes(m_CursorPicture);
+    // The cursor: the image bank's cursor picture (the demonstration's
+    // pointer shares it too), 30 tiles in 3 rows of 10; the pointer on
+    // layer 0, centred.
+    KrTiledOverlay& cursorPicture = m_Overlays.Cursor;
+    cursorPicture.LoadImage("UI/cursor.png");
+    if (cursorPicture.GetImage() != nullptr) cursorPicture.SetTiles(30, 3, 10);
+    m_Cursor.CopyAttributes(cursorPicture);
     if (m_Cursor.GetImage() != nullptr) m_Cursor.SetTiles(30, 3, 10);
     m_Cursor.SetLayer(0);
     m_Cursor.Reset(GetScreenRect());

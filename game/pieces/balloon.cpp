@@ -102,6 +102,18 @@ void TakeBubble(KrTiledOverlay& balloon, KrTiledOverlay& source, int width) {
                        KrRect{left + kEnd, top, left + sw - kEnd, top + sh});
 }
 
+// The bank picture's first tile copied into the balloon's own picture
+// column by column, right to left.
+void MirrorColumns(KrTiledOverlay& balloon, KrTiledOverlay& source) {
+    const int w = source.GetTileWidth();
+    const int h = source.GetTileHeight();
+    const KrRect tile = source.GetSourceRect();
+    for (int x = 0; x < w; ++x) {
+        const int from = tile.left + w - 1 - x;
+        KrOverlay::Compose(0, KrRect{x, 0, x + 1, h}, balloon, source, KrRect{from, tile.top, from + 1, tile.top + h});
+    }
+}
+
 }  // namespace
 
 // --- Popup
@@ -162,7 +174,22 @@ double Popup::PopScale(double x) {
     return 1.0;
 }
 
-void Popup::PlaceAtAnchor() { SetPos(m_.anchorX - GetTileWidth() / 2, m_.anchorY - GetTileHeight()); }
+KrPoint Popup::FitOnScreen(KrPoint anchor, int w, int h, int screenW, int screenH) {
+    int left = anchor.x - w / 2;
+    int top = anchor.y - h;
+    // The pop-in widens the balloon to the right by up to a twentieth.
+    left = std::max(0, std::min(left, screenW - w - w / 20));
+    top = std::max(0, std::min(top, screenH - h));
+    return KrPoint{left, top};
+}
+
+KrPoint Popup::WrittenTopLeft() const { return KrPoint{m_.anchorX - GetTileWidth() / 2, m_.anchorY - GetTileHeight()}; }
+
+void Popup::PlaceAtAnchor() {
+    const EngineHost& host = GetEngineHost();
+    const KrPoint at = FitOnScreen(Anchor(), GetTileWidth(), GetTileHeight(), host.ScreenWidth(), host.ScreenHeight());
+    SetPos(at.x, at.y);
+}
 
 void Popup::MoveAnchorTo(int x, int y) {
     m_.anchorX = x;
@@ -320,6 +347,21 @@ void Phrase::SetTransparency(int percent) {
     Tail().SetTransparency(percent);
 }
 
+Phrase::TailPlace Phrase::PlaceTail(int speakerX, int bottom, double s, int tailW, int screenW) {
+    // The tail's tip lies 3 pixels in from its left side, 13 right of the speaker.
+    constexpr int kRight = 10, kTipIn = 3;
+    TailPlace place;
+    place.x = speakerX + kRight;
+    place.y = bottom - static_cast<int>(7 * s);
+    if (place.x + tailW > screenW) {
+        // Mirrored, the tip stays where it was.
+        place.mirrored = true;
+        place.x = speakerX + kRight + kTipIn - (tailW - 1 - kTipIn);
+    }
+    place.x = std::max(0, std::min(place.x, screenW - tailW));
+    return place;
+}
+
 void Phrase::Draw(Pyxa::Graphics& g) {
     if (!IsEnabled()) return;
     PlaceAtAnchor();
@@ -328,9 +370,13 @@ void Phrase::Draw(Pyxa::Graphics& g) {
     if (!tail.HasImage()) return;
     const double s = GetScaleX();
     tail.SetScale(1, s);
-    const int centre = GetX() + ScaledWidth() / 2;
-    const int bottom = GetY() + ScaledHeight();
-    tail.SetPos(centre - m_.xShift + 10, bottom - static_cast<int>(7 * s));
+    // The speaker is under the centre of the balloon's own place, less the
+    // shift that kept it on the screen, whether or not it was moved since.
+    const int speakerX = WrittenTopLeft().x + ScaledWidth() / 2 - m_.xShift;
+    const TailPlace place = PlaceTail(speakerX, GetY() + ScaledHeight(), s, tail.GetImageWidth(),
+                                      GetEngineHost().ScreenWidth());
+    tail.SetMirrored(place.mirrored);
+    tail.SetPos(place.x, place.y);
     tail.Draw(g);
 }
 
@@ -370,10 +416,19 @@ KrOverlay* Thought::GetImage(int n) {
     return s.thoughts[static_cast<std::size_t>(n)].get();
 }
 
-void Thought::Show(int x, int y, bool firstPicture) {
+void Thought::Show(int x, int y, bool firstPicture, int thinkerX) {
     m_ = Block{};
     m_.anchorX = x;
     m_.anchorY = y;
+    // Beyond the right edge: the other side of the thinker, mirrored.
+    if (KrTiledOverlay* bank = BankBubble(false)) {
+        const int w = bank->GetTileWidth();
+        const int other = 2 * thinkerX - x;
+        if (x - w / 2 + w + w / 20 > GetEngineHost().ScreenWidth() && other < x) {
+            m_.anchorX = other;
+            m_.xShift = other - x;
+        }
+    }
     const int count = ImageCount();
     picture_ = firstPicture ? 0 : (count > 0 ? platform::Random() % count : 0);
     Reset();
@@ -385,12 +440,16 @@ void Thought::Reset() {
     KrTiledOverlay* bank = BankBubble(false);
     if (bank == nullptr) return;
     CopyFrom(*bank, false);
-    TakeBubble(*this, *bank, bank->GetTileWidth());
+    const int width = bank->GetTileWidth();
+    TakeBubble(*this, *bank, width);
+    if (Mirrored() && HasImage()) MirrorColumns(*this, *bank);
     KrOverlay* picture = GetImage(picture_);
     if (picture == nullptr || !HasImage() || !picture->HasImage()) return;
     const int w = picture->GetImageWidth();
     const int h = picture->GetImageHeight();
-    KrOverlay::ComposeAt(KrRect{0, 0, w, h}, 59 - w / 2, 30 - h / 2, *this, *picture, 2);
+    // The cloud's middle, on the mirrored side when the cloud is.
+    const int middle = Mirrored() ? width - 1 - kPictureX : kPictureX;
+    KrOverlay::ComposeAt(KrRect{0, 0, w, h}, middle - w / 2, kPictureY - h / 2, *this, *picture, 2);
 }
 
 bool Thought::Serialize(SaveStream stream) {

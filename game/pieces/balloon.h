@@ -6,12 +6,24 @@
 // ticks.  Balloon::Phrase is a speech bubble with one or two lines of text
 // ("<BR>" splits them) and a tail pointing down at the speaker; near the
 // right edge of the screen it moves left and its tail still points at the
-// speaker.  Balloon::Thought shows one of the numbered thought pictures.
+// speaker.  Balloon::Thought shows one of the numbered thought pictures in a
+// cloud whose trailing puffs lead down to the thinker; where the cloud would
+// leave the screen on the right it opens on the thinker's other side,
+// mirrored.
+//
+// Every balloon stays whole on the screen: drawn at its place over the
+// anchor where that fits, else moved the least that keeps it whole (down
+// under the top edge, right off the left edge); a phrase's tail still
+// points at the speaker.
 //
 // Balloons live in the application's first object list, but a talker saves
 // its own balloon (Talker, talker.h); the object lists leave them out.
 //
-// The anchor is the balloon's bottom centre.
+// The anchor is the bottom centre of the balloon's place; the x shift (0 or
+// negative) is how far that place was moved left of where it was asked for:
+// a phrase's to stay on the screen, a thought's to the thinker's other side
+// (a thought with a shift is drawn mirrored).  Moves that keep a balloon on
+// the screen after that are made as it is drawn and are not saved.
 //
 // Saved form: Popup: a 28-byte block (ticks, anchor x, anchor y, x shift,
 // armed, last pointer x, last pointer y; int32 each), then the GameSprite
@@ -79,12 +91,20 @@ public:
 
     // Moves the balloon so that its anchor is at (x, y).
     void MoveAnchorTo(int x, int y);
+    // The top left corner of a balloon of w x h whose place has its bottom
+    // centre at the anchor, moved the least that keeps it whole on a screen
+    // of screenW x screenH, with room on the right for the pop-in's widening
+    // by a twentieth.  A balloon taller than the screen keeps its top on it.
+    static KrPoint FitOnScreen(KrPoint anchor, int w, int h, int screenW, int screenH);
     KrPoint Anchor() const { return KrPoint{m_.anchorX, m_.anchorY}; }
     const Block& State() const { return m_; }
 
 protected:
-    // Places the sprite by its anchor.
+    // Places the sprite by its anchor, whole on the screen.
     void PlaceAtAnchor();
+    // Where the balloon's place over the anchor begins, before any move
+    // that keeps it on the screen.
+    KrPoint WrittenTopLeft() const;
     // Hides the balloon when the armed balloon is crossed by a moving pointer
     // (not during a movie).
     void CheckPointer();
@@ -104,6 +124,18 @@ public:
     // Opens the balloon with the text (a chatter key unless literal), its
     // anchor at (x, y), moved left when it would leave the screen.
     void Say(const std::string& text, int x, int y, bool literal);
+
+    // Where the tail goes: its left and top, and whether it is drawn
+    // mirrored (its tip to the right, so that near the screen's right edge
+    // it stays whole and still ends at the speaker).
+    struct TailPlace {
+        int x = 0, y = 0;
+        bool mirrored = false;
+    };
+    // The tail for a speaker at x (the balloon's horizontal centre less its
+    // x shift), under a body whose bottom edge is at bottom, at vertical
+    // scale s; tailW wide, on a screen screenW wide.
+    static TailPlace PlaceTail(int speakerX, int bottom, double s, int tailW, int screenW);
     // A random line of the chatter file's section named by key; "" when the
     // file or section is missing or empty.
     static std::string ChatterLine(const std::string& key);
@@ -140,9 +172,17 @@ public:
     static std::string PictureName(int n);
     // At most this many pictures (two-digit numbers).
     static constexpr int kMaxPictures = 99;
+    // The picture's middle in the cloud (unmirrored).
+    static constexpr int kPictureX = 59, kPictureY = 30;
 
     // Opens the balloon at (x, y) with picture 0 (first) or a random one.
-    void Show(int x, int y, bool firstPicture);
+    // When the cloud would leave the screen on the right it opens on the
+    // other side of the thinker's middle x, mirrored, its puffs still
+    // leading to the thinker; the x shift records the move.
+    void Show(int x, int y, bool firstPicture, int thinkerX);
+    void Show(int x, int y, bool firstPicture) { Show(x, y, firstPicture, x); }
+    // Drawn mirrored: the cloud moved to the thinker's other side.
+    bool Mirrored() const { return m_.xShift < 0; }
     // Takes the image bank's thought balloon and draws the picture into it.
     void Reset() override;
     bool Serialize(SaveStream stream) override;

@@ -40,6 +40,7 @@ protected:
         host.AddSolidPicture(host.GetPicturePath(Balloon::Phrase::kTailPicture), 32, 32, 0xFF808080);
     }
     ~BalloonTest() override {
+        Balloon::Phrase::FreeShared();
         Balloon::Phrase::SetFont(nullptr);
         Pieces::SetBank(nullptr);
     }
@@ -130,6 +131,106 @@ TEST_F(BalloonTest, NearTheRightEdgeThePhraseMovesLeftAndItsTailStillPointsAtThe
     (void)none;
     KrOverlay& tail = Balloon::Phrase::Tail();
     ASSERT_TRUE(tail.HasImage());
+}
+
+TEST_F(BalloonTest, ABalloonKeepsItsPlaceWhereItFitsElseMovesTheLeastThatKeepsItWhole) {
+    // 800 x 600; a 240 x 54 balloon may widen by 12 in its pop-in.
+    struct Case {
+        const char* where;
+        KrPoint anchor;
+        KrPoint topLeft;
+    } const cases[] = {
+        {"inside", {400, 300}, {280, 246}},
+        {"at the top edge", {400, 54}, {280, 0}},
+        {"over the top edge: down", {400, 18}, {280, 0}},
+        {"above the screen: down", {400, -80}, {280, 0}},
+        {"over the left edge: right", {60, 300}, {0, 246}},
+        {"over the right edge: left", {790, 300}, {548, 246}},
+        {"in the top right corner", {790, 10}, {548, 0}},
+        {"below the screen: up", {400, 640}, {280, 546}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Balloon::Popup::FitOnScreen(c.anchor, 240, 54, 800, 600), c.topLeft) << c.where;
+    EXPECT_EQ(Balloon::Popup::FitOnScreen({400, 300}, 240, 700, 800, 600).y, 0) << "taller than the screen: top on it";
+}
+
+TEST_F(BalloonTest, APhraseOverTheTopEdgeMovesDownAndItsTailStillHangsFromItToTheSpeaker) {
+    Balloon::Phrase phrase;
+    phrase.Say("A", 300, 18, true);
+    EXPECT_EQ(phrase.Anchor(), (KrPoint{300, 18})) << "the place over the speaker is what is saved";
+    EXPECT_EQ(phrase.GetY(), 0);
+    EXPECT_EQ(phrase.GetX(), 300 - 120);
+    // The tail: from the moved body's bottom, 10 right of the speaker.
+    const Balloon::Phrase::TailPlace tail = Balloon::Phrase::PlaceTail(300, 120, 1.0, 32, 800);
+    EXPECT_EQ(tail.x, 310);
+    EXPECT_EQ(tail.y, 113);
+    EXPECT_FALSE(tail.mirrored);
+}
+
+TEST_F(BalloonTest, ATailThatWouldLeaveTheScreenIsMirroredWithItsTipWhereItWas) {
+    struct Case {
+        int speakerX;
+        int x;
+        bool mirrored;
+    } const cases[] = {
+        {700, 710, false},
+        {758, 768, false},  // its right side on the screen's edge
+        {759, 759 + 17 - 32, true},
+        {780, 780 + 17 - 32, true},
+        {795, 768, true},  // no room left for the tip: kept on the screen
+        {-40, 0, false},
+    };
+    for (const Case& c : cases) {
+        const Balloon::Phrase::TailPlace tail = Balloon::Phrase::PlaceTail(c.speakerX, 200, 1.0, 32, 800);
+        EXPECT_EQ(tail.x, c.x) << c.speakerX;
+        EXPECT_EQ(tail.mirrored, c.mirrored) << c.speakerX;
+        EXPECT_LE(tail.x + 32, 800) << c.speakerX;
+    }
+    // The tip (3 pixels in from the tail's pointed side) stays 13 right of the speaker.
+    const Balloon::Phrase::TailPlace plain = Balloon::Phrase::PlaceTail(700, 200, 1.0, 32, 800);
+    const Balloon::Phrase::TailPlace mirrored = Balloon::Phrase::PlaceTail(770, 200, 1.0, 32, 800);
+    EXPECT_EQ(plain.x + 3, 713);
+    EXPECT_EQ(mirrored.x + 31 - 3, 783);
+}
+
+TEST_F(BalloonTest, AThoughtThatWouldLeaveTheScreenOpensMirroredOnTheThinkersOtherSide) {
+    // A cloud whose left half is light and right half dark, to see it mirrored.
+    std::vector<std::uint32_t> pixels(200 * 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) pixels[static_cast<std::size_t>(y * 200 + x)] = x < 100 ? 0xFFEEEEEE : 0xFF222222;
+    SetPixels(bank.ThoughtBubble, 200, 100, pixels);
+    bank.ThoughtBubble.SetTiles(1, 1, 1);
+    host.AddSolidPicture(host.GetPicturePath(Balloon::Thought::PictureName(1)), 10, 10, 0xFF0000FF);
+    ASSERT_EQ(Balloon::Thought::LoadImages(), 1);
+
+    Balloon::Thought fits;
+    fits.Show(690, 300, true, 570);  // right edge 790 + a twentieth (10): just fits
+    EXPECT_FALSE(fits.Mirrored());
+    EXPECT_EQ(fits.Anchor(), (KrPoint{690, 300}));
+    EXPECT_EQ(PixelAt(fits, 5, 50), 0xFFEEEEEEu);
+    EXPECT_EQ(PixelAt(fits, 59, 30), 0xFF0000FFu);
+
+    Balloon::Thought beyond;
+    beyond.Show(700, 300, true, 580);
+    EXPECT_TRUE(beyond.Mirrored());
+    EXPECT_EQ(beyond.Anchor(), (KrPoint{460, 300})) << "as far left of the thinker as it was right";
+    EXPECT_EQ(beyond.State().xShift, 460 - 700);
+    EXPECT_EQ(beyond.GetX(), 360);
+    EXPECT_EQ(PixelAt(beyond, 5, 50), 0xFF222222u) << "the cloud's image mirrored";
+    EXPECT_EQ(PixelAt(beyond, 195, 50), 0xFFEEEEEEu);
+    EXPECT_EQ(PixelAt(beyond, 199 - 59, 30), 0xFF0000FFu) << "its picture in the mirrored middle, not mirrored";
+
+    // A saved mirrored thought comes back mirrored; an old one (no shift) as it was.
+    for (Balloon::Thought* saved : {&fits, &beyond}) {
+        const std::vector<std::uint8_t> bytes = SaveSprite(*saved);
+        Balloon::Thought loaded;
+        ASSERT_TRUE(LoadSprite(loaded, bytes)) << Pieces::LoadFailure();
+        EXPECT_EQ(loaded.Mirrored(), saved->Mirrored());
+        EXPECT_EQ(loaded.Anchor(), saved->Anchor());
+        EXPECT_EQ(PixelAt(loaded, 5, 50), PixelAt(*saved, 5, 50));
+        EXPECT_EQ(SaveSprite(loaded), bytes);
+    }
+    Balloon::Thought::FreeImages();
 }
 
 TEST_F(BalloonTest, BRSplitsTwoCentredLinesAndAWideLineWidensTheBalloon) {

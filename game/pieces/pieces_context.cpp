@@ -47,6 +47,8 @@ CauldraGrid& CurrentGrid() {
     return NoGrid();
 }
 
+int SquareSize() { return CurrentGrid().square_size; }
+
 void SetStateIndexSource(std::function<int()> source) { TheContext().stateIndex = std::move(source); }
 
 void WarpPointer(int x, int y) {

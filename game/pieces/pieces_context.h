@@ -24,6 +24,8 @@ void SetPlaying(PlayingBase* playing);
 // The tutorial state's grid (null: none).
 void SetTutorialGrid(CauldraGrid* grid);
 CauldraGrid& CurrentGrid();
+// The current grid's square size in pixels.
+int SquareSize();
 
 // Where the application's current state index comes from (the game
 // application's switch by default).  Tests set their own.

@@ -47,11 +47,13 @@ public:
         phrase->Say(text, this->GetX() + xOffset, this->GetY() + yOffset, unthrottled);
         Opened(std::move(phrase));
     }
-    // Opens a thought balloon above the piece.
+    // Opens a thought balloon above the piece (on its other side where the
+    // cloud would leave the screen).
     void Think(int xOffset) {
         if (!MaySpeak()) return;
         auto thought = std::make_unique<Balloon::Thought>();
-        thought->Show(this->GetX() + xOffset, this->GetY() - 20, unthrottled);
+        const int middle = this->GetX() + Pieces::SquareSize() / 2;
+        thought->Show(this->GetX() + xOffset, this->GetY() - 20, unthrottled, middle);
         Opened(std::move(thought));
     }
     // Marks the open balloon dead and forgets it.
