@@ -4,7 +4,7 @@ the game lays over the vessel when six rockons have piled up.
 Each picture is drawn in screen coordinates where the game places it, over
 the part of the vessel it breaks, and sized so that it lies whole on the
 800 x 600 screen:
-  top_left_crack    (163, 35)   the tank's brass frame and glass, top left
+  top_left_crack    (163, 35)   the tank's glass by its frame, top left
   top_right_crack   (745, 25)   the right tower's plate, top right
   tube_glass_crack  (41, 128)   the glass flask on the left
   bottom_left_crack (59, 515)   the flask's foot (under the tubes)
@@ -100,9 +100,10 @@ def broken_place(ctx, rng, box, hole, hole_size, angles, reach):
     gash(ctx, rng, hx, hy, *hole_size)
 
 
-def glass_crack(ctx, rng, box, hole, reach, spokes=8):
+def glass_crack(ctx, rng, box, hole, reach, spokes=8, wide=1.0):
     """Glass that took a blow: light cracks running out of a small hole,
-    joined by the jagged rings of a shattered pane."""
+    joined by the jagged rings of a shattered pane; wide < 1 keeps it to a
+    narrow upright strip of glass."""
     hx, hy = hole
     arms = []
     for k in range(spokes):
@@ -122,7 +123,7 @@ def glass_crack(ctx, rng, box, hole, reach, spokes=8):
             b = a
             for step in range(5):
                 b += rng.uniform(-0.3, 0.3)
-                nx, ny = x + math.cos(b) * length / 5, y + math.sin(b) * length / 5
+                nx, ny = x + math.cos(b) * length / 5 * wide, y + math.sin(b) * length / 5
                 if not (box[0] + 2 <= nx <= box[2] - 2 and box[1] + 2 <= ny <= box[3] - 2):
                     break
                 x, y = nx, ny
@@ -136,9 +137,9 @@ def glass_crack(ctx, rng, box, hole, reach, spokes=8):
                 b = arms[(k + 1) % len(arms)][0] + (2 * math.pi if k == len(arms) - 1 else 0)
                 r = reach * ring * rng.uniform(0.85, 1.15)
                 mid = (a + b) / 2
-                ctx.move_to(hx + math.cos(a) * r + shift, hy + math.sin(a) * r + shift)
-                ctx.line_to(hx + math.cos(mid) * r * 1.08 + shift, hy + math.sin(mid) * r * 1.08 + shift)
-                ctx.line_to(hx + math.cos(b) * r + shift, hy + math.sin(b) * r + shift)
+                ctx.move_to(hx + math.cos(a) * r * wide + shift, hy + math.sin(a) * r + shift)
+                ctx.line_to(hx + math.cos(mid) * r * 1.08 * wide + shift, hy + math.sin(mid) * r * 1.08 + shift)
+                ctx.line_to(hx + math.cos(b) * r * wide + shift, hy + math.sin(b) * r + shift)
                 ctx.set_line_width(width * 0.7)
                 ctx.set_source_rgba(*colour)
                 ctx.stroke()
@@ -218,8 +219,10 @@ def broken_floor(ctx, rng, w, h):
 
 
 def top_left(ctx, rng, box):
-    # the tank's glass by its frame, where the smoke comes out
-    glass_crack(ctx, rng, box, (184, 94), 50, spokes=9)
+    # the tank's glass down the inside of its frame, where the smoke comes
+    # out: the score display stands left of it and the first level's
+    # pointers may stand over the glass to its right
+    glass_crack(ctx, rng, box, (185, 100), 44, spokes=8, wide=0.3)
 
 
 def top_right(ctx, rng, box):
