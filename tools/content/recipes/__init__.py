@@ -8,7 +8,7 @@ import importlib
 
 MODULES = ["tuzzle", "creatures", "ui", "fonts", "effects", "panels", "screens", "sfx", "music", "title", "config", "chatter", "credits", "specials", "levels", "vessel", "townmap", "factorymap"]
 # Pictures drawn for the places their screens give them.
-MODULES += ["puzzle_result", "trophy_room"]
+MODULES += ["puzzle_result", "trophy_room", "broken"]
 
 RECIPE_MODULES = {}
 for _m in MODULES:

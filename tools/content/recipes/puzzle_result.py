@@ -29,7 +29,7 @@ RIGHT_WALL = ((268, 0), (277, 330))
 FLOOR_Y = 330
 
 # Picture sizes; the places follow from them.
-TUBE = (84, 335)
+TUBE = (84, 331)
 BACK = (14, 162)
 GLASS = (100, 296)
 PIPE = (80, 30)
@@ -41,7 +41,7 @@ GLASS_RGB = (0.62, 0.80, 1.0)
 # The balls' pictures are twice their size in the box: a ball against a wall
 # is drawn up to 8 pixels past it, so the glass is that thick.
 WALL_THICKNESS = 9
-COLLAR_Y = (52, 62)       # the brass ring where the pipe meets the glass
+COLLAR_Y = (56, 66)       # the brass ring where the pipe meets the glass
 BASE_Y = (336, 348)       # the brass ring the glass stands in
 FOOT_Y = (348, 360)       # the foot, clear of the buttons below (y 362)
 

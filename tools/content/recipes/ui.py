@@ -267,17 +267,34 @@ def close_button(entry, rng):
     return tiles(entry, draw)
 
 
+def tray_path(ctx, x, y, w, h, r):
+    """A frame open at its top: the sides and the rounded bottom."""
+    ctx.move_to(x, y)
+    ctx.arc_negative(x + r, y + h - r, r, math.pi, math.pi / 2)
+    ctx.arc_negative(x + w - r, y + h - r, r, math.pi / 2, 0)
+    ctx.line_to(x + w, y)
+
+
 def group_box(entry, rng):
+    """open=top draws the frame as a tray open at its top, for a group that
+    sits tucked under the panel above it (which would hide a top edge)."""
     sunken = "sunken" in entry.path
+    open_top = entry.params.get("open") == "top"
 
     # Only a frame: the captions it groups are drawn under it, so its
     # inside stays clear.
     def draw(ctx, i, tw, th):
-        rounded_rect(ctx, 3, 3, tw - 6, th - 6, 12)
+        if open_top:
+            tray_path(ctx, 3, 1, tw - 6, th - 4, 12)
+        else:
+            rounded_rect(ctx, 3, 3, tw - 6, th - 6, 12)
         ctx.set_line_width(2)
         ctx.set_source_rgba(*(darken(NIGHT, 0.3) if sunken else BRASS), 0.9)
         ctx.stroke()
-        rounded_rect(ctx, 4.5, 4.5, tw - 9, th - 9, 11)
+        if open_top:
+            tray_path(ctx, 4.5, 1, tw - 9, th - 5.5, 11)
+        else:
+            rounded_rect(ctx, 4.5, 4.5, tw - 9, th - 9, 11)
         ctx.set_line_width(1)
         ctx.set_source_rgba(1, 1, 1, 0.18)
         ctx.stroke()
@@ -428,17 +445,100 @@ def ornament(entry, rng):
     return tiles(entry, draw)
 
 
+def brass_knob(ctx, cx, cy, r):
+    """The ornaments' brass ball with its green stone."""
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_source(radial(cx - r / 3, cy - r / 3, 0, r, [(0, lighten(BRASS, 0.5)), (0.7, BRASS), (1, BRASS_DARK)]))
+    ctx.fill()
+    ctx.arc(cx, cy, r * 0.45, 0, 2 * math.pi)
+    ctx.set_source(radial(cx - 1, cy - 1, 0, r * 0.5, [(0, lighten(GREEN, 0.5)), (1, darken(GREEN, 0.2))]))
+    ctx.fill()
+
+
+def brass_rod(ctx, x, y, w, h):
+    """A rounded brass rod, lit from the left (upright) or the top (lying)."""
+    rounded_rect(ctx, x, y, w, h, min(w, h) / 2)
+    if w < h:
+        ctx.set_source(linear(x, 0, x + w, 0, [(0, lighten(BRASS, 0.2)), (0.4, BRASS), (1, darken(BRASS_DARK, 0.2))]))
+    else:
+        ctx.set_source(linear(0, y, 0, y + h, [(0, lighten(BRASS, 0.2)), (0.4, BRASS), (1, darken(BRASS_DARK, 0.2))]))
+    ctx.fill()
+
+
+# Where the dialogs put the pieces that join the button bar (their pictures'
+# rows): the joint under the frame shows between the frame's lower edge
+# (34 rows above its foot, less the frame's own 4-pixel shadow) and the
+# bar's buttons, which stand 5 rows above the bar, whose top lies 15 rows
+# above the joint's foot; the bar's left ornament stands with its middle 20
+# rows above the bar's middle (the bar is 68 high).
+JOINT_UNDER_FRAME = 34 - 4
+JOINT_UNDER_BUTTONS = 15 + 5
+BAR_HEIGHT = 68
+
+
+def bar_joint(entry, rng):
+    """The piece that hangs the button bar under a dialog's frame: the frame
+    covers its top and the bar with its buttons its foot, so it is drawn in
+    the gap between them: a brass neck with a flange under the frame and a
+    collar with a stone where it goes down behind the buttons."""
+    w, h = entry.size()
+    top, bottom = JOINT_UNDER_FRAME, h - JOINT_UNDER_BUTTONS
+    surf, ctx = surface(w, h)
+    cx = w / 2
+    brass_rod(ctx, cx - w * 0.17, top - 3, w * 0.34, bottom - top + 7)
+    for half, y0, y1 in ((w * 0.4, top - 1, top + 5), (w * 0.3, bottom - 6, bottom)):
+        rounded_rect(ctx, cx - half, y0, 2 * half, y1 - y0, 2.5)
+        ctx.set_source(linear(0, y0, 0, y1, [(0, lighten(BRASS, 0.45)), (0.5, BRASS), (1, BRASS_DARK)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1)
+        ctx.set_source_rgb(*darken(BRASS_DARK, 0.4))
+        ctx.stroke()
+    for sx in (-1, 1):
+        ctx.arc(cx + sx * w * 0.32, top + 2, 1.5, 0, 2 * math.pi)
+        ctx.set_source_rgb(*darken(BRASS_DARK, 0.3))
+        ctx.fill()
+    ctx.arc(cx, bottom - 3, 2.6, 0, 2 * math.pi)
+    ctx.set_source(radial(cx - 1, bottom - 4, 0, 3, [(0, lighten(GREEN, 0.5)), (1, darken(GREEN, 0.2))]))
+    ctx.fill()
+    return to_image(surf)
+
+
+def bar_ornament(entry, rng):
+    """The button bar's left ornament: it lies behind the bar's left end with
+    five columns to the left of it, its middle 20 rows above the bar's.  So a
+    knob stands on the bar (as the right ornament's does, 8 rows above the
+    bar) and a rod runs from it along the bar's left end."""
+    w, h = entry.size()
+    bar_top = h // 2 + 20 - BAR_HEIGHT // 2
+    surf, ctx = surface(w, h)
+    r = min(w, 24) * 0.38
+    kx, ky = w * 0.58, bar_top - 8
+    brass_rod(ctx, kx - 3, ky, 6, 12)                     # the knob's foot, into the bar
+    brass_rod(ctx, 1, ky - 2, kx - 1, 4)                  # the arm to the bar's end
+    brass_rod(ctx, 1, ky - 2, 4.5, bar_top + BAR_HEIGHT * 0.55 - ky)
+    brass_knob(ctx, kx, ky, r)
+    return to_image(surf)
+
+
 def decor(entry, rng):
-    """Dialog decorations: a tuzzle peeking over the frame."""
+    """Dialog decorations: a tuzzle peeking over the frame.  glorp=X,FOOT,W,H
+    (picture pixels) stands it elsewhere than in the middle of the picture's
+    bottom: where the dialog covers the picture's lower part, it stands
+    behind that with its crown and eyes above it.  colour= picks its colour
+    (one of a dialog's glorps unlike the others)."""
     from recipes.tuzzle import face, fill_body
     colours = ["green", "blue", "pink", "yellow", "orange", "red"]
-    colour = colours[int(rng.integers(0, len(colours)))]
+    colour = entry.params.get("colour") or colours[int(rng.integers(0, len(colours)))]
+    place = entry.params.get("glorp")
 
     def draw(ctx, i, tw, th):
-        s = min(tw, th) / 80
-        ctx.scale(s, s)
-        fill_body(ctx, colour, 40, 76, 56, 50)
-        face(ctx, 56, 50, mouth="smile", look=(0.5, 0.2))
+        if place:
+            cx, foot, w, h = (float(v) for v in place.split(","))
+        else:
+            s = min(tw, th) / 80
+            cx, foot, w, h = 40 * s, 76 * s, 56 * s, 50 * s
+        fill_body(ctx, colour, cx, foot, w, h)
+        face(ctx, w, h, cx=cx, base=foot, mouth="smile", look=(0.5, 0.2))
     return tiles(entry, draw)
 
 
@@ -871,7 +971,8 @@ RECIPES = {
     "nine": nine, "three": three, "button": button, "button_part": button_part, "tab_button": tab_button,
     "checkbox": checkbox, "radio": radio, "close_button": close_button, "group_box": group_box, "lock": lock,
     "cursor": cursor, "slider_track": slider_track, "slider_thumb": slider_thumb, "scroll_area": scroll_area,
-    "list_area": list_area, "list_line": list_line, "ornament": ornament, "decor": decor, "mb_decor": mb_decor,
+    "list_area": list_area, "list_line": list_line, "ornament": ornament, "bar_joint": bar_joint,
+    "bar_ornament": bar_ornament, "decor": decor, "mb_decor": mb_decor,
     "frame_piece": frame_piece, "title_text": title_text, "oval": oval, "bubble": bubble,
     "bubble_tail": bubble_tail, "balloon_text": balloon_text, "tutorial_pointer": tutorial_pointer,
     "loading_bar": loading_bar, "aimed_pointer": aimed_pointer, "plaque_title": plaque_title,
