@@ -8,6 +8,10 @@
 #include <functional>
 #include <unordered_map>
 
+#include "game/app/app_caches.h"
+
+Overlays::~Overlays() { ReleaseBankCaches(); }
+
 namespace {
 
 using Getter = KrOverlay* (*)(Overlays&, int);

@@ -4,7 +4,9 @@
 // these files themselves; they copy a bank member (CopyAttributes, CopyFrom,
 // InitFromStrip) and so share its image.  The bank is built empty with the
 // application (every member on layer 31, without an image), filled once by
-// the loading task list and lives until the application goes.
+// the loading task list and lives until the application goes.  What the
+// game makes from a bank's members and shares lives in caches that go with
+// the bank (app_caches.h).
 //
 // BankMembers() describes every member in record order: its path (the name
 // saved games use after "&m_Overlays."), its kind, and the file, alpha file
@@ -46,6 +48,8 @@ enum TuzzleColour { kRed, kGreen, kBlue, kYellow, kOrange, kWhite, kPink, kRainb
 
 struct Overlays {
     Overlays() = default;
+    // Releases what was made from a bank (ReleaseBankCaches, app_caches.h).
+    ~Overlays();
     Overlays(const Overlays&) = delete;
     Overlays& operator=(const Overlays&) = delete;
 

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "game/app/app_caches.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 
-TuzzlesBase::TuzzlesBase(const char* title) : KrGameApp(title) {}
+// What was made before this application (from no application, or from no
+// bank) is not this one's, and what was made from it goes with it, while its
+// members are still whole: each application makes its own.
+TuzzlesBase::TuzzlesBase(const char* title) : KrGameApp(title) { ReleaseAppCaches(); }
 
-TuzzlesBase::~TuzzlesBase() = default;
+TuzzlesBase::~TuzzlesBase() { ReleaseAppCaches(); }
 
 void TuzzlesBase::ClearDialogCaches() {
     for (auto& entry : m_SizedButtonCache) entry.second.reset();

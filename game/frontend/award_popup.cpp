@@ -5,6 +5,7 @@
 
 #include "engine/text/kr_font.h"
 #include "engine/text/text_box.h"
+#include "game/app/app_caches.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/tuzzles_base.h"
 #include "sound/sound_handle.h"
@@ -28,12 +29,18 @@ public:
 
 void ShowAwardPopup(const std::string& message, int index) {
     TuzzlesBase& app = TheApp();
-    // One pair of fonts for the whole run.
-    static const auto labelFont = std::make_unique<KrMonoFont>(app.m_fntMono14);
-    static const auto textFont = std::make_unique<KrMonoFont>(*app.m_pDialogFont);
+    // One pair of fonts, kept while the application stands.
+    struct Fonts {
+        KrMonoFont label;
+        KrMonoFont text;
+    };
+    static AppCache<Fonts> fonts(AppCacheScope::kApplication);
+    Fonts& made = fonts.Get([&app] { return Fonts{app.m_fntMono14, *app.m_pDialogFont}; });
+    KrMonoFont* labelFont = &made.label;
+    KrMonoFont* textFont = &made.text;
 
     AwardPopup popup;
-    popup.Setup(textFont.get(), *labelFont, 595, 280, kLabelsOkEscape);
+    popup.Setup(textFont, *labelFont, 595, 280, kLabelsOkEscape);
     const KrRect bg = popup.Background()->GetRect();
 
     // The message's box; the frame built for it may come out a little

@@ -1,9 +1,11 @@
 #include "game/frontend/factory_popups.h"
 
-#include <optional>
+#include <string>
+#include <utility>
 
 #include "foundation/ini/ini_file.h"
 #include "foundation/text/kr_string.h"
+#include "game/app/app_caches.h"
 #include "game/app/tuzzles_base.h"
 
 namespace factory_map {
@@ -52,13 +54,15 @@ int FactoryPopupFor(int level) {
     if (level < 1 || level > factory_map::kLastLevel) return -1;
     const int state = KrGameApp::GetGameStateIndex();
     if (state != kVuzivedorState && state != kPlayingState) return -1;
-    static std::optional<std::pair<PopupList, PopupList>> lists;
-    if (!lists) {
+    // Read from the application's files at the first use, kept while it stands.
+    static AppCache<std::pair<PopupList, PopupList>> lists(AppCacheScope::kApplication);
+    const auto& read = lists.Get([] {
         const std::string path = std::string(TheApp().GetRootDir().c_str()) + "Config\\factory_data.ini";
         const KrInifile ini = KrInifile::OpenEx(path.c_str(), true, false);
-        lists.emplace(factory_map::ParsePopupList(KrInifile::GetString(ini, "NO_SECTION", "VUZIVEDOR_STATE_POPUPS")),
-                      factory_map::ParsePopupList(KrInifile::GetString(ini, "NO_SECTION", "PLAYING_POPUPS")));
-    }
-    const PopupList& pages = state == kVuzivedorState ? lists->first : lists->second;
+        return std::pair<PopupList, PopupList>(
+            factory_map::ParsePopupList(KrInifile::GetString(ini, "NO_SECTION", "VUZIVEDOR_STATE_POPUPS")),
+            factory_map::ParsePopupList(KrInifile::GetString(ini, "NO_SECTION", "PLAYING_POPUPS")));
+    });
+    const PopupList& pages = state == kVuzivedorState ? read.first : read.second;
     return pages[static_cast<std::size_t>(level)];
 }

@@ -21,5 +21,6 @@ PopupList ParsePopupList(const std::string& text);
 }  // namespace factory_map
 
 // The page for a level on the current route (the town or the in-game
-// screen is current), or -1.  The lists are read once per run.
+// screen is current), or -1.  The lists are read at the first use and kept
+// while the application stands.
 int FactoryPopupFor(int level);

@@ -5,6 +5,7 @@
 
 #include "engine/app/orvex_app.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/dialog_kit.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
@@ -223,7 +224,9 @@ void TutorialState::Tick() {
 }
 
 void TutorialState::DropStep() {
-    static KrTickCount dropTimer{true, false};
+    // One timer for the whole application, started at its first drop.
+    static AppCache<KrTickCount> timer(AppCacheScope::kApplication);
+    KrTickCount& dropTimer = timer.Get([] { return KrTickCount{true, false}; });
     if (!dropping_ || dropTimer.IsPaused() || dropTimer.Elapsed() < 10) return;
     dropTimer.Restart();
     if (board_.ColumnTop(dropColumn_) >= 0) {

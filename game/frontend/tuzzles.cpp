@@ -28,6 +28,7 @@
 #include "game/playing/puzzle_end_dialog.h"
 #include "game/frontend/player_dialogs.h"
 #include "game/frontend/tutorial_state.h"
+#include "game/pieces/game_sprite.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/stacker.h"
 #include "game/frontend/vuzivedor.h"
@@ -366,6 +367,16 @@ void Tuzzles::AskWidescreen() {
 
 void Tuzzles::ShutdownKrApp() {
     m_PlayPictures.Stop();
+    // The pieces left in the object lists go with the application, while the
+    // screens they play on still stand: shown, they would otherwise stay in
+    // the display's list after the application.
+    for (std::vector<GameSprite*>* list : {&m_ObjectList, &m_EnabledObjectList}) {
+        while (!list->empty()) {
+            std::vector<GameSprite*> doomed;
+            doomed.swap(*list);
+            for (GameSprite* piece : doomed) delete piece;
+        }
+    }
     if (!loadingCancelled.load()) {
         for (int i : {0, 1, 3, 2}) m_ParticleSystems[static_cast<std::size_t>(i)].RemoveAllEmitters();
         delete m_pOptionsDlg;

@@ -10,6 +10,7 @@
 #include "engine/overlays/tiled_overlay.h"
 #include "foundation/files/save_stream.h"
 #include "foundation/ini/ini_file.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
@@ -60,9 +61,10 @@ struct Shared {
     std::vector<std::unique_ptr<KrOverlay>> thoughts;
 };
 
+// Kept while the application stands (app_caches.h).
 Shared& TheShared() {
-    static Shared shared;
-    return shared;
+    static AppCache<Shared> shared(AppCacheScope::kApplication);
+    return shared.Get();
 }
 
 // The bank's member, or null.

@@ -5,6 +5,7 @@
 #include "engine/text/kr_font.h"
 #include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
@@ -14,8 +15,9 @@
 namespace {
 
 // The clock's pictures: its strip (which also fills the image bank's clock
-// strip), its breaking strip, hand and pieces.  Made once and kept for the
-// whole run; a picture that did not load is tried again by the next new clock.
+// strip), its breaking strip, hand and pieces.  Made at the first clock and
+// kept while the application stands, with the list that plays them; a
+// picture that did not load is tried again by the next new clock.
 struct ClockPictures {
     KrTiledOverlay clock{KrOverlay::kBackLayer};
     KrTiledOverlay breaking{KrOverlay::kBackLayer};
@@ -25,8 +27,8 @@ struct ClockPictures {
 };
 
 ClockPictures& Pictures() {
-    static ClockPictures* pictures = new ClockPictures;
-    return *pictures;
+    static AppCache<ClockPictures> pictures(AppCacheScope::kApplication);
+    return pictures.Get();
 }
 
 void Load(KrTiledOverlay& picture, const char* file, int tiles) {
@@ -46,13 +48,13 @@ void LoadPictures() {
 KrTiledOverlay* ClockStrip() { return &Pictures().clock; }
 
 const SMARTPTR<KrFrameAnimationList>& ClockList() {
-    static const SMARTPTR<KrFrameAnimationList> list = [] {
+    static AppCache<SMARTPTR<KrFrameAnimationList>> list(AppCacheScope::kApplication);
+    return list.Get([] {
         SMARTPTR<KrFrameAnimationList> l(new KrFrameAnimationList);
         for (const RockonAnimationSpec& s : ClockBonus::Animations())
             l->Append(KrFrameAnimation::Create(s.name, ClockBonus::OwnPicture(s.strip), s.frames, s.offsets, s.delay));
         return l;
-    }();
-    return list;
+    });
 }
 
 bool IsBulge(const std::string& name) { return name == "bulge1" || name == "bulge2"; }

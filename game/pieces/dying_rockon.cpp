@@ -5,6 +5,7 @@
 
 #include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/playing_base.h"
 #include "game/pieces/rockon_hooks.h"
@@ -52,15 +53,15 @@ KindLists BuildKind(const char* strip, bool glutton) {
 }
 
 const KindLists& KindListsOf(int kind) {
-    static const KindLists grunt = BuildKind(kGruntDeath, false);
-    static const KindLists warrior = BuildKind(kWarriorDeath, false);
-    static const KindLists glutton = BuildKind(kGluttonDeath, true);
-    static const KindLists spoon = BuildKind(kSpoonDeath, false);
+    static AppCache<KindLists> grunt(AppCacheScope::kImageBank);
+    static AppCache<KindLists> warrior(AppCacheScope::kImageBank);
+    static AppCache<KindLists> glutton(AppCacheScope::kImageBank);
+    static AppCache<KindLists> spoon(AppCacheScope::kImageBank);
     switch (kind) {
-        case 1: return warrior;
-        case 2: return glutton;
-        case 3: return spoon;
-        default: return grunt;
+        case 1: return warrior.Get([] { return BuildKind(kWarriorDeath, false); });
+        case 2: return glutton.Get([] { return BuildKind(kGluttonDeath, true); });
+        case 3: return spoon.Get([] { return BuildKind(kSpoonDeath, false); });
+        default: return grunt.Get([] { return BuildKind(kGruntDeath, false); });
     }
 }
 

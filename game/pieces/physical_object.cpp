@@ -7,6 +7,7 @@
 #include "engine/overlays/engine_host.h"
 #include "engine/sprites/spline.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
@@ -355,11 +356,14 @@ void ExcessGlorpBall::Reset() {
 void ExcessGlorpBall::Launch(int colour) {
     colour_ = colour;
     Reset();
-    static const KrRect region = [this] {
+    // Read from the grid and the screen at the first launch, for the running
+    // application.
+    static AppCache<KrRect> regions(AppCacheScope::kApplication);
+    const KrRect& region = regions.Get([this] {
         const EngineHost& host = GetEngineHost();
         return KrRect{Pieces::CurrentGrid().board.left + ScaledWidth() / 2, 0, host.ScreenWidth(),
                       host.ScreenHeight()};
-    }();
+    });
     AddRegion(region.left, region.top, region.right, region.bottom);
     SetPath(CreatePath(), RandomInt(300, 500));
     b_.ay = 0.064;

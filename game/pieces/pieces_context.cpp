@@ -1,6 +1,7 @@
 #include "game/pieces/pieces_context.h"
 
 #include "engine/app/orvex_app.h"
+#include "game/app/app_caches.h"
 #include "game/app/kr_game_app.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/cauldra_grid.h"
@@ -68,7 +69,11 @@ Overlays* Bank() {
     return app != nullptr ? &app->m_Overlays : nullptr;
 }
 
-void SetBank(Overlays* bank) { TheContext().bank = bank; }
+void SetBank(Overlays* bank) {
+    Context& c = TheContext();
+    if (bank != c.bank) ReleaseBankCaches();
+    c.bank = bank;
+}
 
 bool NoteLoadFailure(const std::string& reason) {
     std::string& failure = TheContext().loadFailure;

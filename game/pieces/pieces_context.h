@@ -37,7 +37,8 @@ void WarpPointer(int x, int y);
 void SetPointerWarper(std::function<void(int, int)> warper);
 
 // The image bank the pieces draw from: the application's, or the one a
-// test set (null: none; pieces then show no picture).
+// test set (null: none; pieces then show no picture).  Setting another one
+// releases what was made from the last (ReleaseBankCaches, app_caches.h).
 Overlays* Bank();
 void SetBank(Overlays* bank);
 

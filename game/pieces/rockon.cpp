@@ -5,6 +5,7 @@
 
 #include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/dying_rockon.h"
@@ -85,20 +86,21 @@ SMARTPTR<KrFrameAnimationList> BuildAnimationList(const std::vector<RockonAnimat
 }
 
 const SMARTPTR<KrFrameAnimationList>& Rockon::HelmetList() {
-    static const SMARTPTR<KrFrameAnimationList> list = BuildAnimationList(RockonHelmetAnimations());
-    return list;
+    static AppCache<SMARTPTR<KrFrameAnimationList>> list(AppCacheScope::kImageBank);
+    return list.Get([] { return BuildAnimationList(RockonHelmetAnimations()); });
 }
 
 const std::array<KrPoint, 6>& Rockon::BottomCellCentres() {
-    static const std::array<KrPoint, 6> centres = [] {
+    // Read from the grid at the first use, for the running application.
+    static AppCache<std::array<KrPoint, 6>> centres(AppCacheScope::kApplication);
+    return centres.Get([] {
         const CauldraGrid& grid = Pieces::CurrentGrid();
         std::array<KrPoint, 6> c{};
         for (int column = 0; column < 6; ++column)
             c[static_cast<std::size_t>(column)] = {column * grid.square_size + grid.grid_x_origin + grid.square_size / 2,
                                                    grid.grid_y_origin + 5 * grid.square_size + grid.square_size / 2};
         return c;
-    }();
-    return centres;
+    });
 }
 
 int Rockon::GruntBodyHeight() {

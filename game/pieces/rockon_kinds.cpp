@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/rockon_hooks.h"
@@ -117,8 +118,16 @@ struct WarriorLists {
     List body, apron, fork, armour;
 };
 
+// A kind's list over the image bank's strips, built at its first use.
+template <const Specs& (*Rows)()>
+const List& BankList() {
+    static AppCache<List> list(AppCacheScope::kImageBank);
+    return list.Get([] { return BuildAnimationList(Rows()); });
+}
+
 const WarriorLists& TheWarriorLists() {
-    static const WarriorLists lists = [] {
+    static AppCache<WarriorLists> lists(AppCacheScope::kImageBank);
+    return lists.Get([] {
         WarriorLists w{BuildAnimationList(WarriorBody()), BuildAnimationList(WarriorApron()),
                        BuildAnimationList(WarriorFork()), BuildAnimationList(WarriorArmour())};
         SMARTPTR<KrFrameAnimation> slow = w.body->CloneAs("WARRIOR_SLOW_BLINK", "WARRIOR_BLINK");
@@ -132,8 +141,7 @@ const WarriorLists& TheWarriorLists() {
         w.fork->SetNext("WARRIOR_FORK_USELESS", "WARRIOR_FORK_USELESS_AWAY");
         w.fork->SetNext("WARRIOR_FORK_USELESS_AWAY", "WARRIOR_FORK_USELESS_BLINK");
         return w;
-    }();
-    return lists;
+    });
 }
 
 void PlayTweened(AnimationPlayer& player, const char* name) {
@@ -165,12 +173,9 @@ const std::vector<RockonAnimationSpec>& RockonKindAnimations() {
 // --- Grunt
 
 RockonGrunt::RockonGrunt() {
-    static const List body = BuildAnimationList(GruntBody());
-    static const List extra = BuildAnimationList(GruntExtra());
-    static const List armour = BuildAnimationList(GruntArmour());
-    m_RockonAnimations.SetList(body, "m_RockonAnimations");
-    m_IdleExtraAnimations.SetList(extra, "m_IdleExtraAnimations");
-    m_ArmorAnimations.SetList(armour, "<unnamed>");
+    m_RockonAnimations.SetList(BankList<&GruntBody>(), "m_RockonAnimations");
+    m_IdleExtraAnimations.SetList(BankList<&GruntExtra>(), "m_IdleExtraAnimations");
+    m_ArmorAnimations.SetList(BankList<&GruntArmour>(), "<unnamed>");
     players.push_back(&m_RockonAnimations);
     players.push_back(&m_IdleExtraAnimations);
     PlayIdle();
@@ -235,10 +240,8 @@ void RockonGrunt::RestoreState(PieceStateBuffer& buffer) {
 // --- Glutton
 
 RockonGlutton::RockonGlutton() {
-    static const List body = BuildAnimationList(GluttonBody());
-    static const List armour = BuildAnimationList(GluttonArmour());
-    m_Animations.SetList(body, "m_Animations");
-    m_ArmorAnimations.SetList(armour, "m_ArmorAnimations");
+    m_Animations.SetList(BankList<&GluttonBody>(), "m_Animations");
+    m_ArmorAnimations.SetList(BankList<&GluttonArmour>(), "m_ArmorAnimations");
     players.push_back(&m_Animations);
     PlayIdle();
 }
@@ -466,12 +469,9 @@ void RockonWarrior::RestoreState(PieceStateBuffer& buffer) {
 // --- Spoon
 
 RockonSpoon::RockonSpoon() {
-    static const List big = BuildAnimationList(SpoonBig());
-    static const List body = BuildAnimationList(SpoonBody());
-    static const List armour = BuildAnimationList(WarriorArmour());
-    m_SpoonAnim.SetList(big, "m_SpoonAnim");
-    m_SpoonWarriorAnimations.SetList(body, "m_SpoonWarriorAnimations");
-    m_ArmorAnimations.SetList(armour, "<unnamed>");
+    m_SpoonAnim.SetList(BankList<&SpoonBig>(), "m_SpoonAnim");
+    m_SpoonWarriorAnimations.SetList(BankList<&SpoonBody>(), "m_SpoonWarriorAnimations");
+    m_ArmorAnimations.SetList(BankList<&WarriorArmour>(), "<unnamed>");
     players.push_back(&m_SpoonAnim);
     players.push_back(&m_SpoonWarriorAnimations);
     bodyTick = 0;

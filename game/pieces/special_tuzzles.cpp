@@ -99,12 +99,7 @@ void LoadPictures() {
 }
 
 const SMARTPTR<KrFrameAnimationList>& BankAnimationList::Get() {
-    const Overlays* bank = Pieces::Bank();
-    if (!list_ || bank != builtFor_) {
-        list_ = BuildAnimationList(specs_);
-        builtFor_ = bank;
-    }
-    return list_;
+    return list_.Get([this] { return BuildAnimationList(specs_); });
 }
 
 }  // namespace Specials

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "engine/sprites/frame_animation.h"
+#include "game/app/app_caches.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/lightning.h"
 #include "game/pieces/rockon.h"
@@ -79,19 +80,19 @@ inline constexpr const char* kBlastFlashPicture = "sprites/special/blast_flash.p
 void LoadPictures();
 
 // A class-wide animation list over the image bank's strips (found by their
-// files).  It is built on first use and again whenever the bank the pieces
-// draw from is another one (players keep the list they were given), so a
-// list is never left pointing at no strips or at a bank that is gone.
+// files), built at its first use and kept while the bank it was built from
+// stands (an AppCache of scope kImageBank, app_caches.h); players keep the
+// list they were given.
 class BankAnimationList {
 public:
-    explicit BankAnimationList(std::vector<RockonAnimationSpec> specs) : specs_(std::move(specs)) {}
+    explicit BankAnimationList(std::vector<RockonAnimationSpec> specs)
+        : specs_(std::move(specs)), list_(AppCacheScope::kImageBank) {}
     const SMARTPTR<KrFrameAnimationList>& Get();
     const std::vector<RockonAnimationSpec>& Specs() const { return specs_; }
 
 private:
     std::vector<RockonAnimationSpec> specs_;
-    SMARTPTR<KrFrameAnimationList> list_;
-    const Overlays* builtFor_ = nullptr;
+    AppCache<SMARTPTR<KrFrameAnimationList>> list_;
 };
 
 }  // namespace Specials

@@ -5,6 +5,7 @@
 
 #include "engine/overlays/tiled_overlay.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
@@ -318,8 +319,8 @@ bool StackingRockon::Serialize(SaveStream stream) {
 namespace {
 template <const std::vector<RockonAnimationSpec>& (*Specs)()>
 const SMARTPTR<KrFrameAnimationList>& KindList() {
-    static const SMARTPTR<KrFrameAnimationList> list = BuildAnimationList(Specs());
-    return list;
+    static AppCache<SMARTPTR<KrFrameAnimationList>> list(AppCacheScope::kImageBank);
+    return list.Get([] { return BuildAnimationList(Specs()); });
 }
 }  // namespace
 
@@ -331,14 +332,14 @@ StackingRockonSpoon::StackingRockonSpoon() { stackPlayer.SetList(KindList<&Spoon
 // --- Stacking miner
 
 StackingMiner::StackingMiner() {
-    static const SMARTPTR<KrFrameAnimationList> main = [] {
+    static AppCache<SMARTPTR<KrFrameAnimationList>> main(AppCacheScope::kImageBank);
+    static AppCache<SMARTPTR<KrFrameAnimationList>> blast(AppCacheScope::kImageBank);
+    stackPlayer.SetList(main.Get([] {
         SMARTPTR<KrFrameAnimationList> list = BuildAnimationList(MinerSpecs());
         list->ShiftStackHopOffsets(KrPoint{-4, -6});
         return list;
-    }();
-    static const SMARTPTR<KrFrameAnimationList> blast = BuildAnimationList(MinerBlastSpecs());
-    stackPlayer.SetList(main, "<unnamed>");
-    blastPlayer.SetList(blast, "<unnamed>");
+    }), "<unnamed>");
+    blastPlayer.SetList(blast.Get([] { return BuildAnimationList(MinerBlastSpecs()); }), "<unnamed>");
 }
 
 StackingRockon* StackingMiner::RockonBelow() {

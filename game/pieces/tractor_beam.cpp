@@ -7,6 +7,7 @@
 
 #include "engine/overlays/buffered_transform.h"
 #include "engine/overlays/engine_host.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
@@ -40,9 +41,11 @@ struct BeamShared {
     TractorBeam beam;
 };
 
+// Prepared by the first dying sunshine tuzzle, kept while the application
+// stands.
 BeamShared& TheBeamShared() {
-    static BeamShared shared;
-    return shared;
+    static AppCache<BeamShared> shared(AppCacheScope::kApplication);
+    return shared.Get();
 }
 
 SoundHandle* TractorSound() { return Rockons::Sound(kTractorSound); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/overlays/tiled_overlay.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"
 
@@ -82,7 +83,6 @@ KrTiledOverlay* StripOf(Overlays* bank, const char* path) {
 struct Lists {
     SMARTPTR<KrFrameAnimationList> body;
     SMARTPTR<KrFrameAnimationList> eyes;
-    Overlays* boundBank = nullptr;
 };
 
 SMARTPTR<KrFrameAnimationList> Build(std::span<const Row> rows, Overlays* bank) {
@@ -92,28 +92,18 @@ SMARTPTR<KrFrameAnimationList> Build(std::span<const Row> rows, Overlays* bank) 
     return list;
 }
 
-void Bind(KrFrameAnimationList& list, std::span<const Row> rows, Overlays* bank) {
-    for (int i = 0; i < list.Count() && i < static_cast<int>(rows.size()); ++i)
-        list.At(i)->strip = StripOf(bank, rows[static_cast<std::size_t>(i)].strip);
-}
-
-// Built once for the run; the strips follow the bank the pieces draw from.
-Lists& TheLists() {
-    static Lists lists = [] {
+// Built at the first use over the bank the pieces draw from, and kept while
+// that bank stands.
+const Lists& TheLists() {
+    static AppCache<Lists> lists(AppCacheScope::kImageBank);
+    return lists.Get([] {
         Lists l;
-        l.boundBank = Pieces::Bank();
-        l.body = Build(kBody, l.boundBank);
-        l.eyes = Build(kEyes, l.boundBank);
+        Overlays* bank = Pieces::Bank();
+        l.body = Build(kBody, bank);
+        l.eyes = Build(kEyes, bank);
         for (const Follow& f : kFollowUps) l.body->SetNext(f.animation, f.next);
         return l;
-    }();
-    Overlays* bank = Pieces::Bank();
-    if (bank != lists.boundBank) {
-        lists.boundBank = bank;
-        Bind(*lists.body, kBody, bank);
-        Bind(*lists.eyes, kEyes, bank);
-    }
-    return lists;
+    });
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ const Row* FindBodyRow(const std::string& name);
 bool HasOwnStrip(const std::string& name);
 
 // The shared lists, built on first use.  Their strips are the members of the
-// image bank the pieces draw from (Pieces::Bank()); when that bank changes
-// (a test's bank, then the application's) the strips are bound again.
+// image bank the pieces draw from (Pieces::Bank()); they are kept while that
+// bank stands (an AppCache of scope kImageBank, game/app/app_caches.h), and a
+// tuzzle keeps the lists it was given.
 SMARTPTR<KrFrameAnimationList> BodyList();
 SMARTPTR<KrFrameAnimationList> EyesList();
 

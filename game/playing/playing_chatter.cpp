@@ -7,6 +7,7 @@
 
 #include "engine/overlays/engine_host.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/rockon.h"
 #include "game/playing/chatter_check.h"
@@ -56,10 +57,10 @@ bool Say(const CauldraGrid& grid, Rockon* actor, const std::string& key, KrTickC
 
 // ChitChat.
 void Playing::ChatterStep() {
-    // The chatter file is checked once a run; what the balloons cannot show
-    // goes to the debug log and the game goes on.
-    static bool checked = false;
-    if (!checked) {
+    // The chatter file is checked once for the application; what the
+    // balloons cannot show goes to the debug log and the game goes on.
+    static AppCache<bool> checkedCache(AppCacheScope::kApplication);
+    if (bool& checked = checkedCache.Get(); !checked) {
         checked = true;
         for (const LevelFileError& e : ChatterCheck::CheckFile(GetEngineHost().RootDir()))
             TheApp().DebugTrace("%s\n", e.Text().c_str());

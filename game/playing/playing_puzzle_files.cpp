@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "game/app/app_caches.h"
 #include "game/app/tuzzles_base.h"
 #include "game/playing/board_text.h"
 #include "game/playing/drop_pieces.h"
@@ -12,9 +13,11 @@
 
 namespace {
 
-// The files under the program's root folder, with their counts kept for the run.
+// The files under the program's root folder, with their counts kept while
+// the application stands.
 PuzzleFiles& Files() {
-    static std::unique_ptr<PuzzleFiles> files;
+    static AppCache<std::unique_ptr<PuzzleFiles>> cache(AppCacheScope::kApplication);
+    std::unique_ptr<PuzzleFiles>& files = cache.Get();
     const std::string root = TheApp().GetRootDir();
     if (!files || files->RootDir() != root) files = std::make_unique<PuzzleFiles>(root);
     return *files;

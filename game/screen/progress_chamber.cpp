@@ -7,6 +7,7 @@
 #include "foundation/errors/foundation_error.h"
 #include "foundation/text/kr_string.h"
 #include "framework/graphics/float_convert.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"
@@ -40,18 +41,24 @@ void DrawChamberPicture(Pyxa::Graphics& g, KrOverlay* picture) {
     if (picture != nullptr) picture->Draw(g);
 }
 
-// The cyan pulse of the sunshine meter's sparks (made once, for the run).
+// The cyan pulse of the sunshine meter's sparks: made once from the bank's
+// pulse (a picture of its own), kept while the application stands.
+struct Pulse {
+    KrTiledOverlay picture{KrOverlay::kBackLayer};
+    bool made = false;
+};
+
 KrTiledOverlay* CyanPulse() {
-    static KrTiledOverlay pulse(KrOverlay::kBackLayer);
-    static bool made = false;
+    static AppCache<Pulse> cache(AppCacheScope::kApplication);
+    Pulse& pulse = cache.Get();
     Overlays* bank = Bank();
-    if (!made && bank != nullptr && bank->Pulse.HasImage()) {
-        pulse.CopyImageFrom(bank->Pulse);
-        pulse.SetTiles(1, 1, 1);
-        pulse.Fill(0x00FFFF);
-        made = true;
+    if (!pulse.made && bank != nullptr && bank->Pulse.HasImage()) {
+        pulse.picture.CopyImageFrom(bank->Pulse);
+        pulse.picture.SetTiles(1, 1, 1);
+        pulse.picture.Fill(0x00FFFF);
+        pulse.made = true;
     }
-    return made ? &pulse : nullptr;
+    return pulse.made ? &pulse.picture : nullptr;
 }
 
 void AddBurst(bool additive, int x, int y, KrTiledOverlay* strip, const KrEmitter& (*preset)(ParticlePrototypes&)) {

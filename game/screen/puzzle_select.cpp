@@ -1,10 +1,13 @@
 #include "game/screen/puzzle_select.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/app/engine_button.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
@@ -22,28 +25,30 @@ using ScreenDraw::Trunc;
 
 using Pieces::Bank;
 
-// The board dots, loaded on first use.
+// The board dots, loaded on first use and kept while the application stands.
 KrTiledOverlay& Dots() {
-    static KrTiledOverlay* dots = [] {
-        auto* d = new KrTiledOverlay(KrOverlay::kBackLayer);
+    static AppCache<std::unique_ptr<KrTiledOverlay>> dots(AppCacheScope::kApplication);
+    return *dots.Get([] {
+        auto d = std::make_unique<KrTiledOverlay>(KrOverlay::kBackLayer);
         d->LoadTiles(kDotsFile, "", kDotTiles, 1, kDotTiles);
         return d;
-    }();
-    return *dots;
+    });
 }
 
-// The thumbnails' number fonts, made once from the application's 14-point font.
+// The thumbnails' number fonts, made once from the application's 14-point
+// font and kept while the application stands.
 KrFont* NumberFont(bool solved) {
     TuzzlesBase* app = TheAppOrNull();
     if (app == nullptr) return nullptr;
-    static KrMonoFont* fonts[2] = {nullptr, nullptr};
-    if (fonts[0] == nullptr) {
-        fonts[0] = new KrMonoFont(app->m_fntMono14);
-        fonts[0]->SetColour(kUnsolvedNumberColour);
-        fonts[1] = new KrMonoFont(app->m_fntMono14);
-        fonts[1]->SetColour(kSolvedNumberColour);
-    }
-    return fonts[solved ? 1 : 0];
+    static AppCache<std::array<std::unique_ptr<KrMonoFont>, 2>> fonts(AppCacheScope::kApplication);
+    auto& made = fonts.Get([app] {
+        std::array<std::unique_ptr<KrMonoFont>, 2> f{std::make_unique<KrMonoFont>(app->m_fntMono14),
+                                                     std::make_unique<KrMonoFont>(app->m_fntMono14)};
+        f[0]->SetColour(kUnsolvedNumberColour);
+        f[1]->SetColour(kSolvedNumberColour);
+        return f;
+    });
+    return made[solved ? 1 : 0].get();
 }
 
 }  // namespace

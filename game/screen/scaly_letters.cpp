@@ -7,6 +7,7 @@
 #include "engine/overlays/engine_host.h"
 #include "foundation/files/file_object.h"
 #include "foundation/math/kr_math.h"
+#include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/pieces/cauldra_grid.h"
 #include "game/pieces/pieces_context.h"
@@ -20,16 +21,16 @@ constexpr const char* kSplatSound = "sfx/splat.ogg";
 constexpr int kOffScreen = -1000;
 constexpr int kSplashSystem = 1;
 
-// Both live for the whole run and are never destroyed at exit, when the
-// display they belong to may be gone already.
+// Both belong to the application: they go with it (app_caches.h), and a
+// later application loads its own glyphs and makes its own letters.
 std::array<std::unique_ptr<KrOverlay>, 256>& Glyphs() {
-    static auto* glyphs = new std::array<std::unique_ptr<KrOverlay>, 256>();
-    return *glyphs;
+    static AppCache<std::array<std::unique_ptr<KrOverlay>, 256>> glyphs(AppCacheScope::kApplication);
+    return glyphs.Get();
 }
 
 std::vector<std::shared_ptr<KrScalyLogicSprite>>& List() {
-    static auto* letters = new std::vector<std::shared_ptr<KrScalyLogicSprite>>();
-    return *letters;
+    static AppCache<std::vector<std::shared_ptr<KrScalyLogicSprite>>> letters(AppCacheScope::kApplication);
+    return letters.Get();
 }
 
 bool PictureExists(const std::string& name) {

@@ -10,7 +10,8 @@
 // steps every letter once per update (the application's per-update hook),
 // in every state.  Slot i of the list holds the i-th letter of the most
 // recent texts: a shorter text leaves the older letters past its end until
-// the list is emptied.
+// the list is emptied.  The table and the list go with the application
+// (game/app/app_caches.h).
 //
 // Timeline of letter i of a text, counting StepAll calls from 1: its delay
 // ends on step 1 + 10i (the splat shows its preview mark), it first shows
