@@ -11,9 +11,10 @@
 //
 // For the tests that drive the program in a window: when KR_STATUS_FILE
 // names a file, the program keeps in it how far it has run (its updates and
-// frames drawn, its screen, whether one of its dialogs is open), rewritten
-// whole every few updates, so that a test waits on the game's progress
-// rather than on the clock.
+// frames drawn, its screen, whether one of its dialogs is open, and where
+// the captioned buttons that take a click now are), rewritten whole every
+// few updates, so that a test waits on the game's progress rather than on
+// the clock and finds a button by its caption rather than by a fixed point.
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/overlays/overlay_listing.h"
+#include "engine/widgets/kr_font_button.h"
 #include "framework/app/crash_catcher.h"
 #include "framework/assets/image_lib.h"
 #include "framework/graphics/graphics.h"
@@ -90,6 +93,13 @@ private:
         if (file == nullptr) return;
         std::fprintf(file, "updates %d\nframes %d\nupdate_ms %d\nstate %d\ndialog %d\n", updateCount, drawCount,
                      updateInterval, CurrentStateIndex(), IsModalDialogOpen() ? 1 : 0);
+        // "button <centre x> <centre y> <caption>", lowest drawn first.
+        for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
+            auto* b = dynamic_cast<KrFontButton*>(o);
+            if (b == nullptr || !b->IsEnabled() || !b->acceptsInput || b->Caption().empty() || b->ScaledWidth() <= 0)
+                continue;
+            std::fprintf(file, "button %d %d %s\n", b->GetCenterX(), b->GetCenterY(), b->Caption().c_str());
+        }
         const bool written = std::fclose(file) == 0;
         if (written) std::rename(partial.c_str(), statusFile_.c_str());
     }

@@ -257,8 +257,8 @@ def continue_saved_arcade(game):
     title.enter_town(game)
     play.pick_place(game, play.TOWN_GATE)
     game.click(*play.TOWN_PLAY)
-    question = game.wait_until(cont.is_continue_question, 60, "the continue question")
-    game.click(*cont.CONTINUE_CONTINUE)
+    question = game.wait_until(cont.continue_question(game), 60, "the continue question")
+    game.click_button(cont.CONTINUE_CONTINUE)
     return game.wait_until(lambda im: play.is_play_screen(im, 24) and changed_fraction(im, question) > 0.3,
                            90, "the continued board")
 

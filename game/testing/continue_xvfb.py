@@ -29,20 +29,25 @@ import title_screens as title  # noqa: E402
 CONTINUE_TOLERANCE = 0.25
 BOARD_BOX = (play.BOARD_X, play.BOARD_Y, play.BOARD_X + 6 * play.CELL, play.BOARD_Y + 6 * play.CELL)
 
-# The in-game menu's SAVE AND QUIT; the title's quit question's YES.
-GAME_SAVE_AND_QUIT = (500, 407)
-QUIT_YES = (423, 419)
-# The start-or-continue question over the town.
-CONTINUE_CANCEL = (240, 335)
-CONTINUE_NEW_GAME = (397, 335)
-CONTINUE_CONTINUE = (553, 335)
+# Buttons clicked by their captions (XGame.click_button): the in-game
+# menu's SAVE AND QUIT (QUIT in Puzzle and Factory); the title's quit
+# question's YES; the start-or-continue question's three.
+GAME_SAVE_AND_QUIT = "SAVE AND QUIT"
+GAME_QUIT = "QUIT"
+QUIT_YES = "YES"
+CONTINUE_CANCEL = "CANCEL"
+CONTINUE_NEW_GAME = "NEW GAME"
+CONTINUE_CONTINUE = "CONTINUE"
 
 
-def is_continue_question(image):
-    """The CONTINUE button of the start-or-continue question: green, where
-    the town shows its map."""
-    from xdrive import near
-    return near(image, 553, 324, (120, 200, 110), 120) and near(image, 240, 324, (120, 200, 110), 120)
+def continue_question(game):
+    """A screen check for the start-or-continue question: the program
+    reports its CONTINUE and NEW GAME buttons taking clicks."""
+    def shown(_image):
+        report = game.report()
+        captions = {text for text, _, _ in (report[1] if report else [])}
+        return CONTINUE_CONTINUE in captions and CONTINUE_NEW_GAME in captions
+    return shown
 
 
 def board_matches(before, after):
@@ -98,14 +103,14 @@ def save_and_quit_to_title(p):
     game = p.game
     game.click(*play.GAME_MENU)
     p.step("game_menu", lambda im: not play.is_play_screen(im, 30), "the in-game menu", least_change=0.1)
-    game.click(*GAME_SAVE_AND_QUIT)
+    game.click_button(GAME_SAVE_AND_QUIT)
     p.step("saved_back_in_town", lambda im: not play.is_play_screen(im, 12) and not title.is_title(im),
            "the town after SAVE AND QUIT", least_change=0.3, timeout=90, settle=2.0)
     game.click_until(play.TOWN_EXIT, title.is_title, "the title after EXIT")
     p.step("title_before_quitting", title.is_title, "the title", least_change=0.3, timeout=90)
     game.click(*title.QUIT)
     p.step("quit_question", lambda im: not title.is_title(im), "the quit question", least_change=0.05)
-    game.click(*QUIT_YES)
+    game.click_button(QUIT_YES)
     game.wait_exit(60)
 
 
@@ -120,8 +125,8 @@ def continue_from_town(p, before):
            "the town", least_change=0.3, settle=3.0)
     play.pick_place(game, play.TOWN_GATE)
     game.click(*play.TOWN_PLAY)
-    p.step("continue_question", is_continue_question, "the continue question", least_change=0.05, timeout=60)
-    game.click(*CONTINUE_CONTINUE)
+    p.step("continue_question", continue_question(game), "the continue question", least_change=0.05, timeout=60)
+    game.click_button(CONTINUE_CONTINUE)
     old_board = play.read_board(before)
     try:
         p.step("continued", lambda im: play.same_board(play.read_board(im), old_board, 60), "the continued board",

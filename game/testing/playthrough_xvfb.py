@@ -59,7 +59,7 @@ T0 = time.monotonic()
 OPTIONS_FULL_SCREEN = (205, 127)
 OPTIONS_SOUND_THUMB = (326, 275)
 OPTIONS_SOUND_LOWER = (285, 275)
-OPTIONS_APPLY = (318, 407)
+OPTIONS_APPLY = "APPLY"
 # Where the title's pop-up menu unfolds.
 TITLE_POPUP = (650, 330, 750, 490)
 # The demonstration's OK button.
@@ -81,11 +81,8 @@ ARCADE_LIMIT = 60
 KARMA_LIMIT = 300
 # The name the first run types for the new player.
 PLAYER_NAME = "zed"
-# The puzzle's result dialog's NEXT PUZZLE: where the dialog stands when
-# centred at the top 135, and where the program draws it now (its top left
-# corner at the screen's).
-PUZZLE_NEXT = (500, 376)
-PUZZLE_NEXT_AT_CORNER = (260, 241)
+# The puzzle's result dialog's button to the next puzzle.
+PUZZLE_NEXT = "NEXT PUZZLE"
 # The first puzzle's solution as the content check found it (checked
 # against the content check's file when the build has made it).
 PUZZLE_ONE_SOLUTION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "puzzle01_solution.txt")
@@ -205,7 +202,7 @@ def switch_screen_mode(p, name, want_full):
     open_options(p)
     game.click(*OPTIONS_FULL_SCREEN)
     pause(0.3)
-    game.click(*OPTIONS_APPLY)
+    game.click_button(OPTIONS_APPLY)
     check = window_fills_screen if want_full else window_is_plain
     deadline = Deadline(60, game)
     while not check(game):
@@ -254,7 +251,7 @@ def first_run(p):
     open_options(p)
     game.drag([OPTIONS_SOUND_THUMB, (310, 275), (295, 275), OPTIONS_SOUND_LOWER])
     p.step("sound_volume_lowered", not_title, "the options with the volume moved", least_change=0.001, settle=0.3)
-    game.click(*OPTIONS_APPLY)
+    game.click_button(OPTIONS_APPLY)
     p.step("options_applied", title.is_title, "the title again", least_change=0.0)
 
     # ---- A new player, then the town.
@@ -286,7 +283,7 @@ def first_run(p):
     # ---- SAVE AND QUIT, the title's drop cycle.
     game.click(*play.GAME_MENU)
     p.step("game_menu", lambda im: not play.is_play_screen(im, 30), "the in-game menu", least_change=0.1)
-    game.click(*cont.GAME_SAVE_AND_QUIT)
+    game.click_button(cont.GAME_SAVE_AND_QUIT)
     p.step("saved_back_in_town", lambda im: not play.is_play_screen(im, 12) and not_title(im),
            "the town after SAVE AND QUIT", least_change=0.3, timeout=90, settle=2.0)
     game.click_until(play.TOWN_EXIT, title.is_title, "the title after EXIT")
@@ -299,7 +296,7 @@ def first_run(p):
     switch_screen_mode(p, "windowed_again", False)
     game.click(*title.QUIT)
     p.step("quit_question", not_title, "the quit question", least_change=0.05)
-    game.click(*cont.QUIT_YES)
+    game.click_button(cont.QUIT_YES)
     close_program(p)
     return before
 
@@ -325,7 +322,7 @@ def back_to_town(p, name, button=cont.GAME_SAVE_AND_QUIT):
     play.close_award_popup(game, game.grab())
     game.click(*play.GAME_MENU)
     p.step(f"{name}_menu", lambda im: not play.is_play_screen(im, 30), "the in-game menu", least_change=0.1)
-    game.click(*button)
+    game.click_button(button)
     return p.step(f"{name}_back_in_town", lambda im: not play.is_play_screen(im, 12) and not_title(im),
                   "the town", least_change=0.3, timeout=90, settle=2.0)
 
@@ -395,15 +392,10 @@ def play_puzzle(p, program):
     solved = p.step("puzzle_solved", is_all_coins, "the board of coins", least_change=0.02, timeout=30, settle=0.0)
     result = p.step("puzzle_result", lambda im: changed_fraction(im, solved) > 0.1, "the puzzle's result",
                     least_change=0.1, timeout=30, settle=4.0)
-    try:
-        game.click_until(PUZZLE_NEXT, lambda im: changed_fraction(im, result) > 0.3, "the next puzzle", tries=1,
-                         wait=5)
-    except XGameError:
-        p.note("the puzzle's result dialog stands at the screen's top left corner, not centred at the top 135")
-        game.click_until(PUZZLE_NEXT_AT_CORNER, lambda im: changed_fraction(im, result) > 0.3, "the next puzzle")
+    game.click_until(game.button(PUZZLE_NEXT), lambda im: changed_fraction(im, result) > 0.3, "the next puzzle")
     p.step("next_puzzle", lambda im: coin_count(im) < 36, "the second puzzle", least_change=0.1, timeout=60,
            settle=3.0)
-    back_to_town(p, "puzzle")
+    back_to_town(p, "puzzle", cont.GAME_QUIT)
 
 
 def second_run(p, before, program, home, stack_of_five):
@@ -416,7 +408,7 @@ def second_run(p, before, program, home, stack_of_five):
     p.step("title_at_the_end", title.is_title, "the title", least_change=0.3, timeout=90)
     game.click(*title.QUIT)
     p.step("last_quit_question", not_title, "the quit question", least_change=0.05)
-    game.click(*cont.QUIT_YES)
+    game.click_button(cont.QUIT_YES)
     close_program(p)
 
 
@@ -439,7 +431,7 @@ def play_factory(p):
     print(f"factory: {moves} merges", flush=True)
     p.step("factory_played", lambda im: is_factory_board(im) and changed_fraction(im, level, cont.BOARD_BOX) > 0.05,
            "the factory board after the merges", least_change=0.0)
-    back_to_town(p, "factory")
+    back_to_town(p, "factory", cont.GAME_QUIT)
 
 
 def is_karma_board(image):
@@ -495,8 +487,8 @@ def lose_arcade(p, home, stack_of_five):
     town = p.previous
     play.pick_place(game, play.TOWN_GATE)
     game.click(*play.TOWN_PLAY)
-    p.step("stack_of_five_question", cont.is_continue_question, "the continue question", least_change=0.05)
-    game.click(*cont.CONTINUE_CONTINUE)
+    p.step("stack_of_five_question", cont.continue_question(game), "the continue question", least_change=0.05)
+    game.click_button(cont.CONTINUE_CONTINUE)
     p.step("stack_of_five", lambda im: play.is_play_screen(im, 12) and changed_fraction(im, town) > 0.3,
            "the continued stack of five", least_change=0.3, timeout=90)
     over = route.play_to_game_over(game, p.outdir, "", timeout=ARCADE_LIMIT)

@@ -597,6 +597,13 @@ protected:
         ASSERT_TRUE(Game().StepUntil([&] { return play.IsShown() && play.acceptsInput; }, 1500));
         Game().Step(250);
     }
+    // The town, reached from the title's PLAY, once it has slid in.
+    void EnterTown() {
+        SettleTitle();
+        ClickOn(Title().Button(Intro::kPlayButton));
+        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+        ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    }
     // The dialog opened next is taken under the name once it has faded in,
     // then ended with the id.
     void TakeDialog(DialogScript& script, const std::string& screen, int endId, const ScreenRules& rules = {}) {
@@ -948,10 +955,7 @@ TEST_F(ScreenInventoryTest, TheDifficultyQuestionAndTheMessagePopups) {
 }
 
 TEST_F(ScreenInventoryTest, TheTownItsShopAndTheFactoryMap) {
-    SettleTitle();
-    ClickOn(Title().Button(Intro::kPlayButton));
-    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
-    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    ASSERT_NO_FATAL_FAILURE(EnterTown());
     Game().Step(60);
     Take("town");
     ClickOn(Town().ShopButton());
@@ -1466,10 +1470,7 @@ TEST_F(ScreenInventoryTest, TheScoreReadsEvenly) {
 }
 
 TEST_F(ScreenInventoryTest, TheTownsLocationAndPurchasePopups) {
-    SettleTitle();
-    ClickOn(Title().Button(Intro::kPlayButton));
-    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
-    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    ASSERT_NO_FATAL_FAILURE(EnterTown());
     Game().CloseFactoryGuide();
     Game().Step(30);
     Vuzivedor& town = Town();
@@ -1515,10 +1516,7 @@ TEST_F(ScreenInventoryTest, TheTownWithEveryBuildingBought) {
     for (int location = 0; location < town::kLocationCount; ++location)
         App().SetProfileFlag(nullptr, ("BOUGHT_LOC" + std::to_string(location)).c_str());
     App().SetProfileInt(nullptr, "FactoryLevelsCompleted", 72);
-    SettleTitle();
-    ClickOn(Title().Button(Intro::kPlayButton));
-    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
-    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    ASSERT_NO_FATAL_FAILURE(EnterTown());
     Game().CloseFactoryGuide();
     Game().Step(60);
     for (const town::Location& l : Town().locations) EXPECT_TRUE(l.bought);
@@ -1527,10 +1525,7 @@ TEST_F(ScreenInventoryTest, TheTownWithEveryBuildingBought) {
 
 TEST_F(ScreenInventoryTest, TheTownsMessages) {
     // A new player: no place chosen yet, and no coins.
-    SettleTitle();
-    ClickOn(Title().Button(Intro::kPlayButton));
-    ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
-    ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating() && App().m_ScreenFader.IsIdle(); }, 1000));
+    ASSERT_NO_FATAL_FAILURE(EnterTown());
     Game().CloseFactoryGuide();
     Game().Step(30);
     Vuzivedor& town = Town();

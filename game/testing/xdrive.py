@@ -200,15 +200,47 @@ class XGame:
 
     # ---- Progress.
 
+    def report(self):
+        """The program's last report whole: its numbers (updates, frames,
+        update_ms, state, dialog) and its clickable captioned buttons as
+        (caption, x, y), lowest drawn first; None before the first."""
+        try:
+            with open(self.status_file) as f:
+                lines = f.read().splitlines()
+            numbers, buttons = {}, []
+            for line in lines:
+                fields = line.split(" ", 3)
+                if fields[0] == "button" and len(fields) == 4:
+                    buttons.append((fields[3], int(fields[1]), int(fields[2])))
+                elif len(fields) == 2:
+                    numbers[fields[0]] = int(fields[1])
+            return numbers, buttons
+        except (OSError, ValueError):
+            return None
+
     def status(self):
         """The program's last report of its progress, as a dict of numbers
         (updates, frames, update_ms, state, dialog), or None before the first."""
-        try:
-            with open(self.status_file) as f:
-                fields = [line.split() for line in f]
-            return {name: int(value) for name, value in fields}
-        except (OSError, ValueError):
-            return None
+        report = self.report()
+        return report[0] if report is not None else None
+
+    def button(self, caption, timeout=30):
+        """The window point of the topmost button that takes a click and
+        reads caption, once the program reports one; XGameError when it
+        reports none within timeout seconds of game time."""
+        found = []
+
+        def shown(_image):
+            report = self.report()
+            found[:] = [(x, y) for text, x, y in (report[1] if report else []) if text == caption]
+            return bool(found)
+
+        self.wait_until(shown, timeout=timeout, what=f"the {caption} button")
+        return found[-1]
+
+    def click_button(self, caption, timeout=30):
+        """Clicks the topmost button reading caption (see button)."""
+        self.click(*self.button(caption, timeout))
 
     def game_time(self):
         """Seconds of game time the running program has updated, or None

@@ -181,6 +181,18 @@ def gate(ctx, look):
     ctx.fill()
 
 
+def lamp_bulb(ctx, x, y, c, bulb, glow):
+    """A lamp's bulb of radius bulb centred on (x, y): lit in colour c with a
+    halo of that opacity around it, or dark when c is None."""
+    if c:
+        ctx.arc(x, y, 8, 0, 2 * math.pi)
+        ctx.set_source(radial(x, y, 0, 8, [(0, c + (glow,)), (1, c + (0,))]))
+        ctx.fill()
+    ctx.arc(x, y, bulb, 0, 2 * math.pi)
+    ctx.set_source_rgb(*(c or darken(STEEL, 0.4)))
+    ctx.fill()
+
+
 def bridge(ctx, look, lights=False):
     ctx.move_to(4, 62)
     ctx.curve_to(40, 46, 80, 46, 116, 62)
@@ -207,14 +219,7 @@ def bridge(ctx, look, lights=False):
             ctx.rectangle(x - 0.8, y - 14, 1.6, 14)
             ctx.set_source_rgb(*BRASS_DARK)
             ctx.fill()
-            c = look.window(k)
-            if c:
-                ctx.arc(x, y - 16, 8, 0, 2 * math.pi)
-                ctx.set_source(radial(x, y - 16, 0, 8, [(0, c + (0.8,)), (1, c + (0,))]))
-                ctx.fill()
-            ctx.arc(x, y - 16, 2.5, 0, 2 * math.pi)
-            ctx.set_source_rgb(*(c or darken(STEEL, 0.4)))
-            ctx.fill()
+            lamp_bulb(ctx, x, y - 16, look.window(k), 2.5, 0.8)
 
 
 def temple(ctx, look):

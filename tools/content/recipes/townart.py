@@ -14,7 +14,7 @@ import numpy as np
 
 from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STEEL, STONE, VIOLET, VIOLET_LIGHT,
                             darken, draw_label, lighten, linear, radial, rounded_rect)
-from recipes.town import BUILDINGS, LEAF, WATER, chimney, lamp_post, slab, tree, wall, windows
+from recipes.town import BUILDINGS, LEAF, WATER, chimney, lamp_bulb, lamp_post, slab, tree, wall, windows
 from recipes.townplan import ART
 
 
@@ -361,14 +361,7 @@ def bridge_lights(ctx, look):
         ctx.close_path()
         ctx.set_source_rgb(*BRASS)
         ctx.fill()
-        c = look.window(k)
-        if c:
-            ctx.arc(x, y - 15, 8, 0, 2 * math.pi)
-            ctx.set_source(radial(x, y - 15, 0, 8, [(0, c + (0.45,)), (1, c + (0,))]))
-            ctx.fill()
-        ctx.arc(x, y - 15, 3, 0, 2 * math.pi)
-        ctx.set_source_rgb(*(c or darken(STEEL, 0.4)))
-        ctx.fill()
+        lamp_bulb(ctx, x, y - 15, look.window(k), 3, 0.45)
 
 
 # ------------------------------------------------------------ the grounds
@@ -393,6 +386,18 @@ def flowers(ctx, x0, x1, y, colours):
         ctx.fill()
 
 
+def stone_path(ctx, mid, top, bottom, near, far):
+    """A stone path from a building's foot at top down to bottom, centred on
+    mid, widening from near to far pixels either side."""
+    ctx.move_to(mid - near, top)
+    ctx.line_to(mid + near, top)
+    ctx.line_to(mid + far, bottom - 2)
+    ctx.line_to(mid - far, bottom - 2)
+    ctx.close_path()
+    ctx.set_source(linear(0, top, 0, bottom, [(0, lighten(STONE, 0.35)), (1, STONE)]))
+    ctx.fill()
+
+
 def temple_grounds(ctx, look):
     """Landscaping around the temple: a lawn and a path at its foot, trees
     and lamps at its sides; nothing in front of the temple itself."""
@@ -400,13 +405,7 @@ def temple_grounds(ctx, look):
     tl, tt, tr, tb = ART["THE_TEMPLE"]
     lawn_band(ctx, l + 2, r - 2, tb, b - tb - 1)
     mid = (tl + tr) / 2
-    ctx.move_to(mid - 7, tb)
-    ctx.line_to(mid + 7, tb)
-    ctx.line_to(mid + 12, b - 2)
-    ctx.line_to(mid - 12, b - 2)
-    ctx.close_path()
-    ctx.set_source(linear(0, tb, 0, b, [(0, lighten(STONE, 0.35)), (1, STONE)]))
-    ctx.fill()
+    stone_path(ctx, mid, tb, b, 7, 12)
     for x, g, rr, h in ((l + 10, tb - 2, 7, 34), (tr + 10, tb - 4, 8, 40), (tr + 26, tb + 2, 7, 30)):
         grounded_tree(ctx, x, g, rr, h)
     for x in (mid - 30, mid + 30):
@@ -424,13 +423,7 @@ def university_grounds(ctx, look):
     ul, ut, ur, ub = ART["UNIVERSITY"]
     lawn_band(ctx, l + 1, r - 10, ub, b - ub - 1)
     mid = (ul + ur) / 2
-    ctx.move_to(mid - 6, ub)
-    ctx.line_to(mid + 6, ub)
-    ctx.line_to(mid + 9, b - 2)
-    ctx.line_to(mid - 9, b - 2)
-    ctx.close_path()
-    ctx.set_source(linear(0, ub, 0, b, [(0, lighten(STONE, 0.35)), (1, STONE)]))
-    ctx.fill()
+    stone_path(ctx, mid, ub, b, 6, 9)
     for x, g, rr, h in ((ur + 12, ub + 2, 9, 38), (ur + 28, ub + 6, 8, 32)):
         grounded_tree(ctx, x, g, rr, h)
     gx = mid - 30  # the globe on its plinth, on the lawn

@@ -429,12 +429,7 @@ def ornament(entry, rng):
     def draw(ctx, i, tw, th):
         cx, cy = tw / 2, th / 2
         r = min(tw, th) * 0.38
-        ctx.arc(cx, cy, r, 0, 2 * math.pi)
-        ctx.set_source(radial(cx - r / 3, cy - r / 3, 0, r, [(0, lighten(BRASS, 0.5)), (0.7, BRASS), (1, BRASS_DARK)]))
-        ctx.fill()
-        ctx.arc(cx, cy, r * 0.45, 0, 2 * math.pi)
-        ctx.set_source(radial(cx - 1, cy - 1, 0, r * 0.5, [(0, lighten(GREEN, 0.5)), (1, darken(GREEN, 0.2))]))
-        ctx.fill()
+        brass_knob(ctx, cx, cy, r)
         for sx in (-1, 1):
             if tw > th:
                 ctx.rectangle(cx + sx * r, cy - 2, sx * (tw / 2 - r), 4)
