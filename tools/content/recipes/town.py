@@ -181,6 +181,28 @@ def gate(ctx, look):
     ctx.fill()
 
 
+def sign_arrow(ctx, x, y, d, length, height, c, line_from, line_to, line_width):
+    """A signpost's arrow from the post at x, its top at y, pointing d (-1
+    left, 1 right): a board of that length and height ending in a point, in
+    colour c, with a line of writing from line_from to line_to along it."""
+    ctx.move_to(x, y)
+    ctx.line_to(x + d * length, y)
+    ctx.line_to(x + d * (length + 2 * height / 3), y + height / 2)
+    ctx.line_to(x + d * length, y + height)
+    ctx.line_to(x, y + height)
+    ctx.close_path()
+    ctx.set_source(linear(0, y, 0, y + height, [(0, lighten(c, 0.3)), (1, darken(c, 0.2))]))
+    ctx.fill_preserve()
+    ctx.set_line_width(0.8)
+    ctx.set_source_rgb(*darken(c, 0.5))
+    ctx.stroke()
+    ctx.move_to(x + d * line_from, y + height / 2)
+    ctx.line_to(x + d * line_to, y + height / 2)
+    ctx.set_line_width(line_width)
+    ctx.set_source_rgba(*darken(c, 0.55), 0.7)
+    ctx.stroke()
+
+
 def lamp_bulb(ctx, x, y, c, bulb, glow):
     """A lamp's bulb of radius bulb centred on (x, y): lit in colour c with a
     halo of that opacity around it, or dark when c is None."""
@@ -510,22 +532,7 @@ def street_signs(ctx, look):
         ctx.set_source_rgb(*BRASS_DARK)
         ctx.fill()
         for d, y, c in arrows:
-            ctx.move_to(x, y)
-            ctx.line_to(x + d * 26, y)
-            ctx.line_to(x + d * 32, y + 4.5)
-            ctx.line_to(x + d * 26, y + 9)
-            ctx.line_to(x, y + 9)
-            ctx.close_path()
-            ctx.set_source(linear(0, y, 0, y + 9, [(0, lighten(c, 0.3)), (1, darken(c, 0.2))]))
-            ctx.fill_preserve()
-            ctx.set_line_width(0.8)
-            ctx.set_source_rgb(*darken(c, 0.5))
-            ctx.stroke()
-            ctx.move_to(x + d * 5, y + 4.5)
-            ctx.line_to(x + d * 22, y + 4.5)
-            ctx.set_line_width(1.2)
-            ctx.set_source_rgba(*darken(c, 0.55), 0.7)
-            ctx.stroke()
+            sign_arrow(ctx, x, y, d, 26, 9, c, 5, 22, 1.2)
     lamp_post(ctx, 60, 40, look)
 
 

@@ -14,7 +14,8 @@ import numpy as np
 
 from recipes.common import (BRASS, BRASS_DARK, COPPER, CREAM, LAMP, NIGHT, STEEL, STONE, VIOLET, VIOLET_LIGHT,
                             darken, draw_label, lighten, linear, radial, rounded_rect)
-from recipes.town import BUILDINGS, LEAF, WATER, chimney, lamp_bulb, lamp_post, slab, tree, wall, windows
+from recipes.town import (BUILDINGS, LEAF, WATER, chimney, lamp_bulb, lamp_post, sign_arrow, slab, tree, wall,
+                          windows)
 from recipes.townplan import ART
 
 
@@ -449,21 +450,7 @@ def street_signs(ctx, look):
     ctx.set_source_rgb(*BRASS_DARK)
     ctx.fill()
     for k, (d, c) in enumerate(((-1, BRASS), (1, COPPER), (-1, VIOLET_LIGHT), (1, (0.35, 0.62, 0.4)))):
-        y = t + 10 + k * 8
-        ctx.move_to(x, y)
-        ctx.line_to(x + d * 17, y)
-        ctx.line_to(x + d * 22, y + 3.5)
-        ctx.line_to(x + d * 17, y + 7)
-        ctx.line_to(x, y + 7)
-        ctx.close_path()
-        ctx.set_source(linear(0, y, 0, y + 7, [(0, lighten(c, 0.3)), (1, darken(c, 0.2))]))
-        ctx.fill_preserve()
-        outline(ctx, darken(c, 0.5), 0.8)
-        ctx.move_to(x + d * 4, y + 3.5)
-        ctx.line_to(x + d * 15, y + 3.5)
-        ctx.set_line_width(1.1)
-        ctx.set_source_rgba(*darken(c, 0.55), 0.7)
-        ctx.stroke()
+        sign_arrow(ctx, x, t + 10 + k * 8, d, 17, 7, c, 4, 15, 1.1)
     c = look.window()
     ctx.arc(x, t + 5, 3, 0, 2 * math.pi)
     ctx.set_source_rgb(*(c or darken(STEEL, 0.4)))
