@@ -8,6 +8,9 @@
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/tuzzle.h"
+#include "game/playing/payment_rules.h"
+#include "game/playing/playing.h"
+#include "game/screen/bonus_popups.h"
 #include "game/screen/glorp_fader.h"
 #include "game/testing/game_harness.h"
 
@@ -163,6 +166,47 @@ TEST_F(TutorialTest, ThePointerShowsTheCursorPictureGlidingPressingAndDragging) 
     const std::string shots = std::string(KR_BINARY_DIR) + "/game/screenshots/";
     glide.SavePng(shots + "tutorial_pointer_gliding.png");
     drag.SavePng(shots + "tutorial_pointer_dragging.png");
+}
+
+TEST_F(TutorialTest, TheDemonstrationIsAShowThatPaysNothingIntoTheGame) {
+    TuzzlesBase& app = App();
+    const auto coins = [&](const char* key) { return app.GetProfileInt(PaymentRules::kCoinsSection, key); };
+    const int totalBefore = coins("TotalCoins");
+    app.StartGame(kArcadeGame);
+    ASSERT_TRUE(Game().WaitForState(kTutorialState, 1000));
+
+    // One whole round of the three lessons, whose scrubbers splat grown
+    // tuzzles for points and, in the last lesson, for coins.
+    bool pointsShown = false, coinsShown = false;
+    const auto notePopups = [&] {
+        for (GameSprite* object : app.m_ObjectList) {
+            pointsShown = pointsShown || dynamic_cast<PopupPoint*>(object) != nullptr;
+            coinsShown = coinsShown || dynamic_cast<EarnedPopup*>(object) != nullptr;
+        }
+    };
+    const auto lesson = [&](const char* words) {
+        return Tutorial().Caption().GetText().find(words) != std::string::npos;
+    };
+    bool planned = false;
+    ASSERT_TRUE(Game().StepUntil(
+        [&] {
+            notePopups();
+            planned = planned || lesson("Plan your moves");
+            return planned && lesson("Drag Glorps");
+        },
+        40000));
+    EXPECT_TRUE(pointsShown) << "the scrubbers' points still pop up";
+    EXPECT_TRUE(coinsShown) << "the scrubbers' coins still pop up";
+
+    // OK: the game starts as it would have without the demonstration.
+    App().PostButtonRelease(&Tutorial().OkButton());
+    ASSERT_TRUE(Game().WaitForState(kPlayingState, 2000));
+    const Playing& playing = *static_cast<Playing*>(App().GetState(kPlayingState));
+    EXPECT_EQ(app.m_Game.score, 0);
+    EXPECT_EQ(playing.m_LevelScore, 0);
+    EXPECT_EQ(playing.m_ComboDisplay.count, 0);
+    EXPECT_EQ(coins(PaymentRules::kCoinsKey), 0);
+    EXPECT_EQ(coins("TotalCoins"), totalBefore);
 }
 
 }  // namespace

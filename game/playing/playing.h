@@ -497,6 +497,8 @@ public:
     bool BusyCursorRuns();
 
 private:
+    // False while the pieces play on another board (the demonstration's).
+    bool PaysIntoGame() const;
     void PickUp(GameItem& item);
     bool IsGoalLevel(int goal) const;
     void ShowCursorFrame(int frame);

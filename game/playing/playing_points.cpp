@@ -42,9 +42,18 @@ void PlayPointSound(const char* file) { Pieces::PlayOnce(Pieces::SoundNamed(file
 
 // ---- Payments ---------------------------------------------------------------------
 
+// Pieces on another board than the game's (the self-playing demonstration's)
+// play for show: their popups and sounds appear, but nothing they earn
+// reaches the game or the player's profile.
+bool Playing::PaysIntoGame() const { return &Pieces::CurrentGrid() == &grid; }
+
 void Playing::AddPoints(int base, int chainStep, bool popup, int x, int y) {
     if (playSubstate == kMovie) return;
     const std::int32_t points = MergeRules::Payment(base, chainStep, m_LevelMultiplier);
+    if (!PaysIntoGame()) {
+        if (popup) ShowPointsPopup(points, x, y);
+        return;
+    }
     GameSession& session = TheApp().m_Game;
     session.score = MergeRules::AddToScore(session.score, points);
     m_LevelScore = MergeRules::AddToScore(m_LevelScore, points);
@@ -58,6 +67,11 @@ void Playing::AddPoints(int base, int chainStep, bool popup, int x, int y) {
 // The second value is the number of updates before the coins popup starts.
 void Playing::AddCoins(int coins, int delay) {
     if (coins == 0) return;
+    if (!PaysIntoGame()) {
+        ShowCoinsPopup(coins, std::max(delay, 0));
+        PlayPointSound(kCoinSound);
+        return;
+    }
     const PlayerProfiles profiles = TheApp().Profiles();
     const std::int32_t now = profiles.GetProfileInt(PaymentRules::kCoinsSection, PaymentRules::kCoinsKey);
     profiles.SetProfileInt(PaymentRules::kCoinsSection, PaymentRules::kCoinsKey,
@@ -69,7 +83,7 @@ void Playing::AddCoins(int coins, int delay) {
 
 void Playing::AddTime(int seconds, int x, int y) {
     ShowTimePopup(seconds, x, y);
-    m_Timer.AddTime(seconds);
+    if (PaysIntoGame()) m_Timer.AddTime(seconds);
 }
 
 // ---- Cells --------------------------------------------------------------------------

@@ -96,7 +96,9 @@ void Playing::ShowRockSmasherBonus(int slot, int count, int x, int y) {
     AddPoints(pay.points, 0, false, 0, 0);
 }
 
-void Playing::ResetComboCount() { m_ComboDisplay.count = 0; }
+void Playing::ResetComboCount() {
+    if (PaysIntoGame()) m_ComboDisplay.count = 0;
+}
 
 void Playing::ShakeCauldra(float strength, SoundHandle* sound) {
     for (CauldraFloor& floor : m_Floors) floor.StartShake(strength);
