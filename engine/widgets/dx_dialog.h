@@ -106,7 +106,7 @@ public:
     void Center(int left = 0, int top = 0, int right = 0, int bottom = 0);
     void CenterHorizontally(int y);
     // Every offset becomes the overlay's position minus the background's.
-    void RecomputeOffsets();
+    virtual void RecomputeOffsets();
     // The draw overlay and every button go onto layer.
     void SetLayer(int layer);
     // Keeps the background's drawn size inside the screen.

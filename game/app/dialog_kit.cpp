@@ -228,15 +228,28 @@ void FancyDlg::BuildButtonRow(const ButtonLabel* labels) {
             AddButton(&button);
         }
     }
+    // The row was laid out afresh, at its written place.
+    rowShift_ = KrPoint{};
     KeepButtonRowOnScreen();
 }
 
 void FancyDlg::Move(int x, int y) {
     KrDxDialog::Move(x, y);
+    // Everything now stands at its offset, which never holds the row's shift.
+    rowShift_ = KrPoint{};
     KeepButtonRowOnScreen();
 }
 
+void FancyDlg::RecomputeOffsets() {
+    const KrPoint shift = rowShift_;
+    ShiftButtonRow(-shift.x, -shift.y);
+    KrDxDialog::RecomputeOffsets();
+    ShiftButtonRow(shift.x, shift.y);
+}
+
 void FancyDlg::KeepButtonRowOnScreen() {
+    ShiftButtonRow(-rowShift_.x, -rowShift_.y);
+    rowShift_ = KrPoint{};
     if (!buttonBar_.HasImage()) return;
     const TuzzlesBase& app = TheApp();
     const KrRect bar = buttonBar_.GetRect();
@@ -246,6 +259,11 @@ void FancyDlg::KeepButtonRowOnScreen() {
     if (bar.left + dx < 0) dx = -bar.left;
     if (bar.bottom > app.ScreenHeight()) dy = app.ScreenHeight() - bar.bottom;
     if (bar.top + dy < 0) dy = -bar.top;
+    ShiftButtonRow(dx, dy);
+    rowShift_ = KrPoint{dx, dy};
+}
+
+void FancyDlg::ShiftButtonRow(int dx, int dy) {
     if (dx == 0 && dy == 0) return;
     buttonBar_.MoveBy(dx, dy);
     decorLeft_.MoveBy(dx, dy);

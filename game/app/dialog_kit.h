@@ -124,8 +124,14 @@ public:
     void DrawText3(const std::string& text, int x, int y, int alignment);
     // The frame to (x, y) with everything at its place; a button row that
     // would then reach past the screen's edge is moved back onto the screen
-    // by the least amount, its buttons and ornaments with it.
+    // by the least amount, its buttons and ornaments with it.  The move is
+    // worked out where the dialog stands each time and is never kept in the
+    // offsets, so a row moved while the dialog was built elsewhere goes back
+    // to its place under the frame.  Of the game's dialogs, the highscores'
+    // and the trophy room's rows need it.
     void Move(int x, int y) override;
+    // As the dialog's, leaving the row's move out of the offsets.
+    void RecomputeOffsets() override;
 
     int Style() const { return style_; }
     // The row's width for each button (the last BuildButtonRow's W).
@@ -144,6 +150,7 @@ public:
 
 private:
     void KeepButtonRowOnScreen();
+    void ShiftButtonRow(int dx, int dy);
 
     std::vector<std::unique_ptr<KrFontButton>> ownedButtons_;
     KrOverlay attachment_{31};
@@ -152,6 +159,8 @@ private:
     KrOverlay buttonBar_{31};
     int style_ = 0;
     int buttonWidth_ = 0;
+    // How far KeepButtonRowOnScreen moved the row from its written place.
+    KrPoint rowShift_{};
 };
 
 // The award popup's dialog: the bar at the bottom right.

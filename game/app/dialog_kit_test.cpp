@@ -118,6 +118,23 @@ TEST_F(DialogKitTest, AButtonRowThatWouldLeaveTheScreenIsMovedBackOntoIt) {
     EXPECT_EQ(dialog.ButtonBar().GetRect().bottom, moved.bottom + 55);
 }
 
+TEST_F(DialogKitTest, ARowMovedWhileTheDialogWasBuiltElsewhereIsCentredWhereItStands) {
+    // Built at the top left, the row would start left of the screen; the
+    // offsets taken there must not keep that move once the dialog is placed.
+    FancyDlg dialog(0);
+    dialog.Setup(nullptr, Label(), 300, 200, kLabelsPlayers);
+    ASSERT_LT(dialog.Background()->GetX(), 1);
+    ASSERT_GT(dialog.ButtonBar().ScaledWidth(), 300) << "the bar no longer overhangs the frame: pick a narrower one";
+    dialog.RecomputeOffsets();
+    dialog.Center();
+    const int middle = dialog.Background()->GetCenterX();
+    EXPECT_EQ(dialog.ButtonBar().GetCenterX(), middle);
+    EXPECT_EQ(dialog.Attachment().GetCenterX(), middle);
+    const KrRect first = dialog.OwnedButtons().front()->GetRect();
+    const KrRect last = dialog.OwnedButtons().back()->GetRect();
+    EXPECT_NEAR((first.left + last.right + 5) / 2, middle, 1);
+}
+
 TEST_F(DialogKitTest, AnEmptyTableGivesNoButtonsAndABarOf70) {
     FancyDlg dialog(1);
     dialog.Setup(nullptr, Label(), 300, 200, kLabelsNone);

@@ -57,6 +57,26 @@ protected:
         ADD_FAILURE() << "no button " << caption;
         return KrPoint{-100, -100};
     }
+    // The row's buttons lie whole on the screen and sit centred on their
+    // bar; a bar hanging under the frame (style 0) is centred under it with
+    // the joint between them.
+    void ExpectButtonRowPlaced(FancyDlg& d, const std::string& name) {
+        SCOPED_TRACE(name);
+        const KrRect screen = App().GetScreenRect();
+        const KrRect bar = d.ButtonBar().GetRect();
+        ASSERT_FALSE(d.OwnedButtons().empty());
+        const KrRect first = d.OwnedButtons().front()->GetRect();
+        const KrRect last = d.OwnedButtons().back()->GetRect();
+        EXPECT_TRUE(first.left >= screen.left && last.right <= screen.right && first.top >= screen.top &&
+                    first.bottom <= screen.bottom)
+            << "buttons from " << first.left << "," << first.top << " to " << last.right << "," << last.bottom;
+        // Each button's step holds a 5 pixel gap, the last one's too.
+        EXPECT_NEAR(first.left + last.right + 5, bar.left + bar.right, 1) << "the buttons are centred on their bar";
+        if (d.Style() != 0) return;
+        const int frameMiddle = d.Background()->GetCenterX();
+        EXPECT_NEAR(d.ButtonBar().GetCenterX(), frameMiddle, 1) << "the bar is centred under the frame";
+        EXPECT_NEAR(d.Attachment().GetCenterX(), frameMiddle, 1) << "the joint is centred under the frame";
+    }
     // Script steps that type a name into the open name dialog.
     static void TypeName(DialogScript& script, const std::string& text) {
         for (char c : text) script.Key(static_cast<unsigned char>(c));
@@ -651,6 +671,7 @@ TEST_F(TitleDialogsTest, EachDialogIsDrawnOverTheTitle) {
             EXPECT_GT(inside, 1000) << name;
             EXPECT_GT(changed * 2, inside) << name << ": the dialog is drawn";
             EXPECT_GT(f.DistinctColours(), 64u) << name;
+            if (auto* fancy = dynamic_cast<FancyDlg*>(&d)) ExpectButtonRowPlaced(*fancy, name);
             ++shots;
             d.HandleKey(27);
             return true;
