@@ -17,7 +17,7 @@
 // time of the whole process a frame (every drawing thread's).
 //
 // Goals: the frame at most 2 ms on four cores and at most 8 ms on one
-// (taskset -c 0) on the default path (2D, as the README says why; the 3D
+// (taskset -c 0) on the default path (2D, as docs/design.md says why; the 3D
 // figures are the ones to hold against the 2D frame); the banded frame's
 // processor time at most 1.2 times the one-thread frame's.
 

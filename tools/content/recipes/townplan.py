@@ -44,10 +44,6 @@ NEAR_AREAS = [(378, 254, 406, 283), (601, 202, 621, 219), (625, 216, 646, 235), 
               (182, 168, 207, 184), (47, 268, 76, 349), (0, 222, 43, 355), (47, 432, 85, 446)]
 FAR_AREAS = [(59, 358, 104, 372), (169, 305, 210, 338), (216, 276, 256, 315), (268, 307, 379, 317),
              (688, 233, 791, 253)]
-# The burger queue, its head (the restaurant's door) first.
-BURGER_QUEUE = [(118, 351), (123, 350), (126, 348), (129, 345), (132, 342), (135, 339), (136, 338), (139, 336),
-                (142, 333), (145, 330), (149, 328), (151, 327), (153, 323)]
-FIXED_GLORPS = [(133, 102), (127, 110), (123, 114)]
 
 # The panels resting over the map (picture, where its top-left corner lies
 # given its size w x h).
@@ -100,20 +96,3 @@ ART = {
     "TEMPLE_GROUNDS": (645, 262, 792, 322),
     "MT_GLORPMORE": (292, 40, 408, 140),
 }
-# Soft light and halos reach this far past a building's box.
-SPILL = 4
-HALO = 6
-
-
-def picture_size(key):
-    """The size of a building's picture: from its top-left corner to a little
-    past its drawing's box."""
-    x, y = position_of(key)
-    l, t, r, b = ART[BROKEN.get(key, key)]
-    return r + SPILL - x, b + SPILL - y
-
-
-def highlight_size(key):
-    hx, hy, owner = HIGHLIGHTS[key]
-    l, t, r, b = ART[owner]
-    return r + HALO - hx, b + HALO - hy
