@@ -176,11 +176,18 @@ double Popup::PopScale(double x) {
     return 1.0;
 }
 
+int Popup::PopInWidening(int w) {
+    // The scale is back at 1 a tenth of the way into the pop-in.
+    int widest = w;
+    for (int k = 0; k <= kPopTicks / 10; ++k)
+        widest = std::max(widest, static_cast<int>(w * PopScale(static_cast<double>(k) / kPopTicks)));
+    return widest - w;
+}
+
 KrPoint Popup::FitOnScreen(KrPoint anchor, int w, int h, int screenW, int screenH) {
     int left = anchor.x - w / 2;
     int top = anchor.y - h;
-    // The pop-in widens the balloon to the right by up to a twentieth.
-    left = std::max(0, std::min(left, screenW - w - w / 20));
+    left = std::max(0, std::min(left, screenW - w - PopInWidening(w)));
     top = std::max(0, std::min(top, screenH - h));
     return KrPoint{left, top};
 }
@@ -299,7 +306,7 @@ void Phrase::Say(const std::string& text, int x, int y, bool literal) {
     SetLayer(kLayer);
     SetTransparency(100);
     const int w = GetTileWidth();
-    m_.anchorX = std::min(x, GetEngineHost().ScreenWidth() - w / 2 - w / 20);
+    m_.anchorX = std::min(x, GetEngineHost().ScreenWidth() - w / 2 - PopInWidening(w));
     m_.xShift = m_.anchorX - x;
     m_.anchorY = y;
     PlaceAtAnchor();
@@ -422,19 +429,28 @@ void Thought::Show(int x, int y, bool firstPicture, int thinkerX) {
     m_ = Block{};
     m_.anchorX = x;
     m_.anchorY = y;
-    // Beyond the right edge: the other side of the thinker, mirrored.
-    if (KrTiledOverlay* bank = BankBubble(false)) {
-        const int w = bank->GetTileWidth();
-        const int other = 2 * thinkerX - x;
-        if (x - w / 2 + w + w / 20 > GetEngineHost().ScreenWidth() && other < x) {
-            m_.anchorX = other;
-            m_.xShift = other - x;
-        }
-    }
+    MirrorIfLeavingOnTheRight(thinkerX);
     const int count = ImageCount();
     picture_ = firstPicture ? 0 : (count > 0 ? platform::Random() % count : 0);
     Reset();
     SetLayer(kLayer);
+    PlaceAtAnchor();
+}
+
+bool Thought::MirrorIfLeavingOnTheRight(int thinkerX) {
+    KrTiledOverlay* bank = BankBubble(false);
+    if (bank == nullptr) return false;
+    const int x = m_.anchorX;
+    const int w = bank->GetTileWidth();
+    const int other = 2 * thinkerX - x;
+    if (x - w / 2 + w + PopInWidening(w) <= GetEngineHost().ScreenWidth() || other >= x) return false;
+    m_.anchorX = other;
+    m_.xShift = other - x;
+    return true;
+}
+
+void Thought::PlaceLoaded(int thinkerX) {
+    if (!Mirrored() && MirrorIfLeavingOnTheRight(thinkerX)) Reset();
     PlaceAtAnchor();
 }
 

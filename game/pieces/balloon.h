@@ -91,10 +91,17 @@ public:
 
     // Moves the balloon so that its anchor is at (x, y).
     void MoveAnchorTo(int x, int y);
+    // Once its speaker has loaded too (its middle x given): a loaded balloon
+    // takes its place by the rule it was shown by.  A phrase places itself
+    // when drawn, so this does nothing for it.
+    virtual void PlaceLoaded(int /*speakerMiddleX*/) {}
+    // How many pixels wider than w the pop-in draws a balloon at the most
+    // (it grows to the right, from its left edge).
+    static int PopInWidening(int w);
     // The top left corner of a balloon of w x h whose place has its bottom
     // centre at the anchor, moved the least that keeps it whole on a screen
-    // of screenW x screenH, with room on the right for the pop-in's widening
-    // by a twentieth.  A balloon taller than the screen keeps its top on it.
+    // of screenW x screenH, with room on the right for the pop-in's
+    // widening.  A balloon taller than the screen keeps its top on it.
     static KrPoint FitOnScreen(KrPoint anchor, int w, int h, int screenW, int screenH);
     KrPoint Anchor() const { return KrPoint{m_.anchorX, m_.anchorY}; }
     const Block& State() const { return m_; }
@@ -183,6 +190,9 @@ public:
     void Show(int x, int y, bool firstPicture) { Show(x, y, firstPicture, x); }
     // Drawn mirrored: the cloud moved to the thinker's other side.
     bool Mirrored() const { return m_.xShift < 0; }
+    // Whole on the screen, and mirrored by the rule of Show when an unmirrored
+    // cloud (one saved by an earlier version) would leave on the right.
+    void PlaceLoaded(int thinkerX) override;
     // Takes the image bank's thought balloon and draws the picture into it.
     void Reset() override;
     bool Serialize(SaveStream stream) override;
@@ -198,6 +208,10 @@ public:
     static KrOverlay* GetImage(int n);
 
 private:
+    // Moves the anchor to the thinker's other side when the cloud at it
+    // would leave the screen on the right; true when it moved.
+    bool MirrorIfLeavingOnTheRight(int thinkerX);
+
     std::int32_t picture_ = -1;
 };
 

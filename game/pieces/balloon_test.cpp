@@ -116,10 +116,10 @@ TEST_F(BalloonTest, TheBalloonFollowsTheSpeakerAndClosesAfter240Ticks) {
 TEST_F(BalloonTest, NearTheRightEdgeThePhraseMovesLeftAndItsTailStillPointsAtTheSpeaker) {
     auto phrase = std::make_unique<Balloon::Phrase>();
     phrase->Say("A", 790, 300, true);
-    // w = 240: the anchor is at most 800 - 120 - 12.
-    EXPECT_EQ(phrase->Anchor().x, 668);
-    EXPECT_EQ(phrase->State().xShift, 668 - 790);
-    EXPECT_EQ(phrase->GetX(), 668 - 120);
+    // w = 240: the anchor is at most 800 - 120 - 18.
+    EXPECT_EQ(phrase->Anchor().x, 662);
+    EXPECT_EQ(phrase->State().xShift, 662 - 790);
+    EXPECT_EQ(phrase->GetX(), 662 - 120);
     EXPECT_EQ(phrase->GetY(), 300 - 120);
     Balloon::Phrase inside;
     inside.Say("A", 300, 300, true);
@@ -134,7 +134,8 @@ TEST_F(BalloonTest, NearTheRightEdgeThePhraseMovesLeftAndItsTailStillPointsAtThe
 }
 
 TEST_F(BalloonTest, ABalloonKeepsItsPlaceWhereItFitsElseMovesTheLeastThatKeepsItWhole) {
-    // 800 x 600; a 240 x 54 balloon may widen by 12 in its pop-in.
+    // 800 x 600; a 240 x 54 balloon widens by up to 18 in its pop-in.
+    EXPECT_EQ(Balloon::Popup::PopInWidening(240), 18);
     struct Case {
         const char* where;
         KrPoint anchor;
@@ -145,8 +146,8 @@ TEST_F(BalloonTest, ABalloonKeepsItsPlaceWhereItFitsElseMovesTheLeastThatKeepsIt
         {"over the top edge: down", {400, 18}, {280, 0}},
         {"above the screen: down", {400, -80}, {280, 0}},
         {"over the left edge: right", {60, 300}, {0, 246}},
-        {"over the right edge: left", {790, 300}, {548, 246}},
-        {"in the top right corner", {790, 10}, {548, 0}},
+        {"over the right edge: left", {790, 300}, {542, 246}},
+        {"in the top right corner", {790, 10}, {542, 0}},
         {"below the screen: up", {400, 640}, {280, 546}},
     };
     for (const Case& c : cases)
@@ -204,9 +205,9 @@ TEST_F(BalloonTest, AThoughtThatWouldLeaveTheScreenOpensMirroredOnTheThinkersOth
     ASSERT_EQ(Balloon::Thought::LoadImages(), 1);
 
     Balloon::Thought fits;
-    fits.Show(690, 300, true, 570);  // right edge 790 + a twentieth (10): just fits
+    fits.Show(685, 300, true, 565);  // right edge 785 + the pop-in's 15: just fits
     EXPECT_FALSE(fits.Mirrored());
-    EXPECT_EQ(fits.Anchor(), (KrPoint{690, 300}));
+    EXPECT_EQ(fits.Anchor(), (KrPoint{685, 300}));
     EXPECT_EQ(PixelAt(fits, 5, 50), 0xFFEEEEEEu);
     EXPECT_EQ(PixelAt(fits, 59, 30), 0xFF0000FFu);
 
@@ -340,6 +341,54 @@ TEST_F(BalloonTest, BalloonsRoundTripAndRefuseDamage) {
         Balloon::Thought damaged;
         EXPECT_FALSE(LoadSprite(damaged, thought)) << bad;
         EXPECT_NE(Pieces::LoadFailure().find("picture index"), std::string::npos);
+    }
+}
+
+TEST_F(BalloonTest, AThoughtSavedByAnEarlierVersionComesBackWholeOnTheScreen) {
+    // An earlier version saved a thought at its written place over the
+    // anchor, never mirrored: above the screen over the top row, past the
+    // right edge beside the last column.
+    const KrRect screen{0, 0, host.ScreenWidth(), host.ScreenHeight()};
+    struct Case {
+        const char* where;
+        int column, row;
+        bool mirrored;
+    } const cases[] = {{"over the top row", 2, 0, false}, {"beside the last column", 5, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        objects.clear();
+        Tuzzle& thinker = Speaker(c.column, c.row);
+        const int xOffset = 120;
+        thinker.Think(xOffset);
+        ASSERT_NE(thinker.CurrentBalloon(), nullptr);
+        std::vector<std::uint8_t> saved = SaveSprite(thinker);
+        const std::vector<std::uint8_t> current = SaveSprite(*thinker.CurrentBalloon());
+
+        Balloon::Thought old;
+        const KrPoint anchor{thinker.GetX() + xOffset, thinker.GetY() - 20};
+        old.Show(anchor.x, anchor.y, true);
+        old.SetPos(anchor.x - old.GetTileWidth() / 2, anchor.y - old.GetTileHeight());
+        const std::vector<std::uint8_t> earlier = SaveSprite(old);
+        ASSERT_EQ(earlier.size(), current.size());
+        const auto at = std::search(saved.begin(), saved.end(), current.begin(), current.end());
+        ASSERT_NE(at, saved.end());
+        std::copy(earlier.begin(), earlier.end(), at);
+        Pieces::PutInt32(saved.data() + 28, xOffset);  // the talker's offset x, after its clock
+
+        Tuzzle copy;
+        ASSERT_TRUE(LoadSprite(copy, saved)) << Pieces::LoadFailure();
+        const auto* loaded = dynamic_cast<const Balloon::Thought*>(copy.CurrentBalloon());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Mirrored(), c.mirrored);
+        for (int tick = 0; tick < 30; ++tick) {
+            const KrRect r = loaded->GetRect();
+            const int popIn = Balloon::Popup::PopInWidening(loaded->GetTileWidth());
+            ASSERT_TRUE(r.left >= screen.left && r.top >= screen.top && r.left + loaded->GetTileWidth() + popIn <= screen.right &&
+                        r.bottom <= screen.bottom)
+                << "at " << r.left << "," << r.top << " on tick " << tick;
+            copy.Update();
+            ASSERT_EQ(copy.CurrentBalloon(), loaded) << "the thought stays up";
+        }
     }
 }
 

@@ -130,7 +130,14 @@ public:
             serial_ = loaded->Serial();
             balloon_ = static_cast<Balloon::Popup*>(Pieces::AppendObject(std::move(loaded)));
         }
-        return Base::Serialize(stream);
+        if (!Base::Serialize(stream)) return false;
+        // The piece stands where it was saved: the balloon takes its place.
+        if (Balloon::Popup* b = CurrentBalloon()) {
+            const int before = b->Anchor().x;
+            b->PlaceLoaded(this->GetX() + Pieces::SquareSize() / 2);
+            offsetX += b->Anchor().x - before;
+        }
+        return true;
     }
 
     void DismissBalloonNow() { CloseBalloon(); }
