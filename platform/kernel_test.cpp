@@ -168,6 +168,7 @@ TEST(Kernel, AMessageArrivalWakesAMessageWaitOnce) {
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &h, 0, QS_ALLINPUT), WAIT_TIMEOUT);  // consumed
     PostMessageArrival(GetCurrentThreadId());
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &h, 0, 0), WAIT_TIMEOUT);  // no wake mask: not asked for
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &h, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);  // kept for a wait that asks
 }
 
 TEST(Kernel, AMessagePostedFromAnotherThreadWakesTheWaiter) {

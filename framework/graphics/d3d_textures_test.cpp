@@ -63,6 +63,7 @@ TEST(D3DTiles, LayoutsFollowTheDeviceLimits) {
 TEST(D3DTiles, HintsAndMissingLimits) {
     {
         // A device that reports no limits: 64 x 64 tiles for every image.
+        D3DInterface::ResetLimits();
         TextureData data;
         D3DInterface::LayOutTiles(&data, 100, 300, 0);
         EXPECT_EQ(data.tileWidth, 64);

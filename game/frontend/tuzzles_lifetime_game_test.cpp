@@ -64,6 +64,9 @@ void CheckList(const AnimationPlayer& player, const std::string& who, const Over
 // The rockon kinds with helmets and armour hop onto the side stack; a
 // miner, a clock, a glorp mass, both scrubbers, a thought and a speech
 // balloon and a level's scaly letters join them; then the screen is drawn.
+// Every list is checked as its piece is made, and nothing is placed, played
+// or drawn unless all are the application's own: a strip of a bank that is
+// gone is reported, not drawn.
 Round PlayTheSharedPieces() {
     Round round;
     GameHarness& game = GameHarness::Shared();
@@ -74,12 +77,31 @@ Round PlayTheSharedPieces() {
     EXPECT_TRUE(game.StepUntil([&] { return playing.playSubstate == Playing::kPlaying; }, 3000));
     Stacker::StackCount() = 0;
 
-    // Rockons in a row below the board, each with its protection.
     std::vector<std::unique_ptr<GameItem>> rockons;
     rockons.emplace_back(MakeRockon<RockonGrunt>());
     rockons.emplace_back(MakeRockon<RockonGlutton>());
     rockons.emplace_back(MakeRockon<RockonWarrior>());
     rockons.emplace_back(MakeRockon<RockonSpoon>());
+    for (const auto& item : rockons) {
+        auto& rockon = static_cast<Rockon&>(*item);
+        for (const AnimationPlayer* player : rockon.players) CheckList(*player, rockon.SavedClassName(), bank, round);
+        const std::unique_ptr<Stacker> stacker(MakeStackingRockon(rockon.GetType()));
+        if (const auto* stacking = dynamic_cast<const StackingRockon*>(stacker.get()))
+            CheckList(stacking->stackPlayer, "stacking " + std::string(rockon.SavedClassName()), bank, round);
+    }
+    ClockBonus clock;
+    CheckList(clock.player, "clock", bank, round);
+    GlorpmassTuzzle mass;
+    CheckList(mass.player, "glorp mass", bank, round);
+    Miner miner;
+    CheckList(miner.body, "miner", bank, round);
+    CheckList(miner.blast, "miner's blast", bank, round);
+    StackingMiner stackingMiner;
+    CheckList(stackingMiner.stackPlayer, "stacking miner", bank, round);
+    CheckList(stackingMiner.blastPlayer, "stacking miner's blast", bank, round);
+    if (!round.foreign.empty()) return round;
+
+    // Rockons in a row below the board, each with its protection.
     for (std::size_t i = 0; i < rockons.size(); ++i) {
         auto& rockon = static_cast<Rockon&>(*rockons[i]);
         if (i % 2 == 0)
@@ -88,8 +110,6 @@ Round PlayTheSharedPieces() {
             rockon.GiveRubberHelmet(true);
         rockon.GiveArmour();
         rockon.SetPos(playing.grid.CellToPixel(GridCell{static_cast<int>(i), 4}).x, 380);
-        for (const AnimationPlayer* player : rockon.players)
-            CheckList(*player, rockon.SavedClassName(), bank, round);
     }
     auto& grunt = static_cast<Rockon&>(*rockons[0]);
     grunt.Say("HELLO", 0);
@@ -97,13 +117,9 @@ Round PlayTheSharedPieces() {
     static_cast<Rockon&>(*rockons[1]).Think(0);
     round.thought = static_cast<Rockon&>(*rockons[1]).CurrentBalloon() != nullptr;
 
-    ClockBonus clock;
     clock.SetPos(playing.grid.CellToPixel(GridCell{4, 4}).x, 380);
     clock.Update();
-    CheckList(clock.player, "clock", bank, round);
-    GlorpmassTuzzle mass;
     mass.SetPos(playing.grid.CellToPixel(GridCell{5, 4}).x, 380);
-    CheckList(mass.player, "glorp mass", bank, round);
     DownScrubber down;
     down.Start(playing.grid.CellToPixel(GridCell{2, 1}).x + 40, playing.grid.CellToPixel(GridCell{2, 1}).y + 40, 0, 0,
                1);
@@ -111,15 +127,8 @@ Round PlayTheSharedPieces() {
     side.Start(playing.grid.CellToPixel(GridCell{1, 2}).x + 40, playing.grid.CellToPixel(GridCell{1, 2}).y + 40, 1, 1,
                1, 0);
     ScalyLetters::MakeText("LEVEL\nUP!", 200);
-
-    // A miner stands by; the stacking miner's lists are made too.
-    Miner miner;
+    // A miner stands by.
     miner.SetPos(playing.grid.CellToPixel(GridCell{3, 1}).x, playing.grid.CellToPixel(GridCell{3, 1}).y);
-    CheckList(miner.body, "miner", bank, round);
-    CheckList(miner.blast, "miner's blast", bank, round);
-    StackingMiner stackingMiner;
-    CheckList(stackingMiner.stackPlayer, "stacking miner", bank, round);
-    CheckList(stackingMiner.blastPlayer, "stacking miner's blast", bank, round);
 
     // Each kind leaves at the floor of the last column and climbs the stack.
     for (auto& item : rockons) {
@@ -131,7 +140,6 @@ Round PlayTheSharedPieces() {
             ADD_FAILURE() << rockon.SavedClassName() << " made no stacker";
             continue;
         }
-        CheckList(stacker->stackPlayer, "stacking " + std::string(rockon.SavedClassName()), bank, round);
         if (game.StepUntil([&] { return stacker->stacked; }, 2000)) ++round.stacked;
     }
     game.Step(40);
@@ -146,11 +154,13 @@ TEST(TuzzlesLifetimeTest, ASecondApplicationMakesWhatThePiecesShareFromItsOwnMem
         SCOPED_TRACE(application == 0 ? "the first application" : "the second application");
         rounds.push_back(PlayTheSharedPieces());
         const Round& round = rounds.back();
+        std::string foreign;
+        for (const std::string& list : round.foreign) foreign += "\n  " + list;
+        ASSERT_TRUE(round.foreign.empty()) << "lists drawn from another application (the scene was not played):" << foreign;
         EXPECT_EQ(round.stacked, 4) << "every kind reaches the stack";
         EXPECT_TRUE(round.spoke);
         EXPECT_TRUE(round.thought);
         EXPECT_GT(Balloon::Thought::ImageCount(), 0);
-        for (const std::string& list : round.foreign) ADD_FAILURE() << list << " draws from another application";
         // Gone with its application; the next one builds its own.
         GameHarness::TearDown();
     }

@@ -386,10 +386,11 @@ void ScreenInventory::Add(const std::string& screen, const std::string& check, c
 
 void ScreenInventory::Take(GameHarness& game, const std::string& screen, const ScreenRules& rules) {
     game_ = &game;
+    const PictureFiles files = pictureFiles_ ? pictureFiles_(game) : PictureFiles{};
     std::vector<ShownPiece> pieces;
     for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
         if (!o->IsEnabled()) continue;
-        NoteShown(*o);
+        NoteShown(*o, files);
         auto* button = dynamic_cast<KrButton*>(o);
         pieces.push_back(PieceOf(button != nullptr ? "button " + ButtonName(*button) : "overlay " + o->GetName(), *o));
     }
@@ -398,7 +399,7 @@ void ScreenInventory::Take(GameHarness& game, const std::string& screen, const S
         for (KrOverlay* child : dialog->Children()) {
             // Its text lines are listed below.
             if (dynamic_cast<KrDxDialog::TEXT_OVERLAY*>(child) != nullptr) continue;
-            if (child->IsEnabled()) NoteShown(*child);
+            if (child->IsEnabled()) NoteShown(*child, files);
             std::string name = child == dialog->Background() ? "background" : child->GetName();
             for (const auto& [piece, find] : rules.pieces)
                 if (find() == child) name = piece;
@@ -614,20 +615,24 @@ void ScreenInventory::CheckMarks(const std::string& screen, const ScreenRules& r
         if (mark.pixels(game).Empty())
             Add(screen, "drawn", "picture " + name + " is not drawn");
         else
-            pictureNames_.insert(name);
+            shownFiles_.insert(name);
     }
 }
 
-void ScreenInventory::NoteShown(KrOverlay& o) {
+void ScreenInventory::NoteShown(KrOverlay& o, const PictureFiles& files) {
     classes_.insert(ClassName(o));
     Pyxa::DDImage* image = o.GetImage();
-    if (image == nullptr || !pictures_.insert(image).second) return;
+    if (image == nullptr) return;
+    if (const auto known = files.find(image); known != files.end()) {
+        shownFiles_.insert(known->second.begin(), known->second.end());
+        return;
+    }
     const std::uint32_t* bits = image->GetBits();
     if (bits == nullptr) return;
-    PictureSample sample{image, image->GetWidth(), image->GetHeight(), {}};
+    PictureSample sample{image->GetWidth(), image->GetHeight(), {}};
     const std::size_t count = static_cast<std::size_t>(sample.width) * static_cast<std::size_t>(sample.height);
     for (std::size_t i = 0; i < count; i += kSampleStep) sample.pixels.push_back(bits[i]);
-    samples_.push_back(std::move(sample));
+    samples_.insert(std::move(sample));
 }
 
 void ScreenInventory::CheckOnScreen(const std::string& screen, const ScreenRules& rules) {

@@ -73,9 +73,11 @@
 // scrolling picture the screen's edge cuts on purpose).
 // A fault is a Finding; the caller decides which are known.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,6 +256,12 @@ public:
     explicit ScreenInventory(std::string folder);
     // How findings name a picture (its file); by default its name or class.
     void SetNamer(std::function<std::string(GameHarness&, KrOverlay&)> namer) { namer_ = std::move(namer); }
+    // The files the application made its pictures of, each picture (its
+    // image) with the files it shows; asked at every Take, of the
+    // application taken, so a picture is known by what it is, not by an
+    // address another application may have used.
+    using PictureFiles = std::map<const void*, std::set<std::string>>;
+    void SetPictureFiles(std::function<PictureFiles(GameHarness&)> files) { pictureFiles_ = std::move(files); }
     // Excuses that hold on every screen (besides each screen's rules).
     void ExcuseOnEveryScreen(std::vector<Excuse> excuses) { everywhere_ = std::move(excuses); }
 
@@ -268,21 +276,22 @@ public:
     void WriteContactSheet() const;
     const std::vector<std::string>& Screens() const { return screens_; }
     // The classes of the dialogs and of the shown overlays of every screen
-    // taken ("Balloon::Phrase", "TipDlg"), and the pictures they showed.
+    // taken ("Balloon::Phrase", "TipDlg").
     const std::set<std::string>& ShownClasses() const { return classes_; }
-    const std::set<const void*>& ShownPictures() const { return pictures_; }
-    // A shown picture's pixels as they were when it was shown (every
-    // seventh pixel, 0xAARRGGBB): the picture itself may be gone by the
-    // time the run asks what was shown.
+    // The files of the pictures shown (see SetPictureFiles), and of the
+    // pictures a screen's rules found drawn.
+    const std::set<std::string>& ShownPictureFiles() const { return shownFiles_; }
+    // The pixels of each shown picture of no known file as they were when it
+    // was shown (every seventh pixel, 0xAARRGGBB), each different one once:
+    // the picture itself may be gone by the time the run asks what was shown.
     struct PictureSample {
-        const void* image = nullptr;  // for telling pictures apart, never read
         int width = 0;
         int height = 0;
         std::vector<std::uint32_t> pixels;
+        friend auto operator<=>(const PictureSample&, const PictureSample&) = default;
     };
     static constexpr std::size_t kSampleStep = 7;
-    const std::vector<PictureSample>& ShownPictureSamples() const { return samples_; }
-    const std::set<std::string>& ShownPictureNames() const { return pictureNames_; }
+    const std::set<PictureSample>& ShownPictureSamples() const { return samples_; }
 
     // The contrast ratio (1..21) of two colours (0xRRGGBB).
     static double ContrastRatio(std::uint32_t a, std::uint32_t b);
@@ -304,7 +313,7 @@ private:
     void CheckFigures(const std::string& screen, const FiguresRule& rule);
     void CheckSeen(const std::string& screen, const ScreenRules& rules);
     std::string NameOf(KrOverlay& o) const;
-    void NoteShown(KrOverlay& o);
+    void NoteShown(KrOverlay& o, const PictureFiles& files);
     void WritePicture(const std::string& screen, const Frame& frame);
 
     GameHarness* game_ = nullptr;
@@ -314,10 +323,10 @@ private:
     std::vector<std::vector<ShownPiece>> pieces_;
     std::vector<Frame> frames_;
     std::set<std::string> classes_;
-    std::set<const void*> pictures_;
-    std::vector<PictureSample> samples_;
-    std::set<std::string> pictureNames_;
+    std::set<std::string> shownFiles_;
+    std::set<PictureSample> samples_;
     std::function<std::string(GameHarness&, KrOverlay&)> namer_;
+    std::function<PictureFiles(GameHarness&)> pictureFiles_;
     std::vector<Excuse> everywhere_;
 };
 

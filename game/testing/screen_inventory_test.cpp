@@ -1,8 +1,10 @@
 // The screen inventory: the program, started through its own start-up,
 // brought to every screen a player meets; each is listed, checked (see
 // screen_inventory.h) and photographed into KR_SCREENS_DIR, with a contact
-// sheet of them all.  The tests run in order and the last one judges what
-// was found against the short table of faults known to be open.
+// sheet of them all.  The tests run in any order: once every test of a pass
+// has run, what the pass showed is judged (every dialog, popup and picture
+// shown or with its reason) and what it found is held against the short
+// table of faults known to be open.
 
 #include <gtest/gtest.h>
 
@@ -414,19 +416,22 @@ std::set<std::string> DialogAndPopupClasses() {
 }
 
 // The pictures of the manifest under UI/ and sprites/balloons/.
-std::vector<std::string> DialogAndBalloonPictures() {
-    std::vector<std::string> pictures;
-    std::ifstream in(KR_CONTENT_MANIFEST);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string kind, path;
-        words >> kind >> path;
-        if (kind != "image") continue;
-        std::string slashed = path;
-        std::replace(slashed.begin(), slashed.end(), '\\', '/');
-        if (slashed.rfind("UI/", 0) == 0 || slashed.rfind("sprites/balloons/", 0) == 0) pictures.push_back(path);
-    }
+const std::vector<std::string>& DialogAndBalloonPictures() {
+    static const std::vector<std::string> pictures = [] {
+        std::vector<std::string> read;
+        std::ifstream in(KR_CONTENT_MANIFEST);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string kind, path;
+            words >> kind >> path;
+            if (kind != "image") continue;
+            std::string slashed = path;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            if (slashed.rfind("UI/", 0) == 0 || slashed.rfind("sprites/balloons/", 0) == 0) read.push_back(path);
+        }
+        return read;
+    }();
     return pictures;
 }
 
@@ -481,6 +486,14 @@ std::vector<const void*> PicturesMadeOf(game_testing::HarnessApp& app, const std
     return made;
 }
 
+// The files of the list each picture of the application shows.
+ScreenInventory::PictureFiles FilesOfPictures(GameHarness& game) {
+    ScreenInventory::PictureFiles files;
+    for (const std::string& file : DialogAndBalloonPictures())
+        for (const void* made : PicturesMadeOf(game.App(), file)) files[made].insert(file);
+    return files;
+}
+
 // A picture by the file it shows: the bank member or loaded art that holds it.
 std::string PictureFile(GameHarness& game, KrOverlay& o) {
     if (o.GetImage() == nullptr) return std::string();
@@ -522,13 +535,17 @@ std::vector<game_testing::Excuse> SeenOnPurpose() {
     };
 }
 
+ScreenInventory NewInventory() {
+    ScreenInventory made(KR_SCREENS_DIR);
+    made.SetNamer(PictureFile);
+    made.SetPictureFiles(FilesOfPictures);
+    made.ExcuseOnEveryScreen(SeenOnPurpose());
+    return made;
+}
+
+// What the tests of this pass took (a new one for each pass of a repeated run).
 ScreenInventory& Inventory() {
-    static ScreenInventory inventory = [] {
-        ScreenInventory made(KR_SCREENS_DIR);
-        made.SetNamer(PictureFile);
-        made.ExcuseOnEveryScreen(SeenOnPurpose());
-        return made;
-    }();
+    static ScreenInventory inventory = NewInventory();
     return inventory;
 }
 
@@ -570,8 +587,8 @@ TEST(ScreenMaskTest, ATailThatFloatsBelowItsBubbleIsAPieceOfItsOwn) {
     EXPECT_EQ(joined.Eroded(2).Count(), 56 * 26);
 }
 
-// First, before the shared program loads: a program of its own at its
-// loading screen.
+// A program of its own at its loading screen (the shared program goes, and
+// the next test loads it again).
 class LoadingScreenInventoryTest : public game_testing::FreshGameTest {};
 
 TEST_F(LoadingScreenInventoryTest, TheLoadingScreen) {
@@ -584,6 +601,14 @@ TEST_F(LoadingScreenInventoryTest, TheLoadingScreen) {
 class ScreenInventoryTest : public game_testing::OnePlayerGameTest {
 protected:
     ScreenInventoryTest() : OnePlayerGameTest("LOOKER") {}
+    void SetUp() override {
+        OnePlayerGameTest::SetUp();
+        // The title entered anew, as a player first comes to it after the
+        // loading, its first drops due as its logo settles: the test before
+        // may have left it running, its drops anywhere along the tube.
+        App().SwitchToState(kIntroState);
+        Title().DropTimer().Restart(Intro::kDropPeriodMs);
+    }
     Intro& Title() { return *static_cast<Intro*>(App().GetState(kIntroState)); }
     Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
     void ClickOn(KrOverlay& o) { Game().Click(o.GetCenterX(), o.GetCenterY()); }
@@ -1219,6 +1244,7 @@ TEST_F(ScreenInventoryTest, TheFactoryGuidesPages) {
     for (int page = 400; page <= 411; ++page) pages.push_back(page);
     for (int page : pages) {
         guide->SetPage(page, false, false);
+        guide->Enable();
         guide->Show();
         ASSERT_TRUE(Game().StepUntil([&] { return guide->phase == FactoryGuide::kIdle && guide->button.IsShown(); }, 600))
             << page;
@@ -1628,8 +1654,7 @@ TEST_F(ScreenInventoryTest, TheTopObjectsTheProgramOwns) {
 // After every screen: each dialog and popup class of the game, and each
 // picture of its dialogs and balloons, is shown by a screen or has its
 // reason for not being shown.
-TEST_F(ScreenInventoryTest, EveryDialogPopupAndPictureIsShownOrHasAReason) {
-    ScreenInventory& inventory = Inventory();
+void ExpectEveryDialogPopupAndPictureShownOrReasoned(const ScreenInventory& inventory) {
     std::map<std::string, std::string> reasons = UnshownWithReasons();
     ASSERT_FALSE(reasons.empty()) << kUnshownFile;
     std::set<std::string> shownClasses;
@@ -1644,20 +1669,16 @@ TEST_F(ScreenInventoryTest, EveryDialogPopupAndPictureIsShownOrHasAReason) {
     }
     // Pictures that are not the program's own making of a file of the list
     // are told apart by their pixels (a picture loaded straight from a file).
-    std::set<const void*> attributed;
-    for (const std::string& file : DialogAndBalloonPictures())
-        for (const void* made : PicturesMadeOf(App(), file)) attributed.insert(made);
     for (const std::string& file : DialogAndBalloonPictures()) {
         const std::string entry = "picture " + file;
         listed.insert(entry);
-        bool shown = inventory.ShownPictureNames().count(file) > 0;
-        for (const void* made : PicturesMadeOf(App(), file)) shown = shown || inventory.ShownPictures().count(made) > 0;
+        bool shown = inventory.ShownPictureFiles().count(file) > 0;
         if (!shown) {
             std::string slashed = file;
             std::replace(slashed.begin(), slashed.end(), '\\', '/');
             if (const ImageLib::ImagePtr pixels = ImageLib::LoadPng(KR_GAME_DIR "/Pictures/" + slashed))
                 for (const ScreenInventory::PictureSample& picture : inventory.ShownPictureSamples())
-                    shown = shown || (attributed.count(picture.image) == 0 && ShowsFilesPixels(picture, *pixels));
+                    shown = shown || ShowsFilesPixels(picture, *pixels);
         }
         const bool reasoned = reasons.count(entry) > 0;
         EXPECT_TRUE(shown || reasoned) << file << " is never shown and has no reason in " << kUnshownFile;
@@ -1668,10 +1689,9 @@ TEST_F(ScreenInventoryTest, EveryDialogPopupAndPictureIsShownOrHasAReason) {
                                              << kUnshownFile;
 }
 
-// Last: the contact sheet, and the findings against the known faults.
-TEST_F(ScreenInventoryTest, WhatWasFoundIsOnlyWhatIsKnown) {
-    ScreenInventory& inventory = Inventory();
-    inventory.WriteContactSheet();
+// The findings against the known faults; of a whole pass, also each known
+// fault still seen and enough screens taken.
+void ExpectOnlyKnownFindings(const ScreenInventory& inventory, bool whole) {
     std::vector<Finding> all = inventory.Findings();
     all.insert(all.end(), ProgramFindings().begin(), ProgramFindings().end());
     std::vector<bool> used(std::size(kKnownFaults), false);
@@ -1686,10 +1706,35 @@ TEST_F(ScreenInventoryTest, WhatWasFoundIsOnlyWhatIsKnown) {
         std::cout << (known ? "known: " : "FAULT: ") << f.screen << " / " << f.check << ": " << f.detail << "\n";
         if (!known) ADD_FAILURE() << f.screen << " / " << f.check << ": " << f.detail;
     }
+    if (!whole) return;
     for (std::size_t i = 0; i < std::size(kKnownFaults); ++i)
         EXPECT_TRUE(used[i]) << "no longer seen, take it out of the known faults: " << kKnownFaults[i].screen
                              << " / " << kKnownFaults[i].check << " (" << kKnownFaults[i].item << ")";
     EXPECT_GE(inventory.Screens().size(), 20u);
 }
+
+// A pass over the tests (the run, or each pass of a repeated run) starts
+// with an empty inventory; once all its tests have run, whatever their
+// order, the contact sheet is written and the pass judged.  Of a run of
+// only some of the tests (a filter, a part) only the findings are judged.
+class InventoryPass : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestIterationStart(const ::testing::UnitTest&, int) override {
+        Inventory() = NewInventory();
+        ProgramFindings().clear();
+    }
+    void OnTestIterationEnd(const ::testing::UnitTest& run, int) override {
+        Inventory().WriteContactSheet();
+        const bool whole = run.test_to_run_count() == run.total_test_count();
+        ExpectOnlyKnownFindings(Inventory(), whole);
+        if (whole)
+            ExpectEveryDialogPopupAndPictureShownOrReasoned(Inventory());
+        else
+            std::cout << "What the screens show is judged on a run of all the tests; this one ran "
+                      << run.test_to_run_count() << " of " << run.total_test_count() << ".\n";
+    }
+};
+[[maybe_unused]] const bool kInventoryPasses =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new InventoryPass), true);
 
 }  // namespace
