@@ -48,6 +48,7 @@ TEST_F(AppCachesTest, WithoutAMakerTheValueStartsEmpty) {
     EXPECT_EQ(*cache.Get(), 7);
     ReleaseAppCaches();
     EXPECT_EQ(cache.Get(), nullptr);
+    ReleaseAppCaches();  // a cache that goes keeps its value
 }
 
 // What each release drops, by the cache's scope.

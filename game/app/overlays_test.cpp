@@ -17,6 +17,7 @@
 
 #include "engine/overlays/testing/fake_engine_host.h"
 #include "foundation/files/archive_open.h"
+#include "game/testing/game_harness.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -145,7 +146,9 @@ TEST(ImageBank, ColourNames) {
     EXPECT_EQ(ColorName(7, false), "rainbow");
 }
 
-class ImageBankLoading : public ::testing::Test {
+// The bank loads through an engine host of its own: the shared application
+// goes first.
+class ImageBankLoading : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     ImageBankLoading() : scoped_(&host) { KrOverlay::ResetDisplayState(); }
     ~ImageBankLoading() override { KrOverlay::ResetDisplayState(); }
@@ -225,7 +228,8 @@ struct FolderHost : EngineHost {
     std::string RootDir() const override { return root; }
 };
 
-class ImageBankFiles : public ::testing::Test {
+// Its own engine host and process archive: the shared application goes first.
+class ImageBankFiles : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     ImageBankFiles() : scoped_(&host) {
         KrOverlay::ResetDisplayState();

@@ -14,6 +14,7 @@
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/drop_pieces.h"
+#include "game/testing/game_harness.h"
 
 namespace drop_testing {
 
@@ -43,7 +44,9 @@ inline std::unique_ptr<GameItem> MakeTestPiece(const Drop& drop) {
     }
 }
 
-class DropBoardTest : public engine_testing::OverlayTest {
+// The engine host, display, sprite manager and current grid are its own: the
+// shared application goes first.
+class DropBoardTest : private game_testing::WithoutSharedGame, public engine_testing::OverlayTest {
 protected:
     DropBoardTest() {
         KrSprite::ResetManager();
