@@ -12,13 +12,16 @@
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/testing/saved_sprite.h"
 #include "game/screen/hud_sounds.h"
+#include "game/testing/game_harness.h"
 
 namespace {
 
 using Sound = Hud::Sound;
 using Action = Hud::SoundAction;
 
-class TimerTest : public ::testing::Test {
+// The shared application goes first: the fixture turns the sprite manager
+// on, which the application keeps off.
+class TimerTest : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     void SetUp() override {
         KrSprite::ResetManager();

@@ -13,10 +13,13 @@
 #include "game/pieces/tuzzle_effects.h"
 #include "game/screen/hud_sounds.h"
 #include "game/screen/score_counter.h"
+#include "game/testing/game_harness.h"
 
 namespace {
 
-class HudTextTest : public ::testing::Test {
+// The shared application goes first: the fixture turns the sprite manager
+// on and sets its own bank.
+class HudTextTest : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     void SetUp() override {
         KrSprite::ResetManager();

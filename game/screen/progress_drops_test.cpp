@@ -10,11 +10,14 @@
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/testing/saved_sprite.h"
+#include "game/testing/game_harness.h"
 #include "platform/random.h"
 
 namespace {
 
-class ProgressDropsTest : public ::testing::Test {
+// The shared application goes first: the fixture turns the sprite manager
+// on and sets its own bank.
+class ProgressDropsTest : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SeedRandom(3);

@@ -11,11 +11,14 @@
 #include "game/app/overlays.h"
 #include "game/pieces/pieces_context.h"
 #include "game/screen/hud_sounds.h"
+#include "game/testing/game_harness.h"
 #include "platform/random.h"
 
 namespace {
 
-class CounterTest : public ::testing::Test {
+// The shared application goes first: the fixture turns the sprite manager
+// on and sets its own bank.
+class CounterTest : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     void SetUp() override {
         KrSprite::ResetManager();

@@ -1,7 +1,9 @@
 #pragma once
 // The fixture of the pieces' tests: a fresh display and sprite manager, the
 // recording in-game state as the current one (its grid the current grid),
-// and helpers that save and load through memory.
+// and helpers that save and load through memory.  The game harness's shared
+// application goes first: its grid, screen and shared pictures are not this
+// fixture's.
 
 #include <cstdint>
 #include <vector>
@@ -16,10 +18,11 @@
 #include "game/pieces/testing/saved_sprite.h"
 #include "game/pieces/testing/recording_playing_base.h"
 #include "game/pieces/testing/test_items.h"
+#include "game/testing/game_harness.h"
 
 namespace pieces_testing {
 
-class PiecesTest : public engine_testing::OverlayTest {
+class PiecesTest : private game_testing::WithoutSharedGame, public engine_testing::OverlayTest {
 protected:
     PiecesTest() {
         KrSprite::ResetManager();

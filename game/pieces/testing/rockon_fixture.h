@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/app_caches.h"
 #include "game/pieces/balloon.h"
 #include "game/pieces/dying_rockon.h"
 #include "game/pieces/rockon.h"
@@ -24,13 +25,16 @@ namespace pieces_testing {
 class BodyRockon : public Rockon {
 public:
     explicit BodyRockon(int type = PieceType::RockonGrunt) : type_(type) {
-        static const SMARTPTR<KrFrameAnimationList> body =
-            BuildAnimationList({{"IDLE", "sprites/rockons/rockongrunt.png", "1", "", -1},
-                                {"HIT", "sprites/rockons/rockongrunt.png", "1*4", "", 8}});
-        static const SMARTPTR<KrFrameAnimationList> armour =
-            BuildAnimationList({{"ARMOR_IDLE", "sprites/rockons/grunt_armor.png", "1", "(8,14)", -1}});
-        m_ArmorAnimations.SetList(armour, "<unnamed>");
-        bodyPlayer.SetList(body, "m_Body");
+        // Over the strips of the bank the pieces draw from when first made.
+        static AppCache<SMARTPTR<KrFrameAnimationList>> body(AppCacheScope::kImageBank);
+        static AppCache<SMARTPTR<KrFrameAnimationList>> armour(AppCacheScope::kImageBank);
+        m_ArmorAnimations.SetList(armour.Get([] {
+            return BuildAnimationList({{"ARMOR_IDLE", "sprites/rockons/grunt_armor.png", "1", "(8,14)", -1}});
+        }), "<unnamed>");
+        bodyPlayer.SetList(body.Get([] {
+            return BuildAnimationList({{"IDLE", "sprites/rockons/rockongrunt.png", "1", "", -1},
+                                       {"HIT", "sprites/rockons/rockongrunt.png", "1*4", "", 8}});
+        }), "m_Body");
         players.push_back(&bodyPlayer);
         PlayIdle();
     }

@@ -4,9 +4,8 @@
 // the play geometry (origin (175, 58), squares of 80) as the current grid,
 // an in-game state that records the coins it is paid, the seeded random
 // generator, and the sounds, bursts and new objects the code under test asks for.
-// It leaves the display, the engine host and the sprite manager alone, so
-// that the game harness's application, when the binary has one, keeps its
-// state for the tests that use it.
+// The game harness's shared application goes first: the bank, the tutorial
+// grid and the pictures the letters draw with are its own.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +25,7 @@
 #include "game/pieces/testing/saved_sprite.h"
 #include "game/screen/testing/idle_playing.h"
 #include "game/screen/screen_effects.h"
+#include "game/testing/game_harness.h"
 #include "platform/random.h"
 
 namespace screen_testing {
@@ -38,7 +38,7 @@ public:
     std::vector<int> coins;
 };
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     ScreenTest() {
         KrSerialSprite::ClearLoadedSprites();
@@ -53,8 +53,6 @@ protected:
         grid.ApplyGeometry();
         Pieces::SetTutorialGrid(&grid);
         Pieces::SetStateIndexSource([this] { return stateIndex; });
-        // The game harness's in-game state, when one exists, comes back afterwards.
-        previousPlaying_ = Pieces::Playing();
         Pieces::SetPlaying(&playing);
         ScreenEffects::SetSoundObserver([this](const std::string& file) { sounds.push_back(file); });
         ScreenEffects::SetBurstObserver([this](const ScreenEffects::BurstRequest& r) { bursts.push_back(r); });
@@ -65,7 +63,7 @@ protected:
         objects.clear();
         ScreenEffects::SetSoundObserver(nullptr);
         ScreenEffects::SetBurstObserver(nullptr);
-        Pieces::SetPlaying(previousPlaying_);
+        Pieces::SetPlaying(nullptr);
         Pieces::SetStateIndexSource(nullptr);
         Pieces::SetTutorialGrid(nullptr);
         Pieces::SetBank(nullptr);
@@ -139,9 +137,6 @@ protected:
     std::vector<std::string> sounds;
     std::vector<ScreenEffects::BurstRequest> bursts;
     std::vector<std::unique_ptr<GameSprite>> objects;
-
-private:
-    PlayingBase* previousPlaying_ = nullptr;
 };
 
 }  // namespace screen_testing

@@ -2,7 +2,9 @@
 // What the tests of the vessel, its chambers, balls and tubes share: an
 // image bank with blank pictures of the sizes the content has, a seeded
 // generator, a still engine clock, an in-game state that records the calls
-// the tubes make, and save/load through memory.
+// the tubes make, and save/load through memory.  The game harness's shared
+// application goes first: the sparks the parts throw would land in its
+// particle systems, drawing from this fixture's bank after the test.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "game/pieces/saved_bytes.h"
 #include "game/screen/testing/idle_playing.h"
 #include "game/screen/vessel_sounds.h"
+#include "game/testing/game_harness.h"
 #include "platform/random.h"
 
 namespace vessel_testing {
@@ -46,7 +49,7 @@ public:
     std::vector<int> excessBalls;
 };
 
-class VesselTest : public ::testing::Test {
+class VesselTest : private game_testing::WithoutSharedGame, public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SeedRandom(7);
