@@ -228,15 +228,11 @@ void FancyDlg::BuildButtonRow(const ButtonLabel* labels) {
             AddButton(&button);
         }
     }
-    // The row was laid out afresh, at its written place.
-    rowShift_ = KrPoint{};
     KeepButtonRowOnScreen();
 }
 
 void FancyDlg::Move(int x, int y) {
     KrDxDialog::Move(x, y);
-    // Everything now stands at its offset, which never holds the row's shift.
-    rowShift_ = KrPoint{};
     KeepButtonRowOnScreen();
 }
 
@@ -247,8 +243,9 @@ void FancyDlg::RecomputeOffsets() {
     ShiftButtonRow(shift.x, shift.y);
 }
 
+// Called with the row at its written place: just laid out, or moved there
+// by its offsets, which never hold the row's shift.
 void FancyDlg::KeepButtonRowOnScreen() {
-    ShiftButtonRow(-rowShift_.x, -rowShift_.y);
     rowShift_ = KrPoint{};
     if (!buttonBar_.HasImage()) return;
     const TuzzlesBase& app = TheApp();
