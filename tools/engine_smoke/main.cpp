@@ -1,4 +1,4 @@
-// The engine's smoke program, run by scripts/play until the game exists.
+// The engine's smoke program: an engine application on its own, run by its tests.
 //
 //   engine_smoke [--updates N] [--script] [--close] [--full-screen] [--video-driver NAME]
 //

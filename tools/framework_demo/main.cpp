@@ -1,4 +1,4 @@
-// The framework demonstration, run by scripts/play until the game exists.
+// The framework demonstration: the application shell and widgets on their own.
 //
 //   framework_demo [--exit-code N] [--wait-for-stdin] [--updates N] [--seconds N]
 //                  [--check] [--exit-on-notify] [--foundation-instance-check]
