@@ -375,3 +375,25 @@ TEST_F(PlayerOptionsShownTest, TheFrenzyBoxShowsWhetherArcadePlaysTheFrenzyPhase
 }
 
 }  // namespace
+
+namespace {
+
+// The game started again over the settings an APPLY stored.
+class SoundVolumeAfterRestartTest : public game_testing::FreshGameTest {
+protected:
+    void Prepare(game_testing::GameHarness& game) override { game.App().WriteDword(0, "SoundVolume"); }
+};
+
+TEST_F(SoundVolumeAfterRestartTest, TheSoundVolumeStoredIsTheOneTheGamesSoundsGet) {
+    EXPECT_EQ(App().m_SoundGroup.Volume(), 0);
+    std::uint32_t stored = 1;
+    EXPECT_TRUE(App().ReadDword("SoundVolume", stored));
+    EXPECT_EQ(stored, 0u);
+    // A sound loaded now, as the loading list loads the game's, gets it.
+    SoundHandle* merge = App().m_SoundGroup.AddSound(kMergeSound, false, 1);
+    ASSERT_NE(merge, nullptr);
+    ASSERT_NE(merge->GetSound(), nullptr);
+    EXPECT_EQ(VolumeOf(*merge), VolumeFor(0));
+}
+
+}  // namespace
