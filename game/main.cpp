@@ -11,8 +11,10 @@
 //
 // For the tests that drive the program in a window: when KR_STATUS_FILE
 // names a file, the program keeps in it how far it has run (its updates and
-// frames drawn, its screen, whether one of its dialogs is open, and where
-// the captioned buttons that take a click now are), rewritten whole every
+// frames drawn, its screen, whether it runs in a window, whether one of its
+// dialogs is open, where the captioned buttons that take a click now are,
+// and the open dialog's check boxes and switches with the words beside them
+// and whether each is ticked), rewritten whole every
 // few updates, so that a test waits on the game's progress rather than on
 // the clock and finds a button by its caption rather than by a fixed point.
 
@@ -23,9 +25,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/overlays/overlay_listing.h"
+#include "engine/widgets/dx_dialog.h"
+#include "engine/widgets/kr_button.h"
 #include "engine/widgets/kr_font_button.h"
+#include "framework/app/widget_manager.h"
 #include "framework/app/crash_catcher.h"
 #include "framework/assets/image_lib.h"
 #include "framework/graphics/graphics.h"
@@ -84,6 +90,8 @@ public:
 
 private:
     static constexpr int kStatusPeriod = 5;  // updates between two reports
+    // The most a check box's words stand right of it.
+    static constexpr int kCaptionGap = 20;
 
     // Written to a file beside it and renamed over it: a reader never sees
     // half a report.
@@ -91,14 +99,29 @@ private:
         const std::string partial = statusFile_ + ".part";
         std::FILE* file = std::fopen(partial.c_str(), "w");
         if (file == nullptr) return;
-        std::fprintf(file, "updates %d\nframes %d\nupdate_ms %d\nstate %d\ndialog %d\n", updateCount, drawCount,
-                     updateInterval, CurrentStateIndex(), IsModalDialogOpen() ? 1 : 0);
+        std::fprintf(file, "updates %d\nframes %d\nupdate_ms %d\nstate %d\nwindowed %d\ndialog %d\n", updateCount,
+                     drawCount, updateInterval, CurrentStateIndex(), windowed ? 1 : 0, IsModalDialogOpen() ? 1 : 0);
         // "button <centre x> <centre y> <caption>", lowest drawn first.
         for (KrOverlay* o : ShownOverlaysInDrawOrder()) {
             auto* b = dynamic_cast<KrFontButton*>(o);
             if (b == nullptr || !b->IsEnabled() || !b->acceptsInput || b->Caption().empty() || b->ScaledWidth() <= 0)
                 continue;
             std::fprintf(file, "button %d %d %s\n", b->GetCenterX(), b->GetCenterY(), b->Caption().c_str());
+        }
+        // "toggle <centre x> <centre y> <0 or 1> <the words beside it>": the
+        // open dialog's check boxes and switches that take a click.
+        auto* dialog = widgetManager ? dynamic_cast<KrDxDialog*>(widgetManager->focusWidget) : nullptr;
+        for (KrOverlay* o : dialog != nullptr ? ShownOverlaysInDrawOrder() : std::vector<KrOverlay*>{}) {
+            auto* b = dynamic_cast<KrButton*>(o);
+            if (b == nullptr || !b->IsToggle() || !b->IsEnabled() || !b->acceptsInput) continue;
+            const KrRect r = b->GetRect();
+            for (const auto& line : dialog->Texts()) {
+                const KrRect t = line->GetRect();
+                if (t.left < r.right || t.left > r.right + kCaptionGap || t.top >= r.bottom || t.bottom <= r.top) continue;
+                std::fprintf(file, "toggle %d %d %d %s\n", b->GetCenterX(), b->GetCenterY(), b->checked == 1 ? 1 : 0,
+                             line->text.c_str());
+                break;
+            }
         }
         const bool written = std::fclose(file) == 0;
         if (written) std::rename(partial.c_str(), statusFile_.c_str());

@@ -11,7 +11,7 @@ KrWaveGroup::~KrWaveGroup() {
     if (KrSoundEnabledApp* app = KrSoundEnabledApp::Instance()) app->RemoveGroup(this);
 }
 
-int KrWaveGroup::EffectiveVolume() const {
+int KrWaveGroup::VolumeInUse() const {
     if (volume_ >= 0 && volume_ <= 100) return volume_;
     return default_volume_ >= 0 && default_volume_ <= 100 ? default_volume_ : 100;
 }
@@ -20,7 +20,7 @@ SoundHandle* KrWaveGroup::AddSound(const char* name, bool streaming, std::uint32
     if (voices == 0) return nullptr;
     auto handle = std::make_unique<SoundHandle>();
     handle->Load(name, streaming, voices);
-    handle->SetVolume(EffectiveVolume() / 100.0);
+    handle->SetVolume(VolumeInUse() / 100.0);
     if (!enabled_ && SoundOn && handle->IsEnabled()) handle->Stop();
     handle->SetEnabled(enabled_);
     members_.push_back(std::move(handle));
@@ -37,7 +37,7 @@ void KrWaveGroup::SetEnabled(bool enabled) {
 
 void KrWaveGroup::ApplyVolume() {
     if (IsSoundInBackground()) return;
-    for (auto& member : members_) member->SetVolume(EffectiveVolume() / 100.0);
+    for (auto& member : members_) member->SetVolume(VolumeInUse() / 100.0);
 }
 
 void KrWaveGroup::StopAll() {

@@ -36,14 +36,13 @@ public:
     int Volume() const { return volume_; }
     void SetVolume(int percent) { volume_ = percent; }
     int DefaultVolume() const { return default_volume_; }
+    // The volume its sounds get: the group's, or its default while that is unset.
+    int VolumeInUse() const;
     void SetDefaultVolume(int percent) { default_volume_ = percent; }
     bool IsEnabled() const { return enabled_; }
     const std::vector<std::unique_ptr<SoundHandle>>& Members() const { return members_; }
 
 private:
-    // The volume handles get: the group's, or its default while that is unset.
-    int EffectiveVolume() const;
-
     KrString name_;
     std::vector<std::unique_ptr<SoundHandle>> members_;
     int volume_ = -1;

@@ -195,12 +195,8 @@ void OptionsDlg::Build() {
 
 void OptionsDlg::LoadVolumes() {
     TuzzlesBase& app = TheApp();
-    std::uint32_t music = 70;
-    std::uint32_t sound = 100;
-    if (!app.ReadDword("MusicVolume", music)) music = 70;
-    if (!app.ReadDword("SoundVolume", sound)) sound = 100;
-    SetSlider(musicThumb_, musicBig_, musicTrack_, static_cast<int>(std::min<std::uint32_t>(music, 100)));
-    SetSlider(soundThumb_, soundBig_, soundTrack_, static_cast<int>(std::min<std::uint32_t>(sound, 100)));
+    SetSlider(musicThumb_, musicBig_, musicTrack_, app.m_MusicGroup.VolumeInUse());
+    SetSlider(soundThumb_, soundBig_, soundTrack_, app.m_SoundGroup.VolumeInUse());
 }
 
 void OptionsDlg::SetSlider(KrOverlay& thumb, KrOverlay& big, KrOverlay& track, int v) {
@@ -225,12 +221,30 @@ void OptionsDlg::SetSlider(KrOverlay& thumb, KrOverlay& big, KrOverlay& track, i
 void OptionsDlg::SetPlayerOptionsEnabled(bool on) { playerOptions_.SetEnabled(on); }
 
 int OptionsDlg::Run() {
+    ShowScreenModeCaption();
+    return DoModal(20);
+}
+
+void OptionsDlg::ShowScreenModeCaption() {
     if (TheApp().windowed) {
         ReplaceText(kPlayWindowed, kPlayFullScreen);
+        captionMode_ = kCaptionWindowed;
     } else {
         ReplaceText(kPlayFullScreen, kPlayWindowed);
+        captionMode_ = kCaptionFullScreen;
     }
-    return DoModal(20);
+}
+
+void OptionsDlg::Tick() {
+    FancyDlg::Tick();
+    if (captionMode_ == kNoCaption) return;
+    const CaptionMode now = TheApp().windowed ? kCaptionWindowed : kCaptionFullScreen;
+    if (now == captionMode_) return;
+    // The mode changed under the dialog: a latched toggle would now switch
+    // back to the mode the player just left.
+    ShowScreenModeCaption();
+    fullScreen_.SetState(EngineButton::kNormal);
+    fullScreen_.checked = 0;
 }
 
 void OptionsDlg::HandleKey(int key) {
@@ -252,12 +266,18 @@ void OptionsDlg::OnButtonReleased(EngineButton* engineButton) {
             box.SetState(on ? EngineButton::kPressed : EngineButton::kNormal);
             box.checked = on ? 1 : 0;
         };
-        tick(lessMemory_, app.AppBitDepth() == 16);
-        tick(widescreen_, app.WindowedAspectCorrection());
+        const bool lessMemory = app.AppBitDepth() == 16;
+        const bool widescreen = app.WidescreenCorrection();
+        tick(lessMemory_, lessMemory);
+        tick(widescreen_, widescreen);
         SetLayer(4);
         const int answer = advanced_.DoModal(10);
         SetLayer(KrDxDialog::DialogLayer());
-        if (answer == 5) app.SetFullscreenOptions(lessMemory_.checked == 1 ? 16 : 32, widescreen_.checked == 1);
+        // Applied unchanged, the stored settings stay as they are.
+        const bool changed = (lessMemory_.checked == 1) != lessMemory || (widescreen_.checked == 1) != widescreen;
+        if (answer == 5 && changed) {
+            app.SetFullscreenOptions(lessMemory_.checked == 1 ? 16 : 32, widescreen_.checked == 1);
+        }
         return;
     }
     if (button == &playerOptions_) {
@@ -271,7 +291,10 @@ void OptionsDlg::OnButtonReleased(EngineButton* engineButton) {
         SetLayer(KrDxDialog::DialogLayer());
         return;
     }
-    if (button->id == 5) app.m_MusicGroup.ApplyVolume();
+    if (button->id == 5) {
+        app.m_MusicGroup.ApplyVolume();
+        app.m_SoundGroup.ApplyVolume();
+    }
     if (!button->IsToggle()) EndDialog(button->id);
 }
 
@@ -310,6 +333,7 @@ void OptionsDlg::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
         app.m_MusicGroup.ApplyVolume();
     } else {
         app.m_SoundGroup.SetVolume(v);
+        app.m_SoundGroup.ApplyVolume();
         PreviewSoundVolume(v);
     }
 }
@@ -325,12 +349,13 @@ void OptionsDlg::AdvancedDlg::HandleKey(int key) {
 // ---- Player options.
 
 const PlayerOptionsDlg::Box PlayerOptionsDlg::kBoxes[6] = {
-    {"Show tutorial on every new game", "AlwaysPlayTutorial"},
-    {"Always show tips at startup", "ShowTipsAtStartup"},
-    {"Don't show movies I've already seen", "OnlyPlayNewMovies"},
-    {"Enable Arcade Frenzy mode", "EnableArcadeFrenzyMode"},
-    {"Don't show Auto Playing Instructions", "ShowSelfPlayingDemo"},
-    {"Always play", "AlwaysPlayDifficulty"},
+    {"Show tutorial on every new game", "AlwaysPlayTutorial", false},
+    {"Always show tips at startup", "ShowTipsAtStartup", false},
+    {"Don't show movies I've already seen", "OnlyPlayNewMovies", false},
+    // A player plays with the frenzy phase until they switch it off.
+    {"Enable Arcade Frenzy mode", "EnableArcadeFrenzyMode", true},
+    {"Don't show Auto Playing Instructions", "ShowSelfPlayingDemo", false},
+    {"Always play", "AlwaysPlayDifficulty", false},
 };
 
 PlayerOptionsDlg::PlayerOptionsDlg() : FancyDlg(1) {}
@@ -380,7 +405,7 @@ void PlayerOptionsDlg::Build() {
         box.SetPos(x, y);
         AddButton(&box);
         DrawText3(kBoxes[i].label, box.GetRect().right + 10 - bg.left, box.GetY() - bg.top, KrFont::kLeft);
-        Latch(box, app.GetProfileFlag(nullptr, kBoxes[i].key));
+        Latch(box, app.GetProfileFlag(nullptr, kBoxes[i].key, kBoxes[i].missing));
         y += box.ScaledHeight() + 25;
     }
     const KrButton& always = boxes_[5];

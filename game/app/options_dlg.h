@@ -47,6 +47,9 @@ public:
     struct Box {
         const char* label;
         const char* key;
+        // What the game does while the key is missing or unreadable: the
+        // box shows that.
+        bool missing;
     };
     // In layout order, top to bottom; the last is "Always play".
     static const Box kBoxes[6];
@@ -128,8 +131,8 @@ public:
 
     // Lays the dialog out once the pictures are loaded.
     void Build();
-    // "MusicVolume" (70 when absent or not a DWORD) and "SoundVolume" (100)
-    // onto the sliders.
+    // The music and sound groups' volumes, the ones the game plays at, onto
+    // the sliders.
     void LoadVolumes();
     // Scales and places thumb (with its big thumb inside) on track for
     // volume v (0..100).
@@ -139,6 +142,9 @@ public:
     // over 20 updates; the id of the button that ended it.
     int Run();
 
+    // A screen mode changed while the dialog is open (Alt+Enter) turns the
+    // toggle's caption to the other mode and releases it.
+    void Tick() override;
     void HandleKey(int key) override;
     void OnButtonReleased(EngineButton* button) override;
     void MouseInput(int x, int y, bool leftHeld, bool rightHeld) override;
@@ -151,15 +157,23 @@ public:
     KrOverlay& MusicBigThumb() { return musicBig_; }
     KrOverlay& SoundBigThumb() { return soundBig_; }
     KrFontButton& PlayerOptionsButton() { return playerOptions_; }
+    KrFontButton& AdvancedButton() { return advancedButton_; }
     // The full-screen toggle: latched, APPLY switches to the mode its caption names.
     KrButton& FullScreenToggle() { return fullScreen_; }
     bool FullScreenToggleLatched() const { return fullScreen_.checked == 1; }
     // The volume the slider shows (the last SetSlider of it).
     int MusicValue() const { return musicValue_; }
     int SoundValue() const { return soundValue_; }
+    // The advanced dialog's boxes.
+    KrButton& LessMemoryBox() { return lessMemory_; }
+    KrButton& WidescreenBox() { return widescreen_; }
 
 private:
     enum Drag { kNone, kMusic, kSound };
+    enum CaptionMode { kNoCaption, kCaptionWindowed, kCaptionFullScreen };
+
+    // The toggle's caption for the screen mode the game is in now.
+    void ShowScreenModeCaption();
 
     // The advanced dialog: Escape ends it with 2.
     class AdvancedDlg : public FancyDlg {
@@ -191,4 +205,6 @@ private:
     KrButton lessMemory_;
     KrButton widescreen_;
     bool built_ = false;
+    // The screen mode the toggle's caption was last set for.
+    CaptionMode captionMode_ = kNoCaption;
 };

@@ -261,7 +261,8 @@ TEST_F(PlayerOptionsTest, BoxesFollowTheProfileAndAlwaysPlayGovernsTheDifficulty
     d.Build();
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(PlayerOptionsDlg::kBoxes[i].key);
-        EXPECT_EQ(d.CheckBox(i).checked, (i == 2 || i == 5) ? 1 : 0);
+        // No frenzy key: the frenzy phase is on, and its box ticked.
+        EXPECT_EQ(d.CheckBox(i).checked, (i == 2 || i == 3 || i == 5) ? 1 : 0);
         if (i > 0) {
             EXPECT_EQ(d.CheckBox(i).GetX(), d.CheckBox(i - 1).GetX());
             EXPECT_EQ(d.CheckBox(i).GetY(), d.CheckBox(i - 1).GetY() + d.CheckBox(i - 1).ScaledHeight() + 25);

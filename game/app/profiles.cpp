@@ -226,9 +226,9 @@ void PlayerProfiles::SetProfileInt(const char* section, const char* key, int val
     Section(section).SetInt(key, value);
 }
 
-bool PlayerProfiles::GetProfileFlag(const char* section, const char* key) const {
-    if (!HasPlayer() || !key) return false;
-    return Section(section).GetBool(key, false);
+bool PlayerProfiles::GetProfileFlag(const char* section, const char* key, bool missing) const {
+    if (!HasPlayer() || !key) return missing;
+    return Section(section).GetBool(key, missing);
 }
 
 void PlayerProfiles::SetProfileFlag(const char* section, const char* key) const {

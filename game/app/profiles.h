@@ -105,7 +105,8 @@ public:
     // Integers are clamped to their keys' ranges (ClampProfileValue).
     int GetProfileInt(const char* section, const char* key) const;
     void SetProfileInt(const char* section, const char* key, int value) const;
-    bool GetProfileFlag(const char* section, const char* key) const;
+    // A key that is missing, empty or neither true nor false reads as missing.
+    bool GetProfileFlag(const char* section, const char* key, bool missing = false) const;
     // Writes "1".
     void SetProfileFlag(const char* section, const char* key) const;
     int GetTotalCoins() const;

@@ -264,7 +264,7 @@ public:
     // A null section is the top section ("NO_SECTION").
     int GetProfileInt(const char* section, const char* key);
     void SetProfileInt(const char* section, const char* key, int value);
-    bool GetProfileFlag(const char* section, const char* key);
+    bool GetProfileFlag(const char* section, const char* key, bool missing = false);
     void SetProfileFlag(const char* section, const char* key);
     int GetTotalCoins();
     bool IsPuzzleSolved(int n);

@@ -29,8 +29,8 @@ int TuzzlesBase::GetProfileInt(const char* section, const char* key) { return Pr
 void TuzzlesBase::SetProfileInt(const char* section, const char* key, int value) {
     Profiles().SetProfileInt(section, key, value);
 }
-bool TuzzlesBase::GetProfileFlag(const char* section, const char* key) {
-    return Profiles().GetProfileFlag(section, key);
+bool TuzzlesBase::GetProfileFlag(const char* section, const char* key, bool missing) {
+    return Profiles().GetProfileFlag(section, key, missing);
 }
 void TuzzlesBase::SetProfileFlag(const char* section, const char* key) { Profiles().SetProfileFlag(section, key); }
 int TuzzlesBase::GetTotalCoins() { return Profiles().GetTotalCoins(); }

@@ -467,6 +467,10 @@ void GameHarness::SetForeground(bool foreground) {
     Step(1);
 }
 
+void GameHarness::PostAltEnter() {
+    env_->windows->PostMessage(app_->mainWindow, platform::WM_SYSKEYDOWN, platform::VK_RETURN, 0);
+}
+
 void GameHarness::RequestClose() {
     env_->windows->PostMessage(app_->mainWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
     Step(2);

@@ -198,6 +198,9 @@ public:
     void SetForeground(bool foreground);
     // A close request, as the window's close button.
     void RequestClose();
+    // Alt+Enter as the window gets it, posted only: the screen mode switches
+    // when the next update handles it (also inside a modal dialog's loop).
+    void PostAltEnter();
 
     // ---- Dialogs.
     // Every modal engine dialog that opens from now on is ended with the

@@ -238,6 +238,35 @@ class XGame:
         self.wait_until(shown, timeout=timeout, what=f"the {caption} button")
         return found[-1]
 
+    def toggles(self):
+        """The open dialog's check boxes and switches as the program last
+        reported them: {the words beside it: (x, y, ticked)}."""
+        try:
+            with open(self.status_file) as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return {}
+        found = {}
+        for line in lines:
+            fields = line.split(" ", 4)
+            if fields[0] == "toggle" and len(fields) == 5:
+                found[fields[4]] = (int(fields[1]), int(fields[2]), fields[3] == "1")
+        return found
+
+    def toggle(self, caption, timeout=30):
+        """(x, y, ticked) of the open dialog's check box or switch beside
+        caption, once the program reports it; XGameError when it reports
+        none within timeout seconds of game time."""
+        found = []
+
+        def shown(_image):
+            toggle = self.toggles().get(caption)
+            found[:] = [toggle] if toggle is not None else []
+            return bool(found)
+
+        self.wait_until(shown, timeout=timeout, what=f"the {caption} box")
+        return found[0]
+
     def click_button(self, caption, timeout=30):
         """Clicks the topmost button reading caption (see button)."""
         self.click(*self.button(caption, timeout))
@@ -382,18 +411,21 @@ class XGame:
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
-    def key(self, name, check=True):
-        """Presses and releases a key by its X name ("Escape", "Return", "a")."""
+    def key(self, name, check=True, held=()):
+        """Presses and releases a key by its X name ("Escape", "Return", "a"),
+        with the keys held ("Alt_L") down around it."""
         if check:
             self.check_running()
-        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
-        if code == 0:
-            raise XGameError(f"no key {name}")
-        xtest.fake_input(self.display, X.KeyPress, code)
-        self.display.sync()
-        hand_pause(0.05)
-        xtest.fake_input(self.display, X.KeyRelease, code)
-        self.display.sync()
+        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(k)) for k in list(held) + [name]]
+        if 0 in codes:
+            raise XGameError(f"no key among {list(held) + [name]}")
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+            self.display.sync()
+            hand_pause(0.05)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+            self.display.sync()
         pause(0.05)
 
     def type(self, text):
