@@ -45,7 +45,8 @@ public:
     // ---- The loading thread.
     // The lists' start-up steps into the application's members (the play
     // pictures follow later, see play_pictures.h); stops at the next step
-    // once a close was requested, and then says so (loadingCancelled).  The
+    // once a close was requested, says so (loadingCancelled) and asks the
+    // main thread to shut down (RequestShutdown).  The
     // bar's total is "LoadingTasks" less the play pictures' steps.
     void RunLoadingTasks();
     // Runs the lists' steps of phase with targets and counters of the
