@@ -46,6 +46,12 @@ def loading_shown(game):
     return status is not None and status.get("state") == LOADING_STATE and status.get("frames", 0) > 0
 
 
+def past_loading(game):
+    """The program reports a screen after the loading screen."""
+    status = game.status()
+    return status is not None and status.get("state") != LOADING_STATE
+
+
 def attempt(program):
     """One run closed while it loads: None when the close came too late (the
     program reached its title first), else the list of what went wrong."""
@@ -58,11 +64,8 @@ def attempt(program):
         with open(os.path.join(home, "registry.txt")) as f:
             chosen = [line for line in f.read().splitlines() if "CurrentPlayer" in line]
 
-        game = XGame(program, home)
-        game.start()
-        try:
-            game.wait_until(lambda _image: loading_shown(game) or game.status() is not None
-                            and game.status().get("state") != LOADING_STATE, 60, "the loading screen")
+        with XGame(program, home) as game:
+            game.wait_until(lambda _image: loading_shown(game) or past_loading(game), 60, "the loading screen")
             if not loading_shown(game):
                 return None
             game.close_window()
@@ -72,8 +75,6 @@ def attempt(program):
                 status = game.status() or {}
                 return [f"the program did not end after the close (screen {status.get('state')}, "
                         f"{status.get('updates')} updates)"]
-        finally:
-            game.stop()
 
         last = game.report()
         screen = last[0].get("state") if last is not None else None
