@@ -62,8 +62,9 @@ public:
 
     // ---- The main thread, once the loading thread has finished.
     // Points the system pointer at the game's cursor and makes the button
-    // sounds the engine's defaults, unless the loading was cut short (the
-    // application's start-up then goes on to the title).
+    // sounds the engine's defaults, before the application's start-up goes
+    // on to the title; nothing when a close cut the loading short (the
+    // program then ends).
     void OnLoadingThreadCompleted();
 
     // ---- The bar.
