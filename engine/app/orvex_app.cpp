@@ -212,6 +212,10 @@ void KrOrvexApp::OnLoaderFinished() {
         SoundHandle::OnFocusChange(true);
     }
     OnLoadingThreadCompleted();
+    // A close turned down while loading goes ahead once the loading has
+    // ended, also when it came after the last step, too late to cut the
+    // list short.
+    if (loadingCancelled.load()) RequestShutdown();
 }
 
 bool KrOrvexApp::OpenFrameworkKey(KrReg& key) { return KrReg::OpenSub(kFrameworkSubKey, GetWriteKey(), key); }
@@ -228,7 +232,8 @@ void KrOrvexApp::Quit() {
 
 bool KrOrvexApp::OnCloseRequested() {
     if (loaderStarted && !loaderFinished) {
-        // Loading ends early; the run then reports the cancellation.
+        // Loading ends early, then the program (OnLoaderFinished, or the
+        // loading procedure itself); the run reports the cancellation.
         closedByUser = true;
         loadingCancelled = true;
         return false;

@@ -212,6 +212,35 @@ TEST_F(EngineAppTest, OnlyACloseDuringLoadingEndsTheRunAsCancelled) {
     }
 }
 
+// A close turned down while loading goes ahead once the main thread learns
+// that the loading thread has ended, also when the close came too late for
+// the loading procedure to see it; without a close the run goes on.
+TEST_F(EngineAppTest, ACloseTurnedDownWhileLoadingEndsTheRunWhenTheLoadingEnds) {
+    kr_testing::TempDir folders[2];  // a single-instance folder for each run
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed);
+        app.reset();
+        app = std::make_unique<TestEngineApp>();
+        app->instanceFolder = folders[closed ? 0 : 1].Path();
+        StartApp(/*loadingOver=*/false);
+        app->loaderStarted = true;
+        if (closed) {
+            app->Quit();
+            app->PumpMessages();
+            app->ReplayQueuedMessages();
+        }
+        app->Process(false);
+        ASSERT_FALSE(app->shutDown);  // loading still runs
+
+        app->loaderFinished = true;
+        app->RunUpdateStep();  // the main thread learns of the end
+        app->Process(false);
+        EXPECT_EQ(app->shutDown, closed);
+        EXPECT_EQ(app->quits, 0);
+        EXPECT_EQ(app->ExitCode(), closed ? 1223 : 0);
+    }
+}
+
 TEST_F(EngineAppTest, QuitGoesThroughTheClosePolicy) {
     StartApp();
     EXPECT_EQ(app->GetScreenRect(), (KrRect{0, 0, 800, 600}));

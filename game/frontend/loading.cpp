@@ -237,6 +237,9 @@ void Loading::RunLoadingTasks() {
     if (!RunLoadingList(targets, stop, app->loadingDone, -1, &decodeAheadCounts_, LoadingPhase::kStartup)) {
         app->loadingCancelled = true;
         Pyxa::OutputDebugText("Loading stopped: the program is closing.\r\n");
+        // The close that was turned down while a step ran goes ahead now,
+        // on the main thread's next pass.
+        app->RequestShutdown();
     }
 }
 

@@ -45,7 +45,8 @@ public:
     // ---- The loading thread.
     // The lists' start-up steps into the application's members (the play
     // pictures follow later, see play_pictures.h); stops at the next step
-    // once a close was requested, and then says so (loadingCancelled).  The
+    // once a close was requested, says so (loadingCancelled) and asks the
+    // main thread to shut down (RequestShutdown).  The
     // bar's total is "LoadingTasks" less the play pictures' steps.
     void RunLoadingTasks();
     // Runs the lists' steps of phase with targets and counters of the
@@ -61,8 +62,9 @@ public:
 
     // ---- The main thread, once the loading thread has finished.
     // Points the system pointer at the game's cursor and makes the button
-    // sounds the engine's defaults, unless the loading was cut short (the
-    // application's start-up then goes on to the title).
+    // sounds the engine's defaults, before the application's start-up goes
+    // on to the title; nothing when a close cut the loading short (the
+    // program then ends).
     void OnLoadingThreadCompleted();
 
     // ---- The bar.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -228,27 +229,67 @@ TEST_F(LoadedGame, ThePlayPicturesLoadBesideOtherLoadsAndAfterAStop) {
     EXPECT_GT(sameAsTheApplications(*stoppedBank, LoadingPhase::kPlay), 150);
 }
 
-class LoadingClosed : public game_testing::FreshGameTest {};
+class LoadingClosed : public game_testing::FreshGameTest {
+protected:
+    // The files in the data folder, by their paths there.
+    std::set<std::string> DataFiles() {
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Game().DataDir())) {
+            if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(Game().DataDir()).string());
+        }
+        return files;
+    }
 
-// The window is closed while the loading thread runs: the list stops at the
-// step after the request, says so, and the title never comes.
-TEST_F(LoadingClosed, ACloseRequestStopsTheListAtTheNextStep) {
+    // The main thread's next passes once the loading thread has ended: the
+    // end is learnt, then the program ends (without a title), as a
+    // cancelled start, writing nothing to the data folder.
+    void ExpectTheProgramEndsWithoutATitle(const std::set<std::string>& filesBefore) {
+        game_testing::HarnessApp& app = App();
+        app.loaderFinished = true;
+        Game().Step(3);
+        EXPECT_NE(Game().State(), kIntroState);
+        app.Process(false);
+        EXPECT_TRUE(app.shutDown);
+        EXPECT_NE(Game().State(), kIntroState);
+        EXPECT_EQ(app.ExitCode(), 1223);
+        EXPECT_EQ(DataFiles(), filesBefore);
+    }
+};
+
+// The window is closed while the loading thread runs: the close is turned
+// down, the list stops at the step after it, says so and asks for the
+// shutdown, and the program then ends; the title never comes.
+TEST_F(LoadingClosed, ACloseRequestStopsTheListAtTheNextStepAndEndsTheProgram) {
     game_testing::HarnessApp& app = App();
     ASSERT_EQ(Game().State(), kLoadingState);
+    const std::set<std::string> filesBefore = DataFiles();
     app.loaderStarted = true;
-    std::atomic<int> stoppedAt{-1};
     std::thread loader([&app] { app.RunLoadingTasks(); });
     while (app.loadingDone.load() < 20) std::this_thread::yield();
-    app.closedByUser = true;
-    stoppedAt = app.loadingDone.load();
+    Game().RequestClose();
+    const int closedAt = app.loadingDone.load();
     loader.join();
-    app.loaderFinished = true;
 
+    EXPECT_FALSE(app.shutDown);
     EXPECT_TRUE(app.loadingCancelled.load());
-    EXPECT_LE(app.loadingDone.load(), stoppedAt.load() + 1);
+    EXPECT_TRUE(app.shutdownRequested.load());
+    EXPECT_LE(app.loadingDone.load(), closedAt + 1);
     EXPECT_LT(app.loadingDone.load(), kLoadingSteps);
-    Game().Step(3);
-    EXPECT_NE(Game().State(), kIntroState);
+    ExpectTheProgramEndsWithoutATitle(filesBefore);
+}
+
+// A close that comes after the list's last step, while the loading thread
+// is still ending, is too late to stop the list: the program ends as soon
+// as the main thread learns that the loading has ended.
+TEST_F(LoadingClosed, ACloseAfterTheLastStepEndsTheProgramOnceTheLoadingHasEnded) {
+    game_testing::HarnessApp& app = App();
+    ASSERT_EQ(Game().State(), kLoadingState);
+    const std::set<std::string> filesBefore = DataFiles();
+    app.loaderStarted = true;
+    Game().RequestClose();
+    EXPECT_FALSE(app.shutDown);
+    EXPECT_TRUE(app.loadingCancelled.load());
+    ExpectTheProgramEndsWithoutATitle(filesBefore);
 }
 
 }  // namespace

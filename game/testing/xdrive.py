@@ -28,6 +28,7 @@ import numpy
 from PIL import Image, ImageChops
 from Xlib import X, XK, display
 from Xlib.ext import xtest
+from Xlib.protocol import event
 
 SCREEN_W, SCREEN_H = 800, 600
 
@@ -427,6 +428,20 @@ class XGame:
             xtest.fake_input(self.display, X.KeyRelease, code)
             self.display.sync()
         pause(0.05)
+
+    def close_window(self):
+        """Asks the program's window to close as its close button does: the
+        window's delete request, as a window manager sends it."""
+        self.check_running()
+        window = self.find_window()
+        if window is None:
+            raise XGameError("the program has no window to close")
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        request = event.ClientMessage(window=window, client_type=protocols,
+                                      data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(request, event_mask=X.NoEventMask)
+        self.display.sync()
 
     def type(self, text):
         for ch in text:
