@@ -20,6 +20,7 @@
 #include "foundation/text/kr_string.h"
 #include "foundation/time/tick_count.h"
 #include "game/pieces/balloon.h"
+#include "game/pieces/balloon_text.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/saved_bytes.h"
 
@@ -105,9 +106,7 @@ public:
             return Pieces::NoteLoadFailure(who + "a talker flag is neither 0 nor 1");
         if (loadedCountdown < 0 || loadedCountdown > kBalloonTicks)
             return Pieces::NoteLoadFailure(who + "its balloon countdown is outside 0..240");
-        constexpr std::int32_t kMaxOffset = 1 << 24;
-        if (ox < -kMaxOffset || ox > kMaxOffset || oy < -kMaxOffset || oy > kMaxOffset)
-            return Pieces::NoteLoadFailure(who + "its balloon offset is out of range");
+        if (!IsOffset(ox) || !IsOffset(oy)) return Pieces::NoteLoadFailure(who + "its balloon offset is out of range");
         if (hasBalloon != 0 && hasBalloon != 1)
             return Pieces::NoteLoadFailure(who + "its balloon word is neither 0 nor 1");
         std::unique_ptr<Balloon::Popup> loaded;
@@ -118,6 +117,11 @@ public:
             loaded = Balloon::MakeByName(name);
             if (!loaded) return Pieces::NoteLoadFailure(who + "its balloon's class name is not a balloon's");
             if (!loaded->Serialize(stream)) return Pieces::NoteLoadFailure(who + "its balloon did not load");
+            // Only a movie's actors say their lines as written; every other
+            // talker says lines of the chatter file.
+            const auto* phrase = dynamic_cast<const Balloon::Phrase*>(loaded.get());
+            if (phrase != nullptr && bytes[1] == 0 && Balloon::TextProblem(phrase->Text(), Balloon::kMaxChatterLine))
+                return Pieces::NoteLoadFailure(who + "its balloon's text is longer than its chatter's");
         }
         CloseBalloon();
         clock = loadedClock;
@@ -133,9 +137,16 @@ public:
         if (!Base::Serialize(stream)) return false;
         // The piece stands where it was saved: the balloon takes its place.
         if (Balloon::Popup* b = CurrentBalloon()) {
-            const int before = b->Anchor().x;
+            const std::int64_t before = b->Anchor().x;
             b->PlaceLoaded(this->GetX() + Pieces::SquareSize() / 2);
-            offsetX += b->Anchor().x - before;
+            const std::int64_t placedOffset = offsetX + (b->Anchor().x - before);
+            // A balloon placed where no talker could have opened it (a
+            // thought mirrored far off the screen) would be saved out of range.
+            if (!IsOffset(placedOffset) || b->State().Problem() != nullptr) {
+                CloseBalloon();
+                return Pieces::NoteLoadFailure(who + "its balloon would open out of range");
+            }
+            offsetX = static_cast<std::int32_t>(placedOffset);
         }
         return true;
     }
@@ -150,6 +161,7 @@ public:
     KrTickCount clock{false, false};
 
 private:
+    static bool IsOffset(std::int64_t v) { return v >= -Balloon::kMaxOffset && v <= Balloon::kMaxOffset; }
     bool MaySpeak() const {
         if (CurrentBalloon() != nullptr) return false;
         return firstUtterance || unthrottled || clock.Elapsed() >= kThrottleMs;
