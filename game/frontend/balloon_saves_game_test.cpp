@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,13 @@ std::size_t RecordAfter(const std::vector<std::uint8_t>& bytes, const std::strin
         if (mine(record)) return record;
         from = at + 1;
     }
+}
+
+// With KR_WRITE_SAVE_SEEDS set, a save is kept among the inputs the save
+// reader's fuzz target replays (fuzz/saves/crashes).
+void KeepForTheFuzzTarget(const char* name, const std::vector<std::uint8_t>& bytes) {
+    if (std::getenv("KR_WRITE_SAVE_SEEDS") != nullptr)
+        Put(std::string(KR_SOURCE_DIR) + "/fuzz/saves/crashes/" + name, bytes);
 }
 
 class BalloonSavesTest : public game_testing::OnePlayerGameTest {
@@ -129,11 +137,12 @@ protected:
 TEST_F(BalloonSavesTest, ABalloonTheGameCouldNeverWriteIsRefusedKeptAsideAndThePlayerIsTold) {
     struct Case {
         const char* what;
+        const char* input;  // the save kept for the save reader's fuzz target
         // Opens the balloon in the running game and damages its save.
         std::function<std::vector<std::uint8_t>(Playing&)> make;
     };
     const Case cases[] = {
-        {"a stacker's greeting 60 characters longer",
+        {"a stacker's greeting 60 characters longer", "arcade-stacker-greeting-60-longer",
          [&](Playing& playing) -> std::vector<std::uint8_t> {
              Stacker::StackCount() = 0;
              std::unique_ptr<GameItem> rockon(MakeRockon<RockonGrunt>());
@@ -162,7 +171,7 @@ TEST_F(BalloonSavesTest, ABalloonTheGameCouldNeverWriteIsRefusedKeptAsideAndTheP
                               more.end());
              });
          }},
-        {"a thought whose placement would leave the reader's range",
+        {"a thought whose placement would leave the reader's range", "arcade-thought-placed-out-of-range",
          [&](Playing& playing) -> std::vector<std::uint8_t> {
              Tuzzle* thinker = BoardTuzzle(playing);
              EXPECT_NE(thinker, nullptr);
@@ -178,7 +187,7 @@ TEST_F(BalloonSavesTest, ABalloonTheGameCouldNeverWriteIsRefusedKeptAsideAndTheP
                  Pieces::PutInt32(&bytes[record + 4 + 12], 0);
              });
          }},
-        {"a balloon drawn flipped",
+        {"a balloon drawn flipped", "arcade-balloon-sprite-mirrored",
          [&](Playing& playing) -> std::vector<std::uint8_t> {
              Tuzzle* speaker = BoardTuzzle(playing);
              EXPECT_NE(speaker, nullptr);
@@ -197,6 +206,7 @@ TEST_F(BalloonSavesTest, ABalloonTheGameCouldNeverWriteIsRefusedKeptAsideAndTheP
         Playing& playing = StartBoard();
         const std::vector<std::uint8_t> damaged = c.make(playing);
         ASSERT_FALSE(damaged.empty());
+        KeepForTheFuzzTarget(c.input, damaged);
         const std::vector<std::string> told = ContinueFromTown();
         EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
         const std::string path = App().SavePath(kArcadeGame);
@@ -232,6 +242,7 @@ TEST_F(BalloonSavesTest, AThoughtAtTheEdgeOfAPiecesReachComesBackAndTheNextSaveR
         const std::size_t block = record - name.size() - 4 - 20;
         Pieces::PutInt32(&bytes[block + 8], anchorX - thinkerX);
     });
+    KeepForTheFuzzTarget("arcade-thought-at-a-pieces-reach", Contents(App().SavePath(kArcadeGame)));
     const std::vector<std::string> told = ContinueFromTown();
     EXPECT_TRUE(told.empty()) << told.front();
     const std::string path = App().SavePath(kArcadeGame);

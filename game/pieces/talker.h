@@ -9,7 +9,11 @@
 // block (first-utterance flag, unthrottled flag, 2 zero bytes, countdown,
 // offset x, offset y, then 1 when a balloon is open and 0 otherwise, int32),
 // then with a balloon its class name (int32 length and bytes) and its
-// record; then the base's layers.
+// record; then the base's layers.  A record the game could not have written
+// is refused: a phrase with a line longer than the talker's lines (chatter,
+// or a movie actor's lines said as written), or a balloon or offset beyond
+// the ranges of balloon_text.h, also once the balloon takes its place by
+// its loaded speaker.
 
 #include <cstddef>
 #include <cstdint>
@@ -120,7 +124,8 @@ public:
             // Only a movie's actors say their lines as written; every other
             // talker says lines of the chatter file.
             const auto* phrase = dynamic_cast<const Balloon::Phrase*>(loaded.get());
-            if (phrase != nullptr && bytes[1] == 0 && Balloon::TextProblem(phrase->Text(), Balloon::kMaxChatterLine))
+            if (phrase != nullptr && bytes[1] == 0 &&
+                Balloon::TextProblem(phrase->Text(), Balloon::kMaxChatterLine) != nullptr)
                 return Pieces::NoteLoadFailure(who + "its balloon's text is longer than its chatter's");
         }
         CloseBalloon();
