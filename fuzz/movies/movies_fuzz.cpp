@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
+#include "game/pieces/balloon_text.h"
 #include "game/playing/chatter_check.h"
 #include "game/playing/movie_script.h"
 
@@ -38,6 +39,9 @@ void ReadScript(const std::string& text) {
             fuzz::Check(action.slot >= 0 && action.slot < MovieScript::kActors, "an action names a slot");
             fuzz::Check(action.value >= 0 && action.value <= 7, "a scrub colour is a colour");
             fuzz::Check(action.text.size() <= MovieScript::kMaxTextLength + 32, "a text is bounded");
+            fuzz::Check(action.verb != MovieScript::Verb::Say ||
+                            Balloon::TextProblem(action.text, Balloon::kMaxWrittenLine) == nullptr,
+                        "a line to say fits a balloon, as the saved game's reader takes it");
         }
     }
 }

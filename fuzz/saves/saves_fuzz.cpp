@@ -3,15 +3,17 @@
 // What the state part accepts must be sound (checked by the reader) and
 // must write back as the same number of bytes, which read again to the same
 // part.  The object part after it is read into empty lists and an empty
-// grid.  The seeds are real saves of each mode written by the game
-// (fuzz/saves/seeds, see game/frontend/save_flow_test.cpp) and a sample part.
+// grid; what it reads must write again as objects that read.  The seeds are
+// real saves of each mode written by the game (fuzz/saves/seeds, see
+// game/frontend/save_flow_test.cpp) and a sample part.
 //
 // Where the game's test harness is built (the test build), every save the
 // state part accepts is then continued in the whole game as a player
-// continues it: CONTINUE from the town, 200 updates, a move tried.  The
-// game must come to take input (a refused save starts a new game, which
-// must); one that does not, an overflow (the sanitized build stops) and a
-// slow input are findings.  An input too short to hold a version, or whose
+// continues it: CONTINUE from the town, 200 updates, a save made and read
+// again, a move tried.  The game must come to take input (a refused save
+// starts a new game, which must); one that does not, a save of its own it
+// does not read, an overflow (the sanitized build stops) and a slow input
+// are findings.  An input too short to hold a version, or whose
 // version the game never wrote, is put as a save and a game started over
 // it: the save must be kept aside as it was and a new game must take input.
 
@@ -114,6 +116,17 @@ void PlayForward(const std::uint8_t* data, std::size_t size, std::int32_t type) 
     const std::string path = app.SavePath(type);
     Playing& playing = game.InGame();
     game.Step(200);
+    // A save the game makes of what it continued reads again, as the next
+    // continue reads it.
+    if (game.State() == kPlayingState && !app.m_Game.gameOver) {
+        fuzz::Check(app.SaveGame(), "the continued game saves");
+        FileHandle saved = OpenFileObject(kOpenReadOnly, path);
+        Saves::GameStatePart part;
+        fuzz::Check(Saves::ReadGameState(SaveStream(saved, true), Saves::SaveGameVersion(app.m_GameIni), type, part),
+                    "the continued game's save reads again");
+        saves_testing::ObjectsAside aside;
+        fuzz::Check(aside.Read(SaveStream(saved, true)), "the continued game's objects read again");
+    }
     // A move tried: a draggable piece one cell aside.
     for (const auto& item : playing.grid.items) {
         if (!item->IsDraggable() || item->column < 0 || item->row < 0) continue;
@@ -179,6 +192,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool read = aside.Read(SaveStream(file, true));
         fuzz::Check(!KrSprite::IsLoading(), "the object part closes its loading");
         if (!read) fuzz::Check(aside.Empty(), "a refused object part leaves nothing");
+        // What the reader takes, the game writes again in a form it takes.
+        if (read) {
+            FileHandle out = KrMemoryFile::Open();
+            fuzz::Check(aside.Write(SaveStream(out, false)), "a read object part writes");
+            FileHandle in = KrMemoryFile::Open(static_cast<KrMemoryFile&>(*out).Bytes());
+            saves_testing::ObjectsAside again;
+            fuzz::Check(again.Read(SaveStream(in, true)), "a read object part, written again, reads");
+        }
     }
 #ifdef KR_SAVES_PLAY_FORWARD
     PlayForward(data, size, part.gameType);

@@ -19,9 +19,12 @@
 #include "engine/widgets/kr_cursor.h"
 #include "foundation/files/memory_file.h"
 #include "game/frontend/start_or_continue_dlg.h"
+#include "game/pieces/balloon.h"
+#include "game/pieces/balloon_text.h"
 #include "game/pieces/game_sprite.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/stacker.h"
+#include "game/pieces/talker.h"
 #include "game/pieces/tuzzle.h"
 #include "game/playing/playing.h"
 #include "game/saves/game_state_part.h"
@@ -79,6 +82,40 @@ std::string ObjectsRefused(const std::vector<std::uint8_t>& save, std::int32_t v
     Pieces::ClearLoadFailure();
     if (!aside.Read(SaveStream(file, true))) why = "its objects: " + Pieces::LoadFailure();
     return why;
+}
+
+// The values of the running game's talkers and their open balloons that
+// the reader checks a range of, as a save writes them: where each balloon
+// is anchored and shifted, the talker's offset to it, and the longest line
+// of a phrase (of the chatter file, or said as written by a movie's actor).
+void AddBalloonRanges(const Playing& playing, const TuzzlesBase& app, std::vector<Saves::SavedRange>& ranges) {
+    Saves::SavedRange anchorX{"balloon anchor x", -Balloon::kMaxAnchor, Balloon::kMaxAnchor, {}, {}};
+    Saves::SavedRange anchorY{"balloon anchor y", -Balloon::kMaxAnchor, Balloon::kMaxAnchor, {}, {}};
+    Saves::SavedRange shift{"balloon x shift", -Balloon::kMaxOffset, 0, {}, {}};
+    Saves::SavedRange offsetX{"talker offset x", -Balloon::kMaxOffset, Balloon::kMaxOffset, {}, {}};
+    Saves::SavedRange offsetY{"talker offset y", -Balloon::kMaxOffset, Balloon::kMaxOffset, {}, {}};
+    Saves::SavedRange chatter{"chatter line length", 0, static_cast<std::int32_t>(Balloon::kMaxChatterLine), {}, {}};
+    Saves::SavedRange written{"movie line length", 0, static_cast<std::int32_t>(Balloon::kMaxWrittenLine), {}, {}};
+    const auto take = [&](auto& talker) {
+        offsetX.values.push_back(talker.offsetX);
+        offsetY.values.push_back(talker.offsetY);
+        const Balloon::Popup* balloon = talker.CurrentBalloon();
+        if (balloon == nullptr) return;
+        anchorX.values.push_back(balloon->State().anchorX);
+        anchorY.values.push_back(balloon->State().anchorY);
+        shift.values.push_back(balloon->State().xShift);
+        if (const auto* phrase = dynamic_cast<const Balloon::Phrase*>(balloon)) {
+            std::size_t longest = 0;
+            for (const std::string& line : phrase->Lines()) longest = std::max(longest, line.size());
+            (talker.unthrottled ? written : chatter).values.push_back(static_cast<std::int32_t>(longest));
+        }
+    };
+    for (const std::unique_ptr<GameItem>& item : playing.grid.items)
+        if (auto* talker = dynamic_cast<Talker<GameItem>*>(item.get())) take(*talker);
+    for (GameSprite* object : app.m_ObjectList)
+        if (auto* talker = dynamic_cast<Talker<GameSprite>*>(object)) take(*talker);
+    for (Saves::SavedRange* r : {&anchorX, &anchorY, &shift, &offsetX, &offsetY, &chatter, &written})
+        ranges.push_back(std::move(*r));
 }
 
 // A game saved at one moment, with what a continue must bring back.
@@ -314,7 +351,8 @@ protected:
         why = ObjectsRefused(moment.bytes, version, type);
         platform::SeedRandom(random);
         if (!why.empty()) ADD_FAILURE() << moment.Kind() << " save of level " << moment.level << " refused: " << why;
-        const std::vector<Saves::SavedRange> ranges = Saves::SavedRanges(part);
+        std::vector<Saves::SavedRange> ranges = Saves::SavedRanges(part);
+        AddBalloonRanges(Game().InGame(), App(), ranges);
         reached.resize(ranges.size());
         for (std::size_t i = 0; i < ranges.size(); ++i) {
             Reached& r = reached[i];

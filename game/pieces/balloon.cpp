@@ -13,6 +13,7 @@
 #include "game/app/app_caches.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
+#include "game/pieces/balloon_text.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/playing_base.h"
 #include "game/pieces/saved_bytes.h"
@@ -142,9 +143,11 @@ void Popup::Block::Read(const std::uint8_t (&b)[kBlockSize]) {
 
 const char* Popup::Block::Problem() const {
     if (ticks < 0 || ticks > kMaxTicks) return "its ticks are out of range";
-    for (std::int32_t v : {anchorX, anchorY, lastPointerX, lastPointerY})
+    for (std::int32_t v : {anchorX, anchorY})
+        if (v < -kMaxAnchor || v > kMaxAnchor) return "its anchor is out of range";
+    for (std::int32_t v : {lastPointerX, lastPointerY})
         if (v < -kMaxPosition || v > kMaxPosition) return "a position is out of range";
-    if (xShift > 0 || xShift < -kMaxPosition) return "its shift is not a leftward one";
+    if (xShift > 0 || xShift < -kMaxOffset) return "its shift is not a leftward one";
     if (armed != 0 && armed != 1) return "its armed flag is neither 0 nor 1";
     return nullptr;
 }
@@ -252,7 +255,11 @@ bool Popup::Serialize(SaveStream stream) {
         return Pieces::NoteLoadFailure(std::string(SavedClassName()) + ": " + problem);
     m_ = block;
     // Reset (in the GameSprite layer) builds the picture from the loaded values.
-    return GameSprite::Serialize(stream);
+    if (!GameSprite::Serialize(stream)) return false;
+    // A thought opened on its thinker's other side draws its own picture
+    // mirrored; the sprite itself never is.
+    if (IsMirrored()) return Pieces::NoteLoadFailure(std::string(SavedClassName()) + ": its sprite is mirrored");
+    return true;
 }
 
 // --- Phrase
@@ -295,6 +302,8 @@ std::string Phrase::ChatterLine(const std::string& key) {
         if (!line.empty()) lines.push_back(std::move(line));
         start = end + 1;
     }
+    // A line the balloon cannot show is left out (the chatter check names it).
+    std::erase_if(lines, [](const std::string& line) { return TextProblem(line, kMaxChatterLine) != nullptr; });
     if (lines.empty()) return std::string();
     return lines[static_cast<std::size_t>(platform::Random()) % lines.size()];
 }
@@ -393,7 +402,12 @@ bool Phrase::Serialize(SaveStream stream) {
     std::string text = text_;
     if (!KrString::Serialize(text, stream))
         return stream.loading ? Pieces::NoteLoadFailure("Balloon::Phrase: the record ends inside its text") : false;
-    if (stream.loading) text_ = std::move(text);
+    if (stream.loading) {
+        // No line the game says is longer than a movie's.
+        if (const char* problem = TextProblem(text, kMaxWrittenLine))
+            return Pieces::NoteLoadFailure(std::string("Balloon::Phrase: its text does not fit a balloon: ") + problem);
+        text_ = std::move(text);
+    }
     return Popup::Serialize(stream);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/text/kr_font.h"
 #include "engine/text/testing/font_pictures.h"
 #include "game/app/overlays.h"
+#include "game/pieces/balloon_text.h"
 #include "game/pieces/testing/tuzzle_fixture.h"
 #include "platform/testing/temp_dir.h"
 
@@ -390,6 +391,157 @@ TEST_F(BalloonTest, AThoughtSavedByAnEarlierVersionComesBackWholeOnTheScreen) {
             ASSERT_EQ(copy.CurrentBalloon(), loaded) << "the thought stays up";
         }
     }
+}
+
+// Where the record of a talker's balloon starts in the talker's saved bytes
+// (after its class name).
+std::size_t BalloonRecordAt(const std::vector<std::uint8_t>& saved, const std::string& name) {
+    const auto at = std::search(saved.begin(), saved.end(), name.begin(), name.end());
+    return at == saved.end() ? 0 : static_cast<std::size_t>(at - saved.begin()) + name.size();
+}
+
+// The talker's 20-byte block ends right before its balloon's class name
+// (int32 length and bytes): its unthrottled flag is its second byte, its
+// offset x 8 bytes in.
+std::size_t TalkerBlockAt(std::size_t record, const std::string& name) { return record - name.size() - 4 - 20; }
+constexpr std::size_t kTalkerUnthrottled = 1;
+constexpr std::size_t kTalkerOffsetX = 8;
+
+TEST_F(BalloonTest, ATalkersPhraseLongerThanAnyItsSourceGivesIsRefused) {
+    // A talker says lines of the chatter file (24 characters a line at the
+    // most); only a movie's actor says its lines as written (40).
+    struct Case {
+        std::string text;
+        bool asWritten;
+        bool loads;
+    };
+    const std::string a24(24, 'A');
+    const std::string a40(40, 'B');
+    const Case cases[] = {
+        {a24, false, true},
+        {"AB<BR>" + a24, false, true},
+        {a24 + "A", false, false},
+        {"AB<BR>" + a24 + "B", false, false},
+        {a24 + std::string(60, 'B'), false, false},
+        {std::string(600, 'A'), false, false},
+        {std::string(3000, 'A'), false, false},
+        {"A<BR>B<BR>A", false, false},
+        {a40, true, true},
+        {a40 + "<BR>" + a40, true, true},
+        {a40 + "A", true, false},
+        {a24 + std::string(60, 'B'), true, false},
+        {"A<BR>B<BR>A", true, false},
+    };
+    Tuzzle& t = Speaker();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 90) + (c.asWritten ? " as written" : " from the chatter"));
+        t.CloseBalloon();
+        objects.clear();
+        t.unthrottled = true;  // says the text as it is given
+        t.Say(c.text, 0);
+        ASSERT_NE(t.CurrentBalloon(), nullptr);
+        std::vector<std::uint8_t> saved = SaveSprite(t);
+        const std::string name = "Balloon::Phrase";
+        const std::size_t record = BalloonRecordAt(saved, name);
+        ASSERT_NE(record, 0u);
+        saved[TalkerBlockAt(record, name) + kTalkerUnthrottled] = c.asWritten ? 1 : 0;
+        Pieces::ClearLoadFailure();
+        Tuzzle copy;
+        EXPECT_EQ(LoadSprite(copy, saved), c.loads) << Pieces::LoadFailure();
+        if (c.loads) {
+            ASSERT_NE(copy.CurrentBalloon(), nullptr);
+            EXPECT_EQ(static_cast<const Balloon::Phrase*>(copy.CurrentBalloon())->Text(), c.text);
+        } else {
+            EXPECT_NE(Pieces::LoadFailure().find("text"), std::string::npos) << Pieces::LoadFailure();
+        }
+    }
+}
+
+TEST_F(BalloonTest, ALoadedThoughtIsPlacedWithinTheReadersRangeOrRefused) {
+    // A thought saved unmirrored far right of its thinker opens mirrored on
+    // the thinker's other side, its talker's offset moved with it.  Placed
+    // within what the reader takes, it comes back and saves a game that
+    // reads again; placed beyond, the record is refused.
+    struct Case {
+        const char* what;
+        std::int32_t anchorX;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"at the edge of a piece's reach", KrSprite::kMaxPosition - 100, true},
+        {"at the edge of a balloon's reach", Balloon::kMaxAnchor, false},
+    };
+    const std::string name = "Balloon::Thought";
+    Tuzzle& thinker = Speaker(1, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        thinker.CloseBalloon();
+        objects.clear();
+        thinker.firstUtterance = true;
+        thinker.Think(120);
+        ASSERT_NE(thinker.CurrentBalloon(), nullptr);
+        ASSERT_FALSE(static_cast<Balloon::Thought*>(thinker.CurrentBalloon())->Mirrored());
+        std::vector<std::uint8_t> saved = SaveSprite(thinker);
+        const std::size_t record = BalloonRecordAt(saved, name);
+        ASSERT_NE(record, 0u);
+        const std::size_t block = record + 4;  // after the picture index
+        Pieces::PutInt32(saved.data() + block + 4, c.anchorX);
+        Pieces::PutInt32(saved.data() + block + 12, 0);  // no shift
+        // The talker's offset to it, as far as the reader takes one.
+        const std::int64_t offset = std::int64_t{c.anchorX} - thinker.GetX();
+        Pieces::PutInt32(saved.data() + TalkerBlockAt(record, name) + kTalkerOffsetX,
+                         static_cast<std::int32_t>(std::min<std::int64_t>(offset, Balloon::kMaxOffset)));
+
+        Pieces::ClearLoadFailure();
+        Tuzzle copy;
+        ASSERT_EQ(LoadSprite(copy, saved), c.loads) << Pieces::LoadFailure();
+        if (!c.loads) {
+            EXPECT_NE(Pieces::LoadFailure().find("would open out of range"), std::string::npos)
+                << Pieces::LoadFailure();
+            continue;
+        }
+        const auto* thought = dynamic_cast<const Balloon::Thought*>(copy.CurrentBalloon());
+        ASSERT_NE(thought, nullptr);
+        EXPECT_TRUE(thought->Mirrored());
+        EXPECT_LT(thought->Anchor().x, thinker.GetX());
+        for (int tick = 0; tick < 20; ++tick) copy.Update();
+        ASSERT_NE(copy.CurrentBalloon(), nullptr);
+        const std::vector<std::uint8_t> again = SaveSprite(copy);
+        Tuzzle reread;
+        EXPECT_TRUE(LoadSprite(reread, again)) << "the game saves what it read: " << Pieces::LoadFailure();
+    }
+}
+
+TEST_F(BalloonTest, ABalloonWhoseSpriteIsMirroredIsRefused) {
+    // A thought on its thinker's other side mirrors its own picture; no
+    // balloon's sprite is ever drawn flipped.
+    Balloon::Phrase phrase;
+    phrase.Say("AB", 300, 200, true);
+    Balloon::Thought thought;
+    thought.Show(300, 200, true);
+    for (Balloon::Popup* balloon : std::initializer_list<Balloon::Popup*>{&phrase, &thought}) {
+        SCOPED_TRACE(balloon->SavedClassName());
+        balloon->SetMirrored(true);
+        const std::vector<std::uint8_t> saved = SaveSprite(*balloon);
+        Pieces::ClearLoadFailure();
+        std::unique_ptr<Balloon::Popup> copy = Balloon::MakeByName(balloon->SavedClassName());
+        EXPECT_FALSE(LoadSprite(*copy, saved));
+        EXPECT_NE(Pieces::LoadFailure().find("mirrored"), std::string::npos) << Pieces::LoadFailure();
+        balloon->SetMirrored(false);
+        EXPECT_TRUE(LoadSprite(*copy, SaveSprite(*balloon))) << Pieces::LoadFailure();
+    }
+}
+
+TEST_F(BalloonTest, ChatterLinesTheBalloonCannotShowAreNeverSaid) {
+    kr_testing::TempDir root;
+    std::filesystem::create_directories(root.Path() + "config");
+    std::ofstream(root.Path() + "config/rockon_chatter.ini")
+        << "[HELLO]\r\nAB\r\n" << std::string(25, 'A') << "\r\nA<BR>B<BR>A\r\nBA<BR>" << std::string(24, 'B')
+        << "\r\n";
+    host.rootDir = root.Path();
+    std::set<std::string> seen;
+    for (int i = 0; i < 80; ++i) seen.insert(Balloon::Phrase::ChatterLine("HELLO"));
+    EXPECT_EQ(seen, (std::set<std::string>{"AB", "BA<BR>" + std::string(24, 'B')}));
 }
 
 TEST_F(BalloonTest, ATalkerWithADamagedBalloonFailsWithAReason) {

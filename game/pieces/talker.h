@@ -9,7 +9,11 @@
 // block (first-utterance flag, unthrottled flag, 2 zero bytes, countdown,
 // offset x, offset y, then 1 when a balloon is open and 0 otherwise, int32),
 // then with a balloon its class name (int32 length and bytes) and its
-// record; then the base's layers.
+// record; then the base's layers.  A record the game could not have written
+// is refused: a phrase with a line longer than the talker's lines (chatter,
+// or a movie actor's lines said as written), or a balloon or offset beyond
+// the ranges of balloon_text.h, also once the balloon takes its place by
+// its loaded speaker.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "foundation/text/kr_string.h"
 #include "foundation/time/tick_count.h"
 #include "game/pieces/balloon.h"
+#include "game/pieces/balloon_text.h"
 #include "game/pieces/pieces_context.h"
 #include "game/pieces/saved_bytes.h"
 
@@ -105,9 +110,7 @@ public:
             return Pieces::NoteLoadFailure(who + "a talker flag is neither 0 nor 1");
         if (loadedCountdown < 0 || loadedCountdown > kBalloonTicks)
             return Pieces::NoteLoadFailure(who + "its balloon countdown is outside 0..240");
-        constexpr std::int32_t kMaxOffset = 1 << 24;
-        if (ox < -kMaxOffset || ox > kMaxOffset || oy < -kMaxOffset || oy > kMaxOffset)
-            return Pieces::NoteLoadFailure(who + "its balloon offset is out of range");
+        if (!IsOffset(ox) || !IsOffset(oy)) return Pieces::NoteLoadFailure(who + "its balloon offset is out of range");
         if (hasBalloon != 0 && hasBalloon != 1)
             return Pieces::NoteLoadFailure(who + "its balloon word is neither 0 nor 1");
         std::unique_ptr<Balloon::Popup> loaded;
@@ -118,6 +121,12 @@ public:
             loaded = Balloon::MakeByName(name);
             if (!loaded) return Pieces::NoteLoadFailure(who + "its balloon's class name is not a balloon's");
             if (!loaded->Serialize(stream)) return Pieces::NoteLoadFailure(who + "its balloon did not load");
+            // Only a movie's actors say their lines as written; every other
+            // talker says lines of the chatter file.
+            const auto* phrase = dynamic_cast<const Balloon::Phrase*>(loaded.get());
+            if (phrase != nullptr && bytes[1] == 0 &&
+                Balloon::TextProblem(phrase->Text(), Balloon::kMaxChatterLine) != nullptr)
+                return Pieces::NoteLoadFailure(who + "its balloon's text is longer than its chatter's");
         }
         CloseBalloon();
         clock = loadedClock;
@@ -133,9 +142,16 @@ public:
         if (!Base::Serialize(stream)) return false;
         // The piece stands where it was saved: the balloon takes its place.
         if (Balloon::Popup* b = CurrentBalloon()) {
-            const int before = b->Anchor().x;
+            const std::int64_t before = b->Anchor().x;
             b->PlaceLoaded(this->GetX() + Pieces::SquareSize() / 2);
-            offsetX += b->Anchor().x - before;
+            const std::int64_t placedOffset = offsetX + (b->Anchor().x - before);
+            // A balloon placed where no talker could have opened it (a
+            // thought mirrored far off the screen) would be saved out of range.
+            if (!IsOffset(placedOffset) || b->State().Problem() != nullptr) {
+                CloseBalloon();
+                return Pieces::NoteLoadFailure(who + "its balloon would open out of range");
+            }
+            offsetX = static_cast<std::int32_t>(placedOffset);
         }
         return true;
     }
@@ -150,6 +166,7 @@ public:
     KrTickCount clock{false, false};
 
 private:
+    static bool IsOffset(std::int64_t v) { return v >= -Balloon::kMaxOffset && v <= Balloon::kMaxOffset; }
     bool MaySpeak() const {
         if (CurrentBalloon() != nullptr) return false;
         return firstUtterance || unthrottled || clock.Elapsed() >= kThrottleMs;

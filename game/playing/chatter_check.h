@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game/pieces/balloon_text.h"
 #include "game/playing/level_file_error.h"
 
 namespace ChatterCheck {
 
-// A balloon line fits at most this many characters.
-inline constexpr std::size_t kMaxBalloonLine = 24;
+// A balloon line of the chatter file fits at most this many characters.
+inline constexpr std::size_t kMaxBalloonLine = Balloon::kMaxChatterLine;
 inline constexpr std::size_t kMaxFileSize = 256 * 1024;
 
 // The keys the game asks for.

@@ -4,6 +4,7 @@
 
 #include "foundation/files/file_object.h"
 #include "foundation/threads/locks.h"
+#include "game/pieces/balloon_text.h"
 
 namespace MovieScript {
 
@@ -324,6 +325,11 @@ std::optional<Script> Parse(std::string_view text, const std::string& shownPath,
                 if (t[2].text.size() > kMaxTextLength || !IsSayable(t[2].text)) {
                     reader.Error(number, "a line to say is capitals, digits and . , ! ? ' - : <BR>, at most " +
                                              std::to_string(kMaxTextLength) + " characters");
+                    continue;
+                }
+                if (Balloon::TextProblem(t[2].text, Balloon::kMaxWrittenLine) != nullptr) {
+                    reader.Error(number, "a balloon shows at most two lines (one <BR>) of at most " +
+                                             std::to_string(Balloon::kMaxWrittenLine) + " characters");
                     continue;
                 }
                 action.verb = Verb::Say;

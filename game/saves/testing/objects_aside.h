@@ -6,6 +6,7 @@
 //
 //   saves_testing::ObjectsAside aside;
 //   const bool read = aside.Read(SaveStream(file, true));
+//   aside.Write(SaveStream(out, false));  // what was read, written again
 
 #include <cstdint>
 #include <utility>
@@ -43,6 +44,8 @@ public:
     ObjectsAside& operator=(const ObjectsAside&) = delete;
 
     bool Read(SaveStream stream) { return SerializePlayingObjects(std::move(stream), parts_); }
+    // Writes what was read as the game writes its objects.
+    bool Write(SaveStream stream) { return SerializePlayingObjects(std::move(stream), parts_); }
     // Nothing was read into the lists or the grid.
     bool Empty() const { return listed_.empty() && drips_.empty() && grid_.items.empty(); }
 
