@@ -17,7 +17,6 @@
 
 namespace Balloon {
 
-inline constexpr std::size_t kMaxLines = 2;
 inline constexpr std::size_t kMaxChatterLine = 24;
 inline constexpr std::size_t kMaxWrittenLine = 40;
 inline constexpr std::string_view kLineBreak = "<BR>";
