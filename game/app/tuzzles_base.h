@@ -230,9 +230,8 @@ public:
     // it; sets and answers m_DataFolderUsable and writes a debug-log line
     // when it fails (a folder that cannot be written, a full disk).
     bool CheckDataFolder();
-    // The size of the data folder's probe: about that of a running game's
-    // save.
-    static constexpr std::size_t kDataFolderProbeBytes = 16384;
+    // The size of the data folder's probe: a running game's save (some 19 KB).
+    static constexpr std::size_t kDataFolderProbeBytes = 20480;
     // The text the player is shown when the data folder cannot be written.
     static std::string DataFolderUnusableText();
 

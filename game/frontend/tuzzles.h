@@ -104,8 +104,9 @@ public:
     // What the player is told of a save that could not be written, from the
     // error of the step that failed (platform/last_error.h).
     static std::string UnsavedGameText(std::uint32_t error);
-    static constexpr const char* kUnsavedDiskFullText = "YOUR GAME COULD NOT BE SAVED:\nTHE DISK IS FULL.";
-    static constexpr const char* kUnsavedFolderText = "YOUR GAME COULD NOT BE SAVED:\nITS FOLDER CANNOT BE WRITTEN TO.";
+    static constexpr const char* kUnsavedDiskFullText = "YOUR GAME COULD NOT BE SAVED.\nTHE DISK IS FULL.";
+    static constexpr const char* kUnsavedFolderText =
+        "YOUR GAME COULD NOT BE SAVED.\nTHE FOLDER CANNOT BE WRITTEN TO.";
     static constexpr const char* kUnsavedText = "YOUR GAME COULD NOT BE SAVED.";
     // Reads the pending save's object part (the state part was read at
     // CONTINUE) and lets the pending save go; a failed read refuses the
