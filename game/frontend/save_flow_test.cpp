@@ -550,8 +550,15 @@ protected:
 };
 
 TEST_F(SaveFailureCloseTest, ClosingDuringAGameThatCannotBeSavedTellsWhyAndEnds) {
-    for (const UnwritableSaves& c : kUnwritableSaves) {
+    struct Case {
+        UnwritableSaves saves;
+        bool closedAgain;  // the window closed again while the box is open
+    };
+    for (const Case& closing : {Case{kUnwritableSaves[0], false}, Case{kUnwritableSaves[1], false},
+                                Case{kUnwritableSaves[1], true}}) {
+        const UnwritableSaves& c = closing.saves;
         SCOPED_TRACE(c.told);
+        SCOPED_TRACE(closing.closedAgain ? "closed again" : "closed once");
         game_testing::GameHarness& game = game_testing::GameHarness::Shared();
         game.StartAtTitle();
         game_testing::HarnessApp& app = game.App();
@@ -568,17 +575,22 @@ TEST_F(SaveFailureCloseTest, ClosingDuringAGameThatCannotBeSavedTellsWhyAndEnds)
         {
             platform::ScopedWriteFault fault(platform::FolderOf(path), c.fault);
             DialogScript script(app);
-            script.Then([&told](KrDxDialog& d) {
+            script.Then([&](KrDxDialog& d) {
                 for (KrOverlay* child : d.Children()) {
                     if (auto* box = dynamic_cast<KrTextBox*>(child)) {
                         told.push_back(box->GetText());
-                        d.EndDialog(1);
+                        if (closing.closedAgain) {
+                            game.RequestClose();
+                        } else {
+                            d.EndDialog(1);
+                        }
                         return true;
                     }
                 }
                 return false;
             });
             game.RequestClose();
+            game.Step(10);
         }
         EXPECT_EQ(told, std::vector<std::string>{c.told});
         EXPECT_TRUE(app.shutDown) << "the program ends once the player has read it";
