@@ -29,6 +29,7 @@
 #include "game/screen/scaly_letters.h"
 #include "game/playing/payment_rules.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 
 namespace {
 
@@ -293,6 +294,19 @@ const UnwritableSaves kUnwritableSaves[] = {
     {platform::WriteFault::kNotWritable, Tuzzles::kUnsavedFolderText},
     {platform::WriteFault::kDiskFull, Tuzzles::kUnsavedDiskFullText},
 };
+
+// The cause the platform reports of a failed write, in the player's words.
+TEST(UnsavedGameTextTest, TellsAFullDiskFromAFolderThatCannotBeWritten) {
+    struct Case {
+        std::uint32_t error;
+        const char* told;
+    };
+    for (const Case c : {Case{platform::ERROR_DISK_FULL, Tuzzles::kUnsavedDiskFullText},
+                         Case{platform::ERROR_ACCESS_DENIED, Tuzzles::kUnsavedFolderText},
+                         Case{platform::ERROR_GEN_FAILURE, Tuzzles::kUnsavedText},
+                         Case{platform::ERROR_SUCCESS, Tuzzles::kUnsavedText}})
+        EXPECT_EQ(Tuzzles::UnsavedGameText(c.error), c.told) << c.error;
+}
 
 // The in-game menu's SAVE AND QUIT when the save cannot be written: the
 // player is told why, the old save stays whole, and the game goes on, so

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "foundation/files/memory_file.h"
+#include "game/app/difficulty.h"
 #include "game/frontend/tuzzles.h"
 #include "game/playing/playing.h"
 #include "game/saves/game_state_part.h"
 #include "game/saves/playing_objects.h"
 #include "game/saves/save_file.h"
-#include "game/app/difficulty.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 
