@@ -10,10 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/last_error.h"
 
@@ -34,6 +36,8 @@ void SetLastErrorFromErrno(int err) {
         case ENOMEM: code = ERROR_NOT_ENOUGH_MEMORY; break;
         case EINVAL: code = ERROR_INVALID_PARAMETER; break;
         case ENAMETOOLONG: code = ERROR_INSUFFICIENT_BUFFER; break;
+        case ENOSPC:
+        case EDQUOT: code = ERROR_DISK_FULL; break;
         default: break;
     }
     SetLastError(code);
@@ -53,6 +57,80 @@ bool WriteIsDenied(const std::string& native) {
     DeniedWrites& d = TheDeniedWrites();
     std::lock_guard<std::mutex> g(d.lock);
     return d.paths.count(native) != 0;
+}
+
+// The folders whose files cannot be written (ScopedWriteFault), innermost
+// last.
+struct FaultedFolder {
+    std::uint64_t id = 0;
+    std::string prefix;  // the resolved folder, ending with '/'
+    WriteFault fault = WriteFault::kNotWritable;
+};
+struct WriteFaults {
+    std::mutex lock;
+    std::vector<FaultedFolder> folders;
+    std::uint64_t next = 1;
+};
+
+WriteFaults& TheWriteFaults() {
+    static auto* faults = new WriteFaults;
+    return *faults;
+}
+
+std::optional<WriteFault> WriteFaultAt(const std::string& native) {
+    WriteFaults& f = TheWriteFaults();
+    std::lock_guard<std::mutex> g(f.lock);
+    for (auto it = f.folders.rbegin(); it != f.folders.rend(); ++it)
+        if (native.compare(0, it->prefix.size(), it->prefix) == 0) return it->fault;
+    return std::nullopt;
+}
+
+bool NotWritableAt(const std::string& native) { return WriteFaultAt(native) == WriteFault::kNotWritable; }
+
+// A stream over a file on a disk that is full: reads and seeks reach the
+// file, every write fails with ENOSPC.
+struct FullDiskFile {
+    std::FILE* file = nullptr;
+};
+
+ssize_t FullDiskRead(void* cookie, char* buffer, std::size_t size) {
+    std::FILE* file = static_cast<FullDiskFile*>(cookie)->file;
+    const std::size_t n = std::fread(buffer, 1, size, file);
+    return n == 0 && std::ferror(file) ? -1 : static_cast<ssize_t>(n);
+}
+
+ssize_t FullDiskWrite(void*, const char*, std::size_t) {
+    errno = ENOSPC;
+    return 0;
+}
+
+int FullDiskSeek(void* cookie, off64_t* position, int whence) {
+    std::FILE* file = static_cast<FullDiskFile*>(cookie)->file;
+    if (::fseeko(file, *position, whence) != 0) return -1;
+    *position = ::ftello(file);
+    return *position < 0 ? -1 : 0;
+}
+
+int FullDiskClose(void* cookie) {
+    auto* full = static_cast<FullDiskFile*>(cookie);
+    const int result = std::fclose(full->file);
+    delete full;
+    return result;
+}
+
+// The open file behind a stream whose bytes cannot be written; null (the
+// file closed) on failure.
+std::FILE* OnFullDisk(std::FILE* file, const char* mode) {
+    if (file == nullptr) return nullptr;
+    auto* cookie = new FullDiskFile{file};
+    const cookie_io_functions_t io{FullDiskRead, FullDiskWrite, FullDiskSeek, FullDiskClose};
+    std::FILE* stream = ::fopencookie(cookie, mode, io);
+    if (stream == nullptr) {
+        SetLastErrorFromErrno(errno);
+        std::fclose(file);
+        delete cookie;
+    }
+    return stream;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -145,7 +223,9 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
         return nullptr;
     }
     const std::string native = ResolvePath(path);
-    if (std::strpbrk(mode, "wa+") != nullptr && WriteIsDenied(native)) {
+    const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+    const std::optional<WriteFault> fault = writes ? WriteFaultAt(native) : std::nullopt;
+    if (writes && (WriteIsDenied(native) || fault == WriteFault::kNotWritable)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -158,7 +238,30 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
     }
     std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f) SetLastErrorFromErrno(errno);
-    return f;
+    return fault == WriteFault::kDiskFull ? OnFullDisk(f, mode) : f;
+}
+
+bool WriteStream(std::FILE* stream, const void* bytes, std::size_t count) {
+    if (!stream) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (count == 0) return true;
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, stream) == count) return true;
+    SetLastErrorFromErrno(errno != 0 ? errno : EIO);
+    return false;
+}
+
+bool CloseStream(std::FILE* stream) {
+    if (!stream) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    errno = 0;
+    if (std::fclose(stream) == 0) return true;
+    SetLastErrorFromErrno(errno != 0 ? errno : EIO);
+    return false;
 }
 
 bool SyncStream(std::FILE* stream) {
@@ -167,7 +270,10 @@ bool SyncStream(std::FILE* stream) {
         SetLastErrorFromErrno(errno);
         return false;
     }
-    if (::fsync(::fileno(stream)) != 0) {
+    // A stream with no descriptor of its own has nothing more to sync.
+    const int fd = ::fileno(stream);
+    if (fd < 0) return true;
+    if (::fsync(fd) != 0) {
         SetLastErrorFromErrno(errno);
         return false;
     }
@@ -268,6 +374,10 @@ bool SyncFolder(const std::string& folder) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
     const std::string target = ResolvePath(to);
+    if (NotWritableAt(target) || NotWritableAt(ResolvePath(from))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     if (std::rename(ResolvePath(from).c_str(), target.c_str()) != 0) {
         SetLastErrorFromErrno(errno);
         return false;
@@ -281,6 +391,10 @@ bool RenameFile(const std::string& from, const std::string& to) {
 bool RenameFileNoReplace(const std::string& from, const std::string& to) {
     const std::string source = ResolvePath(from);
     const std::string target = ResolvePath(to);
+    if (NotWritableAt(target) || NotWritableAt(source)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) {
             SetLastErrorFromErrno(errno);
@@ -320,13 +434,23 @@ int RemoveStaleTempFilesBeside(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) {
-    if (::unlink(ResolvePath(path).c_str()) == 0) return true;
+    const std::string native = ResolvePath(path);
+    if (NotWritableAt(native)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (::unlink(native.c_str()) == 0) return true;
     SetLastErrorFromErrno(errno);
     return false;
 }
 
 bool CreateNewFile(const std::string& path) {
-    int fd = ::open(ResolvePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string native = ResolvePath(path);
+    if (NotWritableAt(native)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastErrorFromErrno(errno);
         return false;
@@ -340,6 +464,11 @@ std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path)
     std::string::size_type slash = native.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    const std::optional<WriteFault> fault = WriteFaultAt(native);
+    if (fault == WriteFault::kNotWritable) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     std::string pattern = folder + "." + name + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -354,6 +483,13 @@ std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path)
         ::close(fd);
         ::unlink(buffer.data());
         return nullptr;
+    }
+    if (fault == WriteFault::kDiskFull) {
+        f = OnFullDisk(f, "wb");
+        if (f == nullptr) {
+            ::unlink(buffer.data());
+            return nullptr;
+        }
     }
     if (temp_path) *temp_path = buffer.data();
     return f;
@@ -448,10 +584,12 @@ AppendFile::AppendFile(const std::string& path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return;
     }
-    if (WriteIsDenied(native)) {
+    const std::optional<WriteFault> fault = WriteFaultAt(native);
+    if (WriteIsDenied(native) || fault == WriteFault::kNotWritable) {
         SetLastError(ERROR_ACCESS_DENIED);
         return;
     }
+    diskFull_ = fault == WriteFault::kDiskFull;
     fd_ = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) SetLastErrorFromErrno(errno);
 }
@@ -459,6 +597,10 @@ AppendFile::AppendFile(const std::string& path) {
 AppendFile::~AppendFile() { Close(); }
 
 bool AppendFile::Write(const char* bytes, std::size_t count) {
+    if (fd_ >= 0 && diskFull_ && count > 0) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
     return fd_ >= 0 && WriteAllToDescriptor(fd_, bytes, count);
 }
 
@@ -485,6 +627,23 @@ ScopedWriteDenied::~ScopedWriteDenied() {
     DeniedWrites& d = TheDeniedWrites();
     std::lock_guard<std::mutex> g(d.lock);
     d.paths.erase(d.paths.find(native_));
+}
+
+ScopedWriteFault::ScopedWriteFault(const std::string& folder, WriteFault fault) {
+    std::string prefix = ResolvePath(folder);
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    WriteFaults& f = TheWriteFaults();
+    std::lock_guard<std::mutex> g(f.lock);
+    id_ = f.next++;
+    f.folders.push_back(FaultedFolder{id_, std::move(prefix), fault});
+}
+
+ScopedWriteFault::~ScopedWriteFault() {
+    WriteFaults& f = TheWriteFaults();
+    std::lock_guard<std::mutex> g(f.lock);
+    f.folders.erase(std::remove_if(f.folders.begin(), f.folders.end(),
+                                   [this](const FaultedFolder& folder) { return folder.id == id_; }),
+                    f.folders.end());
 }
 
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }

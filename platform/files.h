@@ -33,6 +33,15 @@ std::FILE* OpenStream(const std::string& path, const char* mode);
 // over the file it replaces.
 bool SyncStream(std::FILE* stream);
 
+// Writes count bytes to an open stream; false when they cannot all be
+// written (the last error says why: ERROR_DISK_FULL when the disk is full,
+// ERROR_ACCESS_DENIED when the file may not be written).
+bool WriteStream(std::FILE* stream, const void* bytes, std::size_t count);
+
+// Closes the stream, flushing what it holds; false, the last error set,
+// when the flush or the close fails.  The stream is gone either way.
+bool CloseStream(std::FILE* stream);
+
 // Reopens an open stream on the resolved path with a new mode (freopen);
 // the stream is closed and null returned on failure.
 std::FILE* ReopenStream(const std::string& path, const char* mode, std::FILE* stream);
@@ -53,6 +62,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool diskFull_ = false;  // its folder is under a ScopedWriteFault of a full disk
 };
 
 // Writes all count bytes to an open descriptor, retrying writes the system
@@ -142,6 +152,29 @@ public:
 
 private:
     std::string native_;
+};
+
+// For the object's lifetime, the files in `folder` and below it cannot be
+// written, whoever the process runs as, for one of two causes:
+//   kNotWritable  as in a read-only folder: creating a file there or opening
+//                 one for writing (OpenStream with a mode that writes,
+//                 AppendFile, CreateNewFile, CreateTempFileBeside) and a
+//                 rename into the folder fail with ERROR_ACCESS_DENIED;
+//   kDiskFull     as on a full disk: files open and empty ones are created,
+//                 but their bytes cannot be written: the stream's writes,
+//                 flush and sync (WriteStream, SyncStream, CloseStream) and
+//                 AppendFile::Write fail with ERROR_DISK_FULL.
+// The innermost object of a folder decides.
+enum class WriteFault { kNotWritable, kDiskFull };
+class ScopedWriteFault {
+public:
+    ScopedWriteFault(const std::string& folder, WriteFault fault);
+    ~ScopedWriteFault();
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+
+private:
+    std::uint64_t id_ = 0;
 };
 
 // A whole file mapped read-only into memory.  Closing (or destruction)

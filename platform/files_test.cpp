@@ -255,6 +255,82 @@ TEST(FilesTest, AWriteDeniedFileOpensOnlyForReading) {
     EXPECT_EQ(TempDir::Read(path), "kept");
 }
 
+// A folder whose files cannot be written, for each cause: nothing in it
+// changes, and the last error tells the cause apart.
+TEST(FilesTest, AFaultedFolderRefusesWritesWithItsCause) {
+    struct Case {
+        platform::WriteFault fault;
+        std::uint32_t error;
+    };
+    for (const Case c : {Case{platform::WriteFault::kNotWritable, platform::ERROR_ACCESS_DENIED},
+                         Case{platform::WriteFault::kDiskFull, platform::ERROR_DISK_FULL}}) {
+        SCOPED_TRACE(c.error);
+        TempDir dir;
+        const std::string kept = dir.Write("data/kept.dat", "kept");
+        const std::string elsewhere = dir / "other.dat";
+        const std::string bytes(20000, 'x');  // more than a stream's buffer
+        {
+            platform::ScopedWriteFault fault(dir / "Data", c.fault);
+            // A whole file put in place through a temporary one, as the saves are.
+            std::string temp;
+            platform::SetLastError(0);
+            std::FILE* file = platform::CreateTempFileBeside(kept, &temp);
+            if (c.fault == platform::WriteFault::kNotWritable) {
+                EXPECT_EQ(file, nullptr);
+                EXPECT_EQ(platform::GetLastError(), c.error);
+                EXPECT_FALSE(platform::RenameFile(elsewhere, kept));
+                EXPECT_FALSE(platform::RemoveFile(kept));
+                EXPECT_FALSE(platform::CreateNewFile(dir / "data/new.dat"));
+            } else {
+                ASSERT_NE(file, nullptr);
+                platform::SetLastError(0);
+                const bool written = platform::WriteStream(file, bytes.data(), 10) &&
+                                     platform::WriteStream(file, bytes.data(), bytes.size()) &&
+                                     platform::SyncStream(file);
+                EXPECT_FALSE(written);
+                EXPECT_EQ(platform::GetLastError(), c.error);
+                platform::CloseStream(file);
+                EXPECT_TRUE(platform::RemoveFile(temp));
+                // A small write fails at the latest when it is flushed.
+                std::FILE* small = platform::OpenStream(dir / "data/small.dat", "wb");
+                ASSERT_NE(small, nullptr);
+                EXPECT_TRUE(platform::WriteStream(small, "abc", 3));
+                platform::SetLastError(0);
+                EXPECT_FALSE(platform::SyncStream(small));
+                EXPECT_EQ(platform::GetLastError(), c.error);
+                std::fclose(small);
+                EXPECT_EQ(TempDir::Read(dir / "data/small.dat"), "");
+                // Reading goes on.
+                std::FILE* reading = platform::OpenStream(kept, "r+b");
+                ASSERT_NE(reading, nullptr);
+                char back[4] = {};
+                EXPECT_EQ(std::fread(back, 1, 4, reading), 4u);
+                EXPECT_EQ(std::string(back, 4), "kept");
+                std::fclose(reading);
+                platform::RemoveFile(dir / "data/small.dat");
+            }
+            platform::SetLastError(0);
+            platform::AppendFile append(kept);
+            EXPECT_FALSE(append.IsOpen() && append.Write("more", 4));
+            EXPECT_EQ(platform::GetLastError(), c.error);
+            append.Close();
+            EXPECT_EQ(TempDir::Read(kept), "kept");
+            EXPECT_EQ(platform::ListDirectory(dir / "data").size(), 1u) << "nothing new in the folder";
+            // Outside the folder all is as ever.
+            std::FILE* other = platform::OpenStream(elsewhere, "wb");
+            ASSERT_NE(other, nullptr);
+            EXPECT_TRUE(platform::WriteStream(other, "ok", 2));
+            EXPECT_TRUE(platform::CloseStream(other));
+        }
+        // The fault ends with its object.
+        std::FILE* again = platform::OpenStream(kept, "wb");
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(platform::WriteStream(again, "new", 3));
+        EXPECT_TRUE(platform::CloseStream(again));
+        EXPECT_EQ(TempDir::Read(kept), "new");
+    }
+}
+
 TEST(MappedFileTest, MapsWholeFilesWithinTheLimit) {
     TempDir dir;
     dir.Write("map.bin", "0123456789");

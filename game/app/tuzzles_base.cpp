@@ -1,11 +1,14 @@
 #include "game/app/tuzzles_base.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "game/app/app_caches.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 #include "platform/message_box.h"
 
 // What was made before this application (from no application, or from no
@@ -65,14 +68,27 @@ void TuzzlesBase::ReadGridParams() {
 }
 
 bool TuzzlesBase::CheckDataFolder() {
+    // The probe is written as a save is, through a temporary file beside
+    // it, and as large as one: a full disk takes an empty file but not its
+    // bytes.
     const std::string probe = std::string(GetDataDir().c_str()) + ".write_check";
-    platform::RemoveFile(probe);  // left behind by a run that ended here
-    m_DataFolderUsable = platform::CreateNewFile(probe);
-    if (m_DataFolderUsable) {
-        platform::RemoveFile(probe);
-    } else {
-        DebugTrace("The data folder %s cannot be written; profiles and settings will not be kept\n",
-                   GetDataDir().c_str());
+    platform::RemoveFile(probe);  // left behind by an earlier build's check
+    platform::RemoveStaleTempFilesBeside(probe);  // by a run that ended here
+    std::string temp;
+    std::FILE* file = platform::CreateTempFileBeside(probe, &temp);
+    bool written = file != nullptr;
+    if (written) {
+        const std::vector<char> bytes(kDataFolderProbeBytes, '\0');
+        written = platform::WriteStream(file, bytes.data(), bytes.size()) && platform::SyncStream(file);
+        written = platform::CloseStream(file) && written;
+    }
+    const std::uint32_t error = written ? platform::ERROR_SUCCESS : platform::GetLastError();
+    if (!temp.empty()) platform::RemoveFile(temp);
+    m_DataFolderUsable = written;
+    if (!written) {
+        DebugTrace("The data folder %s cannot be written (error %u); profiles, settings and saved games will not "
+                   "be kept\n",
+                   GetDataDir().c_str(), error);
     }
     return m_DataFolderUsable;
 }

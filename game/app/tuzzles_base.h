@@ -12,6 +12,7 @@
 // sets.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -100,6 +101,10 @@ public:
     // DeletePendingSave closes and deletes the pending save's file.
     // DeleteSave deletes the current player's save of the running game's type.
     virtual bool SaveGame() { return false; }
+    // After a SaveGame that could not write the save: tells the player, in
+    // a message box, that the game was not saved and why; true when it did.
+    // False when the last SaveGame wrote its save or had nothing to write.
+    virtual bool TellUnsavedGame() { return false; }
     virtual bool LoadPendingGame() { m_PendingSave = FileHandle(); return false; }
     virtual void DeletePendingSave() { m_PendingSave = FileHandle(); }
     virtual void DeleteSave() {}
@@ -221,9 +226,12 @@ public:
     // A data folder that cannot even be created is treated like one that
     // cannot be written: the game starts and plays.
     bool CanRunWithoutDataFolder() override { return true; }
-    // Tries to create and remove a file in the data folder; sets and answers
-    // m_DataFolderUsable and writes a debug-log line when it fails.
+    // Tries to write a file of a save's size in the data folder and removes
+    // it; sets and answers m_DataFolderUsable and writes a debug-log line
+    // when it fails (a folder that cannot be written, a full disk).
     bool CheckDataFolder();
+    // The size of the data folder's probe: a running game's save (some 19 KB).
+    static constexpr std::size_t kDataFolderProbeBytes = 20480;
     // The text the player is shown when the data folder cannot be written.
     static std::string DataFolderUnusableText();
 

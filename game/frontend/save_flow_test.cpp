@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -26,11 +27,16 @@
 #include "engine/text/text_box.h"
 #include "engine/effects/particle_system.h"
 #include "game/screen/scaly_letters.h"
+#include "game/playing/payment_rules.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 
 namespace {
 
 using game_testing::GameTest;
+
+// The in-game menu's SAVE AND QUIT.
+constexpr int kSaveAndQuitId = 6;
 
 using saves_testing::Contents;
 using saves_testing::Put;
@@ -278,6 +284,87 @@ TEST_F(SaveFlowTest, AFailedWriteKeepsTheOldSave) {
     EXPECT_NE(Contents(path), before);
 }
 
+// The save folder as a read-only folder or a full disk leaves it, and what
+// the player is told of each.
+struct UnwritableSaves {
+    platform::WriteFault fault;
+    const char* told;
+};
+const UnwritableSaves kUnwritableSaves[] = {
+    {platform::WriteFault::kNotWritable, Tuzzles::kUnsavedFolderText},
+    {platform::WriteFault::kDiskFull, Tuzzles::kUnsavedDiskFullText},
+};
+
+// The cause the platform reports of a failed write, in the player's words.
+TEST(UnsavedGameTextTest, TellsAFullDiskFromAFolderThatCannotBeWritten) {
+    struct Case {
+        std::uint32_t error;
+        const char* told;
+    };
+    for (const Case c : {Case{platform::ERROR_DISK_FULL, Tuzzles::kUnsavedDiskFullText},
+                         Case{platform::ERROR_ACCESS_DENIED, Tuzzles::kUnsavedFolderText},
+                         Case{platform::ERROR_GEN_FAILURE, Tuzzles::kUnsavedText},
+                         Case{platform::ERROR_SUCCESS, Tuzzles::kUnsavedText}})
+        EXPECT_EQ(Tuzzles::UnsavedGameText(c.error), c.told) << c.error;
+}
+
+// The in-game menu's SAVE AND QUIT when the save cannot be written: the
+// player is told why, the old save stays whole, and the game goes on, so
+// that nothing more is lost; once the save can be written, SAVE AND QUIT
+// leaves for the town as ever and the save holds the game as it was left.
+TEST_F(SaveFlowTest, SaveAndQuitThatCannotWriteTellsWhyKeepsTheOldSaveAndStaysInTheGame) {
+    for (const UnwritableSaves& c : kUnwritableSaves) {
+        SCOPED_TRACE(c.told);
+        Playing& playing = PlayAWhile(kArcadeGame);
+        ASSERT_TRUE(App().SaveGame());
+        const std::string path = App().SavePath(kArcadeGame);
+        const std::vector<std::uint8_t> before = Contents(path);
+        const std::size_t files = platform::ListDirectory(platform::FolderOf(path)).size();
+        const std::string ongoing = PaymentRules::OngoingTable(kArcadeGame, App().m_Game.expert);
+        App().GetHighScores().DeleteTable(ongoing.c_str());
+        App().m_Game.score = 185;
+
+        std::vector<std::string> told;
+        {
+            platform::ScopedWriteFault fault(platform::FolderOf(path), c.fault);
+            DialogScript script(App());
+            script.Then([](KrDxDialog& d) {
+                if (dynamic_cast<OptionsDlg*>(&d) == nullptr) return false;
+                d.EndDialog(kSaveAndQuitId);
+                return true;
+            });
+            RecordToldTexts(script, told);
+            Game().MouseMove(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
+            Game().Click(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
+            Game().Step(20);
+        }
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_EQ(Game().State(), kPlayingState) << "the player stays in the game";
+        EXPECT_EQ(App().m_Game.score, 185);
+        EXPECT_EQ(Contents(path), before) << "the old save is whole";
+        EXPECT_EQ(platform::ListDirectory(platform::FolderOf(path)).size(), files) << "no temporary file is left";
+        std::array<HighScoreEntry, 10> rows{};
+        App().GetHighScores().Load(ongoing.c_str(), rows.data(), 10);
+        EXPECT_EQ(rows[0].score, 0) << "an unsaved game is not listed as ongoing";
+        EXPECT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 500)) << "the game goes on";
+
+        // The folder writable again: SAVE AND QUIT works as ever.
+        Game().AnswerDialogs({kSaveAndQuitId});
+        Game().Click(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
+        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 500));
+        Saves::GameStatePart part;
+        FileHandle file = OpenFileObject(kOpenReadOnly, path);
+        ASSERT_TRUE(Saves::ReadGameState(SaveStream(file, true), Saves::SaveGameVersion(App().m_GameIni),
+                                         kArcadeGame, part));
+        EXPECT_EQ(part.session.score, 185) << "the save holds the game as it was left";
+        App().GetHighScores().Load(ongoing.c_str(), rows.data(), 10);
+        EXPECT_EQ(rows[0].score, 185);
+        App().GetHighScores().DeleteTable(ongoing.c_str());
+        platform::RemoveFile(path);
+        Game().StartAtTitle();
+    }
+}
+
 TEST_F(SaveFlowTest, ADamagedSaveStartsANewGameOfTheSameTypeIsKeptAsideAndTold) {
     struct Case {
         const char* what;
@@ -464,6 +551,65 @@ TEST_F(SaveFlowTest, AContinuedGameDrawsAsItWasSaved) {
         EXPECT_EQ(after.DifferenceFrom(before).pixels, 0) << after.DifferenceFrom(before).Describe();
         platform::RemoveFile(App().SavePath(type));
         Game().StartAtTitle();
+    }
+}
+
+// Closing the window during a game whose save cannot be written: the
+// player is told why before the program ends, and the old save stays whole.
+// The close ends the application, so the next test builds the shared one
+// again.
+class SaveFailureCloseTest : public ::testing::Test {
+protected:
+    void TearDown() override { game_testing::GameHarness::TearDown(); }
+};
+
+TEST_F(SaveFailureCloseTest, ClosingDuringAGameThatCannotBeSavedTellsWhyAndEnds) {
+    struct Case {
+        UnwritableSaves saves;
+        bool closedAgain;  // the window closed again while the box is open
+    };
+    for (const Case& closing : {Case{kUnwritableSaves[0], false}, Case{kUnwritableSaves[1], false},
+                                Case{kUnwritableSaves[1], true}}) {
+        const UnwritableSaves& c = closing.saves;
+        SCOPED_TRACE(c.told);
+        SCOPED_TRACE(closing.closedAgain ? "closed again" : "closed once");
+        game_testing::GameHarness& game = game_testing::GameHarness::Shared();
+        game.StartAtTitle();
+        game_testing::HarnessApp& app = game.App();
+        for (int guard = 0; guard < 50 && app.PlayerExists(0); ++guard) app.DeletePlayer(0);
+        app.CreatePlayer("CLOSER");
+        game.StartMode(kKarmaGame, 3, false);
+        game.Step(100);
+        ASSERT_TRUE(app.SaveGame());
+        const std::string path = app.SavePath(kKarmaGame);
+        const std::vector<std::uint8_t> before = Contents(path);
+        app.m_Game.score = 185;
+
+        std::vector<std::string> told;
+        {
+            platform::ScopedWriteFault fault(platform::FolderOf(path), c.fault);
+            DialogScript script(app);
+            script.Then([&](KrDxDialog& d) {
+                for (KrOverlay* child : d.Children()) {
+                    if (auto* box = dynamic_cast<KrTextBox*>(child)) {
+                        told.push_back(box->GetText());
+                        if (closing.closedAgain) {
+                            game.RequestClose();
+                        } else {
+                            d.EndDialog(1);
+                        }
+                        return true;
+                    }
+                }
+                return false;
+            });
+            game.RequestClose();
+            game.Step(10);
+        }
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_TRUE(app.shutDown) << "the program ends once the player has read it";
+        EXPECT_EQ(Contents(path), before) << "the old save is whole";
+        game_testing::GameHarness::TearDown();
     }
 }
 

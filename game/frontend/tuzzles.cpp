@@ -300,6 +300,9 @@ void Tuzzles::OnQuit() {
             const bool saved = saveRunningGame ? saveRunningGame() : SaveGame();
             if (!saved) DebugTrace("The running game could not be saved on quitting\n");
             if (paused) KrTickCount::PauseAll();
+            // A save that could not be written is told before the program
+            // ends, so that the player knows the game is lost.
+            if (!saved) TellUnsavedGame();
         }
         GetState(kPlayingState)->Leave(0);
         return;

@@ -7,6 +7,7 @@
 // shutdown.  States are reached by their index (GameStateIndex).
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,14 @@ public:
     // failure keeps the old save.  False without a player, for a Puzzle
     // game, for a finished game, or when a step fails.
     bool SaveGame() override;
+    bool TellUnsavedGame() override;
+    // What the player is told of a save that could not be written, from the
+    // error of the step that failed (platform/last_error.h).
+    static std::string UnsavedGameText(std::uint32_t error);
+    static constexpr const char* kUnsavedDiskFullText = "YOUR GAME COULD NOT BE SAVED.\nTHE DISK IS FULL.";
+    static constexpr const char* kUnsavedFolderText =
+        "YOUR GAME COULD NOT BE SAVED.\nTHE FOLDER CANNOT BE WRITTEN TO.";
+    static constexpr const char* kUnsavedText = "YOUR GAME COULD NOT BE SAVED.";
     // Reads the pending save's object part (the state part was read at
     // CONTINUE) and lets the pending save go; a failed read refuses the
     // save (RefuseSave).
@@ -158,6 +167,9 @@ private:
 
     std::array<StateEntry, kStateCount> states_{};
     bool refusedSaveUntold_ = false;
+    // The text of the last SaveGame's failed write, until it is told; empty
+    // after a save that was written or had nothing to write.
+    std::string unsavedGameText_;
     // Updates a continued game has run without taking input; -1 when no
     // continued game is watched.
     int continuedUpdatesWithoutInput_ = -1;

@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/files/special_folders.h"
+#include "engine/text/text_box.h"
 #include "foundation/ini/ini_section.h"
+#include "game/app/testing/dialog_script.h"
 #include "game/testing/game_harness.h"
 #include "platform/files.h"
 #include "platform/testing/temp_dir.h"
@@ -151,6 +154,66 @@ TEST_P(UnwritableDataFolderTest, TheGameStartsPlaysAndTellsOnce) {
     Game().Step(50);
     EXPECT_EQ(Game().DialogsAnswered(), 1);
     EXPECT_EQ(Game().State(), kIntroState);
+}
+
+// A data folder where a save could not be written, as a read-only folder
+// or a full disk leaves it (a full disk still takes an empty file): the
+// start-up check finds it, leaves nothing behind, and the player is told
+// once at the title.
+class FaultedDataFolderTest : public FreshGameTest, public ::testing::WithParamInterface<platform::WriteFault> {
+protected:
+    void Prepare(GameHarness& game) override {
+        const std::filesystem::path folder =
+            std::filesystem::path(SpecialFolders::AppData()) / "Krandell Games" / game.App().GetTitle().c_str();
+        std::filesystem::create_directories(folder);
+        fault_.emplace(folder.string(), GetParam());
+    }
+    void TearDown() override {
+        fault_.reset();
+        FreshGameTest::TearDown();
+    }
+    std::optional<platform::ScopedWriteFault> fault_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultedDataFolderTest,
+                         ::testing::Values(platform::WriteFault::kNotWritable, platform::WriteFault::kDiskFull),
+                         [](const ::testing::TestParamInfo<platform::WriteFault>& info) {
+                             return info.param == platform::WriteFault::kDiskFull ? "DiskFull" : "NotWritable";
+                         });
+
+TEST_P(FaultedDataFolderTest, TheStartUpCheckFindsItAndThePlayerIsToldOnce) {
+    ASSERT_EQ(Game().State(), kLoadingState);
+    ASSERT_NE(Game().DataDir().find("Krandell Games"), std::string::npos) << Game().DataDir();
+    EXPECT_FALSE(App().m_DataFolderUsable);
+    for (const platform::DirectoryEntry& entry : platform::ListDirectory(Game().DataDir()))
+        EXPECT_EQ(entry.name.find(".write_check"), std::string::npos) << "the probe is left: " << entry.name;
+
+    std::vector<std::string> told;
+    DialogScript script(App());
+    script.Then([&told](KrDxDialog& d) {
+        for (KrOverlay* child : d.Children()) {
+            if (auto* box = dynamic_cast<KrTextBox*>(child)) {
+                told.push_back(box->GetText());
+                d.EndDialog(1);
+                return true;
+            }
+        }
+        return false;
+    });
+    App().loaderStarted = true;
+    App().RunLoadingTasks();
+    App().loaderFinished = true;
+    ASSERT_TRUE(Game().WaitForState(kIntroState));
+    ASSERT_TRUE(Game().StepUntil([&] { return !told.empty(); }, 500));
+    Game().Step(50);
+    EXPECT_EQ(told, std::vector<std::string>{TuzzlesBase::DataFolderUnusableText()});
+    EXPECT_EQ(Game().State(), kIntroState);
+}
+
+TEST_F(ShippedConfigTest, TheStartUpCheckLeavesNothingInTheDataFolder) {
+    EXPECT_TRUE(App().m_DataFolderUsable);
+    for (const platform::DirectoryEntry& entry : platform::ListDirectory(Game().DataDir()))
+        EXPECT_EQ(entry.name.find(".write_check"), std::string::npos) << "the probe is left: " << entry.name;
 }
 
 }  // namespace

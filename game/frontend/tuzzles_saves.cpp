@@ -3,12 +3,14 @@
 #include <string>
 
 #include "foundation/files/memory_file.h"
+#include "game/app/difficulty.h"
 #include "game/frontend/tuzzles.h"
 #include "game/playing/playing.h"
 #include "game/saves/game_state_part.h"
 #include "game/saves/playing_objects.h"
 #include "game/saves/save_file.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 
 namespace {
 
@@ -29,7 +31,24 @@ bool Tuzzles::CheckSaveVersion(const FileHandle& save) {
     return Saves::CheckSaveVersion(save, Saves::SaveGameVersion(m_GameIni));
 }
 
+std::string Tuzzles::UnsavedGameText(std::uint32_t error) {
+    switch (error) {
+        case platform::ERROR_DISK_FULL: return kUnsavedDiskFullText;
+        case platform::ERROR_ACCESS_DENIED: return kUnsavedFolderText;
+        default: return kUnsavedText;
+    }
+}
+
+bool Tuzzles::TellUnsavedGame() {
+    if (unsavedGameText_.empty()) return false;
+    const std::string text = unsavedGameText_;
+    unsavedGameText_.clear();
+    DisplayMessage(text, kMessageWarning);
+    return true;
+}
+
 bool Tuzzles::SaveGame() {
+    unsavedGameText_.clear();
     if (GetState(kPlayingState) == nullptr || !HasPlayer()) return false;
     Playing& playing = ThePlaying(*this);
     const int type = playing.gameType;
@@ -41,15 +60,25 @@ bool Tuzzles::SaveGame() {
 
     FileHandle bytes = KrMemoryFile::Open();
     const SaveStream stream(bytes, false);
-    if (!Saves::SerializeGameState(stream, Saves::SaveGameVersion(m_GameIni), type, m_Game, playing)) return false;
+    if (!Saves::SerializeGameState(stream, Saves::SaveGameVersion(m_GameIni), type, m_Game, playing)) {
+        DebugTrace("The running game could not be saved; the old save is kept\n");
+        unsavedGameText_ = kUnsavedText;
+        return false;
+    }
     // The objects only exist while the in-game screen is current.
     if (CurrentStateIndex() == kPlayingState && !SerializeObjectPart(stream)) {
         DebugTrace("The running game's objects could not be saved; the old save is kept\n");
+        unsavedGameText_ = kUnsavedText;
         return false;
     }
+    std::uint32_t error = platform::ERROR_SUCCESS;
     const bool written = Saves::WriteFileAtomically(path, static_cast<KrMemoryFile&>(*bytes).Bytes(),
-                                                    saveFiles != nullptr ? *saveFiles : Saves::SaveFileSystem::Default());
-    if (!written) DebugTrace("The save \"%s\" could not be written; the old save is kept\n", path.c_str());
+                                                    saveFiles != nullptr ? *saveFiles : Saves::SaveFileSystem::Default(),
+                                                    &error);
+    if (!written) {
+        DebugTrace("The save \"%s\" could not be written (error %u); the old save is kept\n", path.c_str(), error);
+        unsavedGameText_ = UnsavedGameText(error);
+    }
     return written;
 }
 

@@ -542,7 +542,10 @@ private:
     void HideButtonGlows();
     // Calls into parts of the game still being written (one call each).
     int RunOptionsDialog(const std::string& label);
-    void SaveRunningGame();
+    // Saves the running game; false when its save could not be written
+    // (the player has been told), true when it was written or there was
+    // nothing to save.
+    bool SaveRunningGame();
     void DimScreen(bool on);
     void RunHintDialog();
 

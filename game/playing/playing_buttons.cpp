@@ -96,14 +96,15 @@ void Playing::OpenGameMenu() {
     const int id = RunOptionsDialog("SAVE AND QUIT");
     KrTickCount::ResumeAll();
 
-    if (id == kQuitId) {
+    // A game whose save could not be written goes on: leaving would lose
+    // it.  The ongoing table lists only games that are saved.
+    if (id == kQuitId && SaveRunningGame()) {
         const std::string table = PaymentRules::OngoingTable(gameType, app.m_Game.expert);
         if (!table.empty()) {
             std::array<HighScoreEntry, kOngoingRows> rows{};
             app.GetHighScores().Insert(table.c_str(), rows.data(), kOngoingRows, true, app.GetPlayerName(),
                                        app.m_Game.score);
         }
-        SaveRunningGame();
         KrGameApp::SwitchGameState(kVuzivedorState);
         return;
     }
@@ -140,8 +141,16 @@ void Playing::OnEvent(KrEvent* sender, int code) {
 
 int Playing::RunOptionsDialog(const std::string& label) { return TheApp().ShowOptionsDialog(label); }
 
-// Tuzzles::SaveGame: a failed save keeps the old one, and the quit goes on.
-void Playing::SaveRunningGame() { TheApp().SaveGame(); }
+// Tuzzles::SaveGame: a failed save keeps the old one.  The player is told
+// with the game's timers held, as they are while the menu is open.
+bool Playing::SaveRunningGame() {
+    TuzzlesBase& app = TheApp();
+    if (app.SaveGame()) return true;
+    KrTickCount::PauseAll();
+    const bool told = app.TellUnsavedGame();
+    KrTickCount::ResumeAll();
+    return !told;
+}
 
 void Playing::DimScreen(bool on) {
     if (on)

@@ -4,6 +4,7 @@
 #include "foundation/ini/ini_section.h"
 #include "game/app/profiles.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 
 namespace Saves {
 
@@ -60,12 +61,12 @@ std::FILE* SaveFileSystem::CreateTemp(const std::string& path, std::string* temp
 }
 
 bool SaveFileSystem::Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) {
-    return count == 0 || std::fwrite(bytes, 1, count, file) == count;
+    return platform::WriteStream(file, bytes, count);
 }
 
 bool SaveFileSystem::Sync(std::FILE* file) { return platform::SyncStream(file); }
 
-bool SaveFileSystem::Close(std::FILE* file) { return std::fclose(file) == 0; }
+bool SaveFileSystem::Close(std::FILE* file) { return platform::CloseStream(file); }
 
 bool SaveFileSystem::Rename(const std::string& from, const std::string& to) { return platform::RenameFile(from, to); }
 
@@ -76,21 +77,37 @@ SaveFileSystem& SaveFileSystem::Default() {
     return files;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFileSystem& files) {
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFileSystem& files,
+                         std::uint32_t* error) {
     CSectionGuard lock(FileLock());
+    // The first failing step's error is the one that tells why.
+    std::uint32_t why = platform::ERROR_SUCCESS;
+    const auto step = [&why](bool done) {
+        if (!done && why == platform::ERROR_SUCCESS) why = platform::GetLastError();
+        return done;
+    };
+    const auto failed = [&why, error] {
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    platform::SetLastError(platform::ERROR_SUCCESS);
     // A save killed before its rename left its temporary file behind; saves
     // are written one at a time under the file lock, so any found is stale.
     platform::RemoveStaleTempFilesBeside(path);
+    platform::SetLastError(platform::ERROR_SUCCESS);
     std::string temp;
     std::FILE* file = files.CreateTemp(path, &temp);
-    if (file == nullptr) return false;
-    const bool written = files.Write(file, bytes.data(), bytes.size());
-    const bool synced = written && files.Sync(file);
+    if (!step(file != nullptr)) return failed();
+    const bool written = step(files.Write(file, bytes.data(), bytes.size()));
+    const bool synced = written && step(files.Sync(file));
     // The file is closed whatever happened before.
-    const bool closed = files.Close(file);
-    if (written && synced && closed && files.Rename(temp, path)) return true;
+    const bool closed = step(files.Close(file));
+    if (written && synced && closed && step(files.Rename(temp, path))) {
+        if (error != nullptr) *error = platform::ERROR_SUCCESS;
+        return true;
+    }
     files.Remove(temp);
-    return false;
+    return failed();
 }
 
 }  // namespace Saves

@@ -74,8 +74,10 @@ public:
 };
 
 // Puts bytes at path as described above; false (old file untouched, no
-// temporary file left) when a step fails.
+// temporary file left) when a step fails.  error, when given, receives the
+// platform's last error of the step that failed (ERROR_DISK_FULL,
+// ERROR_ACCESS_DENIED...; ERROR_SUCCESS when the step gave none).
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         SaveFileSystem& files = SaveFileSystem::Default());
+                         SaveFileSystem& files = SaveFileSystem::Default(), std::uint32_t* error = nullptr);
 
 }  // namespace Saves

@@ -10,6 +10,7 @@
 #include "game/saves/testing/sample_state.h"
 #include "platform/folder_sync.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -95,6 +96,37 @@ TEST(SaveFileTest, AFailureAtAnyStepLeavesTheOldSaveAndNoTemporaryFile) {
     EXPECT_EQ(platform::ListDirectory(dir.Path()).size(), 1u);
     EXPECT_TRUE(Saves::WriteFileAtomically(dir / "save0-0.dat", {9}));
     EXPECT_EQ(Contents(dir / "save0-0.dat"), std::vector<std::uint8_t>{9}) << "a new file";
+}
+
+// A save folder that cannot be written or a full disk, through the
+// platform's files: the old save stays whole, no temporary file is left,
+// and the error of the failed step tells the cause.
+TEST(SaveFileTest, AnUnwritableFolderOrAFullDiskKeepsTheOldSaveAndSaysWhy) {
+    struct Case {
+        platform::WriteFault fault;
+        std::size_t size;  // of the new save: within a stream's buffer or beyond it
+        std::uint32_t error;
+    };
+    for (const Case c : {Case{platform::WriteFault::kNotWritable, 3000, platform::ERROR_ACCESS_DENIED},
+                         Case{platform::WriteFault::kDiskFull, 3000, platform::ERROR_DISK_FULL},
+                         Case{platform::WriteFault::kDiskFull, 50000, platform::ERROR_DISK_FULL}}) {
+        SCOPED_TRACE(c.error);
+        kr_testing::TempDir dir;
+        const std::string path = dir / "save0-2.dat";
+        const std::vector<std::uint8_t> oldSave = {7, 0, 0, 0, 1, 2, 3};
+        Put(path, oldSave);
+        std::uint32_t error = 0;
+        {
+            platform::ScopedWriteFault fault(dir.Path(), c.fault);
+            EXPECT_FALSE(Saves::WriteFileAtomically(path, std::vector<std::uint8_t>(c.size, 0xCD),
+                                                    Saves::SaveFileSystem::Default(), &error));
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(Contents(path), oldSave);
+        EXPECT_EQ(platform::ListDirectory(dir.Path()).size(), 1u) << "no temporary file is left";
+        EXPECT_TRUE(Saves::WriteFileAtomically(path, {9}, Saves::SaveFileSystem::Default(), &error));
+        EXPECT_EQ(error, platform::ERROR_SUCCESS);
+    }
 }
 
 // Ends the process abruptly right before the chosen step of putting a file
