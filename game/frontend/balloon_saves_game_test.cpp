@@ -106,18 +106,7 @@ protected:
     std::vector<std::string> ContinueFromTown() {
         std::vector<std::string> told;
         DialogScript script(App());
-        for (int i = 0; i < 4; ++i) {
-            script.Then([&told](KrDxDialog& d) {
-                for (KrOverlay* child : d.Children()) {
-                    if (auto* box = dynamic_cast<KrTextBox*>(child)) {
-                        told.push_back(box->GetText());
-                        d.EndDialog(1);
-                        return true;
-                    }
-                }
-                return false;
-            });
-        }
+        script.RecordInformation(told, 4);
         Game().StartAtTitle();
         App().SwitchToState(kVuzivedorState);
         App().m_Game.Reset();

@@ -70,22 +70,6 @@ protected:
         return playing;
     }
 
-    // Records the text of every information box shown while the script
-    // lives and closes the box; other dialogs are left to AnswerDialogs.
-    void RecordToldTexts(DialogScript& script, std::vector<std::string>& told) {
-        for (int i = 0; i < 4; ++i) {
-            script.Then([&told](KrDxDialog& d) {
-                for (KrOverlay* child : d.Children()) {
-                    if (auto* box = dynamic_cast<KrTextBox*>(child)) {
-                        told.push_back(box->GetText());
-                        d.EndDialog(1);
-                        return true;
-                    }
-                }
-                return false;
-            });
-        }
-    }
     // A game of the type saved part-way, its file changed by damage.
     std::vector<std::uint8_t> SaveDamaged(int type, const std::function<void(std::vector<std::uint8_t>&)>& damage) {
         PlayAWhile(type);
@@ -170,7 +154,7 @@ TEST_F(SaveFlowTest, ASaveOfAnotherVersionIsNotOfferedAndIsDeleted) {
     probe = FileHandle();
     std::vector<std::string> told;
     DialogScript script(App());
-    RecordToldTexts(script, told);
+    script.RecordInformation(told, 4);
     const int answered = Game().DialogsAnswered();
     StartFromTown(kKarmaGame, {});
     EXPECT_EQ(Game().DialogsAnswered(), answered) << "no question was asked";
@@ -211,7 +195,7 @@ TEST_F(SaveFlowTest, ASaveWithADamagedVersionIsKeptAsideAndThePlayerIsTold) {
         });
         std::vector<std::string> told;
         DialogScript script(App());
-        RecordToldTexts(script, told);
+        script.RecordInformation(told, 4);
         const int answered = Game().DialogsAnswered();
         StartFromTown(kKarmaGame, {});
         EXPECT_EQ(Game().DialogsAnswered(), answered) << "no question was asked";
@@ -333,7 +317,7 @@ TEST_F(SaveFlowTest, SaveAndQuitThatCannotWriteTellsWhyKeepsTheOldSaveAndStaysIn
                 d.EndDialog(kSaveAndQuitId);
                 return true;
             });
-            RecordToldTexts(script, told);
+            script.RecordInformation(told, 4);
             Game().MouseMove(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
             Game().Click(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
             Game().Step(20);
@@ -384,7 +368,7 @@ TEST_F(SaveFlowTest, ADamagedSaveStartsANewGameOfTheSameTypeIsKeptAsideAndTold) 
         });
         std::vector<std::string> told;
         DialogScript script(App());
-        RecordToldTexts(script, told);
+        script.RecordInformation(told, 4);
         StartFromTown(kKarmaGame, {StartOrContinueDlg::kContinue});
         Game().Step(5);
         EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
@@ -423,7 +407,7 @@ TEST_F(SaveFlowTest, ASaveNoWriterWritesIsRefusedKeptAsideAndThePlayerIsTold) {
         });
         std::vector<std::string> told;
         DialogScript script(App());
-        RecordToldTexts(script, told);
+        script.RecordInformation(told, 4);
         StartFromTown(c.type, {StartOrContinueDlg::kContinue});
         EXPECT_EQ(told, std::vector<std::string>{Tuzzles::kRefusedSaveText});
         ExpectRefusedAndANewGame(c.type, damaged);
@@ -445,7 +429,7 @@ TEST_F(SaveFlowTest, AContinuedGameThatNeverTakesInputIsRefusedAndTheMenuWorksMe
         d.EndDialog(5);  // APPLY: back to the game
         return true;
     });
-    RecordToldTexts(script, told);
+    script.RecordInformation(told, 4);
     Playing& playing = Game().InGame();
     const std::function<void()> before = App().afterUpdate;
     App().afterUpdate = [&] {
@@ -590,18 +574,15 @@ TEST_F(SaveFailureCloseTest, ClosingDuringAGameThatCannotBeSavedTellsWhyAndEnds)
             platform::ScopedWriteFault fault(platform::FolderOf(path), c.fault);
             DialogScript script(app);
             script.Then([&](KrDxDialog& d) {
-                for (KrOverlay* child : d.Children()) {
-                    if (auto* box = dynamic_cast<KrTextBox*>(child)) {
-                        told.push_back(box->GetText());
-                        if (closing.closedAgain) {
-                            game.RequestClose();
-                        } else {
-                            d.EndDialog(1);
-                        }
-                        return true;
-                    }
+                const KrTextBox* box = DialogScript::InformationText(d);
+                if (box == nullptr) return false;
+                told.push_back(box->GetText());
+                if (closing.closedAgain) {
+                    game.RequestClose();
+                } else {
+                    d.EndDialog(1);
                 }
-                return false;
+                return true;
             });
             game.RequestClose();
             game.Step(10);

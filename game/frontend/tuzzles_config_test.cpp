@@ -190,16 +190,7 @@ TEST_P(FaultedDataFolderTest, TheStartUpCheckFindsItAndThePlayerIsToldOnce) {
 
     std::vector<std::string> told;
     DialogScript script(App());
-    script.Then([&told](KrDxDialog& d) {
-        for (KrOverlay* child : d.Children()) {
-            if (auto* box = dynamic_cast<KrTextBox*>(child)) {
-                told.push_back(box->GetText());
-                d.EndDialog(1);
-                return true;
-            }
-        }
-        return false;
-    });
+    script.RecordInformation(told);
     App().loaderStarted = true;
     App().RunLoadingTasks();
     App().loaderFinished = true;

@@ -16,8 +16,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/text/text_box.h"
 #include "engine/widgets/dx_dialog.h"
 #include "framework/app/widget_manager.h"
 #include "game/app/tuzzles_base.h"
@@ -65,6 +68,27 @@ public:
             d.HandleKey(key);
             return true;
         });
+    }
+    // The next n information boxes: each one's text is kept in told and the
+    // box closed; a dialog of another kind is left to the steps after.
+    DialogScript& RecordInformation(std::vector<std::string>& told, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            Then([&told](KrDxDialog& d) {
+                const KrTextBox* box = InformationText(d);
+                if (box == nullptr) return false;
+                told.push_back(box->GetText());
+                d.EndDialog(1);
+                return true;
+            });
+        }
+        return *this;
+    }
+    // The text box of an information box, or null for a dialog without one.
+    static const KrTextBox* InformationText(KrDxDialog& d) {
+        for (KrOverlay* child : d.Children()) {
+            if (const auto* box = dynamic_cast<const KrTextBox*>(child)) return box;
+        }
+        return nullptr;
     }
     bool Done() const { return steps_.empty(); }
     bool Stuck() const { return stuck_; }
