@@ -8,6 +8,7 @@
 
 #include "platform/display_presence.h"
 #include "platform/message_box_window.h"
+#include "platform/session_end.h"
 
 namespace platform {
 
@@ -61,9 +62,19 @@ int ShowOnStderr(const MessageBoxRequest& request) {
     return request.default_id;
 }
 
+// After a signal nobody answers: the box is only printed, and it answers as
+// a closed box does.
+int NotAsked(const MessageBoxRequest& request) {
+    std::fprintf(stderr, "[%s] %s\n  (not asked: the program is ending on a signal)\n", request.caption.c_str(),
+                 request.text.c_str());
+    std::fflush(stderr);
+    return request.escape_id;
+}
+
 }  // namespace
 
 int ShowMessageBox(const MessageBoxRequest& request) {
+    if (SessionEnded()) return NotAsked(request);
     Script& script = TheScript();
     {
         std::lock_guard<std::mutex> g(script.lock);

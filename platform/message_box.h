@@ -5,7 +5,9 @@
 // With a real display the box is a window of the program's own, drawn in the
 // font the program chooses (message_box_window.h; the display's own box when
 // that font is missing); without one (no display, or the dummy video driver)
-// the box is printed on stderr and answered with its default button.  Tests install a ScopedMessageBoxScript: boxes are then
+// the box is printed on stderr and answered with its default button.  Once a
+// signal has ended the session (session_end.h) a box is only printed, and
+// answered as a closed box is (its escape button).  Tests install a ScopedMessageBoxScript: boxes are then
 // recorded and answered from the script, never shown and never blocking.
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/session_end.h"
+
 namespace platform {
 namespace {
 
@@ -55,6 +57,21 @@ TEST(MessageBox, WithoutADisplayTheBoxGoesToStderrAndTakesItsDefault) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, IDOK);
     EXPECT_NE(err.find("[Tuzzles] Disk full"), std::string::npos);
+}
+
+TEST(MessageBox, AfterASignalNoBoxAsksAndEachAnswersAsClosed) {
+    ScopedMessageBoxScript script({IDYES, IDRETRY});
+    SetSessionEnded(true);
+    ::testing::internal::CaptureStderr();
+    const int yesNo = MessageBox("Keep it?", "Tuzzles", MB_YESNO);
+    const int retry = MessageBox("Upload failed", "Tuzzles", MB_RETRYCANCEL);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    SetSessionEnded(false);
+    EXPECT_EQ(yesNo, IDNO);
+    EXPECT_EQ(retry, IDCANCEL);
+    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_NE(err.find("[Tuzzles] Keep it?"), std::string::npos);
+    EXPECT_NE(err.find("not asked"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/session_end.h"
+
 namespace platform {
 
 namespace {
@@ -148,7 +150,9 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
             return false;
         }
         case SDL_QUIT: {
-            // An interrupt or termination signal: the session ends.
+            // An interrupt or termination signal: the session ends, and
+            // nobody is left to answer a question.
+            SetSessionEnded(true);
             const WindowHandle window = mainWindow();
             if (window != 0) out->push_back(Message(window, WM_ENDSESSION, 1));
             return false;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/session_end.h"
+
 namespace platform {
 namespace {
 
@@ -172,7 +174,11 @@ TEST_F(SdlEventsTest, WindowEventsBecomeWindowMessages) {
     EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_EXPOSED)), (Pairs{{WM_PAINT, 0}}));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    SetSessionEnded(false);
     EXPECT_EQ(Codes(Run(quit)), (Pairs{{WM_ENDSESSION, 1}}));
+    // A signal's quit: nobody is left at the screen to answer a question.
+    EXPECT_TRUE(SessionEnded());
+    SetSessionEnded(false);
     // Events of windows the program does not know are dropped.
     SDL_Event other{};
     other.type = SDL_MOUSEMOTION;

@@ -5,6 +5,7 @@
 #include "framework/graphics/d3d_operation_marker.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/message_box.h"
+#include "platform/session_end.h"
 
 namespace Pyxa {
 
@@ -33,21 +34,24 @@ bool PyxaAppBase::AskKeepHardwareAcceleration(const std::string& textKey) {
 }
 
 void PyxaAppBase::AskHardwareAccelerationQuestions() {
-    // No box is ever shown in screensaver mode.
-    if (screenSaverMode) return;
+    // No box is ever shown in screensaver mode, nor after a signal ended the
+    // run: nobody is at the screen to answer.
+    if (screenSaverMode || platform::SessionEnded()) return;
     if (switched3DThisRun) {
         int stored = 0;
         if (ReadRegistryInt("Is3D", &stored) || Is3DRecommended()) {
             WriteRegistryInt("Is3D", IsHardware3D() ? 1 : 0);
         } else if (IsHardware3D()) {
             const bool keep = AskKeepHardwareAcceleration("HARDWARE_ACCEL_SWITCHED_ON");
+            if (platform::SessionEnded()) return;  // a signal closed the box: no answer was given
             if (display) display->Set3D(keep);
             if (keep) WriteRegistryInt("Is3D", 1);
             return;  // one question is enough
         }
     }
     if (Interrupted3DOperationMarker().load()) {
-        if (!AskKeepHardwareAcceleration("HARDWARE_ACCEL_NOT_WORKING")) WriteRegistryInt("Is3D", 0);
+        const bool keep = AskKeepHardwareAcceleration("HARDWARE_ACCEL_NOT_WORKING");
+        if (!keep && !platform::SessionEnded()) WriteRegistryInt("Is3D", 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/app/testing/test_app.h"
 #include "framework/graphics/d3d_operation_marker.h"
 #include "framework/graphics/d3d_tester.h"
+#include "platform/session_end.h"
 #include "platform/testing/temp_registry.h"
 
 namespace Pyxa::testing {
@@ -68,27 +69,29 @@ TEST_F(HardwareQuestionsTest, WhichQuestionIsAskedAndWhatIsStored) {
         bool switched, on, recommended;
         int stored;
         bool interrupted, screenSaver;
+        bool signalled;  // a signal ended the run
         int answer;
         std::vector<std::string> asked;
         int storedAfter;
         bool onAfter;
     } cases[] = {
-        {"a quiet run", false, false, false, kNone, false, false, 0, {}, kNone, false},
-        {"switched, a value stored", true, true, false, 0, false, false, 0, {}, 1, true},
-        {"switched off, recommended", true, false, true, kNone, false, false, 0, {}, 0, false},
-        {"switched off, nothing stored", true, false, false, kNone, false, false, 0, {}, kNone, false},
-        {"switched on, kept", true, true, false, kNone, false, false, platform::IDYES, {kSwitchedOn}, 1, true},
-        {"switched on, dropped", true, true, false, kNone, false, false, platform::IDNO, {kSwitchedOn}, kNone,
+        {"a quiet run", false, false, false, kNone, false, false, false, 0, {}, kNone, false},
+        {"switched, a value stored", true, true, false, 0, false, false, false, 0, {}, 1, true},
+        {"switched off, recommended", true, false, true, kNone, false, false, false, 0, {}, 0, false},
+        {"switched off, nothing stored", true, false, false, kNone, false, false, false, 0, {}, kNone, false},
+        {"switched on, kept", true, true, false, kNone, false, false, false, platform::IDYES, {kSwitchedOn}, 1, true},
+        {"switched on, dropped", true, true, false, kNone, false, false, false, platform::IDNO, {kSwitchedOn}, kNone,
          false},
-        {"the first question only", true, true, false, kNone, true, false, platform::IDNO, {kSwitchedOn}, kNone,
+        {"the first question only", true, true, false, kNone, true, false, false, platform::IDNO, {kSwitchedOn}, kNone,
          false},
-        {"interrupted, dropped", false, true, false, kNone, true, false, platform::IDNO, {kNotWorking}, 0, true},
-        {"interrupted, kept", false, true, false, 1, true, false, platform::IDYES, {kNotWorking}, 1, true},
-        {"recommended and interrupted", true, true, true, kNone, true, false, platform::IDNO, {kNotWorking}, 0,
+        {"interrupted, dropped", false, true, false, kNone, true, false, false, platform::IDNO, {kNotWorking}, 0, true},
+        {"interrupted, kept", false, true, false, 1, true, false, false, platform::IDYES, {kNotWorking}, 1, true},
+        {"recommended and interrupted", true, true, true, kNone, true, false, false, platform::IDNO, {kNotWorking}, 0,
          true},
-        {"switched off, interrupted", true, false, false, kNone, true, false, platform::IDNO, {kNotWorking}, 0,
+        {"switched off, interrupted", true, false, false, kNone, true, false, false, platform::IDNO, {kNotWorking}, 0,
          false},
-        {"screensaver", true, true, false, kNone, true, true, platform::IDNO, {}, kNone, true},
+        {"screensaver", true, true, false, kNone, true, true, false, platform::IDNO, {}, kNone, true},
+        {"a signal", true, true, false, kNone, true, false, true, platform::IDNO, {}, kNone, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +103,10 @@ TEST_F(HardwareQuestionsTest, WhichQuestionIsAskedAndWhatIsStored) {
         SetRecommended(c.recommended);
         Interrupted3DOperationMarker() = c.interrupted;
         app.screenSaverMode = c.screenSaver;
+        platform::SetSessionEnded(c.signalled);
 
         app.AskHardwareAccelerationQuestions();
+        platform::SetSessionEnded(false);
 
         EXPECT_EQ(Asked(), c.asked);
         EXPECT_EQ(Stored3D(), c.storedAfter);
