@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_present_internal.h"
 #include "platform/ddraw_surface.h"
+#include "platform/files.h"
 #include "platform/pending_draws.h"
+#include "platform/window_canvas.h"
 
 namespace platform::ddraw {
 namespace {
@@ -232,6 +237,19 @@ void MaterialisePending() {
     }
 }
 
+// A window nothing can draw in would stay black while the game runs on
+// unseen: the program ends instead, saying why.
+[[noreturn]] void EndWithoutAPicture() {
+    std::string name = ExecutablePath();
+    name = name.substr(name.find_last_of('/') + 1);
+    std::fprintf(stderr,
+                 "%s: cannot draw in a window on this display: its pixels are of a kind SDL cannot draw, and no "
+                 "renderer converts to them (%s)\n",
+                 name.c_str(), SDL_GetError());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 // SDL's name for a surface layout, or SDL_PIXELFORMAT_UNKNOWN.
 std::uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
     return SDL_MasksToPixelFormatEnum(static_cast<int>(f.bitCount), f.redMask, f.greenMask, f.blueMask, 0);
@@ -244,8 +262,8 @@ std::uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
 void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame& how, const RowBand* changed) {
     const WindowCopy before = gWindowCopy;
     gWindowCopy.valid = false;
-    SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (target == nullptr) return;
+    SDL_Surface* target = WindowCanvas(window);
+    if (target == nullptr) EndWithoutAPicture();
     const std::uint32_t format = SdlFormatOf(primary.Format());
     if (format == SDL_PIXELFORMAT_UNKNOWN) return;
     // The primary as an SDL surface over its own memory (no copy).
@@ -329,10 +347,10 @@ void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame
     // changed in some rows sends only those.
     if (shown.bottom <= shown.top) return;
     if (shown.top == 0 && shown.bottom >= target->h) {
-        SDL_UpdateWindowSurface(window);
+        ShowWindowCanvas(window, nullptr);
     } else {
         const SDL_Rect rows{0, shown.top, target->w, shown.bottom - shown.top};
-        SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+        ShowWindowCanvas(window, &rows);
     }
 }
 

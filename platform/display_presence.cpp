@@ -2,15 +2,51 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
+namespace {
+
+std::mutex g_lock;
+std::string g_missing;
+
+bool IsHeadless(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+const char* Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+}  // namespace
+
 bool HasRealDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+    if (IsHeadless(std::getenv("SDL_VIDEODRIVER"))) return false;
+    if (!MissingDisplay().empty()) return false;
+    return Named("DISPLAY") != nullptr || Named("WAYLAND_DISPLAY") != nullptr;
+}
+
+std::string NoDisplayReason(const char* driverInUse) {
+    if (Named("SDL_VIDEODRIVER") != nullptr) return {};
+    if (driverInUse != nullptr && !IsHeadless(driverInUse)) return {};
+    const char* x11 = Named("DISPLAY");
+    const char* wayland = Named("WAYLAND_DISPLAY");
+    if (x11 == nullptr && wayland == nullptr) return "no display to show the game on (DISPLAY is not set)";
+    std::string reason = "cannot open the display \"" + std::string(x11 != nullptr ? x11 : wayland) + "\"";
+    if (x11 != nullptr && wayland != nullptr) reason += " nor the display \"" + std::string(wayland) + "\"";
+    return reason;
+}
+
+std::string MissingDisplay() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_missing;
+}
+
+void NoteMissingDisplay(const std::string& reason) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_missing = reason;
 }
 
 }  // namespace platform

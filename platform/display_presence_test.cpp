@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/testing/scoped_env.h"
 
 namespace {
@@ -32,6 +34,42 @@ TEST(DisplayPresenceTest, NeedsANamedDisplay) {
         ScopedEnv named("WAYLAND_DISPLAY", "wayland-0");
         EXPECT_TRUE(platform::HasRealDisplay());
     }
+}
+
+TEST(DisplayPresenceTest, AHeadlessFallbackMeansTheDisplayNamedCouldNotBeOpened) {
+    const struct {
+        const char* asked;    // SDL_VIDEODRIVER
+        const char* x11;      // DISPLAY
+        const char* wayland;  // WAYLAND_DISPLAY
+        const char* inUse;    // the driver SDL settled on
+        const char* reason;   // "" for a display to show on
+    } cases[] = {
+        {nullptr, ":0", nullptr, "x11", ""},
+        {nullptr, nullptr, "wayland-0", "wayland", ""},
+        {nullptr, ":99", nullptr, "offscreen", "cannot open the display \":99\""},
+        {nullptr, nullptr, "wayland-9", "offscreen", "cannot open the display \"wayland-9\""},
+        {nullptr, ":99", "wayland-9", "dummy", "cannot open the display \":99\" nor the display \"wayland-9\""},
+        {nullptr, nullptr, nullptr, "offscreen", "no display to show the game on (DISPLAY is not set)"},
+        {"", "", nullptr, "offscreen", "no display to show the game on (DISPLAY is not set)"},
+        {"dummy", nullptr, nullptr, "dummy", ""},      // taken as asked, as the tests ask
+        {"offscreen", ":99", nullptr, "offscreen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.inUse) + " " + (c.x11 ? c.x11 : "-") + " " + (c.wayland ? c.wayland : "-"));
+        ScopedEnv video("SDL_VIDEODRIVER", c.asked);
+        ScopedEnv display("DISPLAY", c.x11);
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(platform::NoDisplayReason(c.inUse), c.reason);
+    }
+}
+
+TEST(DisplayPresenceTest, ADisplayFoundMissingIsNoDisplay) {
+    ScopedEnv video("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv display("DISPLAY", ":99");
+    platform::NoteMissingDisplay("cannot open the display \":99\"");
+    EXPECT_FALSE(platform::HasRealDisplay());
+    platform::NoteMissingDisplay("");
+    EXPECT_TRUE(platform::HasRealDisplay());
 }
 
 }  // namespace

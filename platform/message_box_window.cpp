@@ -10,6 +10,8 @@
 #include "platform/dd_text.h"
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_dc.h"
+#include "platform/session_end.h"
+#include "platform/window_canvas.h"
 
 namespace platform {
 
@@ -106,12 +108,12 @@ void Draw(SDL_Window* window, const MessageBoxRequest& request, const MessageBox
                     b.id == pressedId ? kButtonPressed : kButtonFace);
         canvas.Text(b.box.x + (b.box.width - font.TextWidth(b.label)) / 2, b.box.y + kButtonHeightMargin, b.label);
     }
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = WindowCanvas(window);
     SDL_Surface* drawn = SDL_CreateRGBSurfaceWithFormatFrom(canvas.Pixels(), layout.width, layout.height, 32,
                                                             layout.width * 4, SDL_PIXELFORMAT_XRGB8888);
     if (surface != nullptr && drawn != nullptr) {
         SDL_BlitSurface(drawn, nullptr, surface, nullptr);
-        SDL_UpdateWindowSurface(window);
+        ShowWindowCanvas(window, nullptr);
     }
     if (drawn != nullptr) SDL_FreeSurface(drawn);
 }
@@ -148,6 +150,8 @@ int RunBox(SDL_Window* window, const MessageBoxRequest& request, const MessageBo
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
         if (e.type == SDL_QUIT) {
+            // A signal: the box goes unanswered, and the program ends.
+            SetSessionEnded(true);
             others->push_back(e);
             return request.escape_id;
         }
@@ -245,6 +249,7 @@ bool ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer) {
     SDL_RaiseWindow(window);
     std::vector<SDL_Event> others;
     *answer = RunBox(window, request, layout, &others);
+    ForgetWindowCanvas(window);
     SDL_DestroyWindow(window);
     // What the program's own windows were sent meanwhile is theirs again.
     for (SDL_Event& e : others) SDL_PushEvent(&e);

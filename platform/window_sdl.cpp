@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/display_presence.h"
 #include "platform/emulated_mode.h"
 #include "platform/sdl_events.h"
+#include "platform/window_canvas.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -67,6 +69,13 @@ public:
             error_ = SDL_GetError();
             return false;
         }
+        // SDL falls back to drawing in memory when the display cannot be opened.
+        error_ = NoDisplayReason(SDL_GetCurrentVideoDriver());
+        NoteMissingDisplay(error_);
+        if (!error_.empty()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
         SDL_StartTextInput();
         started_ = true;
         return true;
@@ -104,6 +113,7 @@ public:
         if (it == windows_.end()) return;
         if (it->second.native != nullptr) {
             ClearEmulatedMode(it->second.native);
+            ForgetWindowCanvas(it->second.native);
             SDL_DestroyWindow(it->second.native);
         }
         windows_.erase(it);

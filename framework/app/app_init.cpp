@@ -8,6 +8,7 @@
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget_manager.h"
 #include "framework/base/string_helpers.h"
+#include "platform/display_presence.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/message_box.h"
@@ -57,6 +58,11 @@ int PyxaAppBase::Init() {
     if (shutDown) return 0;
     platform::WindowSystem& windows = platform::Windows();
     if (!windows.Start()) {
+        // No display at all: nobody would see a box, so one line says which.
+        if (const std::string missing = platform::MissingDisplay(); !missing.empty()) {
+            std::fprintf(stderr, "%s: %s\n", productName.c_str(), missing.c_str());
+            ExitNow(1);
+        }
         // No display to draw on: say so (without an owner) and end with a failure.
         const std::wstring text = GetString("APP_REQUIRES_DIRECTX",
                                             L"This application requires DirectX to run.  You can get DirectX at " +

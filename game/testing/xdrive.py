@@ -44,6 +44,19 @@ HANG_MARGIN = 4
 # updating would otherwise stretch it without end).
 MOST_SLOWNESS = 12
 
+
+
+def screen_image(raw, width, height, depth):
+    """An X image of the screen's pixels as RGB: 8 bits a channel in 32-bit
+    pixels, or, on a deep-colour screen (depth 30), 10 bits a channel
+    (their top 8 kept)."""
+    if depth != 30:
+        return Image.frombytes("RGB", (width, height), raw, "raw", "BGRX")
+    pixels = numpy.frombuffer(raw, dtype="<u4", count=width * height).reshape(height, width)
+    rgb = numpy.stack([(pixels >> shift) & 0x3FF for shift in (20, 10, 0)], axis=-1) >> 2
+    return Image.fromarray(rgb.astype(numpy.uint8), "RGB")
+
+
 # The game whose progress pause() and Deadline() follow: the one started last.
 _current = None
 
@@ -358,7 +371,7 @@ class XGame:
         """A window of its own (a message box) as an RGB image."""
         geometry = window.get_geometry()
         raw = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return Image.frombytes("RGB", (geometry.width, geometry.height), raw.data, "raw", "BGRX")
+        return screen_image(raw.data, geometry.width, geometry.height, geometry.depth)
 
     # ---- Input.
 
@@ -456,7 +469,7 @@ class XGame:
         x0, y0 = self.to_screen(0, 0)
         x1, y1 = self.to_screen(SCREEN_W, SCREEN_H)
         raw = self.root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
-        image = Image.frombytes("RGB", (x1 - x0, y1 - y0), raw.data, "raw", "BGRX")
+        image = screen_image(raw.data, x1 - x0, y1 - y0, self.display.screen().root_depth)
         if image.size != (SCREEN_W, SCREEN_H):
             image = image.resize((SCREEN_W, SCREEN_H))
         return image
