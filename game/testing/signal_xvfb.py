@@ -1,8 +1,9 @@
 """Ends the real program with a termination signal, as a logout does, in the
 states where it would otherwise ask something on its way out: on the title
 after the options' full-screen switch (which turns the 3D path on), with
-the options dialog open, and while the question that follows a close of
-the window after that switch is up.  Each time the program ends by itself
+the options dialog open, with the title's quit question waiting in its
+modal loop, and while the question that follows a close of the window
+after that switch is up.  Each time the program ends by itself
 without asking anything (no box appears, none is printed as not asked), and
 the question about hardware acceleration, unanswered, changes no setting.
 
@@ -40,6 +41,13 @@ def options_open(game):
     game.toggle(TO_FULL_SCREEN)
 
 
+def quit_question_open(game):
+    """The title's QUIT: the game's own question waits in its modal loop."""
+    game.wait_until(title.is_title, 120, "the title")
+    game.click(*title.QUIT)
+    game.button("YES")
+
+
 def question_up(game):
     """After the switch, the window closed: the question waits for an answer."""
     switch_to_full_screen(game)
@@ -50,6 +58,7 @@ def question_up(game):
 STATES = [
     ("on the title after the options' full-screen switch", switch_to_full_screen),
     ("with the options dialog open", options_open),
+    ("with the title's quit question open", quit_question_open),
     ("while the question after a close is up", question_up),
 ]
 
