@@ -3,8 +3,8 @@ states where it would otherwise ask something on its way out: on the title
 after the options' full-screen switch (which turns the 3D path on), with
 the options dialog open, with the title's quit question waiting in its
 modal loop, and while the question that follows a close of the window
-after that switch is up.  Each time the program ends by itself
-without asking anything (no box appears, none is printed as not asked), and
+after that switch is up.  Each time the program ends by itself, in order
+(exit code 0), without asking anything (no box appears, none is printed as not asked), and
 the question about hardware acceleration, unanswered, changes no setting.
 
     signal_xvfb.py PROGRAM
@@ -68,18 +68,19 @@ def ends_unasked(game, box_up, seconds=30):
     all the while (box_up: one was up when the signal came, and goes with
     it unanswered): what went wrong."""
     for _ in range(int(seconds * 10)):
-        if game.process.poll() is not None:
-            return []
+        code = game.process.poll()
+        if code is not None:
+            return [] if code == 0 else [f"the program ended with {code}, not as an orderly end (0)"]
         shown = game.find_box(QUESTION) is not None
         if shown and not box_up:
             return ["a question appeared after the signal"]
         box_up = box_up and shown
         pause(0.1)
     try:
-        game.wait_exit(seconds)
+        code = game.wait_exit(seconds)
     except XGameError:
         return ["the program did not end after the signal"]
-    return []
+    return [] if code == 0 else [f"the program ended with {code}, not as an orderly end (0)"]
 
 
 def attempt(program, name, reach):
