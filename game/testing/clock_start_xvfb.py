@@ -1,8 +1,9 @@
 """Starts the real program in a window with its millisecond count where a
 machine that has been up for weeks has it: just below half the count's
 range, just above it, and just below the wrap.  Each run draws its first
-frame within its first seconds and comes to its title, and the two that start below the crossing keep drawing after
-the count has crossed half its range or wrapped.
+frame within its first seconds and comes to its title, and the two that
+start below the crossing keep drawing after the count has crossed half its
+range or wrapped.
 
 The count is the system's monotonic clock, moved for the program alone in a
 time namespace (unshare --time).  Where the system offers none, the test is
@@ -50,9 +51,10 @@ def namespace_offers_time():
 
 
 def offset_for(start_ms):
-    """Whole seconds to add to the monotonic clock so that it reads about
-    start_ms milliseconds now."""
-    return max(0, math.ceil(start_ms / 1000.0 - time.monotonic()))
+    """Whole seconds to add to the monotonic clock so that its 32-bit count
+    of milliseconds reads start_ms now (or up to a second later)."""
+    ahead = (start_ms - int(time.monotonic() * 1000)) % WRAP_MS
+    return math.ceil(ahead / 1000.0)
 
 
 def frames(game):
