@@ -21,6 +21,16 @@ public:
 std::uint32_t GetTickCount();
 void Sleep(std::uint32_t ms);
 
+// The count wraps every 49.7 days and may stand anywhere when the program
+// starts, so a moment is kept as a reading of the count, never as 0, and two
+// moments are compared by the distance between them, never by their size:
+// a moment is at or after another when it lies less than half the range
+// (24.8 days) ahead of it.  The time between two moments is the unsigned
+// difference (later - earlier), which holds across the wrap as it is.
+constexpr bool TickNotBefore(std::uint32_t tick, std::uint32_t other) {
+    return static_cast<std::int32_t>(tick - other) >= 0;
+}
+
 // Replaces the clock for the whole process; nullptr restores the real one.
 // The source must outlive its installation.
 void SetClockSource(ClockSource* source);

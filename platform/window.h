@@ -242,7 +242,8 @@ public:
     virtual void SetCursor(CursorHandle cursor) = 0;
 
     virtual void MessageBeep(std::uint32_t type) = 0;
-    // GetTickCount of the last key or mouse input.
+    // GetTickCount of the last key or mouse input (before any, of the
+    // window system's start).
     virtual std::uint32_t LastInputTime() const = 0;
 };
 

@@ -268,7 +268,7 @@ public:
         }
         const std::uint32_t now = GetTickCount();
         for (TimerRecord& timer : timers_) {
-            if (static_cast<std::int32_t>(now - timer.next) >= 0) {
+            if (TickNotBefore(now, timer.next)) {
                 timer.next = now + timer.period;
                 *message = WindowMessage{timer.window, WM_TIMER, timer.id, 0};
                 return true;
@@ -413,7 +413,7 @@ private:
     std::map<int, CursorHandle> systemCursors_;
     CursorHandle current_ = 0;
     WindowHandle capture_ = 0;
-    std::uint32_t lastInput_ = 0;
+    std::uint32_t lastInput_ = GetTickCount();  // before any input: the start
     SdlEventTranslator translator_;
 };
 

@@ -11,6 +11,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 
 namespace Pyxa {
@@ -130,7 +131,8 @@ void PyxaAppBase::RunIdleCheck(std::uint32_t now) {
     if (!physicallyWindowed || screenSaverMode) return;
     int timeout = 0;
     bool isActive = false, isRunning = false;
-    if (now - lastScreenSaverRead > 10000) {
+    if (!screenSaverRead || now - lastScreenSaverRead > 10000) {
+        screenSaverRead = true;
         QueryScreenSaver(&timeout, &isActive, &isRunning);
         idleLimit = static_cast<std::uint32_t>(std::max(timeout - 2, 1)) * 1000u;
         screenSaverActive = isActive;
@@ -138,7 +140,7 @@ void PyxaAppBase::RunIdleCheck(std::uint32_t now) {
         if (!isActive) idleSuspended = false;
     }
     const std::uint32_t systemInput = Windows().LastInputTime();
-    if (systemInput != 0) lastInputTime = static_cast<std::int32_t>(systemInput - now) < 0 ? systemInput : now;
+    if (systemInput != 0) lastInputTime = platform::TickNotBefore(now, systemInput) ? systemInput : now;
     if (!screenSaverActive) return;
     const std::uint32_t idle = now - lastInputTime;
     if (idleSuspended) {

@@ -22,9 +22,6 @@ namespace {
 
 int g_modalLevel = 0;  // main thread only
 
-// a is at or after b on the wrapping millisecond clock.
-bool NotBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }
-
 }  // namespace
 
 int PyxaAppBase::ModalNestingLevel() { return g_modalLevel; }
@@ -79,7 +76,8 @@ void PyxaAppBase::RunMainLoop(int dialogId) {
 
 void PyxaAppBase::UpdateTimeAccumulator() {
     const std::uint32_t now = platform::GetTickCount();
-    if (owedTimeStamp == 0) {
+    if (!owedTimeStamped) {
+        owedTimeStamped = true;
         owedTimeStamp = now;
         return;
     }
@@ -92,6 +90,7 @@ void PyxaAppBase::UpdateTimeAccumulator() {
 void PyxaAppBase::ResetFrameTimer() {
     owedTime = 0.0;
     owedTimeStamp = platform::GetTickCount();
+    owedTimeStamped = true;
 }
 
 bool PyxaAppBase::Process(bool allowSleep) {
@@ -127,7 +126,8 @@ bool PyxaAppBase::Process(bool allowSleep) {
         if (speedMultiplier == 1.0 && ++updatesSinceFastCheck >= (interval + 999) / interval) {
             // A second's worth of updates in 750 ms or less: the display's
             // refresh is not holding the loop back.
-            if (start - lastFastCheckTime > 750) {
+            if (!fastCheckStarted || start - lastFastCheckTime > 750) {
+                fastCheckStarted = true;  // the first check only starts the count
                 fastSecondCount = 0;
             } else if (++fastSecondCount >= 3) {
                 vsyncTimingDisabled = true;
@@ -224,7 +224,7 @@ bool PyxaAppBase::DrawChangedWidgets() {
     const bool drew = widgetManager->screenImage != nullptr && widgetManager->PaintScreen();
     painting = false;
     const bool wanted = drew || now - lastDrawTime >= 1000 || redrawForced;
-    if (!wanted || !NotBefore(now, nextDrawTime)) return drewNothing();
+    if (!wanted || !platform::TickNotBefore(now, nextDrawTime)) return drewNothing();
 
     ++drawCount;
     lastPassDrewNothing = false;
@@ -243,7 +243,7 @@ bool PyxaAppBase::DrawChangedWidgets() {
         // Space the draws while loading, leaving time to the loading thread.
         const std::uint32_t whole = platform::GetTickCount() - now;
         nextDrawTime += std::max<std::uint32_t>(whole, 15) + 35;
-        if (static_cast<std::int32_t>(nextDrawTime - now) <= 0) nextDrawTime = now;
+        if (platform::TickNotBefore(now, nextDrawTime)) nextDrawTime = now;
     } else {
         nextDrawTime = now;
     }

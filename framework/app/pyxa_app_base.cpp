@@ -52,7 +52,6 @@ std::atomic<bool> PyxaAppBase::idleSuspended{false};
 std::atomic<bool> PyxaAppBase::redrawFailing{false};
 
 PyxaAppBase::PyxaAppBase() {
-    constructionTick = platform::GetTickCount();
     pageFlip = !tablet;
     std::string exe = platform::ExecutablePath();
     if (exe.size() > 256) exe.resize(256);

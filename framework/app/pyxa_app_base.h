@@ -42,6 +42,7 @@
 #include "framework/graphics/display_host.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
+#include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/instance_lock.h"
 #include "platform/window.h"
@@ -497,7 +498,10 @@ public:
     std::unique_ptr<ResourceManager> resourceManager;
     std::thread::id mainThreadId;
     std::uint32_t mainThreadNumber = 0;  // the system's id of the main thread
-    std::uint32_t constructionTick = 0;
+    // Every moment the application keeps starts as this reading of the
+    // clock (platform/clock.h): the count may stand anywhere, also past
+    // half its range, when the program starts.
+    std::uint32_t constructionTick = platform::GetTickCount();
 
     // ---- Life cycle.
     bool initDone = false;
@@ -530,10 +534,10 @@ public:
     bool urlOpenPending = false;
     bool shutdownAfterOpen = false;
     std::string url;
-    std::uint32_t urlOpenTime = 0;
-    std::uint32_t timerTick = 0;
-    std::uint32_t resumeTick = 0;
-    std::uint32_t lastInputTime = 0;
+    std::uint32_t urlOpenTime = constructionTick;
+    std::uint32_t timerTick = constructionTick;
+    std::uint32_t resumeTick = constructionTick;
+    std::uint32_t lastInputTime = constructionTick;
 
     // ---- The loading thread.
     bool loaderStarted = false;
@@ -545,20 +549,22 @@ public:
 
     // ---- Pacing.
     double owedTime = 0.0;            // ms
-    std::uint32_t owedTimeStamp = 0;  // 0: none yet
+    std::uint32_t owedTimeStamp = constructionTick;
+    bool owedTimeStamped = false;  // false: the first pass only takes the time
     double fractionalAccumulator = 0.0;
     int updatesInARow = 0;
     bool updatedSinceLastDraw = true;
     bool lastPassDrewNothing = false;
     int fastSecondCount = 0;
-    std::uint32_t lastFastCheckTime = 0;
+    std::uint32_t lastFastCheckTime = constructionTick;
+    bool fastCheckStarted = false;
     int updatesSinceFastCheck = 0;
-    std::uint32_t lastDrawTime = 0;
-    std::uint32_t nextDrawTime = 0;
+    std::uint32_t lastDrawTime = constructionTick;
+    std::uint32_t nextDrawTime = constructionTick;  // no draw before it
     bool painting = false;
     bool redrawForced = false;
-    std::uint32_t lastIdleCheck = 0;
-    std::uint32_t lastRecoveryAttempt = 0;
+    std::uint32_t lastIdleCheck = constructionTick;
+    std::uint32_t lastRecoveryAttempt = constructionTick;
 
     // ---- Statistics.
     int sleepCount = 0;
@@ -594,7 +600,8 @@ public:
     static std::atomic<bool> redrawFailing;
     std::uint32_t idleLimit = 60000;  // ms
     bool screenSaverActive = true;
-    std::uint32_t lastScreenSaverRead = 0;
+    std::uint32_t lastScreenSaverRead = constructionTick;
+    bool screenSaverRead = false;  // the first idle check reads it
     // The desktop's screen saver: time-out in seconds, whether it is on,
     // whether it shows now.  This desktop reports it as off.
     virtual void QueryScreenSaver(int* timeoutSeconds, bool* isActive, bool* isRunning);
@@ -636,14 +643,14 @@ protected:
 
     std::map<std::string, std::wstring> textTable_;
     std::string crashDiagnostics_;
-    std::uint32_t crashDetailsTick_ = 0;
+    std::uint32_t crashDetailsTick_ = constructionTick;
     bool crashDetailsPublished_ = false;
     std::thread loader_;
-    std::uint32_t loopStartTime_ = 0;
+    std::uint32_t loopStartTime_ = constructionTick;
     platform::InstanceNoticeListener instanceNotice_;
     // When the listener was last asked (GetTickCount); it is asked at most
     // every 100 ms, each ask being a call into the system.
-    std::uint32_t lastNoticePoll_ = 0;
+    std::uint32_t lastNoticePoll_ = constructionTick;
     bool noticePolled_ = false;
     platform::Window foregroundIdentity_;
 };

@@ -131,8 +131,10 @@ bool Frame::SavePng(const std::string& path) const {
 // ---- The faked platform.
 
 struct GameHarness::Environment {
-    Environment()
-        : data("XDG_DATA_HOME", (scratch / "data").c_str()), runtime("XDG_RUNTIME_DIR", (scratch / "run").c_str()) {
+    explicit Environment(std::uint32_t clockStart)
+        : data("XDG_DATA_HOME", (scratch / "data").c_str()),
+          runtime("XDG_RUNTIME_DIR", (scratch / "run").c_str()),
+          clock(clockStart) {
         std::filesystem::create_directories(scratch / "data");
         std::filesystem::create_directories(scratch / "run");
         std::filesystem::permissions(scratch / "run", std::filesystem::perms::owner_all);
@@ -148,7 +150,7 @@ struct GameHarness::Environment {
     kr_testing::TempDir scratch;
     kr_testing::ScopedEnv data;
     kr_testing::ScopedEnv runtime;
-    platform::ScopedManualClock clock{1000};
+    platform::ScopedManualClock clock;
     platform::testing::TempRegistry registry;
     platform::testing::ScopedFakeWindowSystem windows;
     platform::ScopedMessageBoxScript boxes;
@@ -175,7 +177,8 @@ GameHarness& GameHarness::Shared() {
     // An application made by another fixture since takes the instance
     // pointer the game reaches its application by; the shared one is then
     // built again.
-    if (!current || !current->loaded_ || KrWinApp::Instance() != current->app_.get()) {
+    if (!current || !current->loaded_ || KrWinApp::Instance() != current->app_.get() ||
+        current->clockStart_ != kClockStart) {
         TearDown();
         current.reset(new GameHarness());
         current->Build(true, {});
@@ -183,12 +186,23 @@ GameHarness& GameHarness::Shared() {
     return *current;
 }
 
-GameHarness& GameHarness::Fresh(const std::function<void(GameHarness&)>& prepare) {
+GameHarness& GameHarness::Fresh(const std::function<void(GameHarness&)>& prepare, std::uint32_t clockStart) {
     RegisterEnvironmentOnce();
     TearDown();
     std::unique_ptr<GameHarness>& current = Current();
     current.reset(new GameHarness());
+    current->clockStart_ = clockStart;
     current->Build(false, prepare);
+    return *current;
+}
+
+GameHarness& GameHarness::Loaded(std::uint32_t clockStart) {
+    RegisterEnvironmentOnce();
+    TearDown();
+    std::unique_ptr<GameHarness>& current = Current();
+    current.reset(new GameHarness());
+    current->clockStart_ = clockStart;
+    current->Build(true, {});
     return *current;
 }
 
@@ -204,7 +218,7 @@ GameHarness* g_abandoned = nullptr;
 void GameHarness::Abandon() { g_abandoned = Current().release(); }
 
 void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
-    env_ = std::make_unique<Environment>();
+    env_ = std::make_unique<Environment>(clockStart_);
     EngineUpdateCounter = 0;
     Pyxa::PyxaAppBase::idleSuspended = false;
     Pyxa::PyxaAppBase::redrawFailing = false;

@@ -117,8 +117,13 @@ public:
     // A new application, initialised, loading not run, over an empty
     // registry and data folder (any previous one is torn down).
     // prepare runs before the initialisation (write registry values,
-    // files in DataDir()).
-    static GameHarness& Fresh(const std::function<void(GameHarness&)>& prepare = {});
+    // files in DataDir()).  The clock starts at clockStart.
+    static GameHarness& Fresh(const std::function<void(GameHarness&)>& prepare = {},
+                              std::uint32_t clockStart = kClockStart);
+    // A new application loaded and at the title as the shared one is, but
+    // on a clock that started at clockStart (any previous one is torn down;
+    // the next GameTest builds the shared one again).
+    static GameHarness& Loaded(std::uint32_t clockStart);
     // Tears down the current application, if any.
     static void TearDown();
     // Leaves the current application standing, never shut down: for a
@@ -162,6 +167,8 @@ public:
     bool EnterTownFromTitle();
 
     // ---- Time.
+    // Where the manual clock starts unless a test says otherwise.
+    static constexpr std::uint32_t kClockStart = 1000;
     // n engine updates, 8 ms of the clock each.
     void Step(int n = 1);
     // Updates until the state is current; false after maxUpdates.
@@ -229,6 +236,7 @@ private:
     std::unique_ptr<Environment> env_;
     std::unique_ptr<HarnessApp> app_;
     bool loaded_ = false;
+    std::uint32_t clockStart_ = kClockStart;
     std::deque<int> dialogAnswers_;
     int dialogDelay_ = 2;
     int dialogWaited_ = 0;
