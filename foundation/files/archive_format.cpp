@@ -81,14 +81,15 @@ std::optional<EntryLocation> FindEntry(const ByteSource& source, std::uint64_t a
 EntryIndex::EntryIndex(const ByteSource& source, std::uint64_t archiveSize) : header_(ReadHeader(source)) {
     if (!header_ || !IsSupported(*header_)) return;
     std::uint64_t scanned = 0;
-    const std::uint64_t end = ScanEntries(source, archiveSize, [&](const unsigned char* field, const EntryLocation& location) {
+    const auto add = [&](const unsigned char* field, const EntryLocation& location) {
         const char* name = reinterpret_cast<const char*>(field);
         std::size_t length = 0;
         while (length < kNameFieldSize && name[length] != 0) ++length;
         entries_.try_emplace(Folded(std::string_view(name, length)), location);
         ++scanned;
         return true;
-    });
+    };
+    const std::uint64_t end = ScanEntries(source, archiveSize, add);
     whole_ = end == archiveSize && scanned == header_->count;
 }
 

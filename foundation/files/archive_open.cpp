@@ -34,7 +34,9 @@ std::string FaultOf(const FileHandle& archive, const KrArchiveFormat::EntryIndex
     }
     if (archive->GetSize() == 0) return "The file is empty.";
     const auto& header = index.GetHeader();
-    if (!header || !KrArchiveFormat::IsSupported(*header)) return "The file is not the game's archive or its start is damaged.";
+    if (!header || !KrArchiveFormat::IsSupported(*header)) {
+        return "The file is not the game's archive or its start is damaged.";
+    }
     if (!index.IsWhole()) return "The file is damaged or cut short.";
     return std::string();
 }
@@ -65,8 +67,9 @@ bool Kr::OpenProcessArchive(const KrString& path) {
     if (!FileExists(path)) return false;
     errno = 0;
     ArchiveHolder() = OpenFileObject(kOpenReadOnly, path);
+    const int error = errno;
     // A folder in the file's place is refused before the system is asked.
-    const int openError = IsDirectory(path) ? EISDIR : errno;
+    const int openError = IsDirectory(path) ? EISDIR : error;
     ArchiveIndex() = IndexArchive(ArchiveHolder());
     ArchiveFault() = FaultOf(ArchiveHolder(), ArchiveIndex(), openError);
     Kr::SetArchiveEntryOpener(&OpenEntryOfProcessArchive);

@@ -97,13 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Archives, DamagedArchiveTest, ::testing::ValuesIn(Archi
 // The real archive without one entry, written whole (its count one less).
 void CopyBuiltArchiveWithout(const std::string& path, const std::string& name) {
     const std::string bytes = kr_testing::TempDir::Read(kBuiltArchive);
-    const std::uint32_t count = KrArchiveFormat::ReadU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 8);
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint32_t count = KrArchiveFormat::ReadU32(raw + 8);
     std::string kept = bytes.substr(0, 8);
     for (int i = 0; i < 4; ++i) kept += static_cast<char>(((count - 1) >> (8 * i)) & 0xFF);
     std::size_t offset = KrArchiveFormat::kHeaderSize;
     bool dropped = false;
     while (offset + KrArchiveFormat::kEntryHeaderSize <= bytes.size()) {
-        const std::uint32_t size = KrArchiveFormat::ReadU32(reinterpret_cast<const unsigned char*>(bytes.data()) + offset);
+        const std::uint32_t size = KrArchiveFormat::ReadU32(raw + offset);
         const std::size_t next = offset + KrArchiveFormat::kEntryHeaderSize + size;
         if (std::string(bytes.c_str() + offset + 4) == name) {
             dropped = true;
@@ -119,8 +120,10 @@ void CopyBuiltArchiveWithout(const std::string& path, const std::string& name) {
 class ArchiveWithoutOnePictureTest : public game_testing::FreshGameTest {
 protected:
     void Prepare(GameHarness& game) override {
-        MakeArchiveGameFolder(game, root_,
-                       [](const std::string& a) { CopyBuiltArchiveWithout(a, "Pictures\\states\\INTRO\\intro_888.jp2"); });
+        const auto make = [](const std::string& a) {
+            CopyBuiltArchiveWithout(a, "Pictures\\states\\INTRO\\intro_888.jp2");
+        };
+        MakeArchiveGameFolder(game, root_, make);
     }
     kr_testing::TempDir root_;
 };
