@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "content/content_manifest.h"
 #include "content/testing/content_fixture.h"
@@ -54,6 +56,26 @@ TEST(ContentOutput, EveryFileAndAlphaFileExistsInItsFormat) {
             ASSERT_FALSE(bytes.empty()) << f << " (manifest line " << e.line << ") is missing";
             EXPECT_TRUE(HasFormatOf(bytes, Extension(f))) << f << " is not a " << Extension(f) << " file";
         }
+    }
+}
+
+// Every account may read the built game: its files are at least as readable
+// as a file made here under the same umask (0644 under the usual 022).
+TEST(ContentOutput, EveryFileAndTheArchiveAreReadableAsANewFileIs) {
+    namespace fs = std::filesystem;
+    kr_testing::TempDir scratch;
+    scratch.Write("new", "x");
+    const fs::perms readable = fs::status(scratch.File("new")).permissions() &
+                               (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_NE(readable, fs::perms::none);
+    std::vector<std::string> files = {KR_GAME_ARCHIVE};
+    for (const auto& e : BuiltManifest().Entries()) {
+        files.push_back(GameFile(e, e.path));
+        if (!e.Alpha().empty()) files.push_back(GameFile(e, e.Alpha()));
+    }
+    for (const auto& f : files) {
+        const fs::perms perms = fs::status(f).permissions();
+        EXPECT_TRUE((perms & readable) == readable) << f << " has mode 0" << std::oct << static_cast<unsigned>(perms);
     }
 }
 

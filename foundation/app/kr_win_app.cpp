@@ -44,7 +44,17 @@ void ShowFolderError(const KrString& title, const std::string& folder, const std
     platform::MessageBox(text.c_str(), (title + " Error").c_str(), platform::MB_OK | platform::MB_ICONERROR);
 }
 
+void ShowArchiveError(const KrString& title, const std::string& path, const std::string& reason) {
+    platform::MessageBox(ArchiveErrorText(path, reason).c_str(), (title + " Error").c_str(),
+                         platform::MB_OK | platform::MB_ICONERROR);
+}
+
 }  // namespace
+
+std::string ArchiveErrorText(const std::string& path, const std::string& reason) {
+    return "The game's pictures and sounds cannot be read from\n" + path + "\n" + reason +
+           "\nPlease install the game again.";
+}
 
 KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text ? title_text : "") {
     Kr::EnsureStartupObjects();
@@ -93,10 +103,10 @@ KrString KrWinApp::GetDataDir() {
     return SpecialFolders::AppData() + companyName + "/" + title + "/";
 }
 
-void KrWinApp::OpenArchive(const KrString& path) {
+bool KrWinApp::OpenArchive(const KrString& path) {
     KrString full = path;
     if (Path::IsRelative(full)) full = GetRootDir() + full;
-    Kr::OpenProcessArchive(full);
+    return Kr::OpenProcessArchive(full);
 }
 
 FileHandle KrWinApp::OpenFile(const char* path, bool mapped, bool archive_first) {
@@ -107,7 +117,18 @@ FileHandle KrWinApp::OpenFile(const char* path, bool mapped, bool archive_first)
 }
 
 bool KrWinApp::Initialize() {
-    OpenArchive(GetArchivePath());
+    KrString archive = GetArchivePath();
+    if (Path::IsRelative(archive)) archive = GetRootDir() + archive;
+    std::string archiveFault;
+    if (OpenArchive(archive)) {
+        archiveFault = Kr::ProcessArchiveFault();
+    } else if (!CanRunWithoutArchive()) {
+        archiveFault = "The file is missing.";
+    }
+    if (!archiveFault.empty()) {
+        ShowArchiveError(title, archive, archiveFault);
+        return false;
+    }
 
     if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str())) {
         CAlreadyRunningDlg dialog;

@@ -47,6 +47,10 @@ public:
     // that cannot be created is then a line in the debug log, where it
     // otherwise ends the start with the folder error.
     virtual bool CanRunWithoutDataFolder() { return false; }
+    // True when the application's files can come from the folder tree when
+    // its archive is missing (base: always); false ends the start with the
+    // archive error, as for an archive that cannot be read.
+    virtual bool CanRunWithoutArchive() { return true; }
     // Base false.  There is no COM here: nothing is set up either way.
     virtual bool UsesCOM() { return false; }
     // The executable's file name without folder and extension + ".DAT".
@@ -67,7 +71,10 @@ public:
     KrString GetDataDir();
 
     // Archive, single instance, company word, data folder, random seed, then
-    // Start.  False on the first failure.
+    // Start.  False on the first failure.  An archive that exists but cannot
+    // be read whole (Kr::ProcessArchiveFault), or a missing one when the
+    // application cannot run without it, is told in the archive error
+    // (ArchiveErrorText) and fails the start.
     bool Initialize();
     // InitKrApp under the fatal-error guards; its value.
     int Start();
@@ -80,8 +87,8 @@ public:
     // archive_first, else read-write.  A null path gives an empty handle.
     FileHandle OpenFile(const char* path, bool mapped, bool archive_first);
     // Makes the file at path (relative: under the root folder) the process's
-    // archive when it exists.
-    void OpenArchive(const KrString& path);
+    // archive when it exists; whether it exists.
+    bool OpenArchive(const KrString& path);
 
     // Shows the "Unrecoverable Error" report with this application's
     // diagnostics and ends the process.
@@ -95,6 +102,11 @@ protected:
     KrString companyName;                         // empty until Initialize reads it
     std::atomic<std::int32_t> traceToLogFile{0};  // non-zero: tracing on
 };
+
+// The text of the archive error: the archive's full path and the reason,
+// one sentence ("The file is missing." or a Kr::ProcessArchiveFault).  Its
+// caption is the title + " Error".
+std::string ArchiveErrorText(const std::string& path, const std::string& reason);
 
 // The single-instance test: true when another holder already marks a copy
 // with this title as running.  The mark stays for the rest of the process.

@@ -17,18 +17,20 @@ std::string Folded(std::string_view name) {
 }
 
 // Visits the entry headers from offset 12 in order, with the rules FindEntry
-// documents, until visit answers false or the entries end.
+// documents, until visit answers false or the entries end.  The offset where
+// the scan stopped: the archive's size when every entry was read whole.
 template <typename Visit>
-void ScanEntries(const ByteSource& source, std::uint64_t archiveSize, Visit visit) {
+std::uint64_t ScanEntries(const ByteSource& source, std::uint64_t archiveSize, Visit visit) {
     unsigned char entry[kEntryHeaderSize];
     std::uint64_t offset = kHeaderSize;
     while (offset + kEntryHeaderSize <= archiveSize && source(offset, entry, kEntryHeaderSize)) {
         const std::uint32_t size = ReadU32(entry);
         const std::uint64_t dataStart = offset + kEntryHeaderSize;
-        if (size > archiveSize - dataStart) return;
-        if (!visit(entry + 4, EntryLocation{dataStart, size})) return;
+        if (size > archiveSize - dataStart) return offset;
+        if (!visit(entry + 4, EntryLocation{dataStart, size})) return offset;
         offset = dataStart + size;
     }
+    return offset;
 }
 
 }  // namespace
@@ -78,13 +80,17 @@ std::optional<EntryLocation> FindEntry(const ByteSource& source, std::uint64_t a
 
 EntryIndex::EntryIndex(const ByteSource& source, std::uint64_t archiveSize) : header_(ReadHeader(source)) {
     if (!header_ || !IsSupported(*header_)) return;
-    ScanEntries(source, archiveSize, [&](const unsigned char* field, const EntryLocation& location) {
+    std::uint64_t scanned = 0;
+    const auto add = [&](const unsigned char* field, const EntryLocation& location) {
         const char* name = reinterpret_cast<const char*>(field);
         std::size_t length = 0;
         while (length < kNameFieldSize && name[length] != 0) ++length;
         entries_.try_emplace(Folded(std::string_view(name, length)), location);
+        ++scanned;
         return true;
-    });
+    };
+    const std::uint64_t end = ScanEntries(source, archiveSize, add);
+    whole_ = end == archiveSize && scanned == header_->count;
 }
 
 std::optional<EntryLocation> EntryIndex::Find(std::string_view normalizedName) const {

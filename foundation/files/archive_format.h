@@ -2,7 +2,8 @@
 // The packed ".DAT" archive's on-disk layout and the lookup of one entry.
 //
 // Layout (little-endian): a 12-byte header {header size = 12, version
-// 0x00010001, entry count (unused)}, then entries back to back to the end of
+// 0x00010001, entry count (the lookup does not use it; it tells whether the
+// index is whole)}, then entries back to back to the end of
 // the file, each a 264-byte header {u32 data size n, char[260] name} followed
 // by the n data bytes.  Names are relative paths with backslash separators.
 //
@@ -75,12 +76,17 @@ public:
 
     // The header; nothing when the source was shorter than 12 bytes.
     const std::optional<Header>& GetHeader() const { return header_; }
+    // True when the header is supported, the entries run on to the exact end
+    // of the archive and there are as many as the header counts: nothing of
+    // the archive is cut off or damaged where a reader could tell.
+    bool IsWhole() const { return whole_; }
     // The entry of that (normalised) name, without regard to ASCII case.
     std::optional<EntryLocation> Find(std::string_view normalizedName) const;
     std::size_t Count() const { return entries_.size(); }
 
 private:
     std::optional<Header> header_;
+    bool whole_ = false;
     // Keyed by the stored name folded to lower case.
     std::unordered_map<std::string, EntryLocation> entries_;
 };

@@ -145,6 +145,31 @@ TEST(ArchiveIndexTest, DamagedDirectoryKeepsOnlyTheEntriesBeforeTheDamage) {
     }
 }
 
+TEST(ArchiveIndexTest, IsWholeOnlyWhenItsEntriesRunToTheEndAsCounted) {
+    const std::string sound = BuildArchive({{"a", "1"}, {"b", "22"}});
+    std::string fewer = sound;
+    fewer[8] = 1;  // the header counts one entry of the two
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"sound", sound, true},
+        {"no entries", BuildArchive({}), true},
+        {"cut inside the data", sound.substr(0, sound.size() - 1), false},
+        {"cut after an entry", sound.substr(0, sound.size() - 2 - kEntryHeaderSize), false},
+        {"cut to the header", sound.substr(0, kHeaderSize), false},
+        {"bytes after the last entry", sound + "x", false},
+        {"another count", fewer, false},
+        {"another version", BuildArchive({{"a", "1"}}, {.version = 0x00010002}), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryIndex(SourceOf(c.bytes), c.bytes.size()).IsWhole(), c.whole) << c.name;
+    }
+    EXPECT_FALSE(EntryIndex().IsWhole());
+}
+
 TEST(ArchiveIndexTest, UnsupportedOrMissingHeaderIndexesNothing) {
     const std::string wrongVersion = BuildArchive({{"a", "1"}}, {.version = 0x00010002});
     const EntryIndex versioned(SourceOf(wrongVersion), wrongVersion.size());

@@ -1,5 +1,8 @@
 #include "foundation/files/archive_open.h"
 
+#include <cerrno>
+
+#include "foundation/errors/fatal_error.h"
 #include "foundation/files/archive_entry.h"
 #include "foundation/files/path.h"
 
@@ -16,6 +19,26 @@ FileHandle& ArchiveHolder() {
 KrArchiveFormat::EntryIndex& ArchiveIndex() {
     static auto* index = new KrArchiveFormat::EntryIndex();
     return *index;
+}
+
+// Why the open archive cannot be read; guarded by FileLock.
+std::string& ArchiveFault() {
+    static auto* fault = new std::string();
+    return *fault;
+}
+
+std::string FaultOf(const FileHandle& archive, const KrArchiveFormat::EntryIndex& index, int openError) {
+    if (!archive || !archive->IsOpen()) {
+        const std::string reason = openError != 0 ? FormatSystemMessage(openError) : std::string();
+        return reason.empty() ? "The file cannot be opened." : "The file cannot be opened: " + reason + ".";
+    }
+    if (archive->GetSize() == 0) return "The file is empty.";
+    const auto& header = index.GetHeader();
+    if (!header || !KrArchiveFormat::IsSupported(*header)) {
+        return "The file is not the game's archive or its start is damaged.";
+    }
+    if (!index.IsWhole()) return "The file is damaged or cut short.";
+    return std::string();
 }
 
 char FoldSeparatorAndCase(char c) {
@@ -42,8 +65,13 @@ FileHandle GetOpenArchive() {
 bool Kr::OpenProcessArchive(const KrString& path) {
     CSectionGuard lock(FileLock());
     if (!FileExists(path)) return false;
+    errno = 0;
     ArchiveHolder() = OpenFileObject(kOpenReadOnly, path);
+    const int error = errno;
+    // A folder in the file's place is refused before the system is asked.
+    const int openError = IsDirectory(path) ? EISDIR : error;
     ArchiveIndex() = IndexArchive(ArchiveHolder());
+    ArchiveFault() = FaultOf(ArchiveHolder(), ArchiveIndex(), openError);
     Kr::SetArchiveEntryOpener(&OpenEntryOfProcessArchive);
     return true;
 }
@@ -53,6 +81,12 @@ void Kr::CloseProcessArchive() {
     Kr::SetArchiveEntryOpener(nullptr);
     ArchiveHolder().Reset();
     ArchiveIndex() = KrArchiveFormat::EntryIndex();
+    ArchiveFault().clear();
+}
+
+std::string Kr::ProcessArchiveFault() {
+    CSectionGuard lock(FileLock());
+    return ArchiveFault();
 }
 
 KrString ArchiveRelativeName(const KrString& archive_path, const KrString& path) {

@@ -5,6 +5,8 @@
 // process.  While it is open, program files asked for archive first come from
 // it when it holds them, and from the folder tree otherwise.
 
+#include <string>
+
 #include "foundation/files/file_object.h"
 
 // The process-wide archive handle: empty, or the archive file object.
@@ -19,6 +21,15 @@ bool OpenProcessArchive(const KrString& path);
 
 // Releases the process's archive and unplugs it from the file layer.
 void CloseProcessArchive();
+
+// Why the archive OpenProcessArchive last found cannot be read, in one
+// sentence for the player: "The file cannot be opened: <the system's
+// reason>.", "The file is empty.", "The file is not the game's archive or
+// its start is damaged." (a header this reader does not know) or "The file
+// is damaged or cut short." (entries that do not run on to its end, or fewer
+// or more of them than its header counts).  Empty when the archive opened
+// and reads whole, and when no archive was found or it was closed.
+std::string ProcessArchiveFault();
 }  // namespace Kr
 
 // The part of path inside the archive file's folder (folders compared without

@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const KrArchiveFormat::EntryIndex index(source, size);
     const bool supported = index.GetHeader() && KrArchiveFormat::IsSupported(*index.GetHeader());
+    fuzz::Check(!index.IsWhole() || (supported && index.Count() <= index.GetHeader()->count),
+                "only a supported archive of its counted entries is whole");
     for (const std::string& name : {firstName, std::string("a.txt"), std::string("missing")}) {
         const std::string normal = KrArchiveFormat::NormalizeEntryName(name);
         const auto found = KrArchiveFormat::FindEntry(source, size, normal);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/files/path.h"
 #include "game/app/app_caches.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
@@ -92,6 +93,8 @@ bool TuzzlesBase::CheckDataFolder() {
     }
     return m_DataFolderUsable;
 }
+
+bool TuzzlesBase::CanRunWithoutArchive() { return IsDirectory(std::string(GetRootDir().c_str()) + "Pictures"); }
 
 std::string TuzzlesBase::DataFolderUnusableText() {
     return "Your game data cannot be saved on this computer, so your players and settings will not be kept. "

@@ -226,6 +226,10 @@ public:
     // A data folder that cannot even be created is treated like one that
     // cannot be written: the game starts and plays.
     bool CanRunWithoutDataFolder() override { return true; }
+    // Without its archive the game runs only from loose pictures beside it
+    // (a "Pictures" folder in the root folder); otherwise the start ends
+    // with the archive error, rather than a title of placeholders.
+    bool CanRunWithoutArchive() override;
     // Tries to write a file of a save's size in the data folder and removes
     // it; sets and answers m_DataFolderUsable and writes a debug-log line
     // when it fails (a folder that cannot be written, a full disk).

@@ -76,6 +76,12 @@ std::unique_ptr<Pyxa::DDInterface> HarnessApp::CreateDisplay() {
 
 void HarnessApp::ExitNow(int code) { throw ExitCalled(code); }
 
+int HarnessApp::Run() {
+    if (!startMustBeRefused) return Tuzzles::Run();
+    ADD_FAILURE() << "the start was not refused";
+    return 0;
+}
+
 void HarnessApp::OnUpdate() {
     Tuzzles::OnUpdate();
     ++updates;
@@ -206,6 +212,21 @@ GameHarness& GameHarness::Loaded(std::uint32_t clockStart) {
     return *current;
 }
 
+GameHarness& GameHarness::RefusedStart(const std::function<void(GameHarness&)>& prepare) {
+    RegisterEnvironmentOnce();
+    TearDown();
+    std::unique_ptr<GameHarness>& current = Current();
+    current.reset(new GameHarness());
+    GameHarness& harness = *current;
+    // The entry owns the application it starts and destroys it on return.
+    harness.exitCode_ = Kr::RunKrWinApp([&harness, &prepare] {
+        harness.MakeApp(prepare);
+        harness.app_->startMustBeRefused = true;
+        return harness.app_.release();
+    });
+    return harness;
+}
+
 void GameHarness::TearDown() { Current().reset(); }
 
 namespace {
@@ -217,7 +238,7 @@ GameHarness* g_abandoned = nullptr;
 
 void GameHarness::Abandon() { g_abandoned = Current().release(); }
 
-void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
+void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
     env_ = std::make_unique<Environment>(clockStart_);
     EngineUpdateCounter = 0;
     Pyxa::PyxaAppBase::idleSuspended = false;
@@ -234,6 +255,10 @@ void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prep
     app_->instanceFolder = env_->scratch / "run";
     app_->afterUpdate = [this] { AfterUpdate(); };
     if (prepare) prepare(*this);
+}
+
+void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
+    MakeApp(prepare);
     if (!app_->Initialize()) {
         ADD_FAILURE() << "the application did not initialise";
         return;

@@ -72,8 +72,13 @@ public:
     std::unique_ptr<Pyxa::DDInterface> CreateDisplay() override;
     [[noreturn]] void ExitNow(int code) override;
     void OnUpdate() override;
+    // The game's main loop, unless the start had to be refused (the test
+    // then fails and nothing runs).
+    int Run() override;
 
     std::function<void()> afterUpdate;
+    // Set for a start the program must refuse (GameHarness::RefusedStart).
+    bool startMustBeRefused = false;
     int updates = 0;
     // Makes the display instead of the memory one when set (benchmarks
     // drawing on a real display, in 2D or 3D); set it before the
@@ -124,6 +129,13 @@ public:
     // on a clock that started at clockStart (any previous one is torn down;
     // the next GameTest builds the shared one again).
     static GameHarness& Loaded(std::uint32_t clockStart);
+    // The program's entry (Kr::RunKrWinApp, whose value the program ends
+    // with) over a new application on the faked platform, as Fresh makes it
+    // (prepare runs before the start), for a start the program refuses; the
+    // application is gone after it.  ExitCode() and Boxes() tell what the
+    // start ended with and showed.  A start that is not refused fails the
+    // test, and the game does not run.
+    static GameHarness& RefusedStart(const std::function<void(GameHarness&)>& prepare = {});
     // Tears down the current application, if any.
     static void TearDown();
     // Leaves the current application standing, never shut down: for a
@@ -219,6 +231,8 @@ public:
     void AnswerBoxes(const std::vector<int>& ids);
     // Boxes shown since the last StartAtTitle (or Fresh).
     std::vector<platform::MessageBoxRequest> Boxes() const;
+    // The value the program's entry returned (RefusedStart).
+    int ExitCode() const { return exitCode_; }
     // Modal engine dialogs answered so far.
     int DialogsAnswered() const { return dialogsAnswered_; }
 
@@ -229,6 +243,8 @@ public:
 private:
     struct Environment;
     GameHarness();
+    // The faked platform and a new application, then prepare.
+    void MakeApp(const std::function<void(GameHarness&)>& prepare);
     void Build(bool load, const std::function<void(GameHarness&)>& prepare);
     void AfterUpdate();
     void Input(const std::function<void()>& action);
@@ -237,6 +253,7 @@ private:
     std::unique_ptr<HarnessApp> app_;
     bool loaded_ = false;
     std::uint32_t clockStart_ = kClockStart;
+    int exitCode_ = 0;
     std::deque<int> dialogAnswers_;
     int dialogDelay_ = 2;
     int dialogWaited_ = 0;

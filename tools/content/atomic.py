@@ -1,19 +1,21 @@
 """Writes output files through a temporary file in the same folder, renamed
-into place, so a failed or interrupted run never leaves a partial file."""
+into place, so a failed or interrupted run never leaves a partial file.
+The files are readable by every account under the usual umask (newfile.py)."""
 
 import io
 import os
 import subprocess
-import tempfile
 
 import numpy as np
 from PIL import Image
+
+from newfile import create_temp
 
 
 def write_bytes(path, data):
     folder = os.path.dirname(path)
     os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix=".tmp-", dir=folder)
+    fd, tmp = create_temp(folder)
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(data)
@@ -55,7 +57,7 @@ def write_ogg(path, samples, rate, serial):
     channels = 1 if pcm.ndim == 1 else pcm.shape[1]
     folder = os.path.dirname(path)
     os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix=".tmp-", suffix=".ogg", dir=folder)
+    fd, tmp = create_temp(folder, ".ogg")
     os.close(fd)
     try:
         subprocess.run(["oggenc", "-Q", "-r", "-B", "16", "-C", str(channels), "-R", str(rate), "-q", "4",

@@ -28,7 +28,7 @@ sys.path.insert(0, HERE)
 
 import manifest as manifest_mod  # noqa: E402
 
-SHARED_SOURCES = ["manifest.py", "atomic.py", "recipes/__init__.py", "recipes/common.py"]
+SHARED_SOURCES = ["manifest.py", "atomic.py", "newfile.py", "recipes/__init__.py", "recipes/common.py"]
 
 
 def file_hash(path):

@@ -9,14 +9,16 @@ each file a 264-byte entry header {u32 data size, char[260] NUL-padded
 name} followed by the data.  Names are relative to the archive's folder
 with backslash separators ("Pictures\\sprites\\droplet.png").  Files are
 packed in name order so the archive is the same on every run; it is
-written to a temporary file and renamed into place.
+written to a temporary file and renamed into place, made as any new file is
+(readable by every account under the usual umask).
 """
 
 import argparse
 import os
 import struct
 import sys
-import tempfile
+
+from newfile import create_temp
 
 HEADER_SIZE = 12
 VERSION = 0x00010001
@@ -48,7 +50,7 @@ def entry_header(name, size):
 def pack(root, folders, out):
     files = collect(root, folders)
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix=".tmp-", dir=os.path.dirname(os.path.abspath(out)))
+    fd, tmp = create_temp(os.path.dirname(os.path.abspath(out)))
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(struct.pack("<III", HEADER_SIZE, VERSION, len(files)))
