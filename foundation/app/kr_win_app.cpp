@@ -17,6 +17,7 @@
 #include "platform/last_error.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -41,6 +42,19 @@ KrString RootDirOfInstance() {
 
 void ShowFolderError(const KrString& title, const std::string& folder, const std::string& reason) {
     const KrString text = KrString::Format("Directory : %s\ncould not be created\nReason: %s", folder.c_str(), reason.c_str());
+    platform::MessageBox(text.c_str(), (title + " Error").c_str(), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// The data home (where every program keeps its players' files) cannot be
+// used at all: nothing could be kept or locked, so the start ends here.
+void ShowDataHomeError(const KrString& title, const std::string& problem) {
+    const std::string home = platform::DataHome();
+    std::string text = title + " cannot start: the folder for your game data";
+    if (!home.empty()) text += ", \"" + home + "\",";
+    text += " cannot be used, because " + problem + ".\n\n";
+    text += home.empty() ? std::string("Set HOME or XDG_DATA_HOME to a folder of yours")
+                         : "Make \"" + home + "\" a folder you can write to, or set XDG_DATA_HOME to such a folder,";
+    text += " and start " + title + " again.";
     platform::MessageBox(text.c_str(), (title + " Error").c_str(), platform::MB_OK | platform::MB_ICONERROR);
 }
 
@@ -108,6 +122,11 @@ FileHandle KrWinApp::OpenFile(const char* path, bool mapped, bool archive_first)
 
 bool KrWinApp::Initialize() {
     OpenArchive(GetArchivePath());
+
+    if (const std::string problem = SpecialFolders::AppDataProblem(); !problem.empty()) {
+        ShowDataHomeError(title, problem);
+        return false;
+    }
 
     if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str())) {
         CAlreadyRunningDlg dialog;
