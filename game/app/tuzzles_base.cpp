@@ -98,6 +98,26 @@ std::string TuzzlesBase::DataFolderUnusableText() {
            "You can still play.";
 }
 
+std::string TuzzlesBase::SettingsUnreadableText(const std::string& path) {
+    const std::string lost = "so your high scores, options and current player are not shown, and changes you make now "
+                             "will not be kept.";
+    if (path.empty()) return "Your settings have no home folder to be kept in on this computer, " + lost;
+    return "Your settings file cannot be read, " + lost + " The file is left as it is: make it readable for your "
+           "account again to get them back.\n" + path;
+}
+
+std::string TuzzlesBase::PlayerFileUnreadableText(const std::string& path) {
+    return "This player's file cannot be read, so the player's coins and progress are not shown, and what the player "
+           "does now will not be kept. The file is left as it is: make it readable for your account again to get "
+           "them back.\n" + path;
+}
+
+std::string TuzzlesBase::UnreadablePlayerFile() {
+    const KrInifile::INIFILE* document = m_Profile.GetDocument();
+    if (document == nullptr || !document->IsUnreadable()) return {};
+    return document->GetPath().c_str();
+}
+
 TuzzlesBase* TheAppOrNull() { return dynamic_cast<TuzzlesBase*>(KrWinApp::Instance()); }
 
 TuzzlesBase& TheApp() {
