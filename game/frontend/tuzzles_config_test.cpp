@@ -270,6 +270,12 @@ TEST_F(UnreadableFilesTest, AreKeptAsTheyAreAndToldOnce) {
     EXPECT_EQ(App().UnreadablePlayerFile(), player_);
     ASSERT_TRUE(Game().StepUntil([&] { return told.size() == 2; }, 500));
     EXPECT_EQ(told[1], TuzzlesBase::PlayerFileUnreadableText(player_));
+    // Every letter of both, for the usual places of the files, is one the
+    // box's font can draw.
+    for (const std::string& text :
+         {TuzzlesBase::SettingsUnreadableText("/home/ann/.config/krandell/registry.txt"),
+          TuzzlesBase::PlayerFileUnreadableText("/home/ann/.local/share/Krandell Games/Tuzzles/player0.plr")})
+        for (char c : text) EXPECT_TRUE(c == ' ' || App().m_pDialogFont->HasCharacter(c)) << "'" << c << "' in " << text;
 
     // Play goes on in memory; nothing reaches either file, and each is told
     // only once.
