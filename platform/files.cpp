@@ -43,18 +43,30 @@ void SetLastErrorFromErrno(int err) {
     SetLastError(code);
 }
 
-struct DeniedWrites {
+struct DeniedPaths {
     std::mutex lock;
     std::multiset<std::string> paths;
 };
 
-DeniedWrites& TheDeniedWrites() {
-    static auto* denied = new DeniedWrites;
+DeniedPaths& TheDeniedWrites() {
+    static auto* denied = new DeniedPaths;
     return *denied;
 }
 
 bool WriteIsDenied(const std::string& native) {
-    DeniedWrites& d = TheDeniedWrites();
+    DeniedPaths& d = TheDeniedWrites();
+    std::lock_guard<std::mutex> g(d.lock);
+    return d.paths.count(native) != 0;
+}
+
+// The files that cannot be read (ScopedReadDenied).
+DeniedPaths& TheDeniedReads() {
+    static auto* denied = new DeniedPaths;
+    return *denied;
+}
+
+bool ReadIsDenied(const std::string& native) {
+    DeniedPaths& d = TheDeniedReads();
     std::lock_guard<std::mutex> g(d.lock);
     return d.paths.count(native) != 0;
 }
@@ -77,15 +89,23 @@ WriteFaults& TheWriteFaults() {
     return *faults;
 }
 
-std::optional<WriteFault> WriteFaultAt(const std::string& native) {
+// The fault of the innermost faulted folder holding a file, if any.  A plain
+// pair rather than an optional: the compilers' flow analysis sees through it.
+struct FaultAt {
+    bool faulted = false;
+    WriteFault fault = WriteFault::kNotWritable;
+    bool Is(WriteFault which) const { return faulted && fault == which; }
+};
+
+FaultAt WriteFaultAt(const std::string& native) {
     WriteFaults& f = TheWriteFaults();
     std::lock_guard<std::mutex> g(f.lock);
     for (auto it = f.folders.rbegin(); it != f.folders.rend(); ++it)
-        if (native.compare(0, it->prefix.size(), it->prefix) == 0) return it->fault;
-    return std::nullopt;
+        if (native.compare(0, it->prefix.size(), it->prefix) == 0) return FaultAt{true, it->fault};
+    return FaultAt{};
 }
 
-bool NotWritableAt(const std::string& native) { return WriteFaultAt(native) == WriteFault::kNotWritable; }
+bool NotWritableAt(const std::string& native) { return WriteFaultAt(native).Is(WriteFault::kNotWritable); }
 
 // A stream over a file on a disk that is full: reads and seeks reach the
 // file, every write fails with ENOSPC.
@@ -224,8 +244,9 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
     }
     const std::string native = ResolvePath(path);
     const bool writes = std::strpbrk(mode, "wa+") != nullptr;
-    const std::optional<WriteFault> fault = writes ? WriteFaultAt(native) : std::nullopt;
-    if (writes && (WriteIsDenied(native) || fault == WriteFault::kNotWritable)) {
+    const FaultAt fault = writes ? WriteFaultAt(native) : FaultAt{};
+    if ((writes && (WriteIsDenied(native) || fault.Is(WriteFault::kNotWritable))) || ReadIsDenied(native)) {
+        errno = EACCES;
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -238,7 +259,7 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
     }
     std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f) SetLastErrorFromErrno(errno);
-    return fault == WriteFault::kDiskFull ? OnFullDisk(f, mode) : f;
+    return fault.Is(WriteFault::kDiskFull) ? OnFullDisk(f, mode) : f;
 }
 
 bool WriteStream(std::FILE* stream, const void* bytes, std::size_t count) {
@@ -464,8 +485,8 @@ std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path)
     std::string::size_type slash = native.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-    const std::optional<WriteFault> fault = WriteFaultAt(native);
-    if (fault == WriteFault::kNotWritable) {
+    const FaultAt fault = WriteFaultAt(native);
+    if (fault.Is(WriteFault::kNotWritable)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -484,7 +505,7 @@ std::FILE* CreateTempFileBeside(const std::string& path, std::string* temp_path)
         ::unlink(buffer.data());
         return nullptr;
     }
-    if (fault == WriteFault::kDiskFull) {
+    if (fault.Is(WriteFault::kDiskFull)) {
         f = OnFullDisk(f, "wb");
         if (f == nullptr) {
             ::unlink(buffer.data());
@@ -584,12 +605,12 @@ AppendFile::AppendFile(const std::string& path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return;
     }
-    const std::optional<WriteFault> fault = WriteFaultAt(native);
-    if (WriteIsDenied(native) || fault == WriteFault::kNotWritable) {
+    const FaultAt fault = WriteFaultAt(native);
+    if (WriteIsDenied(native) || fault.Is(WriteFault::kNotWritable)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return;
     }
-    diskFull_ = fault == WriteFault::kDiskFull;
+    diskFull_ = fault.Is(WriteFault::kDiskFull);
     fd_ = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) SetLastErrorFromErrno(errno);
 }
@@ -618,13 +639,33 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path) {
 }
 
 ScopedWriteDenied::ScopedWriteDenied(const std::string& path) : native_(ResolvePath(path)) {
-    DeniedWrites& d = TheDeniedWrites();
+    DeniedPaths& d = TheDeniedWrites();
     std::lock_guard<std::mutex> g(d.lock);
     d.paths.insert(native_);
 }
 
 ScopedWriteDenied::~ScopedWriteDenied() {
-    DeniedWrites& d = TheDeniedWrites();
+    DeniedPaths& d = TheDeniedWrites();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.paths.erase(d.paths.find(native_));
+}
+
+int OpenForReading(const std::string& path) {
+    if (ReadIsDenied(path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+ScopedReadDenied::ScopedReadDenied(const std::string& path) : native_(ResolvePath(path)) {
+    DeniedPaths& d = TheDeniedReads();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.paths.insert(native_);
+}
+
+ScopedReadDenied::~ScopedReadDenied() {
+    DeniedPaths& d = TheDeniedReads();
     std::lock_guard<std::mutex> g(d.lock);
     d.paths.erase(d.paths.find(native_));
 }

@@ -28,6 +28,10 @@ std::string ResolvePath(const std::string& path);
 // Null when the file cannot be opened; errno tells why.
 std::FILE* OpenStream(const std::string& path, const char* mode);
 
+// Opens the file at exactly this path (not resolved) for reading, closed on
+// exec: the descriptor, or -1 with errno telling why.
+int OpenForReading(const std::string& path);
+
 // Flushes the stream and asks the system to put its bytes on the disk; false
 // when either step fails.  Used before a finished temporary file is renamed
 // over the file it replaces.
@@ -149,6 +153,21 @@ public:
     ~ScopedWriteDenied();
     ScopedWriteDenied(const ScopedWriteDenied&) = delete;
     ScopedWriteDenied& operator=(const ScopedWriteDenied&) = delete;
+
+private:
+    std::string native_;
+};
+
+// For the object's lifetime, the file at `path` cannot be opened for
+// reading (OpenStream with any mode, OpenForReading): it fails with EACCES
+// and ERROR_ACCESS_DENIED, as another account's private file does, whoever
+// the process runs as.  It still exists.
+class ScopedReadDenied {
+public:
+    explicit ScopedReadDenied(const std::string& path);
+    ~ScopedReadDenied();
+    ScopedReadDenied(const ScopedReadDenied&) = delete;
+    ScopedReadDenied& operator=(const ScopedReadDenied&) = delete;
 
 private:
     std::string native_;

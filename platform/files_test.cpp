@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -252,6 +255,31 @@ TEST(FilesTest, AWriteDeniedFileOpensOnlyForReading) {
     std::FILE* writing = platform::OpenStream(path, "r+b");
     ASSERT_NE(writing, nullptr);
     std::fclose(writing);
+    EXPECT_EQ(TempDir::Read(path), "kept");
+}
+
+// A file that cannot be read (another account's), whoever runs the test:
+// every open fails as a private file's does; the file is still there.
+TEST(FilesTest, AReadDeniedFileCannotBeOpened) {
+    TempDir dir;
+    const std::string path = dir.Write("private.txt", "kept");
+    {
+        platform::ScopedReadDenied denied(path);
+        for (const char* mode : {"rb", "r+b", "wb"}) {
+            platform::SetLastError(0);
+            errno = 0;
+            EXPECT_EQ(platform::OpenStream(path, mode), nullptr) << mode;
+            EXPECT_EQ(platform::GetLastError(), platform::ERROR_ACCESS_DENIED) << mode;
+            EXPECT_EQ(errno, EACCES) << mode;
+        }
+        errno = 0;
+        EXPECT_EQ(platform::OpenForReading(path), -1);
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_TRUE(platform::PathExists(path));
+    }
+    const int fd = platform::OpenForReading(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
     EXPECT_EQ(TempDir::Read(path), "kept");
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/last_error.h"
 #include "platform/registry_file.h"
+#include "platform/user_folders.h"
 
 namespace platform {
 
@@ -32,6 +33,9 @@ struct Store {
     std::string loaded_path;
     FileStamp loaded_stamp;
     bool loaded = false;
+    // The file cannot be read (or there is no place for one): the tree lives
+    // in memory only, and the file is never written.
+    bool memory_only = false;
     bool flush = true;
     RegistryTree tree;
     std::unordered_set<RegKeyObject*> live;
@@ -44,15 +48,8 @@ Store& S() {
 
 std::string DefaultPath() {
     if (const char* env = std::getenv("KR_REGISTRY_FILE"); env && *env) return env;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = "/tmp";
-    }
-    return base + "/krandell/registry.txt";
+    const std::string base = ConfigHome();
+    return base.empty() ? std::string() : base + "/krandell/registry.txt";
 }
 
 std::string PathLocked(Store& s) { return s.path_override.empty() ? DefaultPath() : s.path_override; }
@@ -62,7 +59,9 @@ void SyncLocked(Store& s) {
     std::string path = PathLocked(s);
     FileStamp now = StampOfFile(path);
     if (s.loaded && path == s.loaded_path && now == s.loaded_stamp) return;
-    s.tree = LoadRegistryFile(path);
+    bool unreadable = path.empty();
+    s.tree = path.empty() ? RegistryTree{} : LoadRegistryFile(path, &unreadable);
+    s.memory_only = unreadable;
     s.loaded_path = path;
     s.loaded_stamp = now;
     s.loaded = true;
@@ -111,13 +110,14 @@ HKEY NewKeyLocked(Store& s, std::vector<std::string> path, std::uint32_t access)
 
 // Runs a change under the cross-process file lock on the freshest tree and
 // writes the file; on a failed write the change is dropped.
+// While the file cannot be read the change is kept in memory only.
 template <typename Change>
 LSTATUS Modify(Store& s, Change change) {
     std::string path = PathLocked(s);
     FileLock file_lock(path);
     SyncLocked(s);
     LSTATUS result = change(s.tree.root);
-    if (result != ERROR_SUCCESS) return result;
+    if (result != ERROR_SUCCESS || s.memory_only) return result;
     if (!SaveRegistryFile(path, s.tree, s.flush)) {
         s.loaded = false;
         SyncLocked(s);
@@ -285,6 +285,13 @@ void SetRegistryFlushToDisk(bool flush) {
     Store& s = S();
     std::lock_guard<std::mutex> g(s.lock);
     s.flush = flush;
+}
+
+bool RegistryFileUnreadable() {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    SyncLocked(s);
+    return s.memory_only;
 }
 
 std::string GetRegistryFile() {

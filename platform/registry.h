@@ -9,7 +9,11 @@
 // through a temporary file renamed over the old one, and every call sees the
 // changes other processes made.  A damaged file is read as far as it is
 // sound; the rest is reported on stderr, never fatal, and the damaged file is
-// kept beside as ".damaged".
+// kept beside as ".damaged".  A file that exists but cannot be read (another
+// account's, or without read permission) is never written over: the values
+// start empty, changes are kept in memory for the rest of the run, and
+// RegistryFileUnreadable says so, for the program to tell the player.  With
+// no home folder to put the file in, the values live in memory the same way.
 //
 // Calls return a system result code (ERROR_SUCCESS and the codes of
 // last_error.h); they do not set the thread's last-error value themselves.
@@ -67,8 +71,12 @@ LSTATUS RegEnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t* nam
 
 // Uses this file from now on (an empty path returns to the default location).
 void SetRegistryFile(const std::string& path);
-// The file in use.
+// The file in use; empty when there is no home folder to hold one.
 std::string GetRegistryFile();
+
+// Whether the file in use exists but cannot be read (or there is no place
+// for one): changes are then kept for this run only, the file left as it is.
+bool RegistryFileUnreadable();
 
 // Whether each rewrite is flushed to the disk before it replaces the old file
 // (on by default).  Tests turn it off for speed; a rewrite stays atomic.

@@ -140,8 +140,9 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool flush = 
     return false;
 }
 
+// False, errno set, when the file cannot be opened.
 bool ReadWhole(const std::string& path, std::string& text) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) return false;
     text.clear();
     char buffer[65536];
@@ -275,10 +276,22 @@ std::string FormatRegistryText(const RegistryTree& tree) {
     return out;
 }
 
-RegistryTree LoadRegistryFile(const std::string& path) {
+RegistryTree LoadRegistryFile(const std::string& path, bool* unreadable) {
     RegistryTree tree;
     std::string text;
-    if (!ReadWhole(path, text)) return tree;
+    if (unreadable) *unreadable = false;
+    if (!ReadWhole(path, text)) {
+        // Missing (or with no folder to be in) is a first start; anything
+        // else is a file that is there but closed to this account.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            std::fprintf(stderr,
+                         "registry: \"%s\" cannot be read (%s); it is left as it is, and the settings of this run "
+                         "are not saved\n",
+                         path.c_str(), std::strerror(errno));
+            if (unreadable) *unreadable = true;
+        }
+        return tree;
+    }
     std::size_t bad_line = 0;
     std::string reason;
     if (!ParseRegistryText(text, tree, bad_line, reason)) {
@@ -296,9 +309,9 @@ bool SaveRegistryFile(const std::string& path, const RegistryTree& tree, bool fl
 }
 
 FileLock::FileLock(const std::string& path) {
-    if (!MakeFolders(path)) return;
+    if (path.empty() || !MakeFolders(path)) return;
     const std::string lock_path = path + ".lock";
-    fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {

@@ -52,8 +52,10 @@ struct FileStamp {
 FileStamp StampOfFile(const std::string& path);
 
 // Reads the file; a missing file is an empty tree.  Damage is reported on
-// stderr and the damaged file is copied to path + ".damaged".
-RegistryTree LoadRegistryFile(const std::string& path);
+// stderr and the damaged file is copied to path + ".damaged".  A file that
+// exists but cannot be read is an empty tree too, reported on stderr, with
+// *unreadable set (else cleared).
+RegistryTree LoadRegistryFile(const std::string& path, bool* unreadable = nullptr);
 // Parses file text; false (with the line and reason) when it is not all sound.
 bool ParseRegistryText(const std::string& text, RegistryTree& tree, std::size_t& bad_line, std::string& reason);
 std::string FormatRegistryText(const RegistryTree& tree);
@@ -61,7 +63,9 @@ std::string FormatRegistryText(const RegistryTree& tree);
 // path, creating the folder.
 bool SaveRegistryFile(const std::string& path, const RegistryTree& tree, bool flush = true);
 
-// Holds the exclusive cross-process lock of the file (path + ".lock") for its lifetime.
+// Holds the exclusive cross-process lock of the file (path + ".lock") for its
+// lifetime.  A link planted at the lock's path is never followed: the lock is
+// then not taken.
 class FileLock {
 public:
     explicit FileLock(const std::string& path);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/registry_file.h"
 #include "platform/testing/folder_sync_recorder.h"
@@ -214,6 +215,52 @@ TEST_F(Registry, AFailedWriteChangesNothing) {
     std::filesystem::remove(temp_.File() + ".tmp");
     EXPECT_EQ(RegSetValue(key, "Lost", REG_DWORD, &v, 4), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+// A file that is there but cannot be read (another account's) is never
+// written over: the values start empty, changes live in memory for the run,
+// and the file is all there once it can be read again.
+TEST_F(Registry, AnUnreadableFileIsKeptAndChangesStayInMemory) {
+    HKEY key = Create("Game");
+    SetDword(key, "Kept", 1);
+    RegCloseKey(key);
+    const std::string before = ReadFile(temp_.File());
+    {
+        ScopedReadDenied denied(temp_.File());
+        SetRegistryFile(temp_.File());
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(RegistryFileUnreadable());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+        key = Create("Game");
+        std::uint32_t v = 0;
+        EXPECT_FALSE(GetDword(key, "Kept", v));
+        SetDword(key, "New", 2);
+        EXPECT_TRUE(GetDword(key, "New", v));
+        EXPECT_EQ(v, 2u);
+        RegCloseKey(key);
+        EXPECT_EQ(ReadFile(temp_.File()), before);
+        EXPECT_FALSE(std::filesystem::exists(temp_.File() + ".damaged"));
+    }
+    SetRegistryFile(temp_.File());
+    EXPECT_FALSE(RegistryFileUnreadable());
+    key = Create("Game");
+    std::uint32_t v = 0;
+    EXPECT_TRUE(GetDword(key, "Kept", v));
+    EXPECT_FALSE(GetDword(key, "New", v));
+    RegCloseKey(key);
+}
+
+// A link planted where the lock file goes is not followed: nothing is made
+// where it points, and the settings are still written.
+TEST_F(Registry, ALinkAtTheLockFileIsNotFollowed) {
+    const std::string target = temp_.Folder() + "/elsewhere";
+    std::filesystem::create_symlink(target, temp_.File() + ".lock");
+    HKEY key = Create("Game");
+    SetDword(key, "Value", 3);
+    RegCloseKey(key);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_NE(ReadFile(temp_.File()).find("Value"), std::string::npos);
 }
 
 TEST_F(Registry, FormatRoundTripsEveryByte) {

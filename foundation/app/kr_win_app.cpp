@@ -17,6 +17,7 @@
 #include "platform/last_error.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -47,6 +48,19 @@ void ShowFolderError(const KrString& title, const std::string& folder, const std
 void ShowArchiveError(const KrString& title, const std::string& path, const std::string& reason) {
     platform::MessageBox(ArchiveErrorText(path, reason).c_str(), (title + " Error").c_str(),
                          platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// The data home (where every program keeps its players' files) cannot be
+// used at all: nothing could be kept or locked, so the start ends here.
+void ShowDataHomeError(const KrString& title, const std::string& problem) {
+    const std::string home = platform::DataHome();
+    std::string text = title + " cannot start: the folder for your game data";
+    if (!home.empty()) text += ", \"" + home + "\",";
+    text += " cannot be used, because " + problem + ".\n\n";
+    text += home.empty() ? std::string("Set HOME or XDG_DATA_HOME to a folder of yours")
+                         : "Make \"" + home + "\" a folder you can write to, or set XDG_DATA_HOME to such a folder,";
+    text += " and start " + title + " again.";
+    platform::MessageBox(text.c_str(), (title + " Error").c_str(), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 }  // namespace
@@ -127,6 +141,11 @@ bool KrWinApp::Initialize() {
     }
     if (!archiveFault.empty()) {
         ShowArchiveError(title, archive, archiveFault);
+        return false;
+    }
+
+    if (const std::string problem = SpecialFolders::AppDataProblem(); !problem.empty()) {
+        ShowDataHomeError(title, problem);
         return false;
     }
 

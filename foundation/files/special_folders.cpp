@@ -1,10 +1,13 @@
 #include "foundation/files/special_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/errors/foundation_error.h"
 #include "foundation/files/path.h"
 #include "platform/system_info.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -34,14 +37,6 @@ std::string Environment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-// The home folder: $HOME, else the password database's entry.
-std::string HomeFolder() {
-    std::string home = Environment("HOME");
-    if (!home.empty()) return home;
-    const auto account = platform::CurrentUserAccount();
-    return account ? account->home_folder : std::string();
-}
-
 }  // namespace
 
 namespace SpecialFolders {
@@ -62,14 +57,7 @@ const std::string& Windows() {
 const std::string& AppData() {
     CachedFolder& cache = AppDataCache();
     if (cache.computed) return cache.folder;
-    // An XDG folder given as a relative path is to be ignored.
-    std::string folder = Environment("XDG_DATA_HOME");
-    if (folder.empty() || folder[0] != '/') {
-        const std::string home = HomeFolder();
-        std::string base = home;
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
-        folder = base.empty() ? std::string() : (base == "/" ? std::string() : base) + "/.local/share";
-    }
+    std::string folder = platform::DataHome();
     if (!folder.empty() && !FileExists(folder)) MakeDirs(folder);
     if (folder.empty() || !IsDirectory(folder)) {
         RaiseFoundationError("\"Application Data\" folder not found", "SpecialFolders::AppData", "");
@@ -78,6 +66,18 @@ const std::string& AppData() {
     cache.folder = folder;
     cache.computed = true;
     return cache.folder;
+}
+
+std::string AppDataProblem() {
+    const std::string folder = platform::DataHome();
+    if (folder.empty()) return "no home folder is known for this account";
+    errno = 0;
+    if (!FileExists(folder)) MakeDirs(folder);
+    const int made = errno;
+    if (IsDirectory(folder)) return {};
+    const std::string blocker = platform::FolderBlocker(folder);
+    if (!blocker.empty()) return blocker;
+    return made != 0 ? std::string(std::strerror(made)) : "it is not a folder";
 }
 
 void ResetCache() {

@@ -2,7 +2,9 @@
 // The system's special folders, each located once per process and cached.
 //
 // AppData is the per-user data folder under which the program keeps its
-// player files: $XDG_DATA_HOME, else ~/.local/share, created when missing.
+// player files: platform::DataHome ($XDG_DATA_HOME when absolute, else
+// ~/.local/share, the home from the password database when HOME is not
+// set), created when missing.
 // Windows is the system folder named by the WINDIR environment variable,
 // which this system only has when someone sets it.  A folder that cannot be
 // located raises the foundation error; the cache is filled only after a
@@ -20,6 +22,11 @@ const std::string& Windows();
 // The per-user data folder, ending with a separator.  Raises
 // "\"Application Data\" folder not found" when it cannot be found or made.
 const std::string& AppData();
+
+// Why AppData cannot be found or made, in plain words ("\"/home/ann\" is
+// a file, not a folder"), making the folder when it is missing; empty when
+// AppData will answer.  Raises nothing.
+std::string AppDataProblem();
 
 // Forgets both cached folders (for tests that change the environment).
 void ResetCache();

@@ -144,6 +144,7 @@ KrInifile KrInifile::OpenEx(const char* path, bool archive_first, bool write_thr
         archive_first ? Kr::OpenFileArchiveFirst(kOpenReadOnly, key) : OpenFileObject(kOpenReadOnly, key);
     if (!file || !file->IsOpen()) {
         document->sections_.push_back({KrIniText::kGlobalSectionName, {}});
+        document->unreadable_ = platform::PathExists(key);
         return handle;
     }
     file->Seek(0, kSeekFromStart);
@@ -247,7 +248,7 @@ bool KrInifile::Save(const KrInifile& file) {
     if (!file.document_) return false;
     CSectionGuard lock(FileLock());
     const INIFILE& document = *file.document_;
-    if (document.path_.empty()) return false;
+    if (document.path_.empty() || document.unreadable_) return false;
     return ReplaceFile(document.path_, KrIniText::Serialize(document.sections_));
 }
 

@@ -40,7 +40,9 @@ public:
     // there.  A relative path is taken under the application's root folder
     // (see SetIniRootDirSource).  With archive_first the packed archive's
     // entry is read when it has one.  A missing file gives a document with
-    // one empty "NO_SECTION" that keeps its path, so Save creates the file.
+    // one empty "NO_SECTION" that keeps its path, so Save creates the file;
+    // a file that is there but cannot be read gives the same, marked
+    // unreadable (INIFILE::IsUnreadable), and Save never writes over it.
     // A null path gives a handle on no document.
     static KrInifile OpenEx(const char* path, bool archive_first, bool write_through);
     // OpenEx with archive first and without write-through.
@@ -63,8 +65,9 @@ public:
     // then saves when the handle is write-through (the save's result), else
     // true.
     static bool SetSectionText(const KrInifile& file, const char* section, const std::string& text);
-    // Writes the document to its path; false without a document or path, or
-    // when the file cannot be written (the document stays changed).
+    // Writes the document to its path; false without a document or path, for
+    // a document whose file could not be read, or when the file cannot be
+    // written (the document stays changed).
     static bool Save(const KrInifile& file);
 
     // Section handles and the section list (see SectionHandle).
@@ -104,6 +107,10 @@ public:
 
     // The full path of its file; empty for a document of no file.
     KrString GetPath() const;
+    // Whether its file is there but could not be read (another account's,
+    // or without read permission): the document starts empty and is never
+    // saved, so the file is kept as it is.
+    bool IsUnreadable() const { return unreadable_; }
 
 private:
     friend class KrInifile;
@@ -111,6 +118,7 @@ private:
 
     KrString path_;
     KrIniText::SectionList sections_;
+    bool unreadable_ = false;
 };
 
 // The application's root folder, for relative document paths.  The

@@ -12,20 +12,11 @@
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/message_box.h"
+#include "platform/user_folders.h"
 
 namespace Pyxa {
 
 namespace {
-
-// The per-user data home: $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share; empty when neither is known.
-std::string DataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
-    return {};
-}
 
 // Runs of separators become one "/" (an empty group would double one).
 std::string CollapseSeparators(const std::string& path) {
@@ -41,7 +32,7 @@ std::string CollapseSeparators(const std::string& path) {
 }  // namespace
 
 std::string PyxaAppBase::SharedDataFolder() const {
-    const std::string home = DataHome();
+    const std::string home = platform::DataHome();
     if (home.empty()) return {};
     return CollapseSeparators(home + "/" + dataFolderGroup + "/" + productName + "/");
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "framework/app/app_data_folder.h"
 #include "framework/app/testing/test_app.h"
 #include "platform/foreground.h"
+#include "platform/system_info.h"
 #include "platform/testing/scoped_env.h"
 
 namespace Pyxa::testing {
@@ -19,18 +21,23 @@ TEST(SharedDataFolderTest, UnderTheUsersDataHomeWithSeparatorsCollapsed) {
     const struct {
         const char* dataHome;
         const char* home;
+        const char* accountHome;  // the password database's; null: none
         const char* group;
         const char* expected;
     } cases[] = {
-        {"/data/", "/home/u", "Maker", "/data/Maker/Tuzzles/"},
-        {"/data", "/home/u", "", "/data/Tuzzles/"},              // no group: no doubled separator
-        {"relative", "/home/u", "Maker", "/home/u/.local/share/Maker/Tuzzles/"},
-        {nullptr, "/home/u", "Maker\\Sub", "/home/u/.local/share/Maker/Sub/Tuzzles/"},
-        {nullptr, nullptr, "Maker", ""},
+        {"/data/", "/home/u", "/home/a", "Maker", "/data/Maker/Tuzzles/"},
+        {"/data", "/home/u", "/home/a", "", "/data/Tuzzles/"},  // no group: no doubled separator
+        {"relative", "/home/u", "/home/a", "Maker", "/home/u/.local/share/Maker/Tuzzles/"},
+        {nullptr, "/home/u", "/home/a", "Maker\\Sub", "/home/u/.local/share/Maker/Sub/Tuzzles/"},
+        {nullptr, nullptr, "/home/a", "Maker", "/home/a/.local/share/Maker/Tuzzles/"},
+        {nullptr, nullptr, nullptr, "Maker", ""},
     };
     for (const auto& c : cases) {
         kr_testing::ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
         kr_testing::ScopedEnv home("HOME", c.home);
+        platform::ScopedSystemInfo account(
+            std::nullopt, c.accountHome ? std::optional<platform::UserAccount>(platform::UserAccount{"u", c.accountHome})
+                                        : std::nullopt);
         app.dataFolderGroup = c.group;
         EXPECT_EQ(app.SharedDataFolder(), c.expected) << (c.dataHome ? c.dataHome : "-") << " " << c.group;
     }

@@ -101,6 +101,42 @@ std::string TuzzlesBase::DataFolderUnusableText() {
            "You can still play.";
 }
 
+namespace {
+
+// A file as the information box can name it (its font has no slashes):
+// "registry.txt in the krandell folder".
+std::string FileAndFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return path;
+    const std::string file = path.substr(slash + 1);
+    const std::size_t before = slash == 0 ? std::string::npos : path.find_last_of('/', slash - 1);
+    const std::string folder = before == std::string::npos ? std::string() : path.substr(before + 1, slash - before - 1);
+    return folder.empty() ? file : file + " in the " + folder + " folder";
+}
+
+}  // namespace
+
+// The information box holds some 180 letters, without slashes or colons:
+// these stay within it, and the settings file's full path goes to stderr.
+std::string TuzzlesBase::SettingsUnreadableText(const std::string& path) {
+    if (path.empty())
+        return "Your settings have no home folder to be kept in on this computer, so your scores, options and player "
+               "will not be saved.";
+    return "Your settings file cannot be read, so your scores, options and player are not shown or saved. It is kept "
+           "as it was (" + FileAndFolder(path) + ").";
+}
+
+std::string TuzzlesBase::PlayerFileUnreadableText(const std::string& path) {
+    return "This player's file cannot be read, so its coins and progress are not shown or saved. It is kept as it "
+           "was (" + FileAndFolder(path) + ").";
+}
+
+std::string TuzzlesBase::UnreadablePlayerFile() {
+    const KrInifile::INIFILE* document = m_Profile.GetDocument();
+    if (document == nullptr || !document->IsUnreadable()) return {};
+    return document->GetPath().c_str();
+}
+
 TuzzlesBase* TheAppOrNull() { return dynamic_cast<TuzzlesBase*>(KrWinApp::Instance()); }
 
 TuzzlesBase& TheApp() {

@@ -239,6 +239,22 @@ public:
     // The text the player is shown when the data folder cannot be written.
     static std::string DataFolderUnusableText();
 
+    // True when the settings file is there but cannot be read (checked at
+    // start-up): the game plays on its defaults, changes are kept for this
+    // run only and the file is never written over.  The player is told once.
+    bool m_SettingsUnreadable = false;
+    bool m_ToldSettingsUnreadable = false;
+    // The texts the player is shown for a settings file (path: the file;
+    // empty when there is no home folder to keep one in) and for the
+    // current player's file that cannot be read.
+    static std::string SettingsUnreadableText(const std::string& path);
+    static std::string PlayerFileUnreadableText(const std::string& path);
+    // The unreadable player file last told of, so each is told once.
+    std::string m_ToldUnreadablePlayerFile;
+    // The current player's file when it is there but cannot be read (its
+    // values read as the defaults and it is never written over); else empty.
+    std::string UnreadablePlayerFile();
+
     // Set once the loading task list has run (OnLoadingThreadCompleted).
     bool m_Loaded = false;
 

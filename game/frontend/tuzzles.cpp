@@ -35,6 +35,7 @@
 #include "game/playing/playing.h"
 #include "game/saves/save_file.h"
 #include "foundation/math/kr_math.h"
+#include "platform/registry.h"
 
 Tuzzles::Tuzzles() : TuzzlesBase(kTitle) {
     m_pGlorpFader = &m_GlorpFader;
@@ -100,6 +101,7 @@ int Tuzzles::InitKrApp() {
         m_GameIni = KrInifile::CreateEmpty();
     }
     CheckDataFolder();
+    m_SettingsUnreadable = platform::RegistryFileUnreadable();
 
     KrSprite::DisableManager();
 
@@ -240,6 +242,21 @@ void Tuzzles::OnUpdate() {
     if (!m_DataFolderUsable && !m_ToldDataFolderUnusable && m_Loaded && CurrentStateIndex() == kIntroState) {
         m_ToldDataFolderUnusable = true;
         DisplayMessage(DataFolderUnusableText(), kMessageInfo);
+    }
+    // So is a settings file that cannot be read.
+    if (m_SettingsUnreadable && !m_ToldSettingsUnreadable && m_Loaded && CurrentStateIndex() == kIntroState &&
+        !IsModalDialogOpen()) {
+        m_ToldSettingsUnreadable = true;
+        DisplayMessage(SettingsUnreadableText(platform::GetRegistryFile()), kMessageInfo);
+    }
+    // And, once per file, a chosen player whose file cannot be read, as soon
+    // as no other dialog is open.
+    if (m_Loaded && !IsModalDialogOpen()) {
+        const std::string unreadable = UnreadablePlayerFile();
+        if (!unreadable.empty() && unreadable != m_ToldUnreadablePlayerFile) {
+            m_ToldUnreadablePlayerFile = unreadable;
+            DisplayMessage(PlayerFileUnreadableText(unreadable), kMessageInfo);
+        }
     }
     // A continued game is watched until it takes input; a saved game refused
     // while the in-game screen was entered, or by that watch, is told once

@@ -1,11 +1,12 @@
-// Start-up over a missing or damaged "game.ini" and over a data folder that
-// cannot be written.
+// Start-up over a missing or damaged "game.ini", over a data folder that
+// cannot be written, and over settings and player files that cannot be read.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/app/testing/dialog_script.h"
 #include "game/testing/game_harness.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
@@ -205,6 +207,96 @@ TEST_F(ShippedConfigTest, TheStartUpCheckLeavesNothingInTheDataFolder) {
     EXPECT_TRUE(App().m_DataFolderUsable);
     for (const platform::DirectoryEntry& entry : platform::ListDirectory(Game().DataDir()))
         EXPECT_EQ(entry.name.find(".write_check"), std::string::npos) << "the probe is left: " << entry.name;
+}
+
+// A settings file and a player's file that are there but cannot be read
+// (another account's, as after a start through sudo, or without read
+// permission): the game plays on its defaults, each is told once in plain
+// words, and neither file is ever written over, so the player gets
+// everything back once the file is readable again.
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class UnreadableFilesTest : public FreshGameTest {
+protected:
+    void Prepare(GameHarness& game) override {
+        ASSERT_TRUE(game.App().WriteDword(1, "AskedWidescreen"));
+        ASSERT_TRUE(game.App().WriteDword(0, "CurrentPlayer"));
+        // The data folder as the start-up will find it (the company when
+        // "game.ini" names none).
+        const std::string folder =
+            SpecialFolders::AppData() + "Krandell Games/" + game.App().GetTitle().c_str() + "/";
+        std::filesystem::create_directories(folder);
+        player_ = folder + "player0.plr";
+        std::ofstream(player_) << "Name=Ann\n[COINS]\nTotalCoins=400\n";
+        settingsBytes_ = Bytes(game.RegistryFile());
+        playerBytes_ = Bytes(player_);
+        settingsDenied_.emplace(game.RegistryFile());
+        playerDenied_.emplace(player_);
+        platform::SetRegistryFile(game.RegistryFile());  // read afresh: now it cannot be
+    }
+    void TearDown() override {
+        settingsDenied_.reset();
+        playerDenied_.reset();
+        FreshGameTest::TearDown();
+    }
+    std::string player_, settingsBytes_, playerBytes_;
+    std::optional<platform::ScopedReadDenied> settingsDenied_, playerDenied_;
+};
+
+TEST_F(UnreadableFilesTest, AreKeptAsTheyAreAndToldOnce) {
+    ASSERT_EQ(Game().State(), kLoadingState);
+    EXPECT_TRUE(App().m_SettingsUnreadable);
+    EXPECT_FALSE(App().m_AskedWidescreen);  // the defaults
+    EXPECT_EQ(App().m_CurrentPlayer, -1);
+
+    std::vector<std::string> told;
+    DialogScript script(App());
+    script.RecordInformation(told, 2);
+    App().loaderStarted = true;
+    App().RunLoadingTasks();
+    App().loaderFinished = true;
+    ASSERT_TRUE(Game().WaitForState(kIntroState));
+    ASSERT_TRUE(Game().StepUntil([&] { return !told.empty(); }, 500));
+    EXPECT_EQ(told, std::vector<std::string>{TuzzlesBase::SettingsUnreadableText(Game().RegistryFile())});
+
+    // The player is chosen from the list: its file is there, but unreadable.
+    App().SelectPlayer(0);
+    EXPECT_EQ(App().GetTotalCoins(), 0);
+    EXPECT_EQ(App().UnreadablePlayerFile(), player_);
+    ASSERT_TRUE(Game().StepUntil([&] { return told.size() == 2; }, 500));
+    EXPECT_EQ(told[1], TuzzlesBase::PlayerFileUnreadableText(player_));
+    // Every letter of both, for the usual places of the files, is one the
+    // box's font can draw.
+    for (const std::string& text :
+         {TuzzlesBase::SettingsUnreadableText("/home/ann/.config/krandell/registry.txt"),
+          TuzzlesBase::PlayerFileUnreadableText("/home/ann/.local/share/Krandell Games/Tuzzles/player0.plr")})
+        for (char c : text) EXPECT_TRUE(c == ' ' || App().m_pDialogFont->HasCharacter(c)) << "'" << c << "' in " << text;
+
+    // Play goes on in memory; nothing reaches either file, and each is told
+    // only once.
+    App().SetProfileInt("COINS", "TotalCoins", 150);
+    EXPECT_EQ(App().GetTotalCoins(), 150);
+    std::uint32_t value = 0;
+    ASSERT_TRUE(App().WriteDword(7, "AskedWidescreen"));
+    EXPECT_TRUE(App().ReadDword("AskedWidescreen", value));
+    EXPECT_EQ(value, 7u);
+    Game().Step(50);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(Bytes(Game().RegistryFile()), settingsBytes_);
+    EXPECT_EQ(Bytes(player_), playerBytes_);
+    EXPECT_FALSE(std::filesystem::exists(Game().RegistryFile() + ".damaged"));
+
+    // Readable again, the settings are all there.
+    settingsDenied_.reset();
+    platform::SetRegistryFile(Game().RegistryFile());
+    EXPECT_FALSE(platform::RegistryFileUnreadable());
+    EXPECT_TRUE(App().ReadDword("AskedWidescreen", value));
+    EXPECT_EQ(value, 1u);
 }
 
 }  // namespace
