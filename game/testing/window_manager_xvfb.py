@@ -74,8 +74,10 @@ def other_window(game):
 
 
 def has_focus(game, window):
+    """Whether the window (the program's own when None) has the keyboard."""
+    window = window or game.find_window()
     focus = game.display.get_input_focus().focus
-    return not isinstance(focus, int) and focus.id == window.id
+    return window is not None and not isinstance(focus, int) and focus.id == window.id
 
 
 def shows(game, window):
@@ -199,7 +201,8 @@ def alt_tab_from_full_screen(game, other, home, failures):
             failures.append(f"back from Alt+Tab the game covers {game.size} at {place(game)}, not the screen")
     except XGameError as error:
         failures.append(f"Alt+Tab back: {error}")
-        game.find_window() or activate(game, game.window)
+        activate(game, game.window)  # the rest goes on with the game in front
+        windowed(game, 0, "the game back in full screen when activated")
     game.key("Return", held=("Alt_L",))
     windowed(game, 1, "the window in the game")
     if place(game) != home:
@@ -233,7 +236,7 @@ def focus_lost_while_held(game, other, failures):
     game.display.sync()
     hand_pause(0.1)
     release(game)
-    game.wait_until(lambda _im: has_focus(game, game.find_window()), 20, "the game's focus again")
+    game.wait_until(lambda _im: has_focus(game, None), 20, "the game's focus again")
     check_paused("back by the title bar")
     try:
         resume(game, "the game resumed by one click on the board")
