@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import XGame, XGameError, hand_pause, pause  # noqa: E402
+from xdrive import SLOWNESS, XGame, XGameError, hand_pause, pause  # noqa: E402
 from Xlib import X, Xutil  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 from Xlib.protocol import event  # noqa: E402
@@ -97,6 +97,39 @@ def activate(game, window):
     game.display.sync()
 
 
+def wait_focus(game, window, what, seconds=20):
+    """Waits on the clock for the window (the program's own when None) to
+    have the keyboard: a game in the background may idle, so its own time
+    is no measure here."""
+    deadline = time.monotonic() + seconds * SLOWNESS
+    while not has_focus(game, window):
+        if time.monotonic() > deadline:
+            raise XGameError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+    settle(game)
+
+
+def within(predicate, seconds):
+    """Whether the predicate comes true within seconds of the clock (the
+    window manager's doing, which no progress of the game measures)."""
+    deadline = time.monotonic() + seconds * SLOWNESS
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def settle(game, updates=25):
+    """Lets the program run a few updates (it hears of what happened and
+    answers), or, should it idle in the background, lets ten seconds of the
+    clock pass."""
+    start = (game.status() or {}).get("updates", 0)
+    deadline = time.monotonic() + 10 * SLOWNESS
+    while (game.status() or {}).get("updates", 0) < start + updates and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
 def alt_tab(game):
     game.key("Tab", held=("Alt_L",), check=False)
 
@@ -133,7 +166,7 @@ def press(game, point):
 def release(game):
     xtest.fake_input(game.display, X.ButtonRelease, 1)
     game.display.sync()
-    pause(0.5)
+    hand_pause(0.5)
 
 
 def pointer_to(game, x, y):
@@ -187,9 +220,8 @@ def alt_tab_from_full_screen(game, other, home, failures):
     if state(game) != PLAYING:
         resume(game, "the game going on in full screen")
     alt_tab(game)
-    game.wait_until(lambda _im: has_focus(game, other), 20, "the other window's focus")
-    pause(1)
-    if not shows(game, other):
+    wait_focus(game, other, "the other window's focus")
+    if not within(lambda: shows(game, other), 10):
         failures.append("Alt+Tab from full screen left the other window hidden")
     if state(game) != PAUSED:
         failures.append(f"Alt+Tab from full screen left the game in state {state(game)}, not paused")
@@ -216,14 +248,14 @@ def focus_lost_while_held(game, other, failures):
         resume(game, "the game going on in the window")
 
     def check_paused(when):
+        settle(game)
         if state(game) != PAUSED:
             failures.append(f"{when}: the game runs (state {state(game)}) while the other window has the focus")
 
     press(game, play.cell_centre(2, 4))
     game.move(*play.cell_centre(2, 3))
     activate(game, other)
-    game.wait_until(lambda _im: has_focus(game, other), 20, "the other window's focus")
-    pause(1)
+    wait_focus(game, other, "the other window's focus")
     check_paused("a drag held while the other window was activated")
     where = other.translate_coords(game.root, 0, 0)
     pointer_to(game, -where.x + OTHER_SIZE[0] // 2, -where.y + OTHER_SIZE[1] // 2)
@@ -236,7 +268,7 @@ def focus_lost_while_held(game, other, failures):
     game.display.sync()
     hand_pause(0.1)
     release(game)
-    game.wait_until(lambda _im: has_focus(game, None), 20, "the game's focus again")
+    wait_focus(game, None, "the game's focus again")
     check_paused("back by the title bar")
     try:
         resume(game, "the game resumed by one click on the board")
@@ -246,11 +278,9 @@ def focus_lost_while_held(game, other, failures):
     press(game, play.cell_centre(2, 4))
     game.move(*play.cell_centre(2, 3))
     alt_tab(game)
-    game.wait_until(lambda _im: has_focus(game, other), 20, "the other window's focus")
-    pause(2)
+    wait_focus(game, other, "the other window's focus")
     check_paused("a drag held through Alt+Tab")
     release(game)
-    pause(1)
     check_paused("released after Alt+Tab")
 
 
