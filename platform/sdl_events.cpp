@@ -119,12 +119,19 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
                 case SDL_BUTTON_MIDDLE: bit = MK_MBUTTON; downCode = WM_MBUTTONDOWN; break;
                 default: return true;  // other buttons carry nothing
             }
-            buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+            const bool unseenPress = !down && (pressUnseen_ & bit) != 0 && (buttons_ & bit) == 0;
+            pressUnseen_ &= ~bit;
+            heldAtFocusLoss_ &= ~bit;
             // The messages of a button follow each other: down, up, double click.
             std::uint32_t code = down ? downCode : downCode + 1;
             if (down && event.button.clicks >= 2 && event.button.clicks % 2 == 0) code = downCode + 2;
             int x = event.button.x, y = event.button.y;
             if (mapPoint) mapPoint(event.button.windowID, &x, &y);
+            if (unseenPress) {
+                buttons_ |= bit;
+                out->push_back(Message(window, downCode, HeldFlags(), PackPoint(x, y)));
+            }
+            buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
             out->push_back(Message(window, code, HeldFlags(), PackPoint(x, y)));
             return true;
         }
@@ -226,8 +233,16 @@ void SdlEventTranslator::TranslateWindowEvent(const SDL_WindowEvent& event, Wind
         case SDL_WINDOWEVENT_MINIMIZED: out->push_back(Message(window, WM_SIZE, SIZE_MINIMIZED)); break;
         case SDL_WINDOWEVENT_RESTORED: out->push_back(Message(window, WM_SIZE, SIZE_RESTORED)); break;
         case SDL_WINDOWEVENT_MAXIMIZED: out->push_back(Message(window, WM_SYSCOMMAND, SC_MAXIMIZE)); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out->push_back(Message(window, WM_SETFOCUS, 0)); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // A button held when the focus went whose release has not come
+            // was released over another window (or is released now, its
+            // click then counts on this window, where the player is back).
+            pressUnseen_ |= heldAtFocusLoss_;
+            heldAtFocusLoss_ = 0;
+            out->push_back(Message(window, WM_SETFOCUS, 0));
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            heldAtFocusLoss_ |= buttons_;
             buttons_ = 0;
             leftAlt_ = control_ = shift_ = false;
             out->push_back(Message(window, WM_KILLFOCUS, 0));

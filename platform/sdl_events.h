@@ -40,6 +40,13 @@ private:
     std::uint64_t HeldFlags() const;
 
     std::uint64_t buttons_ = 0;  // MK_ bits
+    // Buttons held when the window lost the focus, until their release is
+    // seen or the focus comes back.
+    std::uint64_t heldAtFocusLoss_ = 0;
+    // Buttons released while another window had the focus, unseen by SDL:
+    // it takes their next press for one it already had and drops it, so
+    // their next release stands for the whole click.
+    std::uint64_t pressUnseen_ = 0;
     bool leftAlt_ = false;
     bool control_ = false;
     bool shift_ = false;

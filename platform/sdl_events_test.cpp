@@ -186,6 +186,49 @@ TEST_F(SdlEventsTest, WindowEventsBecomeWindowMessages) {
     EXPECT_TRUE(Run(other).empty());
 }
 
+// A button held when the window lost the focus: its release, made over
+// another window, never comes, so SDL drops the next press of that button
+// as one it already had.  The release that ends that click stands for the
+// whole click once the window has the focus again; a release of the held
+// press that does come (while away) ends it as usual, and a press that
+// comes after all makes its click as usual.
+TEST_F(SdlEventsTest, AClickWhosePressSdlDroppedAfterAReleaseElsewhereComesWhole) {
+    struct Case {
+        const char* what;
+        bool releaseSeenWhileAway;
+        bool pressSeenAfterReturn;
+        Pairs release;
+    };
+    const Case cases[] = {
+        {"released elsewhere, press dropped", false, false, Pairs{{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}},
+        {"released elsewhere, press seen", false, true, Pairs{{WM_LBUTTONUP, 0}}},
+        {"release seen while away", true, true, Pairs{{WM_LBUTTONUP, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        translator = SdlEventTranslator{};
+        translator.windowOfId = [](std::uint32_t id) { return id == 7 ? kWindow : WindowHandle{0}; };
+        Button(SDL_BUTTON_LEFT, true, 10, 10);
+        EXPECT_EQ(Codes(Window(SDL_WINDOWEVENT_FOCUS_LOST)), (Pairs{{WM_KILLFOCUS, 0}}));
+        if (c.releaseSeenWhileAway) {
+            EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, false, 10, 10)), (Pairs{{WM_LBUTTONUP, 0}}));
+        }
+        Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (c.pressSeenAfterReturn) {
+            EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, true, 30, 40)), (Pairs{{WM_LBUTTONDOWN, MK_LBUTTON}}));
+        }
+        const auto up = Button(SDL_BUTTON_LEFT, false, 30, 40);
+        EXPECT_EQ(Codes(up), c.release);
+        for (const WindowMessage& m : up) {
+            EXPECT_EQ(PointX(m.lParam), 30);
+            EXPECT_EQ(PointY(m.lParam), 40);
+        }
+        // The next click is an ordinary one.
+        EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, true, 5, 5)), (Pairs{{WM_LBUTTONDOWN, MK_LBUTTON}}));
+        EXPECT_EQ(Codes(Button(SDL_BUTTON_LEFT, false, 5, 5)), (Pairs{{WM_LBUTTONUP, 0}}));
+    }
+}
+
 TEST(VirtualKeyTest, EveryMappedKeyMapsBack) {
     for (int vk = 1; vk < 255; ++vk) {
         const SDL_Keycode sym = SdlKeyFromVirtualKey(vk);

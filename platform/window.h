@@ -222,7 +222,9 @@ public:
     virtual LRESULT DispatchMessage(const WindowMessage& message) = 0;
     // What a window does with a message its procedure leaves alone: a system
     // close posts WM_CLOSE, Alt+F4 asks for a system close, WM_CLOSE destroys
-    // the window, minimise, maximise and restore commands do so.
+    // the window, minimise, maximise and restore commands do so; a
+    // full-screen window whose focus went to another program's window
+    // (WM_KILLFOCUS, and no WM_SETFOCUS soon after) minimises.
     virtual LRESULT DefWindowProc(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
                                   std::int64_t lParam) = 0;
     // A WM_TIMER with the id every period; a second call with the id restarts it.

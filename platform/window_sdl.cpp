@@ -23,7 +23,21 @@ struct SdlWindowRecord {
     SDL_Window* native = nullptr;
     WindowProcedure* procedure = nullptr;
     WindowStyle style;
+    // Where a framed window's client area was asked to stand, until it has
+    // been shown there: a window manager puts a new window's frame, not its
+    // client area, at the position it is created with.
+    bool placePending = false;
+    int placeX = 0;
+    int placeY = 0;
+    // A full-screen window that lost the focus minimises unless it has it
+    // back by this tick (a box of the program's own took it for a moment).
+    bool minimiseDue = false;
+    std::uint32_t minimiseAt = 0;
 };
+
+// How long a full-screen window that lost the focus waits for it to come
+// back before it gets out of the way.
+constexpr std::uint32_t kFullScreenFocusGraceMs = 150;
 
 struct TimerRecord {
     WindowHandle window;
@@ -98,6 +112,11 @@ public:
                 error_ = SDL_GetError();
                 return 0;
             }
+            if (!style.fullScreen) {
+                record.placePending = true;
+                record.placeX = outer.left;
+                record.placeY = outer.top;
+            }
         }
         const WindowHandle handle = nextHandle_++;
         windows_[handle] = record;
@@ -157,6 +176,7 @@ public:
     void MoveWindow(WindowHandle window, const RECT& outer) override {
         SDL_Window* native = NativeWindow(window);
         if (native == nullptr) return;
+        windows_[window].placePending = false;
         SDL_SetWindowSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
         SDL_SetWindowPosition(native, outer.left, outer.top);
     }
@@ -260,6 +280,8 @@ public:
                 if (translator_.Translate(event, &out)) lastInput_ = GetTickCount();
             }
             translated_.insert(translated_.end(), out.begin(), out.end());
+            SettlePlacements();
+            MinimiseUnfocusedFullScreen();
         }
         if (!translated_.empty()) {
             *message = translated_.front();
@@ -302,6 +324,15 @@ public:
             PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         } else if (message == WM_CLOSE) {
             DestroyWindow(window);
+        } else if (message == WM_KILLFOCUS || message == WM_SETFOCUS) {
+            // A full-screen window covers everything above other windows:
+            // when another program takes the keyboard, it minimises, so the
+            // window that has the keyboard is the one seen.
+            auto it = windows_.find(window);
+            if (it != windows_.end() && it->second.style.fullScreen && it->second.native != nullptr) {
+                it->second.minimiseDue = message == WM_KILLFOCUS;
+                it->second.minimiseAt = GetTickCount() + kFullScreenFocusGraceMs;
+            }
         }
         return 0;
     }
@@ -380,6 +411,33 @@ public:
     }
 
 private:
+    // Once the window manager has framed a new window (its frame's size
+    // is known only then), its client area is put where it was asked to
+    // stand: the place the program reads back is the client area's, so a
+    // window made again at the place read comes back exactly there.
+    // Without a manager, or with one that draws no frame, it already is.
+    void SettlePlacements() {
+        for (auto& [handle, record] : windows_) {
+            if (!record.placePending) continue;
+            if ((SDL_GetWindowFlags(record.native) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) != SDL_WINDOW_SHOWN)
+                continue;
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (SDL_GetWindowBordersSize(record.native, &top, &left, &bottom, &right) != 0) continue;
+            if (top == 0 && left == 0) continue;
+            record.placePending = false;
+            SDL_SetWindowPosition(record.native, record.placeX, record.placeY);
+        }
+    }
+
+    void MinimiseUnfocusedFullScreen() {
+        const std::uint32_t now = GetTickCount();
+        for (auto& [handle, record] : windows_) {
+            if (!record.minimiseDue || static_cast<std::int32_t>(now - record.minimiseAt) < 0) continue;
+            record.minimiseDue = false;
+            if (SDL_GetKeyboardFocus() != record.native) SDL_MinimizeWindow(record.native);
+        }
+    }
+
     const SdlWindowRecord* Find(WindowHandle window) const {
         auto it = windows_.find(window);
         return it == windows_.end() ? nullptr : &it->second;

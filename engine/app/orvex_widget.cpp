@@ -75,11 +75,13 @@ void KrOrvexWidget::MouseDown(int x, int y, int button, int) {
 }
 
 void KrOrvexWidget::MouseUp(int x, int y, int button, int) {
+    releaseWithoutClick_ = manager != nullptr && !manager->appHasFocus;
     if (button == 0) {
         MouseStep(x, y, false, rightHeld);
     } else if (button == 1) {
         MouseStep(x, y, leftHeld, false);
     }
+    releaseWithoutClick_ = false;
 }
 
 void KrOrvexWidget::OnUserMessage(int message, int lParam) {
@@ -145,7 +147,7 @@ void KrOrvexWidget::ButtonStep(EngineWidgetHost* app, int x, int y, bool left, b
             EngineButton* button = app->PressedButton();
             button->pressed = false;
             if (button->inputEnabled) {
-                if (button->IsMouseOverButton()) {
+                if (!releaseWithoutClick_ && button->IsMouseOverButton()) {
                     const bool clicked = button->ClickCheck();
                     app->HoverUpdate(*button, true);
                     // The handler may destroy the button or change the registry.
@@ -159,7 +161,7 @@ void KrOrvexWidget::ButtonStep(EngineWidgetHost* app, int x, int y, bool left, b
             }
             app->SetPressedButton(nullptr);
         } else if (leftHeld) {
-            if (TakeClick()) LeftClick(x, y);
+            if (!releaseWithoutClick_ && TakeClick()) LeftClick(x, y);
         } else {
             // Copied: a hover sound's handler must not disturb the walk.
             const std::vector<EngineButton*> buttons = app->RegisteredButtons();
@@ -192,7 +194,7 @@ void KrOrvexWidget::ButtonStep(EngineWidgetHost* app, int x, int y, bool left, b
         }
     } else {
         // 5. Right not held now.
-        if (rightHeld && TakeClick()) RightClick(x, y);
+        if (rightHeld && !releaseWithoutClick_ && TakeClick()) RightClick(x, y);
         rightDragStarted = false;
         rightPressX = -1;
         rightPressY = -1;

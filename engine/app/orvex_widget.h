@@ -108,4 +108,8 @@ private:
     void ButtonStep(EngineWidgetHost* app, int x, int y, bool left, bool right);
     // The shared click guard: true (and restarted) when a click may fire.
     bool TakeClick();
+    // While a release comes from the window losing the focus (the
+    // framework lets go of the held buttons then): it ends what the press
+    // began but clicks nothing, since the player clicked nothing.
+    bool releaseWithoutClick_ = false;
 };

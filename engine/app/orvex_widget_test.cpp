@@ -127,6 +127,48 @@ TEST_F(EngineWidgetTest, AFailedClickCheckReportsNothing) {
     EXPECT_TRUE(widget.events.empty());
 }
 
+// The framework lets go of the held buttons when the window loses the
+// focus: what the press began ends, but nothing is clicked, since the
+// player clicked nothing (a click on a paused game's screen would resume it
+// behind another window).  Back in focus, clicks work as before.
+TEST_F(EngineWidgetTest, ButtonsLetGoWhenTheWindowLosesTheFocusClickNothing) {
+    FakeButton button(100, 100, 200, 140);
+    app->RegisterButton(&button);
+    const struct {
+        const char* name;
+        int x, y;
+        bool drag;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a press on the screen", 10, 10, false, {}},
+        {"a drag", 10, 10, true, {"drag 10,10"}},
+        {"a right press", 10, 10, false, {}},
+        {"a press on a button", 150, 120, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->WindowProc(app->mainWindow, platform::WM_SETFOCUS, 0, 0);
+        clock->Advance(1000);
+        widget.events.clear();
+        const int code = std::string(c.name) == "a right press" ? -1 : 1;
+        Press(c.x, c.y, code);
+        if (c.drag) Move(c.x + 20, c.y);
+        app->WindowProc(app->mainWindow, platform::WM_KILLFOCUS, 0, 0);
+        EXPECT_EQ(widget.events, c.events);
+        EXPECT_TRUE(widget.released.empty());
+        EXPECT_FALSE(widget.leftHeld);
+        EXPECT_FALSE(widget.rightHeld);
+        EXPECT_EQ(app->pressedButton, nullptr);
+        app->WindowProc(app->mainWindow, platform::WM_SETFOCUS, 0, 0);
+        clock->Advance(1000);
+        widget.events.clear();
+        Press(30, 30);
+        Release(30, 30);
+        EXPECT_EQ(widget.events, std::vector<std::string>{"click 30,30"});
+    }
+    app->SetButtonRegistered(&button, false);
+}
+
 TEST_F(EngineWidgetTest, ToggleLooks) {
     FakeButton toggle(100, 100, 200, 140, EngineButton::kToggle | EngineButton::kHoverHighlight);
     toggle.checked = 1;

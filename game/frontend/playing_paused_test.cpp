@@ -35,4 +35,25 @@ TEST_F(PlayingPausedTest, ThePauseDarkensShowsItsPictureAndAClickLiftsBoth) {
     EXPECT_EQ(App().m_ScreenFader.Current(), 0);
 }
 
+// The pause lasts while another window has the focus, whatever the mouse
+// was doing when the focus went: a press held on the pause screen (which a
+// click lifts) is let go without a click, and its release, when it still
+// comes, lifts nothing.  Back in focus, a click lifts the pause.
+TEST_F(PlayingPausedTest, AButtonHeldWhenTheFocusGoesLiftsNothing) {
+    App().SwitchToState(kPlayingPausedState);
+    Game().Step(PlayingPaused::kDarkenUpdates);
+    Game().MouseDown(100, 500);
+    Game().SetWindowFocus(false);
+    EXPECT_EQ(Game().State(), kPlayingPausedState);
+    Game().MouseUp(100, 500);
+    Game().Step(50);
+    EXPECT_EQ(Game().State(), kPlayingPausedState);
+    EXPECT_TRUE(Pause().Picture().IsShown());
+
+    Game().SetWindowFocus(true);
+    EXPECT_EQ(Game().State(), kPlayingPausedState);
+    Game().Click(100, 500);
+    EXPECT_EQ(Game().State(), kPlayingState);
+}
+
 }  // namespace

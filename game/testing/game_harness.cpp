@@ -452,6 +452,16 @@ void GameHarness::Click(int x, int y) {
     Input([&] { app_->widgetManager->MouseUp(x, y, 1); });
 }
 
+void GameHarness::MouseDown(int x, int y) {
+    AdvanceClock(kClickGap);
+    MouseMove(x, y);
+    Input([&] { app_->widgetManager->MouseDown(x, y, 1); });
+}
+
+void GameHarness::MouseUp(int x, int y) {
+    Input([&] { app_->widgetManager->MouseUp(x, y, 1); });
+}
+
 void GameHarness::RightClick(int x, int y) {
     AdvanceClock(kClickGap);
     MouseMove(x, y);
@@ -503,6 +513,13 @@ void GameHarness::TypeChar(wchar_t c) {
 void GameHarness::SetForeground(bool foreground) {
     env_->windows->activeWindow = foreground ? app_->mainWindow : 0;
     app_->OnForegroundChanged(foreground);
+    Step(1);
+}
+
+void GameHarness::SetWindowFocus(bool focused) {
+    env_->windows->activeWindow = focused ? app_->mainWindow : 0;
+    env_->windows->DispatchMessage(platform::WindowMessage{
+        app_->mainWindow, focused ? platform::WM_SETFOCUS : platform::WM_KILLFOCUS, 0, 0});
     Step(1);
 }
 

@@ -215,6 +215,12 @@ public:
     void TypeChar(wchar_t c);
     // The window leaving or coming back to the foreground.
     void SetForeground(bool foreground);
+    // The window losing or getting the keyboard focus as the desktop tells
+    // it: the focus message through the window procedure, then one update.
+    void SetWindowFocus(bool focused);
+    // The left button pressed, or released, alone (a click's halves).
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
     // A close request, as the window's close button.
     void RequestClose();
     // Alt+Enter as the window gets it, posted only: the screen mode switches

@@ -316,30 +316,73 @@ class XGame:
         if self.process is not None and self.process.poll() is not None:
             raise XGameError(f"the program ended with {self.process.returncode}")
 
-    def find_window(self):
-        """The program's top-level window of the screen's size, or None."""
-        for child in self.root.query_tree().children:
+    def program_windows(self):
+        """The program's own shown windows, topmost last.  Under a window
+        manager the root's children are the manager's frames and the
+        program's windows sit inside them, so the tree is walked down to the
+        windows the program made: those that carry its process id, or
+        without that mark every window the manager looks after (WM_STATE)
+        or, without a manager, the root's children themselves."""
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        state_atom = self.display.intern_atom("WM_STATE")
+        pid = self.process.pid if self.process is not None else None
+        found = []
+
+        def walk(window, depth):
             try:
-                if child.get_attributes().map_state != X.IsViewable:
+                children = window.query_tree().children
+            except Exception:  # the window went away meanwhile
+                return
+            for child in children:
+                try:
+                    if child.get_attributes().map_state != X.IsViewable:
+                        continue
+                    owner = child.get_full_property(pid_atom, X.AnyPropertyType)
+                    managed = child.get_full_property(state_atom, X.AnyPropertyType) is not None
+                except Exception:
                     continue
+                if owner is not None and len(owner.value):
+                    if pid is None or owner.value[0] == pid:
+                        found.append(child)
+                elif managed or depth == 0 and not self._managed_screen():
+                    found.append(child)
+                elif depth < 3:
+                    walk(child, depth + 1)
+
+        walk(self.root, 0)
+        return found
+
+    def _managed_screen(self):
+        """Whether a window manager runs on the screen (one that says so)."""
+        check = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        try:
+            return self.root.get_full_property(check, X.AnyPropertyType) is not None
+        except Exception:
+            return False
+
+    def find_window(self):
+        """The program's main window: its own window of at least the
+        screen's size (not the manager's frame around it), or None while it
+        shows none (not yet, or minimised)."""
+        for child in reversed(self.program_windows()):
+            try:
                 geometry = child.get_geometry()
+                if geometry.width < SCREEN_W or geometry.height < SCREEN_H:
+                    continue
+                where = child.translate_coords(self.root, 0, 0)
             except Exception:  # the window went away meanwhile
                 continue
-            if geometry.width >= SCREEN_W and geometry.height >= SCREEN_H:
-                where = child.translate_coords(self.root, 0, 0)
-                self.origin = (-where.x, -where.y)
-                self.size = (geometry.width, geometry.height)
-                return child
+            self.origin = (-where.x, -where.y)
+            self.size = (geometry.width, geometry.height)
+            return child
         return None
 
     def find_box(self, caption):
         """A message box of the program by its caption (the window's title,
         which no font, window manager or screen size changes): its window,
         or None while there is none."""
-        for child in self.root.query_tree().children:
+        for child in self.program_windows():
             try:
-                if child.get_attributes().map_state != X.IsViewable:
-                    continue
                 name = child.get_wm_name() or ""
             except Exception:  # the window went away meanwhile
                 continue
