@@ -39,6 +39,8 @@ public:
         return std::make_unique<Pyxa::testing::FakeAppDisplay>(this);
     }
     [[noreturn]] void ExitNow(int code) override { throw game_testing::ExitCalled(code); }
+    // The probe ends the start before any picture is read.
+    bool CanRunWithoutArchive() override { return true; }
     int InitKrApp() override {
         noted_ = Noted{true, platform::GetRegistryFile(), GetDataDir().c_str()};
         return 0;
