@@ -432,7 +432,7 @@ private:
     void MinimiseUnfocusedFullScreen() {
         const std::uint32_t now = GetTickCount();
         for (auto& [handle, record] : windows_) {
-            if (!record.minimiseDue || static_cast<std::int32_t>(now - record.minimiseAt) < 0) continue;
+            if (!record.minimiseDue || !TickNotBefore(now, record.minimiseAt)) continue;
             record.minimiseDue = false;
             if (SDL_GetKeyboardFocus() != record.native) SDL_MinimizeWindow(record.native);
         }
