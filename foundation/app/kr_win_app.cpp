@@ -109,13 +109,6 @@ FileHandle KrWinApp::OpenFile(const char* path, bool mapped, bool archive_first)
 bool KrWinApp::Initialize() {
     OpenArchive(GetArchivePath());
 
-    if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str())) {
-        CAlreadyRunningDlg dialog;
-        dialog.text = "\"" + title + "\" is already running";
-        dialog.DoModal();
-        return false;
-    }
-
     const KrInifile ini = KrInifile::OpenEx((GetRootDir() + "game.ini").c_str(), true, false);
     companyName = KrInifile::GetString(ini, "NO_SECTION", "CompanyName");
     if (companyName.empty()) companyName = kDefaultCompanyName;
@@ -137,6 +130,15 @@ bool KrWinApp::Initialize() {
         }
         DebugTrace("The data folder %s could not be created (%s); running without it\n", folder.c_str(),
                    folderError.c_str());
+    }
+
+    // One copy per data folder: the mark is taken on the folder itself, so
+    // any copy that works on it finds the mark, whatever its environment.
+    if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str(), folder)) {
+        CAlreadyRunningDlg dialog;
+        dialog.text = "\"" + title + "\" is already running";
+        dialog.DoModal();
+        return false;
     }
 
     platform::SeedRandom(platform::GetTickCount());
@@ -165,12 +167,25 @@ void KrWinApp::ReportFatalErrorAndAbort() {
     ShowFatalErrorAndAbort(diagnostics);
 }
 
-bool IsAlreadyRunning(const char* title) {
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder) {
     const std::string name = title ? title : "";
     if (name.size() >= kMaxTitleForInstanceMark) return false;
-    std::string folder = platform::InstanceLockFolder();
-    if (folder.empty()) folder = SpecialFolders::AppData();
-    return platform::AcquireInstanceLock("KrandellGames" + name, folder) == platform::InstanceLockResult::kHeldElsewhere;
+    // A data folder that could not be made is marked on the nearest folder
+    // above it that exists, which every copy meant for it finds as well.
+    std::string folder = dataFolder;
+    for (;;) {
+        while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        if (folder.empty() || IsDirectory(folder)) break;
+        const std::size_t cut = folder.find_last_of("/\\");
+        folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+    }
+    const platform::InstanceLockResult result = platform::AcquireInstanceLock("KrandellGames" + name, folder);
+    if (result == platform::InstanceLockResult::kFailed) {
+        if (KrWinApp* app = KrWinApp::Instance())
+            app->DebugTrace("The data folder %s cannot be marked as in use; another copy would not be stopped\n",
+                            dataFolder.c_str());
+    }
+    return result == platform::InstanceLockResult::kHeldElsewhere;
 }
 
 KrString Kr::ParseFileVersion(const std::string& text) {

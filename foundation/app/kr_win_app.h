@@ -66,8 +66,8 @@ public:
     // AppData + company + "/" + title + "/", computed on every call.
     KrString GetDataDir();
 
-    // Archive, single instance, company word, data folder, random seed, then
-    // Start.  False on the first failure.
+    // Archive, company word, data folder, single instance (marked on the
+    // data folder), random seed, then Start.  False on the first failure.
     bool Initialize();
     // InitKrApp under the fatal-error guards; its value.
     int Start();
@@ -96,10 +96,14 @@ protected:
     std::atomic<std::int32_t> traceToLogFile{0};  // non-zero: tracing on
 };
 
-// The single-instance test: true when another holder already marks a copy
-// with this title as running.  The mark stays for the rest of the process.
-// A title of 260 characters or more always answers false.
-bool IsAlreadyRunning(const char* title);
+// The single-instance test: true when another copy already marks the data
+// folder as in use (or this process marked it before with this title).  The
+// mark is on the folder itself (the nearest existing folder above it when it
+// does not exist), so every copy working on the same data finds it, however
+// its environment names the folder, and copies on other data never do.  The
+// mark stays for the rest of the process.  A title of 260 characters or more
+// always answers false.
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder);
 
 // The program file's version: "1.0" unless the version text parses.
 KrString ReadFileVersion();
