@@ -47,10 +47,14 @@ TEST(InstanceLockTest, AnotherProcessFindsTheFolderHeldByAnyPath) {
 }
 
 // A folder nobody can write to, not even the super-user: the mark holds.
+// (The folder lives as long as this process; a repeated run takes a mark of
+// another name on it.)
 TEST(InstanceLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame) {
+    static int runs = 0;
+    const std::string name = "ReadOnly" + std::to_string(++runs);
     const std::string folder = "/proc/" + std::to_string(getpid()) + "/fdinfo";
-    ASSERT_EQ(AcquireInstanceLock("ReadOnly", folder), InstanceLockResult::kAcquired);
-    EXPECT_TRUE(InAnotherProcess([&] { return AcquireInstanceLock("ReadOnly", folder) == InstanceLockResult::kHeldElsewhere; }));
+    ASSERT_EQ(AcquireInstanceLock(name, folder), InstanceLockResult::kAcquired);
+    EXPECT_TRUE(InAnotherProcess([&] { return AcquireInstanceLock(name, folder) == InstanceLockResult::kHeldElsewhere; }));
 }
 
 TEST(InstanceLockTest, AMissingFolderOrAFileFails) {
