@@ -85,4 +85,20 @@ InstanceLockResult AcquireInstanceLock(const std::string& name, const std::strin
     return InstanceLockResult::kAcquired;
 }
 
+void ReleaseInstanceLock(const std::string& name, const std::string& folder) {
+    struct stat st {};
+    if (folder.empty() || stat(ResolvePath(folder).c_str(), &st) != 0) return;
+    const std::lock_guard<std::mutex> guard(TableMutex());
+    std::vector<HeldFolder>& table = Table();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it->owner != getpid() || it->device != st.st_dev || it->inode != st.st_ino) continue;
+        std::erase(it->names, name);
+        if (it->names.empty()) {
+            close(it->fd);  // the lock goes with the descriptor
+            table.erase(it);
+        }
+        return;
+    }
+}
+
 }  // namespace platform

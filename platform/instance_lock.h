@@ -3,8 +3,8 @@
 // second copy gives the running one.
 //
 // The mark is an exclusive lock on the data folder itself (flock on the
-// open folder), held until the process ends; the system drops it then, also
-// after a crash.  So every copy that works on the same folder finds the same
+// open folder), held until it is given up or the process ends; the system
+// drops it then, also after a crash.  So every copy that works on the same folder finds the same
 // lock, whatever path, environment or account it reaches the folder by, and
 // copies working on different folders never meet.  Opening the folder for
 // reading is all the lock needs: it holds on a folder the copy cannot write
@@ -30,6 +30,9 @@ enum class InstanceLockResult {
 
 // Takes the mark `name` on the folder the copy works on.
 InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder);
+// Gives up the mark `name` this process took on the folder; the folder's
+// lock goes with its last mark.  Nothing for a mark not held.
+void ReleaseInstanceLock(const std::string& name, const std::string& folder);
 
 // The running copy's end of the notice for the mark `name` on the folder.
 class InstanceNoticeListener {

@@ -46,6 +46,21 @@ TEST(InstanceLockTest, AnotherProcessFindsTheFolderHeldByAnyPath) {
     }));
 }
 
+TEST(InstanceLockTest, TheFolderIsFreeAgainWithItsLastMarkGivenUp) {
+    kr_testing::TempDir dir;
+    const auto freeElsewhere = [&] {
+        return InAnotherProcess([&] { return AcquireInstanceLock("Other", dir.Path()) == InstanceLockResult::kAcquired; });
+    };
+    ASSERT_EQ(AcquireInstanceLock("One", dir.Path()), InstanceLockResult::kAcquired);
+    ASSERT_EQ(AcquireInstanceLock("Two", dir.Path()), InstanceLockResult::kAcquired);
+    ReleaseInstanceLock("One", dir.Path());
+    ReleaseInstanceLock("Never taken", dir.Path());
+    EXPECT_FALSE(freeElsewhere());
+    ReleaseInstanceLock("Two", dir.Path());
+    EXPECT_TRUE(freeElsewhere());
+    EXPECT_EQ(AcquireInstanceLock("One", dir.Path()), InstanceLockResult::kAcquired);
+}
+
 // A folder nobody can write to, not even the super-user: the mark holds.
 // (The folder lives as long as this process; a repeated run takes a mark of
 // another name on it.)

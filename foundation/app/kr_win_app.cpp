@@ -56,6 +56,8 @@ KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text
 }
 
 KrWinApp::~KrWinApp() {
+    // The mark goes with the application, as it would with the process.
+    if (!markedDataFolder.empty()) ReleaseRunningMark(title.c_str(), markedDataFolder);
     if (g_instance == this) {
         g_instance = nullptr;
         Kr::SetIniRootDirSource(nullptr);
@@ -134,11 +136,14 @@ bool KrWinApp::Initialize() {
 
     // One copy per data folder: the mark is taken on the folder itself, so
     // any copy that works on it finds the mark, whatever its environment.
-    if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str(), folder)) {
-        CAlreadyRunningDlg dialog;
-        dialog.text = "\"" + title + "\" is already running";
-        dialog.DoModal();
-        return false;
+    if (!AllowMultipleInstances()) {
+        if (IsAlreadyRunning(title.c_str(), folder)) {
+            CAlreadyRunningDlg dialog;
+            dialog.text = "\"" + title + "\" is already running";
+            dialog.DoModal();
+            return false;
+        }
+        markedDataFolder = folder;
     }
 
     platform::SeedRandom(platform::GetTickCount());
@@ -167,25 +172,38 @@ void KrWinApp::ReportFatalErrorAndAbort() {
     ShowFatalErrorAndAbort(diagnostics);
 }
 
-bool IsAlreadyRunning(const char* title, const std::string& dataFolder) {
-    const std::string name = title ? title : "";
-    if (name.size() >= kMaxTitleForInstanceMark) return false;
-    // A data folder that could not be made is marked on the nearest folder
-    // above it that exists, which every copy meant for it finds as well.
+namespace {
+
+// The folder a copy's mark is taken on: the data folder, or when it could
+// not be made the nearest folder above it that exists, which every copy
+// meant for it finds as well.
+std::string MarkedFolder(const std::string& dataFolder) {
     std::string folder = dataFolder;
     for (;;) {
         while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-        if (folder.empty() || IsDirectory(folder)) break;
+        if (folder.empty() || IsDirectory(folder)) return folder;
         const std::size_t cut = folder.find_last_of("/\\");
         folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
     }
-    const platform::InstanceLockResult result = platform::AcquireInstanceLock("KrandellGames" + name, folder);
+}
+
+}  // namespace
+
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder) {
+    const std::string name = title ? title : "";
+    if (name.size() >= kMaxTitleForInstanceMark) return false;
+    const platform::InstanceLockResult result =
+        platform::AcquireInstanceLock("KrandellGames" + name, MarkedFolder(dataFolder));
     if (result == platform::InstanceLockResult::kFailed) {
         if (KrWinApp* app = KrWinApp::Instance())
             app->DebugTrace("The data folder %s cannot be marked as in use; another copy would not be stopped\n",
                             dataFolder.c_str());
     }
     return result == platform::InstanceLockResult::kHeldElsewhere;
+}
+
+void ReleaseRunningMark(const char* title, const std::string& dataFolder) {
+    platform::ReleaseInstanceLock("KrandellGames" + std::string(title ? title : ""), MarkedFolder(dataFolder));
 }
 
 KrString Kr::ParseFileVersion(const std::string& text) {

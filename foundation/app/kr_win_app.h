@@ -94,6 +94,9 @@ protected:
     KrString title;                               // fixed at construction
     KrString companyName;                         // empty until Initialize reads it
     std::atomic<std::int32_t> traceToLogFile{0};  // non-zero: tracing on
+
+private:
+    std::string markedDataFolder;  // the data folder this copy marked, until it is destroyed
 };
 
 // The single-instance test: true when another copy already marks the data
@@ -101,9 +104,11 @@ protected:
 // mark is on the folder itself (the nearest existing folder above it when it
 // does not exist), so every copy working on the same data finds it, however
 // its environment names the folder, and copies on other data never do.  The
-// mark stays for the rest of the process.  A title of 260 characters or more
-// always answers false.
+// mark stays until ReleaseRunningMark (an application object gives up the
+// mark it took when it is destroyed) or the process ends.  A title of 260
+// characters or more always answers false.
 bool IsAlreadyRunning(const char* title, const std::string& dataFolder);
+void ReleaseRunningMark(const char* title, const std::string& dataFolder);
 
 // The program file's version: "1.0" unless the version text parses.
 KrString ReadFileVersion();

@@ -185,7 +185,10 @@ void PyxaAppBase::ClaimSingleInstance() {
     const std::string name = productName + "Mutex";
     const std::string folder = InstanceFolder();
     switch (platform::AcquireInstanceLock(name, folder)) {
-        case platform::InstanceLockResult::kAcquired: instanceNotice_.Listen(name, folder); break;
+        case platform::InstanceLockResult::kAcquired:
+            instanceMark_ = folder;
+            instanceNotice_.Listen(name, folder);
+            break;
         case platform::InstanceLockResult::kHeldElsewhere: NotifyRunningInstanceAndExit(); break;
         case platform::InstanceLockResult::kFailed: break;  // no data folder to mark: every copy runs
     }

@@ -646,6 +646,7 @@ protected:
     std::thread loader_;
     std::uint32_t loopStartTime_ = 0;
     platform::InstanceNoticeListener instanceNotice_;
+    std::string instanceMark_;  // the folder this copy's mark is on; given up by the destructor
     // When the listener was last asked (GetTickCount); it is asked at most
     // every 100 ms, each ask being a call into the system.
     std::uint32_t lastNoticePoll_ = 0;
