@@ -1,34 +1,40 @@
 #pragma once
-// The mark of a running copy of the program: an exclusive lock on a file
-// private to the user, held until the process ends (the system drops it
-// then, also after a crash); and the notice a second copy gives the running
-// one, over a Unix socket beside the lock that only the same user can reach.
+// The mark of a running copy of the program on its data, and the notice a
+// second copy gives the running one.
+//
+// The mark is an exclusive lock on the data folder itself (flock on the
+// open folder), held until it is given up or the process ends; the system
+// drops it then, also after a crash.  So every copy that works on the same folder finds the same
+// lock, whatever path, environment or account it reaches the folder by, and
+// copies working on different folders never meet.  Opening the folder for
+// reading is all the lock needs: it holds on a folder the copy cannot write
+// to, or on a read-only mount, all the same, and it leaves no file behind.
+// Within one process, marks of different names on one folder belong to the
+// same copy and do not exclude each other.
+//
+// The notice goes over a Unix stream socket in the abstract namespace, named
+// by the mark's name and the folder's identity: it needs no file, so it
+// works for a folder that cannot be written, and a second copy reaches the
+// running one from any environment.  The running copy takes notices only
+// from processes of its own user.
 
 #include <string>
 
 namespace platform {
 
 enum class InstanceLockResult {
-    kAcquired,       // this process holds the lock now
-    kHeldElsewhere,  // another holder has it (another process, or an earlier call)
-    kFailed,         // the lock file could not be opened
+    kAcquired,       // this process holds the mark now
+    kHeldElsewhere,  // another process holds the folder, or this one already holds this mark on it
+    kFailed,         // the folder cannot be opened, or its file system keeps no locks
 };
 
-// Takes the lock named `name` (characters other than letters, digits, '-',
-// '_' and '.' become '_') in the given folder, or in InstanceLockFolder()
-// when the folder is empty.  The lock file is "<name>.lock", mode 0600.
-InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder = std::string());
+// Takes the mark `name` on the folder the copy works on.
+InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder);
+// Gives up the mark `name` this process took on the folder; the folder's
+// lock goes with its last mark.  Nothing for a mark not held.
+void ReleaseInstanceLock(const std::string& name, const std::string& folder);
 
-// $XDG_RUNTIME_DIR when it is an existing folder, else empty (the caller
-// then names a folder of its own).  Ends with '/' when not empty.
-std::string InstanceLockFolder();
-
-// The path of the file `name` + suffix in the folder (InstanceLockFolder()
-// when empty), with the name made safe as above; empty without a folder.
-std::string InstanceFilePath(const std::string& name, const std::string& folder, const char* suffix);
-
-// The running copy's end of the notice: a listening socket "<name>.notify",
-// mode 0600.  Accepts connections only from processes of the same user.
+// The running copy's end of the notice for the mark `name` on the folder.
 class InstanceNoticeListener {
 public:
     InstanceNoticeListener() = default;
@@ -36,19 +42,19 @@ public:
     InstanceNoticeListener(const InstanceNoticeListener&) = delete;
     InstanceNoticeListener& operator=(const InstanceNoticeListener&) = delete;
 
-    // Starts listening (replacing a socket file left by an ended copy); call
-    // it only while holding the instance lock of the same name.
-    bool Listen(const std::string& name, const std::string& folder = std::string());
+    // Starts listening; call it only while holding the mark of the same name
+    // on the folder.  False when the folder cannot be found or the socket's
+    // name is taken.
+    bool Listen(const std::string& name, const std::string& folder);
     // Never blocks: true when at least one notice arrived since the last call.
     bool Poll();
     bool IsListening() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
-    std::string path_;
 };
 
 // The second copy's end: true when the running copy's socket took the notice.
-bool SendInstanceNotice(const std::string& name, const std::string& folder = std::string());
+bool SendInstanceNotice(const std::string& name, const std::string& folder);
 
 }  // namespace platform

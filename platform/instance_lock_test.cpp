@@ -1,7 +1,6 @@
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,39 +12,86 @@
 namespace platform {
 namespace {
 
-TEST(InstanceLockTest, TheSecondAskerFindsTheLockHeld) {
+// Runs `check` in a child process made by fork; its answer.
+template <typename Check>
+bool InAnotherProcess(Check check) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(check() ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(InstanceLockTest, OneProcessHoldsEachMarkOnceAndLeavesNoFile) {
     kr_testing::TempDir dir;
     EXPECT_EQ(AcquireInstanceLock("Game One", dir.Path()), InstanceLockResult::kAcquired);
     EXPECT_EQ(AcquireInstanceLock("Game One", dir.Path()), InstanceLockResult::kHeldElsewhere);
     EXPECT_EQ(AcquireInstanceLock("Game Two", dir.Path()), InstanceLockResult::kAcquired);
-    struct stat st {};
-    ASSERT_EQ(stat((dir.Path() + "Game_One.lock").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(AcquireInstanceLock(std::string(400, 'n'), dir.Path()), InstanceLockResult::kAcquired);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST(InstanceLockTest, AnotherProcessFindsTheLockHeld) {
+// Another process finds the folder locked whatever path and mark name it
+// asks with, and a folder of its own free.
+TEST(InstanceLockTest, AnotherProcessFindsTheFolderHeldByAnyPath) {
     kr_testing::TempDir dir;
-    ASSERT_EQ(AcquireInstanceLock("Shared", dir.Path()), InstanceLockResult::kAcquired);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(AcquireInstanceLock("Shared", dir.Path()) == InstanceLockResult::kHeldElsewhere ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::filesystem::create_directories(dir.Path() + "data/game");
+    std::filesystem::create_directories(dir.Path() + "other");
+    std::filesystem::create_directory_symlink(dir.Path() + "data", dir.Path() + "link");
+    ASSERT_EQ(AcquireInstanceLock("Shared", dir.Path() + "data/game"), InstanceLockResult::kAcquired);
+    EXPECT_TRUE(InAnotherProcess([&] {
+        return AcquireInstanceLock("Shared", dir.Path() + "data/game/") == InstanceLockResult::kHeldElsewhere &&
+               AcquireInstanceLock("Another", dir.Path() + "link/game") == InstanceLockResult::kHeldElsewhere &&
+               AcquireInstanceLock("Shared", dir.Path() + "other") == InstanceLockResult::kAcquired;
+    }));
 }
 
-TEST(InstanceLockTest, LongAndOddNamesStayUsable) {
+TEST(InstanceLockTest, TheFolderIsFreeAgainWithItsLastMarkGivenUp) {
     kr_testing::TempDir dir;
-    const std::string long_name(400, 'n');
-    EXPECT_EQ(AcquireInstanceLock(long_name, dir.Path()), InstanceLockResult::kAcquired);
-    EXPECT_EQ(AcquireInstanceLock(long_name, dir.Path()), InstanceLockResult::kHeldElsewhere);
-    EXPECT_EQ(AcquireInstanceLock(long_name + "x", dir.Path()), InstanceLockResult::kAcquired);
-    EXPECT_EQ(AcquireInstanceLock("../escape/..", dir.Path()), InstanceLockResult::kAcquired);
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() + ".._escape_...lock"));
+    const auto freeElsewhere = [&] {
+        return InAnotherProcess([&] { return AcquireInstanceLock("Other", dir.Path()) == InstanceLockResult::kAcquired; });
+    };
+    ASSERT_EQ(AcquireInstanceLock("One", dir.Path()), InstanceLockResult::kAcquired);
+    ASSERT_EQ(AcquireInstanceLock("Two", dir.Path()), InstanceLockResult::kAcquired);
+    ReleaseInstanceLock("One", dir.Path());
+    ReleaseInstanceLock("Never taken", dir.Path());
+    EXPECT_FALSE(freeElsewhere());
+    ReleaseInstanceLock("Two", dir.Path());
+    EXPECT_TRUE(freeElsewhere());
+    EXPECT_EQ(AcquireInstanceLock("One", dir.Path()), InstanceLockResult::kAcquired);
 }
 
-TEST(InstanceLockTest, AMissingFolderFails) {
+// A folder nobody can write to, not even the super-user: the mark holds.
+// (The folder lives as long as this process; a repeated run takes a mark of
+// another name on it.)
+TEST(InstanceLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame) {
+    static int runs = 0;
+    const std::string name = "ReadOnly" + std::to_string(++runs);
+    const std::string folder = "/proc/" + std::to_string(getpid()) + "/fdinfo";
+    ASSERT_EQ(AcquireInstanceLock(name, folder), InstanceLockResult::kAcquired);
+    EXPECT_TRUE(InAnotherProcess([&] { return AcquireInstanceLock(name, folder) == InstanceLockResult::kHeldElsewhere; }));
+}
+
+TEST(InstanceLockTest, AMissingFolderOrAFileFails) {
+    kr_testing::TempDir dir;
+    std::filesystem::create_directory_symlink(dir.Path() + "nowhere", dir.Path() + "dangling");
     EXPECT_EQ(AcquireInstanceLock("x", "/nonexistent-folder-for-test/"), InstanceLockResult::kFailed);
+    EXPECT_EQ(AcquireInstanceLock("x", dir.Path() + "dangling"), InstanceLockResult::kFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "nowhere"));
+    EXPECT_EQ(AcquireInstanceLock("x", "/proc/self/status"), InstanceLockResult::kFailed);
+    EXPECT_EQ(AcquireInstanceLock("x", ""), InstanceLockResult::kFailed);
+}
+
+// A folder removed and another made in its place (which may get its number)
+// is a new folder.
+TEST(InstanceLockTest, AFolderMadeAgainIsFree) {
+    kr_testing::TempDir dir;
+    const std::string folder = dir.Path() + "again";
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::create_directory(folder);
+        EXPECT_EQ(AcquireInstanceLock("Again", folder), InstanceLockResult::kAcquired) << round;
+        std::filesystem::remove(folder);
+    }
 }
 
 }  // namespace
@@ -54,30 +100,31 @@ TEST(InstanceLockTest, AMissingFolderFails) {
 namespace platform {
 namespace {
 
-TEST(InstanceNoticeTest, TheRunningCopyHearsTheSecondOnceAndStaleSocketsAreReplaced) {
+TEST(InstanceNoticeTest, TheRunningCopyHearsTheSecondByAnyPathToItsFolder) {
     kr_testing::TempDir dir;
-    EXPECT_FALSE(SendInstanceNotice("Game", dir.Path()));  // nobody listens
+    std::filesystem::create_directories(dir.Path() + "data");
+    std::filesystem::create_directory_symlink(dir.Path() + "data", dir.Path() + "link");
+    EXPECT_FALSE(SendInstanceNotice("Game", dir.Path() + "data"));  // nobody listens
     {
-        InstanceNoticeListener stale;
-        ASSERT_TRUE(stale.Listen("Game", dir.Path()));
+        InstanceNoticeListener ended;
+        ASSERT_TRUE(ended.Listen("Game", dir.Path() + "data"));
     }
     InstanceNoticeListener listener;
-    ASSERT_TRUE(listener.Listen("Game", dir.Path()));
-    struct stat st {};
-    ASSERT_EQ(stat((dir.Path() + "Game.notify").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(listener.Listen("Game", dir.Path() + "data"));
     EXPECT_FALSE(listener.Poll());
-    EXPECT_TRUE(SendInstanceNotice("Game", dir.Path()));
-    EXPECT_TRUE(SendInstanceNotice("Game", dir.Path()));
+    EXPECT_TRUE(SendInstanceNotice("Game", dir.Path() + "data/"));
+    EXPECT_TRUE(InAnotherProcess([&] { return SendInstanceNotice("Game", dir.Path() + "link"); }));
     EXPECT_TRUE(listener.Poll());
     EXPECT_FALSE(listener.Poll());
-    EXPECT_FALSE(SendInstanceNotice("Other", dir.Path()));
+    EXPECT_FALSE(SendInstanceNotice("Other", dir.Path() + "data"));
+    EXPECT_FALSE(SendInstanceNotice("Game", dir.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "data"));
 }
 
-TEST(InstanceNoticeTest, APathTooLongForASocketFails) {
+TEST(InstanceNoticeTest, AMissingFolderHasNoSocket) {
     InstanceNoticeListener listener;
-    EXPECT_FALSE(listener.Listen(std::string(150, 'n'), "/tmp/"));
-    EXPECT_FALSE(SendInstanceNotice(std::string(150, 'n'), "/tmp/"));
+    EXPECT_FALSE(listener.Listen("Game", "/nonexistent-folder-for-test/"));
+    EXPECT_FALSE(SendInstanceNotice("Game", "/nonexistent-folder-for-test/"));
 }
 
 }  // namespace

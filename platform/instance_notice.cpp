@@ -1,6 +1,6 @@
-// The single-instance notice over a Unix stream socket.
+// The single-instance notice over a Unix stream socket in the abstract
+// namespace.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,48 +8,57 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/instance_lock.h"
 
 namespace platform {
 
 namespace {
 
-bool MakeAddress(const std::string& path, sockaddr_un* address) {
+// The socket's name in the abstract namespace: "krandell-notice-", then a
+// digest of the mark's name, the folder's device and its inode, so any path
+// to the folder gives the same name.  Socket names there hold no file.
+bool MakeAddress(const std::string& name, const std::string& folder, sockaddr_un* address, socklen_t* size) {
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address->sun_path) return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    struct stat st {};
+    if (folder.empty() || stat(ResolvePath(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    char text[96];
+    const int length = std::snprintf(text, sizeof text, "krandell-notice-%016llx-%llx-%llx",
+                                     static_cast<unsigned long long>(hash), static_cast<unsigned long long>(st.st_dev),
+                                     static_cast<unsigned long long>(st.st_ino));
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof address->sun_path - 1) return false;
+    // The leading NUL puts the name in the abstract namespace.
+    std::memcpy(address->sun_path + 1, text, static_cast<std::size_t>(length));
+    *size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
     return true;
 }
 
 }  // namespace
 
 InstanceNoticeListener::~InstanceNoticeListener() {
-    if (fd_ < 0) return;
-    close(fd_);
-    unlink(path_.c_str());
+    if (fd_ >= 0) close(fd_);
 }
 
 bool InstanceNoticeListener::Listen(const std::string& name, const std::string& folder) {
     if (fd_ >= 0) return true;
-    const std::string path = InstanceFilePath(name, folder, ".notify");
     sockaddr_un address;
-    if (!MakeAddress(path, &address)) return false;
+    socklen_t size = 0;
+    if (!MakeAddress(name, folder, &address, &size)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    // Only the lock holder listens, so a socket file here is a stale one.
-    unlink(path.c_str());
-    const mode_t old = umask(0077);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    umask(old);
-    if (!bound || chmod(path.c_str(), 0600) != 0 || listen(fd, 4) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 4) != 0) {
         close(fd);
         return false;
     }
     fd_ = fd;
-    path_ = path;
     return true;
 }
 
@@ -71,11 +80,12 @@ bool InstanceNoticeListener::Poll() {
 
 bool SendInstanceNotice(const std::string& name, const std::string& folder) {
     sockaddr_un address;
-    if (!MakeAddress(InstanceFilePath(name, folder, ".notify"), &address)) return false;
+    socklen_t size = 0;
+    if (!MakeAddress(name, folder, &address, &size)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     int rc;
-    while ((rc = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address)) != 0 && errno == EINTR) {
+    while ((rc = connect(fd, reinterpret_cast<sockaddr*>(&address), size)) != 0 && errno == EINTR) {
     }
     if (rc == 0) {
         const char notice = 'N';

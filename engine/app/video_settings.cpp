@@ -74,6 +74,9 @@ bool KrOrvexApp::VideoSetup() {
     productVersion = ReadFileVersion();
     windowTitle = Pyxa::NarrowToWide(title);
     registryKey = "Krandell\\" + title + "\\" + kFrameworkSubKey;
+    // The framework's single-instance mark goes on the game's data folder,
+    // as the foundation's does: one copy per set of data.
+    if (instanceFolder.empty()) instanceFolder = GetDataDir();
     Init();
 
     platform::Windows().SetForegroundWindow(mainWindow);

@@ -80,6 +80,8 @@ KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text
 }
 
 KrWinApp::~KrWinApp() {
+    // The mark goes with the application, as it would with the process.
+    if (!markedDataFolder.empty()) ReleaseRunningMark(title.c_str(), markedDataFolder);
     if (g_instance == this) {
         g_instance = nullptr;
         Kr::SetIniRootDirSource(nullptr);
@@ -149,13 +151,6 @@ bool KrWinApp::Initialize() {
         return false;
     }
 
-    if (!AllowMultipleInstances() && IsAlreadyRunning(title.c_str())) {
-        CAlreadyRunningDlg dialog;
-        dialog.text = "\"" + title + "\" is already running";
-        dialog.DoModal();
-        return false;
-    }
-
     const KrInifile ini = KrInifile::OpenEx((GetRootDir() + "game.ini").c_str(), true, false);
     companyName = KrInifile::GetString(ini, "NO_SECTION", "CompanyName");
     if (companyName.empty()) companyName = kDefaultCompanyName;
@@ -177,6 +172,18 @@ bool KrWinApp::Initialize() {
         }
         DebugTrace("The data folder %s could not be created (%s); running without it\n", folder.c_str(),
                    folderError.c_str());
+    }
+
+    // One copy per data folder: the mark is taken on the folder itself, so
+    // any copy that works on it finds the mark, whatever its environment.
+    if (!AllowMultipleInstances()) {
+        if (IsAlreadyRunning(title.c_str(), folder)) {
+            CAlreadyRunningDlg dialog;
+            dialog.text = "\"" + title + "\" is already running";
+            dialog.DoModal();
+            return false;
+        }
+        markedDataFolder = folder;
     }
 
     platform::SeedRandom(platform::GetTickCount());
@@ -205,12 +212,38 @@ void KrWinApp::ReportFatalErrorAndAbort() {
     ShowFatalErrorAndAbort(diagnostics);
 }
 
-bool IsAlreadyRunning(const char* title) {
+namespace {
+
+// The folder a copy's mark is taken on: the data folder, or when it could
+// not be made the nearest folder above it that exists, which every copy
+// meant for it finds as well.
+std::string MarkedFolder(const std::string& dataFolder) {
+    std::string folder = dataFolder;
+    for (;;) {
+        while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        if (folder.empty() || IsDirectory(folder)) return folder;
+        const std::size_t cut = folder.find_last_of("/\\");
+        folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+    }
+}
+
+}  // namespace
+
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder) {
     const std::string name = title ? title : "";
     if (name.size() >= kMaxTitleForInstanceMark) return false;
-    std::string folder = platform::InstanceLockFolder();
-    if (folder.empty()) folder = SpecialFolders::AppData();
-    return platform::AcquireInstanceLock("KrandellGames" + name, folder) == platform::InstanceLockResult::kHeldElsewhere;
+    const platform::InstanceLockResult result =
+        platform::AcquireInstanceLock("KrandellGames" + name, MarkedFolder(dataFolder));
+    if (result == platform::InstanceLockResult::kFailed) {
+        if (KrWinApp* app = KrWinApp::Instance())
+            app->DebugTrace("The data folder %s cannot be marked as in use; another copy would not be stopped\n",
+                            dataFolder.c_str());
+    }
+    return result == platform::InstanceLockResult::kHeldElsewhere;
+}
+
+void ReleaseRunningMark(const char* title, const std::string& dataFolder) {
+    platform::ReleaseInstanceLock("KrandellGames" + std::string(title ? title : ""), MarkedFolder(dataFolder));
 }
 
 KrString Kr::ParseFileVersion(const std::string& text) {

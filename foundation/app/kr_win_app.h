@@ -70,11 +70,12 @@ public:
     // AppData + company + "/" + title + "/", computed on every call.
     KrString GetDataDir();
 
-    // Archive, single instance, company word, data folder, random seed, then
-    // Start.  False on the first failure.  An archive that exists but cannot
-    // be read whole (Kr::ProcessArchiveFault), or a missing one when the
-    // application cannot run without it, is told in the archive error
-    // (ArchiveErrorText) and fails the start.
+    // Archive, company word, data folder, single instance (marked on the
+    // data folder), random seed, then Start.  False on the first failure.
+    // An archive that exists but cannot be read whole
+    // (Kr::ProcessArchiveFault), or a missing one when the application
+    // cannot run without it, is told in the archive error (ArchiveErrorText)
+    // and fails the start.
     bool Initialize();
     // InitKrApp under the fatal-error guards; its value.
     int Start();
@@ -101,6 +102,9 @@ protected:
     KrString title;                               // fixed at construction
     KrString companyName;                         // empty until Initialize reads it
     std::atomic<std::int32_t> traceToLogFile{0};  // non-zero: tracing on
+
+private:
+    std::string markedDataFolder;  // the data folder this copy marked, until it is destroyed
 };
 
 // The text of the archive error: the archive's full path and the reason,
@@ -108,10 +112,16 @@ protected:
 // caption is the title + " Error".
 std::string ArchiveErrorText(const std::string& path, const std::string& reason);
 
-// The single-instance test: true when another holder already marks a copy
-// with this title as running.  The mark stays for the rest of the process.
-// A title of 260 characters or more always answers false.
-bool IsAlreadyRunning(const char* title);
+// The single-instance test: true when another copy already marks the data
+// folder as in use (or this process marked it before with this title).  The
+// mark is on the folder itself (the nearest existing folder above it when it
+// does not exist), so every copy working on the same data finds it, however
+// its environment names the folder, and copies on other data never do.  The
+// mark stays until ReleaseRunningMark (an application object gives up the
+// mark it took when it is destroyed) or the process ends.  A title of 260
+// characters or more always answers false.
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder);
+void ReleaseRunningMark(const char* title, const std::string& dataFolder);
 
 // The program file's version: "1.0" unless the version text parses.
 KrString ReadFileVersion();

@@ -174,13 +174,38 @@ TEST_F(KrWinAppTest, ASecondInstanceShowsTheNoticeAndFails) {
     EXPECT_EQ(second.inits, 0);
 }
 
+// The mark goes with the data folder, not with the environment the copy
+// runs in: a copy on other data runs beside the first, however the lock
+// folders of the two are set.
+TEST_F(KrWinAppTest, ACopyOnOtherDataRunsBesideTheFirst) {
+    platform::ScopedMessageBoxScript script;
+    TestApp first;
+    first.allow_multiple = false;
+    ASSERT_TRUE(first.Initialize());
+    ScopedEnv otherData("XDG_DATA_HOME", scratch_.Path() + "other data");
+    SpecialFolders::ResetCache();
+    TestApp second;
+    second.allow_multiple = false;
+    EXPECT_TRUE(second.Initialize());
+    EXPECT_TRUE(script.Shown().empty());
+}
+
 TEST_F(KrWinAppTest, LongTitlesNeverDetectASecondCopy) {
     const std::string title(260, 't');
-    EXPECT_FALSE(IsAlreadyRunning(title.c_str()));
-    EXPECT_FALSE(IsAlreadyRunning(title.c_str()));
+    EXPECT_FALSE(IsAlreadyRunning(title.c_str(), scratch_.Path()));
+    EXPECT_FALSE(IsAlreadyRunning(title.c_str(), scratch_.Path()));
     const std::string shorter(259, 's');
-    EXPECT_FALSE(IsAlreadyRunning(shorter.c_str()));
-    EXPECT_TRUE(IsAlreadyRunning(shorter.c_str()));
+    EXPECT_FALSE(IsAlreadyRunning(shorter.c_str(), scratch_.Path()));
+    EXPECT_TRUE(IsAlreadyRunning(shorter.c_str(), scratch_.Path()));
+}
+
+// A data folder that cannot be made is marked on the nearest folder above
+// it, so the next copy meant for it is stopped too.
+TEST_F(KrWinAppTest, AMissingDataFolderIsMarkedOnTheFolderAboveIt) {
+    const std::string missing = scratch_.Path() + "prog/not/made/";
+    EXPECT_FALSE(IsAlreadyRunning("Missing", missing));
+    EXPECT_TRUE(IsAlreadyRunning("Missing", scratch_.Path() + "prog/elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.Path() + "prog/not"));
 }
 
 TEST_F(KrWinAppTest, RunAndShutdownReturnsRunsValue) {

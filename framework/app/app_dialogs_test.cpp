@@ -183,6 +183,10 @@ TEST_F(DialogRegistryTest, AddingARegisteredDialogAgainMovesItAndNeverDeletesIt)
     EXPECT_TRUE(InManager(d));
     app.FlushDeferredDeletes();
     EXPECT_FALSE(deleted);
+    // Closed and deleted here, while the flag it sets still lives.
+    EXPECT_TRUE(app.CloseDialog(8, true, true));
+    app.FlushDeferredDeletes();
+    EXPECT_TRUE(deleted);
 }
 
 TEST(DialogRegistryLifetimeTest, TheDestructorDeletesTheRegisteredDialogsOnce) {

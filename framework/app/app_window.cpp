@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "framework/app/pyxa_app_base.h"
+#include "framework/app/app_data_folder.h"
+#include "framework/base/path_helpers.h"
 #include "framework/base/string_helpers.h"
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/dd_image.h"
@@ -169,19 +171,32 @@ void PyxaAppBase::OnInstanceNotify(std::uint64_t wParam, std::int64_t) {
     windows.SetForegroundWindow(mainWindow);
 }
 
+std::string PyxaAppBase::InstanceFolder() const {
+    if (!instanceFolder.empty()) return instanceFolder;
+    // The per-user data folder is made here when it is missing: the mark
+    // needs a folder to be taken on.
+    const std::string folder = GetAppDataFolder();
+    if (!folder.empty()) MakeDirectories(folder);
+    return folder;
+}
+
 void PyxaAppBase::ClaimSingleInstance() {
     notifyMessage = platform::Windows().RegisterWindowMessage("Notify" + productName);
     const std::string name = productName + "Mutex";
-    switch (platform::AcquireInstanceLock(name, instanceFolder)) {
-        case platform::InstanceLockResult::kAcquired: instanceNotice_.Listen(name, instanceFolder); break;
+    const std::string folder = InstanceFolder();
+    switch (platform::AcquireInstanceLock(name, folder)) {
+        case platform::InstanceLockResult::kAcquired:
+            instanceMark_ = folder;
+            instanceNotice_.Listen(name, folder);
+            break;
         case platform::InstanceLockResult::kHeldElsewhere: NotifyRunningInstanceAndExit(); break;
-        case platform::InstanceLockResult::kFailed: break;  // no private folder: every copy runs
+        case platform::InstanceLockResult::kFailed: break;  // no data folder to mark: every copy runs
     }
 }
 
 void PyxaAppBase::NotifyRunningInstanceAndExit() {
     if (!notifyRunningInstance) return;
-    platform::SendInstanceNotice(productName + "Mutex", instanceFolder);
+    platform::SendInstanceNotice(productName + "Mutex", InstanceFolder());
     ExitNow(0);
 }
 

@@ -87,6 +87,7 @@ PyxaAppBase::~PyxaAppBase() {
     if (invisibleWindow != 0) platform::Windows().DestroyWindow(invisibleWindow);
     widgetManager.reset();
     if (GetDefaultImageHost() == this) SetDefaultImageHost(nullptr);
+    if (!instanceMark_.empty()) platform::ReleaseInstanceLock(productName + "Mutex", instanceMark_);
     PyxaAppBase* self = this;
     g_application.compare_exchange_strong(self, nullptr);
 }

@@ -392,6 +392,9 @@ public:
     // the running one and exits with 0 (unless notifyRunningInstance is off).
     void ClaimSingleInstance();
     virtual void NotifyRunningInstanceAndExit();
+    // The folder the mark is taken on: instanceFolder, else the per-user data
+    // folder (made when missing).
+    std::string InstanceFolder() const;
 
     // ---- Texts.
     std::wstring GetString(const std::string& key, const std::wstring& defaultText) const;
@@ -528,7 +531,9 @@ public:
     bool settingsLoaded = false;
     bool notifyRunningInstance = true;
     std::uint32_t notifyMessage = 0;
-    std::string instanceFolder;  // where the single-instance mark lives; empty: the user's runtime folder
+    // The data folder the single-instance mark is taken on; empty: the
+    // per-user data folder (GetAppDataFolder, made when missing).
+    std::string instanceFolder;
 
     // ---- Links opened on the desktop, and the step timer.
     bool urlOpenPending = false;
@@ -648,6 +653,7 @@ protected:
     std::thread loader_;
     std::uint32_t loopStartTime_ = constructionTick;
     platform::InstanceNoticeListener instanceNotice_;
+    std::string instanceMark_;  // the folder this copy's mark is on; given up by the destructor
     // When the listener was last asked (GetTickCount); it is asked at most
     // every 100 ms, each ask being a call into the system.
     std::uint32_t lastNoticePoll_ = constructionTick;

@@ -38,14 +38,15 @@ std::vector<int> OngoingTablesOf(int game_type) {
 }  // namespace
 
 PlayerProfiles::PlayerProfiles(KrInifile& profile, std::int32_t& current_player, KrReg& app_registry,
-                               std::string data_dir, HighScoreTables& tables, Hooks hooks)
+                               std::string data_dir, HighScoreTables& tables, Hooks hooks, RunOnlyPlayers* run_only)
     : profile_(profile),
       current_player_(current_player),
       registry_(app_registry),
       data_dir_(std::move(data_dir)),
       tables_(tables),
       scores_(app_registry.GetWriteKey()),
-      hooks_(std::move(hooks)) {
+      hooks_(std::move(hooks)),
+      run_only_(run_only) {
     if (!profile_.GetDocument()) profile_ = KrInifile::CreateEmpty();
 }
 
@@ -96,9 +97,14 @@ std::string PlayerProfiles::SavePath(int player, int game_type) const {
     return data_dir_ + name;
 }
 
-bool PlayerProfiles::PlayerExists(int n) const { return n >= 0 && platform::PathExists(ProfilePath(n)); }
+bool PlayerProfiles::PlayerExists(int n) const {
+    return n >= 0 && (IsRunOnlyPlayer(n) || platform::PathExists(ProfilePath(n)));
+}
+
+bool PlayerProfiles::IsRunOnlyPlayer(int n) const { return run_only_ != nullptr && run_only_->count(n) != 0; }
 
 std::string PlayerProfiles::GetPlayerNameAt(int n) const {
+    if (IsRunOnlyPlayer(n)) return KrInifile::GetString(run_only_->at(n), kNoSection, "Name");
     if (!PlayerExists(n)) return {};
     const KrInifile file = KrInifile::OpenEx(ProfilePath(n).c_str(), false, false);
     return KrInifile::GetString(file, kNoSection, "Name");
@@ -114,6 +120,11 @@ void PlayerProfiles::SelectPlayer(int n) {
     if (n < 0) {
         current_player_ = -1;
         profile_ = KrInifile::CreateEmpty();
+    } else if (IsRunOnlyPlayer(n)) {
+        // Kept for this run only: the next start does not look for it.
+        profile_ = run_only_->at(n);
+        current_player_ = n;
+        return;
     } else if (n != current_player_) {
         profile_ = KrInifile::OpenEx(ProfilePath(n).c_str(), false, true);
         current_player_ = n;
@@ -123,7 +134,9 @@ void PlayerProfiles::SelectPlayer(int n) {
 
 bool PlayerProfiles::HasPlayer() const {
     const KrInifile::INIFILE* document = profile_.GetDocument();
-    return document && !document->GetPath().empty();
+    if (document == nullptr) return false;
+    return !document->GetPath().empty() ||
+           (IsRunOnlyPlayer(current_player_) && run_only_->at(current_player_).GetDocument() == document);
 }
 
 std::string PlayerProfiles::GetPlayerName() const {
@@ -134,6 +147,8 @@ std::string PlayerProfiles::GetPlayerName() const {
 int PlayerProfiles::CreatePlayer(const std::string& name) {
     int n = 0;
     while (PlayerExists(n)) ++n;
+    std::uint32_t recorded = 0;
+    const bool wasRecorded = registry_.ReadDword("CurrentPlayer", recorded);
     SelectPlayer(n);
     const std::string clean = SanitizePlayerName(name);
     SetProfileString(kNoSection, "Name", clean);
@@ -141,6 +156,17 @@ int PlayerProfiles::CreatePlayer(const std::string& name) {
     for (int bit = 0; bit < 31; ++bit)
         if (platform::Random() & 1) id |= 1u << bit;
     SetProfileString(kNoSection, "ID", std::to_string(id));
+    if (run_only_ != nullptr && !platform::PathExists(ProfilePath(n))) {
+        // No file could be made: the player lives in memory for this run.
+        Log("The profile \"" + ProfilePath(n) + "\" cannot be written (error " +
+            std::to_string(platform::GetLastError()) + "); player " + std::to_string(n) + " is kept for this run only.");
+        KrInifile memory = KrInifile::CreateEmpty();
+        memory.SetString(kNoSection, "Name", clean.c_str());
+        memory.SetString(kNoSection, "ID", std::to_string(id).c_str());
+        (*run_only_)[n] = memory;
+        profile_ = memory;
+        registry_.WriteDword(wasRecorded ? recorded : 0xFFFFFFFFu, "CurrentPlayer");
+    }
     RemoveOngoingScores(clean, 0);
     RemoveOngoingScores(clean, 4);
     RemoveOngoingScores(clean, 2);
@@ -162,14 +188,24 @@ bool PlayerProfiles::DeletePlayer(int n) {
             std::to_string(platform::GetLastError()) + "); every file is kept as it is.");
         return false;
     };
-    if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
-        return fail("delete", ProfilePath(n));
-    for (const int type : {0, 2, 3, 4}) {
-        // The save and a damaged one kept beside it.
-        for (const std::string& save : {SavePath(n, type), DamagedSavePath(SavePath(n, type))})
-            if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
+    if (IsRunOnlyPlayer(n)) {
+        run_only_->erase(n);  // it has no files
+    } else {
+        if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
+            return fail("delete", ProfilePath(n));
+        for (const int type : {0, 2, 3, 4}) {
+            // The save and a damaged one kept beside it.
+            for (const std::string& save : {SavePath(n, type), DamagedSavePath(SavePath(n, type))})
+                if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
+        }
     }
     for (int k = n + 1; PlayerExists(k); ++k) {
+        if (IsRunOnlyPlayer(k)) {
+            (*run_only_)[k - 1] = run_only_->at(k);
+            run_only_->erase(k);
+            if (k == current_player_) SelectPlayer(k - 1);
+            continue;
+        }
         if (!platform::RenameFileNoReplace(ProfilePath(k), ProfilePath(k - 1)))
             return fail("rename", ProfilePath(k) + "\" to \"" + ProfilePath(k - 1));
         for (int type = 0; type <= 4; ++type) {
@@ -195,7 +231,9 @@ void PlayerProfiles::RemoveOngoingScores(const std::string& name, int game_type)
 }
 
 bool PlayerProfiles::SaveExists(FileHandle& slot, int game_type) const {
-    if (!HasPlayer() || game_type == 1) return false;
+    // A player of this run only has no saved games: a file under its number
+    // is none of its own.
+    if (!HasPlayer() || game_type == 1 || IsRunOnlyPlayer(current_player_)) return false;
     if (game_type == 3 && CurrentState() != 1) return false;
     const std::string path = SavePath(current_player_, game_type);
     if (!platform::PathExists(path)) return false;

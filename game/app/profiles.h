@@ -17,6 +17,12 @@
 // know (the in-game screen's coins and game type, the puzzle count, the
 // saved game's version check) comes in through Hooks.
 //
+// A player whose profile file cannot be made (a data folder that cannot be
+// written, a full disk) is made all the same, in memory for this run only:
+// it plays every mode, and nothing of it is kept.  Such players follow the
+// numbers of the players on file, are never recorded as "CurrentPlayer" and
+// have no saved games.
+//
 // Values read from a profile are checked before use: every integer the game
 // keeps in a profile is clamped to its range (ClampProfileValue), so a
 // damaged or edited file reads as far as it is sound and the rest as the
@@ -24,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -58,18 +65,24 @@ public:
     // Payout in coins for going from k to k + 1 stars, by puzzle range.
     static constexpr int kStarPayouts[3][4] = {{5, 3, 4, 5}, {5, 5, 10, 20}, {5, 10, 20, 50}};
 
+    // The players of this run only, by number: profiles with no file.
+    using RunOnlyPlayers = std::map<int, KrInifile>;
+
     // data_dir ends with a separator.  profile and current_player are the
     // application's members; a profile handle on no document is given an
-    // empty pathless one.
+    // empty pathless one.  Without run_only, a player whose file cannot be
+    // made is not made.
     PlayerProfiles(KrInifile& profile, std::int32_t& current_player, KrReg& app_registry, std::string data_dir,
-                   HighScoreTables& tables, Hooks hooks = {});
+                   HighScoreTables& tables, Hooks hooks = {}, RunOnlyPlayers* run_only = nullptr);
 
     // ---- Files and selection.
     // "player" + n + ".plr" in the data folder.
     std::string ProfilePath(int n) const;
     // "save<player>-<type>.dat" in the data folder.
     std::string SavePath(int player, int game_type) const;
+    // A profile file, or a player of this run only.
     bool PlayerExists(int n) const;
+    bool IsRunOnlyPlayer(int n) const;
     // "Name" of player n's file, read through a separate document; empty
     // when the file does not exist.  The current profile is unchanged.
     std::string GetPlayerNameAt(int n) const;
@@ -82,7 +95,8 @@ public:
     std::string GetPlayerName() const;
     // Creates and selects a profile under the first free number with the
     // name (sanitised), a random 31-bit "ID", and clears the name's Ongoing
-    // rows.  The number given.
+    // rows.  When its file cannot be made, the player is one of this run
+    // only (with run_only).  The number given.
     int CreatePlayer(const std::string& name);
     // Deletes player n with its saved games and moves every later player
     // (profile and saves) down by one.  False at the first step that fails:
@@ -153,4 +167,5 @@ private:
     HighScoreTables& tables_;
     HighScores scores_;
     Hooks hooks_;
+    RunOnlyPlayers* run_only_;
 };

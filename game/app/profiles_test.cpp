@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,7 @@ protected:
         hooks.current_state = [this] { return state_; };
         hooks.check_save_version = [this](FileHandle& save) { return save && save->IsOpen() && version_ok_; };
         hooks.log = [this](const std::string& line) { log_.push_back(line); };
-        return PlayerProfiles(profile_, current_, app_, data_.Path(), tables_, hooks);
+        return PlayerProfiles(profile_, current_, app_, data_.Path(), tables_, hooks, &run_only_);
     }
     std::string File(const std::string& name) const { return TempDir::Read(data_ / name); }
     bool Exists(const std::string& name) const { return platform::PathExists(data_ / name); }
@@ -38,6 +41,7 @@ protected:
     TempDir data_;
     KrReg app_{"Tuzzles profile tests"};
     KrInifile profile_;
+    PlayerProfiles::RunOnlyPlayers run_only_;
     std::int32_t current_ = -1;
     HighScoreTables tables_{};
     std::vector<int> coins_;
@@ -163,6 +167,52 @@ TEST_F(ProfilesTest, ARenumberingStepThatWouldReplaceAFileStopsAndKeepsEveryFile
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_NE(log_[0].find("save1-1.dat"), std::string::npos) << log_[0];
     EXPECT_NE(log_[0].find("kept"), std::string::npos) << log_[0];
+}
+
+// Players made while their files cannot be written (a folder that cannot be
+// written, a full disk) are kept for the run after those on file: chosen,
+// changed, deleted and moved down like them, with no file, no saved game
+// and no "CurrentPlayer" of their own.
+TEST_F(ProfilesTest, PlayersWhoseFilesCannotBeWrittenAreKeptForTheRun) {
+    for (const platform::WriteFault fault : {platform::WriteFault::kNotWritable, platform::WriteFault::kDiskFull}) {
+        SCOPED_TRACE(fault == platform::WriteFault::kDiskFull ? "full disk" : "not writable");
+        PlayerProfiles profiles = Make();
+        ASSERT_EQ(profiles.CreatePlayer("Ann"), 0);
+        std::optional<platform::ScopedWriteFault> faulted(std::in_place, data_.Path(), fault);
+        ASSERT_EQ(profiles.CreatePlayer("Bob"), 1);
+        ASSERT_EQ(profiles.CreatePlayer("Cid"), 2);
+        EXPECT_TRUE(profiles.IsRunOnlyPlayer(1) && profiles.IsRunOnlyPlayer(2));
+        EXPECT_FALSE(Exists("player1.plr") || Exists("player2.plr"));
+        EXPECT_EQ(RegisteredPlayer(), 0u) << "the next start takes the player on file";
+        EXPECT_TRUE(profiles.HasPlayer());
+        EXPECT_EQ(profiles.GetPlayerName(), "Cid");
+        profiles.SetProfileInt("COINS", "TotalCoins", 150);
+        EXPECT_EQ(profiles.GetTotalCoins(), 150);
+        EXPECT_TRUE(profiles.PlayerNameExists("Bob"));
+
+        profiles.SelectPlayer(1);
+        EXPECT_EQ(profiles.GetPlayerName(), "Bob");
+        EXPECT_EQ(profiles.GetTotalCoins(), 0);
+        FileHandle save;
+        faulted.reset();
+        std::ofstream(data_ / "save1-0.dat") << "not Bob's";
+        EXPECT_FALSE(profiles.SaveExists(save, 0));
+        std::filesystem::remove(data_ / "save1-0.dat");
+        faulted.emplace(data_.Path(), fault);
+
+        profiles.SelectPlayer(2);
+        ASSERT_TRUE(profiles.DeletePlayer(1));
+        EXPECT_EQ(current_, 1);
+        EXPECT_EQ(profiles.GetPlayerName(), "Cid");
+        EXPECT_EQ(profiles.GetTotalCoins(), 150);
+        EXPECT_FALSE(profiles.PlayerExists(2));
+        ASSERT_TRUE(profiles.DeletePlayer(1));
+        EXPECT_FALSE(profiles.HasPlayer());
+        EXPECT_TRUE(run_only_.empty());
+        faulted.reset();
+        ASSERT_TRUE(profiles.DeletePlayer(0));
+        EXPECT_FALSE(profiles.PlayerExists(0));
+    }
 }
 
 TEST_F(ProfilesTest, NamesAreStoredWithoutAnythingThatCouldAddKeysOrSections) {

@@ -267,6 +267,8 @@ public:
     // What only higher layers know (coins of the running game, its game type,
     // the puzzle count, the saved game's version check); Tuzzles fills them.
     PlayerProfiles::Hooks m_ProfileHooks;
+    // The players made while their files could not be written, for this run.
+    PlayerProfiles::RunOnlyPlayers m_RunOnlyPlayers;
     // Shows the award popup (message, award index); Tuzzles sets it.
     Awards::PopupHook m_AwardPopup;
 
@@ -276,6 +278,8 @@ public:
     Awards GetAwards();
 
     bool PlayerExists(int n);
+    // Player n was made for this run only (its file could not be written).
+    bool IsRunOnlyPlayer(int n);
     std::string GetPlayerNameAt(int n);
     bool PlayerNameExists(const std::string& name);
     void SelectPlayer(int n);

@@ -4,7 +4,8 @@
 #include "game/app/tuzzles_base.h"
 
 PlayerProfiles TuzzlesBase::Profiles() {
-    return PlayerProfiles(m_Profile, m_CurrentPlayer, *this, GetDataDir(), m_HighScores, m_ProfileHooks);
+    return PlayerProfiles(m_Profile, m_CurrentPlayer, *this, GetDataDir(), m_HighScores, m_ProfileHooks,
+                          &m_RunOnlyPlayers);
 }
 
 HighScores TuzzlesBase::GetHighScores() { return HighScores(GetWriteKey()); }
@@ -12,6 +13,7 @@ HighScores TuzzlesBase::GetHighScores() { return HighScores(GetWriteKey()); }
 Awards TuzzlesBase::GetAwards() { return Awards(m_Profile, m_AwardPopup); }
 
 bool TuzzlesBase::PlayerExists(int n) { return Profiles().PlayerExists(n); }
+bool TuzzlesBase::IsRunOnlyPlayer(int n) { return Profiles().IsRunOnlyPlayer(n); }
 std::string TuzzlesBase::GetPlayerNameAt(int n) { return Profiles().GetPlayerNameAt(n); }
 bool TuzzlesBase::PlayerNameExists(const std::string& name) { return Profiles().PlayerNameExists(name); }
 void TuzzlesBase::SelectPlayer(int n) { Profiles().SelectPlayer(n); }

@@ -347,7 +347,7 @@ int Tuzzles::ShowOptionsDialog(const std::string& label) {
     const int backgroundWidth = dialog->Background()->GetRect().right - dialog->Background()->GetRect().left;
     dialog->Move(ScreenWidth() / 2 - backgroundWidth / 2, 70);
     dialog->LoadVolumes();
-    dialog->SetPlayerOptionsEnabled(!std::string(KrInifile::GetGlobalSection(m_Profile).GetPath().c_str()).empty());
+    dialog->SetPlayerOptionsEnabled(HasPlayer());
     // Every showing starts with the full-screen toggle released.
     dialog->FullScreenToggle().SetState(EngineButton::kNormal);
     dialog->FullScreenToggle().checked = 0;

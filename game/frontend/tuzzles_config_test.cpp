@@ -14,6 +14,7 @@
 #include "engine/text/text_box.h"
 #include "foundation/ini/ini_section.h"
 #include "game/app/testing/dialog_script.h"
+#include "game/playing/playing.h"
 #include "game/testing/game_harness.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -141,9 +142,11 @@ TEST_P(UnwritableDataFolderTest, TheGameStartsPlaysAndTellsOnce) {
     EXPECT_FALSE(App().m_DataFolderUsable);
     EXPECT_FALSE(platform::CreateNewFile(Game().DataDir() + "probe"));
 
-    // A new player cannot be kept, and nothing breaks.
+    // A new player is made for this run, and no file is.
     App().CreatePlayer("Ann");
-    EXPECT_FALSE(App().PlayerExists(0));
+    EXPECT_TRUE(App().PlayerExists(0));
+    EXPECT_EQ(App().GetPlayerName(), "Ann");
+    EXPECT_FALSE(std::filesystem::exists(Game().DataDir() + "player0.plr"));
 
     // The loading list, then the title: the popup comes once and is answered.
     Game().AnswerDialogs({1});
@@ -201,6 +204,57 @@ TEST_P(FaultedDataFolderTest, TheStartUpCheckFindsItAndThePlayerIsToldOnce) {
     Game().Step(50);
     EXPECT_EQ(told, std::vector<std::string>{TuzzlesBase::DataFolderUnusableText()});
     EXPECT_EQ(Game().State(), kIntroState);
+}
+
+// The notice's promise kept: after it, PLAY makes a player from the name
+// entered, for this run only, and every mode plays; nothing is written.
+TEST_P(FaultedDataFolderTest, APlayerIsMadeForThisRunAndPlaysEveryMode) {
+    std::vector<std::string> told;
+    DialogScript script(App());
+    script.RecordInformation(told).Wait(3);
+    for (char c : std::string("ann\r")) script.Key(static_cast<unsigned char>(c));
+    App().loaderStarted = true;
+    App().RunLoadingTasks();
+    App().loaderFinished = true;
+    ASSERT_TRUE(Game().WaitForState(kIntroState));
+    ASSERT_TRUE(Game().StepUntil([&] { return !told.empty(); }, 500));
+    ASSERT_TRUE(Game().EnterTownFromTitle());
+    EXPECT_TRUE(script.Done());
+    ASSERT_TRUE(App().HasPlayer());
+    EXPECT_EQ(App().GetPlayerName(), "ANN");
+    EXPECT_EQ(App().m_CurrentPlayer, 0);
+
+    // The player's values live for the run.
+    App().SetProfileInt("COINS", "TotalCoins", 400);
+    EXPECT_EQ(App().GetTotalCoins(), 400);
+    for (const int mode : {kArcadeGame, kKarmaGame, kPuzzleGame, kFactoryGame}) {
+        SCOPED_TRACE(mode);
+        Game().AnswerDialogs({1, 1, 1, 1});
+        Playing& playing = Game().StartMode(mode);
+        Game().Step(200);
+        EXPECT_EQ(Game().State(), kPlayingState);
+        EXPECT_EQ(playing.gameType, mode);
+        EXPECT_TRUE(App().HasPlayer());
+        if (mode == kPuzzleGame || mode == kFactoryGame) continue;
+        // MENU, SAVE AND QUIT: back to the town, the game left unsaved.
+        Game().AnswerDialogs({6});
+        Game().Click(playing.m_MenuButton.GetCenterX(), playing.m_MenuButton.GetCenterY());
+        EXPECT_TRUE(Game().WaitForState(kVuzivedorState, 500));
+        EXPECT_FALSE(App().SaveExists(mode));
+    }
+    App().SwitchToState(kIntroState);
+    EXPECT_EQ(App().GetTotalCoins(), 400);
+
+    // PLAY goes straight to the town with the player of this run.
+    ASSERT_TRUE(Game().EnterTownFromTitle());
+    EXPECT_EQ(App().GetPlayerName(), "ANN");
+    // Nothing of it was written, nor named for the next start.
+    fault_.reset();
+    for (const platform::DirectoryEntry& entry : platform::ListDirectory(Game().DataDir()))
+        EXPECT_TRUE(entry.name.find("player") == std::string::npos && entry.name.find("save") == std::string::npos)
+            << entry.name;
+    std::uint32_t recorded = 0;
+    EXPECT_TRUE(!App().ReadDword("CurrentPlayer", recorded) || recorded == 0xFFFFFFFFu);
 }
 
 TEST_F(ShippedConfigTest, TheStartUpCheckLeavesNothingInTheDataFolder) {

@@ -50,6 +50,9 @@ bool Tuzzles::TellUnsavedGame() {
 bool Tuzzles::SaveGame() {
     unsavedGameText_.clear();
     if (GetState(kPlayingState) == nullptr || !HasPlayer()) return false;
+    // A player of this run only keeps nothing, as the start-up notice told:
+    // its game is left unsaved, without a word.
+    if (IsRunOnlyPlayer(m_CurrentPlayer)) return false;
     Playing& playing = ThePlaying(*this);
     const int type = playing.gameType;
     // A Puzzle game is never saved, and a type outside the game's none;

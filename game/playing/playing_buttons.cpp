@@ -99,7 +99,10 @@ void Playing::OpenGameMenu() {
     // A game whose save could not be written goes on: leaving would lose
     // it.  The ongoing table lists only games that are saved.
     if (id == kQuitId && SaveRunningGame()) {
-        const std::string table = PaymentRules::OngoingTable(gameType, app.m_Game.expert);
+        // A player of this run only has no saved game to list.
+        const std::string table = app.IsRunOnlyPlayer(app.m_CurrentPlayer)
+                                      ? std::string()
+                                      : PaymentRules::OngoingTable(gameType, app.m_Game.expert);
         if (!table.empty()) {
             std::array<HighScoreEntry, kOngoingRows> rows{};
             app.GetHighScores().Insert(table.c_str(), rows.data(), kOngoingRows, true, app.GetPlayerName(),

@@ -43,7 +43,10 @@ protected:
         std::string err_path;
     };
 
-    Child Start(const std::vector<std::string>& args, const std::string& name) {
+    // `environment` replaces or adds variables ("NAME=value"); a bare "NAME"
+    // leaves the variable out.
+    Child Start(const std::vector<std::string>& args, const std::string& name,
+                const std::vector<std::string>& environment = {}) {
         Child child;
         child.out_path = dir_ / (name + ".out");
         child.err_path = dir_ / (name + ".err");
@@ -65,6 +68,11 @@ protected:
             "XDG_RUNTIME_DIR=" + (dir_ / "runtime"), "XDG_DATA_HOME=" + (dir_ / "data"),
             "KR_REGISTRY_FILE=" + registry_,
         };
+        for (const std::string& change : environment) {
+            const std::string key = change.substr(0, change.find('='));
+            std::erase_if(env_text, [&](const std::string& e) { return e.rfind(key + "=", 0) == 0; });
+            if (change.find('=') != std::string::npos) env_text.push_back(change);
+        }
         // A sanitized run's options reach the copies too.
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
@@ -87,8 +95,9 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
-    int RunToEnd(const std::vector<std::string>& args, const std::string& name) {
-        Child child = Start(args, name);
+    int RunToEnd(const std::vector<std::string>& args, const std::string& name,
+                 const std::vector<std::string>& environment = {}) {
+        Child child = Start(args, name, environment);
         return Finish(child);
     }
 
@@ -126,9 +135,25 @@ TEST_F(FrameworkDemoTest, ASecondCopyShowsTheAlreadyRunningNoticeAndExitsWith255
     WaitForOutput(first.out_path, first.pid);
     ASSERT_FALSE(kr_testing::TempDir::Read(first.out_path).empty());
 
-    EXPECT_EQ(RunToEnd({"--foundation-instance-check"}, "second"), 255);
-    EXPECT_NE(kr_testing::TempDir::Read(dir_ / "second.err").find("\"Tuzzles\" is already running"),
-              std::string::npos);
+    // One copy per data folder, whatever the environment names the runtime
+    // folder or the data by: a copy on the same data is refused ...
+    std::filesystem::create_directories(dir_ / "runtime2");
+    std::filesystem::create_directory_symlink(dir_ / "data", dir_ / "data link");
+    const std::vector<std::vector<std::string>> sameData = {
+        {},
+        {"XDG_RUNTIME_DIR"},
+        {"XDG_RUNTIME_DIR=" + (dir_ / "runtime2"), "XDG_DATA_HOME=" + (dir_ / "data link")},
+    };
+    for (std::size_t i = 0; i < sameData.size(); ++i) {
+        EXPECT_EQ(RunToEnd({"--foundation-instance-check"}, "second", sameData[i]), 255) << i;
+        EXPECT_NE(kr_testing::TempDir::Read(dir_ / "second.err").find("\"Tuzzles\" is already running"),
+                  std::string::npos)
+            << i;
+    }
+    // ... and one on other data runs beside it.
+    EXPECT_EQ(RunToEnd({"--foundation-instance-check", "--updates", "3"}, "other",
+                       {"XDG_DATA_HOME=" + (dir_ / "other data")}),
+              0);
 
     EXPECT_EQ(Finish(first), 0);
     // With the first copy gone, a new one runs.
@@ -163,7 +188,8 @@ TEST_F(FrameworkDemoTest, TraceLinesGoBesideTheExecutableAndOlderLogsRotate) {
 TEST_F(FrameworkDemoTest, ASecondCopyTellsTheFirstAndEndsWithZero) {
     Child first = Start({"--exit-on-notify", "--seconds", "60"}, "first");
     WaitForOutput(first.out_path, first.pid);
-    EXPECT_EQ(RunToEnd({"--updates", "3"}, "second"), 0);
+    // The notice reaches it from a copy whose environment has no runtime folder.
+    EXPECT_EQ(RunToEnd({"--updates", "3"}, "second", {"XDG_RUNTIME_DIR"}), 0);
     EXPECT_EQ(Finish(first), 0);
     EXPECT_NE(kr_testing::TempDir::Read(first.out_path).find("notified by a second copy"), std::string::npos);
     // The second copy never ran its loop.
