@@ -8,8 +8,17 @@ namespace platform {
 
 namespace {
 
-std::mutex g_lock;
-std::string g_missing;
+// Made on first use: the crash report's copy opens its window during the
+// program's static initialisation, before this file's own objects exist.
+struct Missing {
+    std::mutex lock;
+    std::string reason;
+};
+
+Missing& TheMissing() {
+    static Missing missing;
+    return missing;
+}
 
 bool IsHeadless(const char* driver) {
     return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
@@ -40,13 +49,15 @@ std::string NoDisplayReason(const char* driverInUse) {
 }
 
 std::string MissingDisplay() {
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_missing;
+    Missing& missing = TheMissing();
+    std::lock_guard<std::mutex> hold(missing.lock);
+    return missing.reason;
 }
 
 void NoteMissingDisplay(const std::string& reason) {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_missing = reason;
+    Missing& missing = TheMissing();
+    std::lock_guard<std::mutex> hold(missing.lock);
+    missing.reason = reason;
 }
 
 }  // namespace platform

@@ -64,7 +64,7 @@ protected:
 // The harness's copy runs on <XDG_DATA_HOME>/Krandell Games/Tuzzles with
 // XDG_RUNTIME_DIR set; the second copy reaches that data without a runtime
 // folder, with another one, or through a link, or works on data of its own.
-const CopyCase kCases[] = {
+const CopyCase kCopyCases[] = {
     {"NoRuntimeFolder", true,
      [](const std::string&, const std::string& data) { return std::vector<std::string>{"XDG_DATA_HOME=" + data}; }},
     {"AnotherRuntimeFolderAndALinkToTheData", true,
@@ -81,7 +81,7 @@ const CopyCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Copies, OneCopyPerDataTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Copies, OneCopyPerDataTest, ::testing::ValuesIn(kCopyCases),
                          [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
 
 TEST_P(OneCopyPerDataTest, TheSecondCopyIsRefusedOnlyOnTheSameData) {

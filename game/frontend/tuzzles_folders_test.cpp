@@ -65,7 +65,7 @@ struct FolderCase {
     std::vector<const char*> told;
 };
 
-const FolderCase kCases[] = {
+const FolderCase kFolderCases[] = {
     {"Plain", "~/home", nullptr, nullptr, "~/account", "~/home/.config/krandell/registry.txt",
      "~/home/.local/share/Krandell Games/Tuzzles/", {}},
     {"XdgFolders", "~/home", "~/config", "~/data", "~/account", "~/config/krandell/registry.txt",
@@ -90,7 +90,7 @@ std::string Expand(const char* text, const std::string& scratch) {
 
 TEST(TuzzlesFolders, SettingsAndDataGoToTheAccountsOwnFoldersOrTheStartIsRefusedInPlainWords) {
     game_testing::GameHarness::TearDown();
-    for (const FolderCase& c : kCases) {
+    for (const FolderCase& c : kFolderCases) {
         SCOPED_TRACE(c.name);
         kr_testing::TempDir dir;
         const std::string scratch = dir.Path().substr(0, dir.Path().size() - 1);
