@@ -45,7 +45,6 @@ HANG_MARGIN = 4
 MOST_SLOWNESS = 12
 
 
-
 def screen_image(raw, width, height, depth):
     """An X image of the screen's pixels as RGB: 8 bits a channel in 32-bit
     pixels, or, on a deep-colour screen (depth 30), 10 bits a channel
