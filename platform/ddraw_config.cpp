@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/monitors.h"
+
 namespace platform::ddraw {
 
 Config& CurrentConfig() {
@@ -27,11 +29,12 @@ DesktopMode GetDesktopMode() {
     const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (wasInit || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         SDL_DisplayMode desktop;
+        if (!sizeGiven) {
+            const RECT bounds = ProgramMonitor().bounds;
+            mode.width = bounds.right - bounds.left;
+            mode.height = bounds.bottom - bounds.top;
+        }
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            if (!sizeGiven) {
-                mode.width = desktop.w;
-                mode.height = desktop.h;
-            }
             if (config.desktopBits <= 0) {
                 mode.bits = DesktopDepthOfFormat(static_cast<int>(SDL_BITSPERPIXEL(desktop.format)),
                                                  static_cast<int>(SDL_BYTESPERPIXEL(desktop.format)));
@@ -44,6 +47,16 @@ DesktopMode GetDesktopMode() {
         mode.height = 768;
     }
     return mode;
+}
+
+RECT FullScreenBounds() {
+    RECT bounds = ProgramMonitor().bounds;
+    const Config& config = CurrentConfig();
+    if (config.desktopWidth > 0 && config.desktopHeight > 0) {
+        bounds.right = bounds.left + config.desktopWidth;
+        bounds.bottom = bounds.top + config.desktopHeight;
+    }
+    return bounds;
 }
 
 DDPIXELFORMAT PixelFormatForDepth(int bits) {

@@ -98,13 +98,19 @@ private:
     Config saved_;
 };
 
-// The desktop's size and colour depth (after the switches above).
+// The desktop's size and colour depth (after the switches above): the
+// present mode of the monitor the program's window is on.
 struct DesktopMode {
     int width = 0;
     int height = 0;
     int bits = 32;
 };
 DesktopMode GetDesktopMode();
+
+// Where an emulated full-screen mode's window goes: over the whole monitor
+// the program's window is on, as that monitor is now (of the configured
+// desktop size when one is given).
+RECT FullScreenBounds();
 
 // The depth a desktop of these pixels reports: the bytes each pixel takes,
 // so a desktop of depth 24 in 32-bit pixels (the usual X server) is 32 and

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/emulated_mode.h"
 
 namespace platform::ddraw {
@@ -41,13 +43,12 @@ HRESULT DisplayState::SetDisplayMode(int width, int height, int bits) {
             saved_ = true;
         }
     }
-    // The emulated mode: a borderless window over the whole desktop, into
-    // which presentation scales the picture.
+    // The emulated mode: a borderless window over the whole of the window's
+    // monitor as it is now, into which presentation scales the picture.
     if (window != nullptr) {
         SDL_SetWindowBordered(window, SDL_FALSE);
-        SDL_SetWindowPosition(window, 0, 0);
-        SDL_SetWindowSize(window, desktop_.width, desktop_.height);
         SetEmulatedMode(window, width, height);
+        CoverProgramMonitor(window);
     }
     return DD_OK;
 }
@@ -112,10 +113,18 @@ RECT DisplayState::ClientRect() const {
         const int h = modeSet_ ? modeHeight_ : desktop_.height;
         return RECT{0, 0, w, h};
     }
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
-    return RECT{x, y, x + w, y + h};
+    // The window's picture is kept at the primary's corner, wherever the
+    // window stands.
+    int w = 0, h = 0;
+    PictureSize(window_, &w, &h);
+    return RECT{0, 0, std::min(w, desktop_.width), std::min(h, desktop_.height)};
+}
+
+void DisplayState::ScreenOrigin(int* x, int* y) const {
+    *x = 0;
+    *y = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (window_ != nullptr && !modeSet_) SDL_GetWindowPosition(window_, x, y);
 }
 
 bool DisplayState::ClaimPrimary() {

@@ -29,8 +29,14 @@ public:
     DDPIXELFORMAT PrimaryFormat() const;
 
     // The window's client area in the primary's coordinates; the whole primary
-    // when there is no window or the mode is emulated full screen.
+    // when there is no window or the mode is emulated full screen.  Windowed,
+    // the primary holds the window's own picture at its top left corner,
+    // wherever the window stands on the desktop.
     RECT ClientRect() const;
+    // Where the primary's corner stands on the desktop: the window's client
+    // area when windowed (a blit into the window's primary names the desktop's
+    // coordinates), the origin otherwise.
+    void ScreenOrigin(int* x, int* y) const;
 
     // Claims the one primary surface of the device; false when one exists.
     bool ClaimPrimary();

@@ -26,8 +26,8 @@ namespace {
 // primary is about to change.
 struct PendingFrame {
     const Surface* primary = nullptr;  // null: nothing pending
-    bool scaled = false;               // emulated full screen
-    RECT client{};                     // windowed: the client area in the primary
+    bool scaled = false;               // the client area scaled into the window
+    RECT client{};                     // the client area in the primary
     int windowW = 0, windowH = 0;      // scaled: the window's size
 };
 
@@ -59,7 +59,7 @@ struct WindowCopy {
     const std::uint8_t* primaryPixels = nullptr;
     std::uint64_t writeStamp = 0;
     RECT client{};
-    bool scaled = false;  // the whole primary scaled into the window (client unused)
+    bool scaled = false;  // the client area scaled into the window
     std::uint32_t windowEvents = 0;
 
     static WindowCopy Of(SDL_Window* window, SDL_Surface* target, const Surface& primary, const RECT& client,
@@ -211,13 +211,31 @@ RowBand ScaleRowsIntoWindow(const std::uint8_t* pixels, int width, int height, i
     return written;
 }
 
+// The part of a primary a scaled picture is taken from: its client area,
+// within the primary.
+struct SourceArea {
+    const std::uint8_t* pixels = nullptr;  // the area's first pixel
+    int width = 0, height = 0;
+    int left = 0, top = 0;  // the area's corner in the primary
+};
+SourceArea AreaOf(const RECT& client, const std::uint8_t* pixels, int width, int height, int pitch, int bytes) {
+    const int left = std::clamp(static_cast<int>(client.left), 0, width);
+    const int top = std::clamp(static_cast<int>(client.top), 0, height);
+    const int right = std::clamp(static_cast<int>(client.right), left, width);
+    const int bottom = std::clamp(static_cast<int>(client.bottom), top, height);
+    return SourceArea{pixels + static_cast<size_t>(top) * static_cast<size_t>(pitch) +
+                          static_cast<size_t>(left) * static_cast<size_t>(bytes),
+                      right - left, bottom - top, left, top};
+}
+
 // Turns the pending frame into pixels (the frame mutex held).
 void Materialise(const PendingFrame& pending, const std::uint8_t* pixels, int width, int height, int pitch,
                  const DDPIXELFORMAT& format) {
     const PixelCodec codec(format);
     PresentedFrame frame;
     if (pending.scaled) {
-        ScaleIntoWindow(pending.windowW, pending.windowH, pixels, width, height, pitch, codec, &frame);
+        const SourceArea area = AreaOf(pending.client, pixels, width, height, pitch, codec.BytesPerPixel());
+        ScaleIntoWindow(pending.windowW, pending.windowH, area.pixels, area.width, area.height, pitch, codec, &frame);
     } else {
         CutClientArea(pending.client, pixels, width, height, pitch, codec, &frame);
     }
@@ -276,8 +294,14 @@ void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame
     // The window rows shown again: all of them unless only some changed.
     RowBand shown{0, target->h};
     if (how.scaled) {
-        const SDL_Rect fit = FitRect(target->w, target->h, primary.Width(), primary.Height());
-        const WindowCopy now = WindowCopy::Of(window, target, primary, RECT{}, true);
+        const SourceArea area = AreaOf(how.client, primary.Pixels(), primary.Width(), primary.Height(), primary.Pitch(),
+                                       static_cast<int>((primary.Format().bitCount + 7) / 8));
+        if (area.width <= 0 || area.height <= 0) {
+            SDL_FreeSurface(source);
+            return;
+        }
+        const SDL_Rect fit = FitRect(target->w, target->h, area.width, area.height);
+        const WindowCopy now = WindowCopy::Of(window, target, primary, how.client, true);
         // Rows are scaled here when both are 32-bit pixels of one layout;
         // otherwise SDL converts and scales the whole frame.
         const bool ownScaling = target->format->format == format && target->format->BytesPerPixel == 4 &&
@@ -297,17 +321,20 @@ void ShowInWindow(SDL_Window* window, const Surface& primary, const PendingFrame
             }
         }
         if (ownScaling) {
-            const RowBand rows = rowsOnly ? *changed : RowBand{0, primary.Height()};
+            const RowBand rows = rowsOnly ? RowBand{changed->top - area.top, changed->bottom - area.top}
+                                          : RowBand{0, area.height};
             const RowBand written =
-                ScaleRowsIntoWindow(primary.Pixels(), primary.Width(), primary.Height(), primary.Pitch(), target, fit, rows);
+                ScaleRowsIntoWindow(area.pixels, area.width, area.height, primary.Pitch(), target, fit, rows);
             if (rowsOnly) shown = written;
-            gWindowCopy = WindowCopy::Of(window, target, primary, RECT{}, true);
-        } else if (fit.w == primary.Width() && fit.h == primary.Height()) {
-            SDL_Rect at = fit;
-            SDL_BlitSurface(source, nullptr, target, &at);
+            gWindowCopy = WindowCopy::Of(window, target, primary, how.client, true);
         } else {
+            SDL_Rect from{area.left, area.top, area.width, area.height};
             SDL_Rect at = fit;
-            SDL_BlitScaled(source, nullptr, target, &at);
+            if (fit.w == area.width && fit.h == area.height) {
+                SDL_BlitSurface(source, &from, target, &at);
+            } else {
+                SDL_BlitScaled(source, &from, target, &at);
+            }
         }
     } else {
         const SDL_Rect client{how.client.left, how.client.top, how.client.right - how.client.left,
@@ -392,11 +419,13 @@ void PresentPrimaryHeld(const DisplayState& display, const Surface& primary, con
     SDL_Window* window = display.Window();
     PendingFrame how;
     how.primary = &primary;
-    if (window != nullptr && display.ModeSet()) {
-        how.scaled = true;
+    how.client = display.ClientRect();
+    if (window != nullptr) {
+        // In an emulated mode, or in a window the manager gave another size
+        // than the picture's, the picture is scaled into the window.
         SDL_GetWindowSize(window, &how.windowW, &how.windowH);
-    } else {
-        how.client = display.ClientRect();
+        how.scaled = display.ModeSet() || how.windowW != how.client.right - how.client.left ||
+                     how.windowH != how.client.bottom - how.client.top;
     }
     if (window != nullptr) {
         ShowInWindow(window, primary, how, changed);

@@ -10,6 +10,7 @@
 #include "platform/ddraw.h"
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_pixels.h"
+#include "platform/emulated_mode.h"
 
 namespace {
 
@@ -113,20 +114,48 @@ TEST_F(DDrawPresentTest, WindowedBlitToThePrimaryShowsTheClientArea) {
     EXPECT_EQ(LastPresentedFrame().pixels[32], expected[0]);
     EXPECT_EQ(LastPresentedFrame().pixels[31], expected[31]);
 
-    // A window hanging over the desktop's right edge shows black beyond it.
-    SDL_SetWindowPosition(window_, 300, y);
-    SDL_PumpEvents();
-    RECT overhanging{300, y, 364, y + 48};
-    ASSERT_EQ(primary->Blt(&overhanging, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
-    const auto cut = LastPresentedFrame();
-    ASSERT_EQ(cut.width, 64);
-    for (int row : {0, 47}) {
-        for (int column = 0; column < 64; ++column) {
-            const size_t i = static_cast<size_t>(row * 64 + column);
-            EXPECT_EQ(cut.pixels[i], column < 20 ? expected[i] : 0xFF000000u) << row << "," << column;
-        }
+    // The window's picture is its own wherever it stands: over the desktop's
+    // right edge, on a monitor beyond it, left of or above the origin.
+    for (const SDL_Point at : {SDL_Point{300, y}, SDL_Point{1700, 900}, SDL_Point{-40, -30}}) {
+        SDL_SetWindowPosition(window_, at.x, at.y);
+        SDL_PumpEvents();
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        RECT there{wx, wy, wx + 64, wy + 48};
+        ASSERT_EQ(primary->Blt(&there, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
+        EXPECT_EQ(LastPresentedFrame().pixels, expected) << "at " << wx << "," << wy;
     }
 
+    draw->Release();
+    primary->Release();
+}
+
+// A window the manager gave another size than the program asked for (a
+// tile): the whole picture scaled into it with its shape kept, the rest black.
+TEST_F(DDrawPresentTest, AWindowOfAnotherSizeShowsTheWholePictureScaled) {
+    IDirectDrawSurface* primary = nullptr;
+    ASSERT_NO_FATAL_FAILURE(primary = WindowedPrimary());
+    IDirectDrawSurface* draw = SystemMemorySurface(64, 48);
+    const std::vector<std::uint32_t> expected = Pattern(draw);
+    platform::SetAskedSize(window_, 64, 48);
+    SDL_SetWindowSize(window_, 32, 48);  // the picture 32 x 24, 12 rows below the top
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    RECT dest{x, y, x + 64, y + 48};
+    DDBLTFX fx;
+    ASSERT_EQ(primary->Blt(&dest, draw, nullptr, DDBLT_WAIT, &fx), DD_OK);
+    const auto frame = LastPresentedFrame();
+    ASSERT_EQ(frame.width, 32);
+    ASSERT_EQ(frame.height, 48);
+    for (int row = 0; row < 48; ++row) {
+        for (int column = 0; column < 32; column += 7) {
+            const std::uint32_t want = row < 12 || row >= 36 ? 0xFF000000u
+                                                             : expected[static_cast<size_t>((row - 12) * 2 * 64 + column * 2)];
+            ASSERT_EQ(frame.pixels[static_cast<size_t>(row * 32 + column)], want) << row << "," << column;
+        }
+    }
+    platform::ForgetAskedSize(window_);
     draw->Release();
     primary->Release();
 }

@@ -152,16 +152,24 @@ HRESULT Surface::BltFrom(RECT* destRect, Surface* source, RECT* sourceRect, std:
     // A blit that does not present writes the pixels as a lock would.
     if (!IsPrimary()) NoteOutsideWrite();
 
-    const RECT dest = destRect != nullptr ? *destRect : RECT{0, 0, width_, height_};
+    const auto* clipper = static_cast<const Clipper*>(clipper_);
+    const bool clipped = clipper != nullptr && clipper->Window() != nullptr;
+    RECT dest = destRect != nullptr ? *destRect : RECT{0, 0, width_, height_};
     if (Empty(dest)) return DDERR_INVALIDRECT;
+    if (clipped && IsPrimary() && destRect != nullptr) {
+        // The window's primary holds its picture at its corner: the desktop's
+        // coordinates the blit names are taken back to the window's.
+        int originX = 0, originY = 0;
+        display_->ScreenOrigin(&originX, &originY);
+        dest = RECT{dest.left - originX, dest.top - originY, dest.right - originX, dest.bottom - originY};
+    }
     RECT src{};
     if (!fill) {
         src = sourceRect != nullptr ? *sourceRect : RECT{0, 0, source->width_, source->height_};
         if (Empty(src) || !Inside(src, source->width_, source->height_)) return DDERR_INVALIDRECT;
     }
     RECT area = Intersect(dest, RECT{0, 0, width_, height_});
-    const auto* clipper = static_cast<const Clipper*>(clipper_);
-    if (clipper != nullptr && clipper->Window() != nullptr) {
+    if (clipped) {
         area = Intersect(area, display_->ClientRect());
     } else if (!Inside(dest, width_, height_)) {
         return DDERR_INVALIDRECT;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
+
+#include "platform/ddraw_config.h"
+#include "platform/monitors.h"
 
 namespace platform {
 
@@ -21,6 +25,11 @@ std::mutex& ModesLock() {
 std::map<SDL_Window*, ModeSize>& Modes() {
     static std::map<SDL_Window*, ModeSize> modes;
     return modes;
+}
+
+std::map<SDL_Window*, ModeSize>& AskedSizes() {
+    static std::map<SDL_Window*, ModeSize> sizes;
+    return sizes;
 }
 
 }  // namespace
@@ -55,21 +64,67 @@ void ClearEmulatedMode(SDL_Window* window) {
     Modes().erase(window);
 }
 
+bool HasEmulatedMode(SDL_Window* window) {
+    std::lock_guard<std::mutex> guard(ModesLock());
+    return Modes().count(window) != 0;
+}
+
+void SetAskedSize(SDL_Window* window, int width, int height) {
+    if (window == nullptr) return;
+    std::lock_guard<std::mutex> guard(ModesLock());
+    AskedSizes()[window] = ModeSize{width, height};
+}
+
+void ForgetAskedSize(SDL_Window* window) {
+    std::lock_guard<std::mutex> guard(ModesLock());
+    AskedSizes().erase(window);
+}
+
+void PictureSize(SDL_Window* window, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (window == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(ModesLock());
+        for (const auto* sizes : {&Modes(), &AskedSizes()}) {
+            const auto it = sizes->find(window);
+            if (it != sizes->end() && it->second.width > 0 && it->second.height > 0) {
+                *width = it->second.width;
+                *height = it->second.height;
+                return;
+            }
+        }
+    }
+    SDL_GetWindowSize(window, width, height);
+}
+
 void MapToEmulatedMode(Uint32 sdlWindowId, int* x, int* y) {
     SDL_Window* window = SDL_GetWindowFromID(sdlWindowId);
     if (window == nullptr) return;
-    ModeSize mode;
-    {
-        std::lock_guard<std::mutex> guard(ModesLock());
-        auto it = Modes().find(window);
-        if (it == Modes().end()) return;
-        mode = it->second;
-    }
-    int w = 0, h = 0;
+    int pictureW = 0, pictureH = 0, w = 0, h = 0;
+    PictureSize(window, &pictureW, &pictureH);
     SDL_GetWindowSize(window, &w, &h);
-    const ModePoint p = MapWindowPointToMode(w, h, mode.width, mode.height, *x, *y);
+    if (!HasEmulatedMode(window) && pictureW == w && pictureH == h) return;
+    const ModePoint p = MapWindowPointToMode(w, h, pictureW, pictureH, *x, *y);
     *x = p.x;
     *y = p.y;
+}
+
+void CoverProgramMonitor(SDL_Window* window) {
+    if (window == nullptr) return;
+    const RECT bounds = ddraw::FullScreenBounds();
+    SDL_SetWindowPosition(window, bounds.left, bounds.top);
+    SDL_SetWindowSize(window, bounds.right - bounds.left, bounds.bottom - bounds.top);
+}
+
+void FollowDisplayChanges() {
+    if (!MonitorsChanged()) return;
+    std::vector<SDL_Window*> covering;
+    {
+        std::lock_guard<std::mutex> guard(ModesLock());
+        for (const auto& [window, mode] : Modes()) covering.push_back(window);
+    }
+    for (SDL_Window* window : covering) CoverProgramMonitor(window);
 }
 
 }  // namespace platform

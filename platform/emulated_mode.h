@@ -22,8 +22,28 @@ ModePoint MapWindowPointToMode(int windowW, int windowH, int modeW, int modeH, i
 void SetEmulatedMode(SDL_Window* window, int modeW, int modeH);
 void ClearEmulatedMode(SDL_Window* window);
 
-// Maps a point of the window with this SDL id into its emulated mode; leaves
-// it unchanged when the window has none.
+bool HasEmulatedMode(SDL_Window* window);
+
+// The client size the program asked a framed window for.  A window manager
+// may give it another (a tiling manager does): the picture of the asked
+// size is then scaled into the window like a mode's, and points mapped back.
+void SetAskedSize(SDL_Window* window, int width, int height);
+void ForgetAskedSize(SDL_Window* window);
+
+// The size of the picture the program draws for a window: its emulated
+// mode's, else the size it asked for, else the window's own.
+void PictureSize(SDL_Window* window, int* width, int* height);
+
+// Maps a point of the window with this SDL id into its picture when the
+// picture is scaled into the window (an emulated mode, or a window the
+// manager sized otherwise); leaves it unchanged when it is not.
 void MapToEmulatedMode(Uint32 sdlWindowId, int* x, int* y);
+
+// Puts a window in an emulated mode over the whole of the monitor the
+// program's window is on, in that monitor's present mode.
+void CoverProgramMonitor(SDL_Window* window);
+// After a change of the monitors, the windows in an emulated mode cover
+// their monitor again as it now is.
+void FollowDisplayChanges();
 
 }  // namespace platform

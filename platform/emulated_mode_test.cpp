@@ -38,5 +38,37 @@ TEST(EmulatedModeTest, AWindowWithoutAModeKeepsItsPoints) {
     EXPECT_EQ(y, 700);
 }
 
+// A window a manager sized otherwise than the program asked shows the asked
+// picture scaled into it: its points map into that picture, and a window of
+// the asked size keeps its points, also outside it (a held drag).
+TEST(EmulatedModeTest, AWindowOfAnotherSizeThanAskedMapsIntoItsPicture) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("asked", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SetAskedSize(window, 800, 600);
+    int x = -5, y = 900;
+    MapToEmulatedMode(SDL_GetWindowID(window), &x, &y);
+    EXPECT_EQ(x, -5);
+    EXPECT_EQ(y, 900);
+    int w = 0, h = 0;
+    PictureSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+
+    SDL_SetWindowSize(window, 636, 760);  // a tile: the picture 636 x 477, 141 rows below its top
+    x = 628, y = 141 + 440;
+    MapToEmulatedMode(SDL_GetWindowID(window), &x, &y);
+    EXPECT_EQ(x, 628 * 800 / 636);
+    EXPECT_EQ(y, 440 * 600 / 477);
+    PictureSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+
+    ForgetAskedSize(window);
+    PictureSize(window, &w, &h);
+    EXPECT_EQ(w, 636);  // the window's own size once nothing was asked
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/display_presence.h"
 #include "platform/emulated_mode.h"
+#include "platform/monitors.h"
 #include "platform/sdl_events.h"
 #include "platform/window_canvas.h"
 #include "platform/window.h"
@@ -112,6 +113,7 @@ public:
                 error_ = SDL_GetError();
                 return 0;
             }
+            SetAskedSize(record.native, w, h);
             if (!style.fullScreen) {
                 record.placePending = true;
                 record.placeX = outer.left;
@@ -131,7 +133,9 @@ public:
         it = windows_.find(window);
         if (it == windows_.end()) return;
         if (it->second.native != nullptr) {
+            NoteFramedPlaces();
             ClearEmulatedMode(it->second.native);
+            ForgetAskedSize(it->second.native);
             ForgetWindowCanvas(it->second.native);
             SDL_DestroyWindow(it->second.native);
         }
@@ -161,10 +165,11 @@ public:
     // it itself, so a window's rectangle is its client area.
     RECT AdjustWindowRect(const RECT& client, const WindowStyle&) const override { return client; }
 
+    // The work area of the monitor the program's window is on.
     RECT WorkArea() const override {
-        SDL_Rect r{0, 0, 640, 480};
-        if (started_ && SDL_GetDisplayUsableBounds(0, &r) != 0) r = SDL_Rect{0, 0, 640, 480};
-        return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+        if (!started_) return RECT{0, 0, 640, 480};
+        NoteFramedPlaces();
+        return ProgramMonitor().work;
     }
 
     void FullScreenClientSize(int* width, int* height) const override {
@@ -177,6 +182,7 @@ public:
         SDL_Window* native = NativeWindow(window);
         if (native == nullptr) return;
         windows_[window].placePending = false;
+        SetAskedSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
         SDL_SetWindowSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
         SDL_SetWindowPosition(native, outer.left, outer.top);
     }
@@ -224,7 +230,8 @@ public:
 
     void ClientToScreen(WindowHandle window, int* x, int* y) const override {
         SDL_Window* native = NativeWindow(window);
-        if (native == nullptr) return;
+        // A window in an emulated mode is that mode's whole screen.
+        if (native == nullptr || HasEmulatedMode(native)) return;
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(native, &wx, &wy);
         *x += wx;
@@ -282,6 +289,7 @@ public:
             translated_.insert(translated_.end(), out.begin(), out.end());
             SettlePlacements();
             MinimiseUnfocusedFullScreen();
+            FollowDisplayChanges();
         }
         if (!translated_.empty()) {
             *message = translated_.front();
@@ -426,6 +434,19 @@ private:
             if (top == 0 && left == 0) continue;
             record.placePending = false;
             SDL_SetWindowPosition(record.native, record.placeX, record.placeY);
+        }
+    }
+
+    // Where the program's framed windows stand, for the monitor they are on.
+    void NoteFramedPlaces() const {
+        for (const auto& [handle, record] : windows_) {
+            if (record.native == nullptr || record.style.fullScreen || HasEmulatedMode(record.native)) continue;
+            if ((SDL_GetWindowFlags(record.native) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) != SDL_WINDOW_SHOWN)
+                continue;
+            int x = 0, y = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(record.native, &x, &y);
+            SDL_GetWindowSize(record.native, &w, &h);
+            NoteProgramWindowPlace(RECT{x, y, x + w, y + h});
         }
     }
 
