@@ -53,6 +53,21 @@ ModePoint MapWindowPointToMode(int windowW, int windowH, int modeW, int modeH, i
                      static_cast<int>(std::clamp<long long>(my, 0, modeH - 1))};
 }
 
+ModePoint MapModePointToWindow(int windowW, int windowH, int modeW, int modeH, int x, int y) {
+    if (windowW <= 0 || windowH <= 0 || modeW <= 0 || modeH <= 0) return ModePoint{x, y};
+    long long drawW = windowW;
+    long long drawH = static_cast<long long>(modeH) * windowW / modeW;
+    if (drawH > windowH) {
+        drawH = windowH;
+        drawW = static_cast<long long>(modeW) * windowH / modeH;
+    }
+    const long long left = (windowW - drawW) / 2;
+    const long long top = (windowH - drawH) / 2;
+    // The middle of the window pixels the picture point covers.
+    return ModePoint{static_cast<int>(left + (2 * static_cast<long long>(x) + 1) * drawW / (2 * modeW)),
+                     static_cast<int>(top + (2 * static_cast<long long>(y) + 1) * drawH / (2 * modeH))};
+}
+
 void SetEmulatedMode(SDL_Window* window, int modeW, int modeH) {
     if (window == nullptr) return;
     std::lock_guard<std::mutex> guard(ModesLock());
@@ -106,6 +121,44 @@ void MapToEmulatedMode(Uint32 sdlWindowId, int* x, int* y) {
     SDL_GetWindowSize(window, &w, &h);
     if (!HasEmulatedMode(window) && pictureW == w && pictureH == h) return;
     const ModePoint p = MapWindowPointToMode(w, h, pictureW, pictureH, *x, *y);
+    *x = p.x;
+    *y = p.y;
+}
+
+bool PictureScaled(SDL_Window* window) {
+    if (window == nullptr) return false;
+    if (HasEmulatedMode(window)) return true;
+    int pictureW = 0, pictureH = 0, w = 0, h = 0;
+    PictureSize(window, &pictureW, &pictureH);
+    SDL_GetWindowSize(window, &w, &h);
+    return pictureW != w || pictureH != h;
+}
+
+SDL_Rect PictureRect(SDL_Window* window) {
+    SDL_Rect r{0, 0, 0, 0};
+    if (window == nullptr) return r;
+    PictureSize(window, &r.w, &r.h);
+    if (!HasEmulatedMode(window)) SDL_GetWindowPosition(window, &r.x, &r.y);
+    return r;
+}
+
+void DesktopToProgram(SDL_Window* window, int* x, int* y) {
+    if (window == nullptr) return;
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    int px = *x - wx, py = *y - wy;
+    MapToEmulatedMode(SDL_GetWindowID(window), &px, &py);
+    const SDL_Rect picture = PictureRect(window);
+    *x = picture.x + px;
+    *y = picture.y + py;
+}
+
+void ProgramToWindow(SDL_Window* window, int* x, int* y) {
+    if (window == nullptr) return;
+    const SDL_Rect picture = PictureRect(window);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const ModePoint p = MapModePointToWindow(w, h, picture.w, picture.h, *x - picture.x, *y - picture.y);
     *x = p.x;
     *y = p.y;
 }

@@ -39,6 +39,21 @@ void PictureSize(SDL_Window* window, int* width, int* height);
 // manager sized otherwise); leaves it unchanged when it is not.
 void MapToEmulatedMode(Uint32 sdlWindowId, int* x, int* y);
 
+// The window's point of a picture point: the inverse of the above.
+ModePoint MapModePointToWindow(int windowW, int windowH, int modeW, int modeH, int x, int y);
+
+// Whether a window shows its picture scaled: in an emulated mode, or sized
+// otherwise than asked.
+bool PictureScaled(SDL_Window* window);
+// Where a scaled window's picture stands in the program's desktop
+// coordinates (those ClientToScreen gives): at the origin in an emulated
+// mode, which is that mode's whole screen, at the window's place otherwise.
+SDL_Rect PictureRect(SDL_Window* window);
+// A point of the desktop over a scaled window into the program's desktop
+// coordinates, and a point of those into the window's own pixels.
+void DesktopToProgram(SDL_Window* window, int* x, int* y);
+void ProgramToWindow(SDL_Window* window, int* x, int* y);
+
 // Puts a window in an emulated mode over the whole of the monitor the
 // program's window is on, in that monitor's present mode.
 void CoverProgramMonitor(SDL_Window* window);

@@ -28,6 +28,11 @@ TEST(EmulatedModeTest, WindowPointsMapIntoTheScaledPicture) {
         const ModePoint p = MapWindowPointToMode(c.windowW, c.windowH, c.modeW, c.modeH, c.x, c.y);
         EXPECT_EQ(p.x, c.wantX) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
         EXPECT_EQ(p.y, c.wantY) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
+        // A picture point put in the window (a warp of the pointer) comes back as itself.
+        const ModePoint there = MapModePointToWindow(c.windowW, c.windowH, c.modeW, c.modeH, p.x, p.y);
+        const ModePoint back = MapWindowPointToMode(c.windowW, c.windowH, c.modeW, c.modeH, there.x, there.y);
+        EXPECT_EQ(back.x, p.x) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
+        EXPECT_EQ(back.y, p.y) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
     }
 }
 
@@ -62,6 +67,19 @@ TEST(EmulatedModeTest, AWindowOfAnotherSizeThanAskedMapsIntoItsPicture) {
     EXPECT_EQ(y, 440 * 600 / 477);
     PictureSize(window, &w, &h);
     EXPECT_EQ(w, 800);
+    // The program's desktop points of the picture stand at the window's place.
+    SDL_SetWindowPosition(window, 1300, 40);
+    EXPECT_TRUE(PictureScaled(window));
+    const SDL_Rect picture = PictureRect(window);
+    EXPECT_EQ(picture.x, 1300);
+    EXPECT_EQ(picture.w, 800);
+    x = 1300 + 628, y = 40 + 141 + 440;
+    DesktopToProgram(window, &x, &y);
+    EXPECT_EQ(x, 1300 + 628 * 800 / 636);
+    EXPECT_EQ(y, 40 + 440 * 600 / 477);
+    ProgramToWindow(window, &x, &y);
+    EXPECT_NEAR(x, 628, 1);
+    EXPECT_NEAR(y, 141 + 440, 1);
 
     ForgetAskedSize(window);
     PictureSize(window, &w, &h);

@@ -108,7 +108,9 @@ public:
             Uint32 flags = style.fullScreen ? (SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP) : SDL_WINDOW_HIDDEN;
             const int w = std::max(1, outer.right - outer.left);
             const int h = std::max(1, outer.bottom - outer.top);
-            record.native = SDL_CreateWindow(title.c_str(), outer.left, outer.top, w, h, flags);
+            // A full-screen window is made on the monitor of the program's window.
+            const RECT monitor = style.fullScreen ? ProgramMonitor().bounds : RECT{};
+            record.native = SDL_CreateWindow(title.c_str(), outer.left + monitor.left, outer.top + monitor.top, w, h, flags);
             if (record.native == nullptr) {
                 error_ = SDL_GetError();
                 return 0;
@@ -241,11 +243,25 @@ public:
     bool GetCursorPos(int* x, int* y) const override {
         if (!started_) return false;
         SDL_GetGlobalMouseState(x, y);
+        // Over a window whose picture is scaled: the point in the picture.
+        SDL_Window* over = SDL_GetMouseFocus();
+        if (HandleOf(over) != 0 && PictureScaled(over)) DesktopToProgram(over, x, y);
         return true;
     }
 
     void SetCursorPos(int x, int y) override {
-        if (started_) SDL_WarpMouseGlobal(x, y);
+        if (!started_) return;
+        for (const auto& [handle, record] : windows_) {
+            if (!PictureScaled(record.native)) continue;
+            const SDL_Rect picture = PictureRect(record.native);
+            const SDL_Point point{x, y};
+            if (!SDL_PointInRect(&point, &picture)) continue;
+            int wx = x, wy = y;
+            ProgramToWindow(record.native, &wx, &wy);
+            SDL_WarpMouseInWindow(record.native, wx, wy);
+            return;
+        }
+        SDL_WarpMouseGlobal(x, y);
     }
 
     WindowHandle WindowFromPoint(int x, int y) const override {
@@ -256,8 +272,18 @@ public:
             int wx = 0, wy = 0, w = 0, h = 0;
             SDL_GetWindowPosition(record.native, &wx, &wy);
             SDL_GetWindowSize(record.native, &w, &h);
+            const bool scaled = PictureScaled(record.native);
+            if (scaled) {
+                // A scaled picture's points: the picture's place, and the
+                // pointer over the window itself.
+                const SDL_Rect picture = PictureRect(record.native);
+                wx = picture.x;
+                wy = picture.y;
+                w = picture.w;
+                h = picture.h;
+            }
             const bool inside = x >= wx && y >= wy && x < wx + w && y < wy + h;
-            if (inside && (focus == nullptr || focus == record.native)) return handle;
+            if (inside && (scaled ? focus == record.native : focus == nullptr || focus == record.native)) return handle;
         }
         return 0;
     }

@@ -159,7 +159,7 @@ def main():
 # ---- Driving the game (the X server is up and DISPLAY names it).
 
 def run_cases(program, outdir):
-    from xdrive import XGame, XGameError, pause  # noqa: E402  (opens DISPLAY)
+    from xdrive import Deadline, XGame, XGameError, pause  # noqa: E402
     from Xlib import X  # noqa: E402
     import title_screens as title  # noqa: E402
     from xdrive import changed_fraction, screen_image  # noqa: E402
@@ -186,9 +186,23 @@ def run_cases(program, outdir):
         game.find_window()
         return (*game.origin, *game.size)
 
+    def wait_for(game, predicate, timeout, what):
+        """Waits in the game's time for predicate, without reading the
+        screen (a window half off a screen that just shrank cannot be read)."""
+        deadline = Deadline(timeout, game)
+        while not predicate():
+            if deadline.passed():
+                raise XGameError(f"timed out waiting for {what} ({deadline.describe()})")
+            pause(0.25, game)
+
+    def drawn(game, frames=10):
+        """Waits for the program to draw a few frames more."""
+        start = (game.status() or {}).get("frames", 0)
+        wait_for(game, lambda: (game.status() or {}).get("frames", 0) > start + frames, 20, "frames drawn")
+
     def windowed(game, wanted, what):
-        game.wait_until(lambda _im: (game.status() or {}).get("windowed") == wanted
-                        and game.find_window() is not None, 30, what)
+        wait_for(game, lambda: (game.status() or {}).get("windowed") == wanted and game.find_window() is not None,
+                 30, what)
 
     def move(game, x, y, width=None, height=None):
         """Moves (and sizes) the program's window as `xdotool windowmove`
@@ -199,19 +213,21 @@ def run_cases(program, outdir):
             changes.update(width=width, height=height)
         window.configure(**changes)
         game.display.sync()
-        game.wait_until(lambda _im: place(game)[:2] == (x, y) and (width is None or place(game)[2:] == (width, height)),
-                        20, f"the window at {x},{y}")
-        frames = (game.status() or {}).get("frames", 0)
-        game.wait_until(lambda _im: (game.status() or {}).get("frames", 0) > frames + 10, 20, "frames drawn there")
+        wait_for(game, lambda: place(game)[:2] == (x, y) and (width is None or place(game)[2:] == (width, height)),
+                 20, f"the window at {x},{y}")
+        drawn(game)
 
     def alt_enter(game, wanted):
         game.key("Return", held=("Alt_L",))
         windowed(game, wanted, "full screen" if wanted == 0 else "the window again")
-        frames = (game.status() or {}).get("frames", 0)
-        game.wait_until(lambda _im: (game.status() or {}).get("frames", 0) > frames + 10, 20, "frames drawn")
+        drawn(game)
 
     def wait_place(game, wanted, what):
-        game.wait_until(lambda _im: place(game) == wanted, 20, f"{what} at {wanted} (it is at {place(game)})")
+        try:
+            wait_for(game, lambda: place(game) == wanted, 20, what)
+        except XGameError as error:
+            raise XGameError(f"{error}: it is at {place(game)}, not at {wanted}")
+        drawn(game)
 
     def live(game, name):
         """The title whole, and a click on AWARDS seen to open its dialog."""
