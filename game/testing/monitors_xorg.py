@@ -92,9 +92,10 @@ def start_xorg(folder):
     for attempt in range(3):
         number = free_display()
         log = os.path.join(folder, f"xorg.{number}.log")
-        server = subprocess.Popen([xorg, f":{number}", "-noreset", "-nolisten", "tcp", "-config", conf,
-                                   "-configdir", empty, "-logfile", log],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        with open(log + ".out", "w") as out:
+            server = subprocess.Popen([xorg, f":{number}", "-noreset", "-nolisten", "tcp", "-config", conf,
+                                       "-configdir", empty, "-logfile", log],
+                                      stdout=out, stderr=subprocess.STDOUT)
         # The server's own start, which no progress of the game measures.
         deadline = time.monotonic() + 60
         while server.poll() is None and time.monotonic() < deadline:
@@ -106,11 +107,14 @@ def start_xorg(folder):
         if server.poll() is None:
             server.kill()
             server.wait()
-        try:
-            with open(log) as f:
-                reason = [line for line in f.read().splitlines() if "(EE)" in line][-3:]
-        except OSError:
-            reason = []
+        reason = []
+        for path in (log, log + ".out"):
+            try:
+                with open(path) as f:
+                    reason += [line.strip() for line in f.read().splitlines() if "(EE)" in line or "rror" in line]
+            except OSError:
+                pass
+        reason = reason[-3:]
         if attempt == 2 or not any("already active" in line for line in reason):
             skip("Xorg with the dummy driver did not start: " + (" / ".join(reason) or "no log"))
     skip("Xorg did not start")
