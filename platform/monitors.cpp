@@ -214,18 +214,21 @@ std::vector<Monitor> CurrentMonitors() {
 }
 
 bool MonitorsChanged() {
+    // The first call only takes note of the layout.
     if (const std::optional<std::uint64_t> generation = TheXLayout().Generation()) {
-        static std::uint64_t seen = 0;
+        static std::optional<std::uint64_t> seen;
         std::lock_guard<std::mutex> lock(gPlaceMutex);
-        const bool changed = *generation != seen;
+        const bool changed = seen.has_value() && *generation != *seen;
         seen = *generation;
         return changed;
     }
     std::vector<Monitor> now = SdlMonitors();
     std::lock_guard<std::mutex> lock(gPlaceMutex);
-    if (SameLayout(now, gLastSdlLayout)) return false;
+    static bool noted = false;
+    const bool changed = noted && !SameLayout(now, gLastSdlLayout);
+    noted = true;
     gLastSdlLayout = std::move(now);
-    return true;
+    return changed;
 }
 
 const Monitor& MonitorOf(const std::vector<Monitor>& monitors, const RECT& window) {
