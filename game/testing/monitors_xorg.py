@@ -163,10 +163,10 @@ def main():
 # ---- Driving the game (the X server is up and DISPLAY names it).
 
 def run_cases(program, outdir):
-    from xdrive import Deadline, XGame, XGameError, pause  # noqa: E402
-    from Xlib import X  # noqa: E402
-    import title_screens as title  # noqa: E402
-    from xdrive import changed_fraction, screen_image  # noqa: E402
+    # Imported once DISPLAY names the test's own server.
+    from xdrive import Deadline, XGame, XGameError, changed_fraction, pause, screen_image
+    from Xlib import X
+    import title_screens as title
 
     class Game(XGame):
         """The program's window of any size (a manager may make it smaller
