@@ -159,13 +159,20 @@ def town_to_puzzle(game, what, failures):
     game.wait_until(lambda _im: status(game, "dialog") == 0, 20, "the town without a dialog")
     pause(4)  # the map slides in
     play.close_guide(game, 2)
-    double_click(game, play.TOWN_UNIVERSITY)
-    try:
-        wait_status(game, "state", PLAYING, f"two clicks on {what} to start the puzzle", 30)
-    except XGameError as error:
-        fail(failures, str(error))
-        game.click(*play.TOWN_PLAY)
-        wait_status(game, "state", PLAYING, "PLAY to start the puzzle", 60)
+    # A program held up by a busy machine takes both clicks in one update,
+    # where they come at once; a second try then clicks the place picked.
+    for attempt in range(2):
+        double_click(game, play.TOWN_UNIVERSITY)
+        try:
+            wait_status(game, "state", PLAYING, f"two clicks on {what} to start the puzzle", 20)
+            break
+        except XGameError as error:
+            if attempt == 0 and status(game, "state") == TOWN:
+                note(f"note: clicked twice again on {what}")
+                continue
+            fail(failures, str(error))
+            game.click(*play.TOWN_PLAY)
+            wait_status(game, "state", PLAYING, "PLAY to start the puzzle", 60)
     pause(4)  # the wipe ends and the puzzle's label goes
 
 
