@@ -57,7 +57,7 @@ char32_t NextCodePoint(const unsigned char*& p) {
 
 }  // namespace
 
-int VirtualKeyFromSdl(SDL_Keycode key) {
+int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode place) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     for (int i = 0; i < 12; ++i) {
@@ -66,6 +66,10 @@ int VirtualKeyFromSdl(SDL_Keycode key) {
     for (const KeyPair& pair : kKeys) {
         if (pair.sdl == key) return pair.vk;
     }
+    // A letter key that types a letter of another script (the Z key types
+    // U+044F on a Russian layout) keeps the Latin letter of its place, so
+    // that Ctrl+Z and the letter answers work on every layout.
+    if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return 'A' + (place - SDL_SCANCODE_A);
     return 0;
 }
 
@@ -173,7 +177,7 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& key, WindowHandle
                                       std::vector<WindowMessage>* out) {
     const bool down = key.type == SDL_KEYDOWN;
     const Uint16 mod = key.keysym.mod;
-    const int vk = VirtualKeyFromSdl(key.keysym.sym);
+    const int vk = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
     // The modifier keys themselves report the state after the event.
     leftAlt_ = (mod & KMOD_LALT) != 0;
     control_ = (mod & KMOD_CTRL) != 0;

@@ -11,8 +11,11 @@
 
 namespace platform {
 
-// The virtual key of an SDL key, or 0 when it has none.
-int VirtualKeyFromSdl(SDL_Keycode key);
+// The virtual key of an SDL key, or 0 when it has none: by the character
+// the key types (on a Latin layout a letter's key is its letter wherever it
+// stands), else, for a letter key typing a letter of another script, by the
+// key's place.
+int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode place = SDL_SCANCODE_UNKNOWN);
 // The SDL key of a virtual key, or SDLK_UNKNOWN.
 SDL_Keycode SdlKeyFromVirtualKey(int virtualKey);
 

@@ -18,11 +18,13 @@ protected:
         translator.mainWindow = [] { return kWindow; };
     }
 
-    std::vector<WindowMessage> Key(SDL_Keycode sym, bool down, Uint16 mod = 0) {
+    std::vector<WindowMessage> Key(SDL_Keycode sym, bool down, Uint16 mod = 0,
+                                   SDL_Scancode place = SDL_SCANCODE_UNKNOWN) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = 7;
         e.key.keysym.sym = sym;
+        e.key.keysym.scancode = place;
         e.key.keysym.mod = mod;
         return Run(e);
     }
@@ -96,6 +98,42 @@ TEST_F(SdlEventsTest, KeysBecomeVirtualKeysWithTheCharactersTextInputLacks) {
     }
     EXPECT_EQ(Codes(Key(SDLK_a, false)), (Pairs{{WM_KEYUP, 'A'}}));
     EXPECT_EQ(Codes(Key(SDLK_a, false, KMOD_LALT)), (Pairs{{WM_SYSKEYUP, 'A'}}));
+}
+
+// A letter key is its letter wherever a Latin layout puts it; a letter key
+// that types a letter of another script is the letter of its place.
+TEST_F(SdlEventsTest, LetterKeysKeepTheirLettersOnEveryLayout) {
+    struct Case {
+        const char* key;
+        SDL_Keycode sym;
+        SDL_Scancode place;
+        int virtualKey;
+    };
+    const Case cases[] = {
+        {"us Z", SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {"de Z, at the US Y", SDLK_z, SDL_SCANCODE_Y, 'Z'},
+        {"fr A, at the US Q", SDLK_a, SDL_SCANCODE_Q, 'A'},
+        {"fr comma, at the US M", SDLK_COMMA, SDL_SCANCODE_M, 188},
+        {"dvorak Z, at the US slash", SDLK_z, SDL_SCANCODE_SLASH, 'Z'},
+        {"ru Z (U+044F)", 0x44F, SDL_SCANCODE_Z, 'Z'},
+        {"ru Y (U+043D)", 0x43D, SDL_SCANCODE_Y, 'Y'},
+        {"ru N (U+0442)", 0x442, SDL_SCANCODE_N, 'N'},
+        {"ru C (U+0441)", 0x441, SDL_SCANCODE_C, 'C'},
+        {"ru comma key (U+0431), no letter key", 0x431, SDL_SCANCODE_COMMA, 0},
+        {"gr Z (U+03B6)", 0x3B6, SDL_SCANCODE_Z, 'Z'},
+        {"gr Y (U+03C5)", 0x3C5, SDL_SCANCODE_Y, 'Y'},
+        {"gr N (U+03BD)", 0x3BD, SDL_SCANCODE_N, 'N'},
+        {"th 0 key (U+0E08), no letter key", 0xE08, SDL_SCANCODE_0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sym, c.place), c.virtualKey) << c.key;
+
+    // Ctrl+Z and Ctrl+Shift+C on a Russian layout, as on the US one.
+    EXPECT_EQ(Codes(Key(0x44F, true, KMOD_LCTRL, SDL_SCANCODE_Z)), (Pairs{{WM_KEYDOWN, 'Z'}, {WM_CHAR, 26}}));
+    EXPECT_EQ(Codes(Key(0x44F, false, KMOD_LCTRL, SDL_SCANCODE_Z)), (Pairs{{WM_KEYUP, 'Z'}}));
+    EXPECT_EQ(Codes(Key(0x441, true, KMOD_LCTRL | KMOD_LSHIFT, SDL_SCANCODE_C)),
+              (Pairs{{WM_KEYDOWN, 'C'}, {WM_CHAR, 3}}));
+    // Y without Ctrl: the key, whose character comes from text input.
+    EXPECT_EQ(Codes(Key(0x43D, true, 0, SDL_SCANCODE_Y)), (Pairs{{WM_KEYDOWN, 'Y'}}));
 }
 
 TEST_F(SdlEventsTest, TextBecomesCharactersUnlessAltOrCtrlIsHeld) {

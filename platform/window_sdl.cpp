@@ -73,6 +73,9 @@ public:
         if (started_) return true;
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // The click that brings the window back counts as a click: SDL drops
+        // a press that comes with the focus unless told otherwise.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Frames reach a window through its own surface (ddraw_present.cpp).
         // Left to itself SDL may back that surface with a streaming texture
         // of an OpenGL renderer, which without a graphics card is drawn in

@@ -73,7 +73,10 @@ int FromVirtualKey(int virtualKey, bool ctrl, bool shift) {
 int VirtualKeyOf(int code) {
     if (code >= 0x10000) return code >> 16;
     if (code >= 0 && code < 128) return KeyScan(code) & 0xFF;
-    return code & 0xFF;
+    // A Ctrl form names its key in the low byte; any other code is a
+    // character no key of the US layout types (U+0E08 is no Backspace).
+    if (code >= kCtrlBit && code < 0x800 && (code & kCtrlBit) != 0) return code & 0xFF;
+    return 0;
 }
 
 }  // namespace engine_keys

@@ -48,8 +48,8 @@ int FromCharacter(std::uint32_t character, bool ctrl, bool shift);
 int FromVirtualKey(int virtualKey, bool ctrl, bool shift);
 
 // The virtual key whose held state answers for a code: code >> 16 for
-// special keys, the key-scan key of a character below 128, else the code's
-// low byte.
+// special keys, the key-scan key of a character below 128, the low byte of
+// a Ctrl form (0x200 set, Alt 0x400 perhaps), else 0 (no key).
 int VirtualKeyOf(int code);
 
 }  // namespace engine_keys

@@ -56,7 +56,9 @@ TEST(EngineKeyCodesTest, TheKeyWhoseStateAnswersForACode) {
     const struct {
         int code;
         int virtualKey;
-    } cases[] = {{kLeft, 0x25}, {kCtrl, 0x11}, {'a', 'A'}, {'A', 'A'}, {'%', '5'}, {0x25A, 0x5A}, {0x343, 0x43}};
+    } cases[] = {{kLeft, 0x25}, {kCtrl, 0x11}, {'a', 'A'},   {'A', 'A'},   {'%', '5'},
+                 {0x25A, 0x5A}, {0x343, 0x43}, {0x208, 0x08}, {0xE9, 0},    {0x108, 0},
+                 {0x408, 0},    {0xE08, 0},    {0x20AC, 0},   {-1, 0}};
     for (const auto& c : cases) EXPECT_EQ(VirtualKeyOf(c.code), c.virtualKey) << std::hex << c.code;
 }
 

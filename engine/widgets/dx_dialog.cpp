@@ -1,11 +1,12 @@
 #include "engine/widgets/dx_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/overlays/engine_host.h"
 #include "engine/overlays/engine_startup_objects.h"
+#include "engine/app/engine_key_codes.h"
 #include "engine/app/orvex_app.h"
+#include "engine/app/widget_host.h"
 #include "engine/overlays/tiled_overlay.h"
 
 namespace {
@@ -18,7 +19,10 @@ int g_modalDepth = 0;
 KrTiledOverlay* g_applicationPointer = nullptr;
 bool g_savedPointerState = false;
 
-bool IsLetter(int key) { return key < 0x10000 && key >= 0 && std::isalpha(key) != 0; }
+bool IsLetter(int key) { return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'); }
+
+int UpperCase(int letter) { return letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter; }
+int LowerCase(int letter) { return letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter; }
 
 }  // namespace
 
@@ -112,8 +116,8 @@ void KrDxDialog::BindOne(int key, KrButton* button) { shortcuts_.push_back(Short
 void KrDxDialog::BindKeyForButton(KrButton* button, int key) {
     if (button == nullptr) return;
     if (IsLetter(key)) {
-        BindOne(std::toupper(key), button);
-        BindOne(std::tolower(key), button);
+        BindOne(UpperCase(key), button);
+        BindOne(LowerCase(key), button);
     } else {
         BindOne(key, button);
     }
@@ -294,6 +298,18 @@ void KrDxDialog::DrawChildren(Pyxa::Graphics& g) {
 void KrDxDialog::HandleKey(int keyCode) {
     for (const Shortcut& s : shortcuts_) {
         if (s.key == keyCode) {
+            OnButtonReleased(s.button);
+            return;
+        }
+    }
+    // A letter key types a letter of another script on a Cyrillic or Greek
+    // layout (the Y key types U+043D on a Russian one): a letter shortcut
+    // answers to its key there, which is held as its character comes.
+    const bool typedBeyondAscii = keyCode >= 0x80 && keyCode < 0x10000;
+    EngineWidgetHost* host = GetWidgetHost();
+    if (!typedBeyondAscii || host == nullptr || host->IsKeyDown(engine_keys::kCtrl)) return;
+    for (const Shortcut& s : shortcuts_) {
+        if (IsLetter(s.key) && host->IsKeyDown(UpperCase(s.key))) {
             OnButtonReleased(s.button);
             return;
         }

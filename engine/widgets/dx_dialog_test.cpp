@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/app/testing/engine_app_fixture.h"
+#include "framework/app/widget_manager.h"
+#include "platform/window.h"
 
 namespace engine_testing {
 namespace {
@@ -128,6 +130,41 @@ TEST_F(DialogTest, BoundLettersEndTheDialogInEitherCaseButTogglesNever) {
         d.AddButtonWithKey(&toggle, 't');
         d.onShown = [&] {
             d.HandleKey(c.pressed);
+            if (d.ModalDepth() == 1 && d.Result() == -1) d.EndDialog(99);
+        };
+        EXPECT_EQ(d.DoModal(0), c.expected);
+    }
+}
+
+// On a Cyrillic or Greek layout the Y key types a letter of its own
+// script: the letter shortcut answers to the key held as it comes.
+TEST_F(DialogTest, ALetterShortcutAnswersToItsKeyOnEveryLayout) {
+    struct Case {
+        const char* what;
+        std::vector<int> held;  // virtual keys
+        int typed;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ru Y key", {'Y'}, 0x43D, 5},
+        {"gr Y key", {'Y'}, 0x3C5, 5},
+        {"ru N key", {'N'}, 0x442, 6},
+        {"another letter key", {'Q'}, 0x439, 99},
+        {"with Ctrl held", {platform::VK_CONTROL, 'Y'}, 0x259, 99},
+        {"a Latin letter of another key", {'Y'}, 'q', 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog d;
+        KrButton yes, no;
+        Build(d, yes, 5, 100, 100);
+        MakeButton(no, 6);
+        d.AddButtonWithKey(&yes, 'y');
+        d.AddButtonWithKey(&no, 'n');
+        d.onShown = [&] {
+            for (int key : c.held) app->widgetManager->KeyDown(key);
+            d.HandleKey(c.typed);
+            for (int key : c.held) app->widgetManager->KeyUp(key);
             if (d.ModalDepth() == 1 && d.Result() == -1) d.EndDialog(99);
         };
         EXPECT_EQ(d.DoModal(0), c.expected);

@@ -23,6 +23,7 @@ constexpr int kKeyShift = 0x100000;
 constexpr int kCtrlBackspace = 0x208;
 constexpr int kCtrlBackspaceCharacter = 0x248;
 constexpr int kCtrlShiftBackspaceCharacter = 0x348;
+constexpr int kBackspace = 8;
 
 KrEditControl::KeyQuery& Query() {
     static KrEditControl::KeyQuery query;
@@ -34,6 +35,17 @@ bool Held(int keyCode) {
     if (Query()) return Query()(keyCode);
     KrOrvexApp* app = KrOrvexApp::Instance();
     return app != nullptr && app->IsKeyDown(keyCode);
+}
+
+// Only Backspace is Backspace: the plain code 8, or one of its Ctrl forms
+// while Ctrl is held.  The Ctrl forms are also the codes of typed letters
+// (U+0208, U+0248), which come without Ctrl; and no other code ending in
+// 0x08 is Backspace (Thai U+0E08, Cyrillic U+0408, U+0108 are letters).
+bool IsBackspace(int keyCode) {
+    if (keyCode == kBackspace) return true;
+    const bool ctrlForm = keyCode == kCtrlBackspace || keyCode == kCtrlBackspaceCharacter ||
+                          keyCode == kCtrlShiftBackspaceCharacter;
+    return ctrlForm && Held(kKeyCtrl);
 }
 
 }  // namespace
@@ -134,8 +146,7 @@ void KrEditControl::ScrollToEnd() {
 
 void KrEditControl::OnKey(int keyCode) {
     keyPressed_ = true;
-    if (((keyCode & 0xFF) == 8 && keyCode < 0x10000) || keyCode == kCtrlBackspaceCharacter ||
-        keyCode == kCtrlShiftBackspaceCharacter) {
+    if (IsBackspace(keyCode)) {
         Backspace(keyCode);
         return;
     }
@@ -198,7 +209,7 @@ void KrEditControl::End() {
 void KrEditControl::Backspace(int keyCode) {
     if (caretPos_ == 0) return;
     if (keyCode == kCtrlBackspace || keyCode == kCtrlBackspaceCharacter ||
-        (keyCode == 8 && Held(kKeyCtrl) && !Held(kKeyShift))) {
+        (keyCode == kBackspace && Held(kKeyCtrl) && !Held(kKeyShift))) {
         text_.erase(0, static_cast<std::size_t>(caretPos_));
         Home();
         return;

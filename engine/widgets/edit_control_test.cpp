@@ -124,7 +124,8 @@ TEST_F(EditControlTest, BackspaceAndDelete) {
     // Caret after the fourth of nine characters.
     const std::vector<Case> cases = {
         {"backspace", {}, 8, "abcabcda", 3},
-        {"ctrl backspace code", {}, 0x208, "abcda", 0},
+        {"ctrl backspace code", {kCtrl}, 0x208, "abcda", 0},
+        {"ctrl backspace as a control character", {kCtrl}, 0x248, "abcda", 0},
         {"backspace with ctrl held", {kCtrl}, 8, "abcda", 0},
         {"backspace with ctrl and shift held", {kCtrl, kShift}, 8, "abcabcda", 3},
         {"delete", {}, kDelete, "abcdbcda", 4},
@@ -146,6 +147,22 @@ TEST_F(EditControlTest, BackspaceAndDelete) {
     edit.OnKey(kEnd);
     edit.OnKey(kDelete);
     EXPECT_EQ(edit.GetText(), "ab");
+}
+
+// Only Backspace is Backspace: letters whose code ends in 0x08 (Thai,
+// Cyrillic, Esperanto; the Ctrl forms' codes are letters too when they come
+// without Ctrl) leave the text as it was, being no letters of the font.
+TEST_F(EditControlTest, CodesEndingIn08AreNoBackspace) {
+    const int codes[] = {0x108, 0x208, 0x248, 0x348, 0x408, 0xE08, 0x1E08, 0xFF08};
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        Hold({});
+        edit.SetText("abcda");
+        edit.OnKey(kEnd);
+        edit.OnKey(code);
+        EXPECT_EQ(edit.GetText(), "abcda");
+        EXPECT_EQ(edit.GetCaretPos(), 5);
+    }
 }
 
 TEST_F(EditControlTest, SettersKeepTheViewFromStartingAfterTheCaret) {

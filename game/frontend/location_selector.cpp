@@ -6,6 +6,12 @@ void LocationSelector::Draw(Pyxa::Graphics& g) {
     if (hovered || fade > 0) KrOverlay::Draw(g);
 }
 
+bool LocationSelector::HomeContains(int x, int y) const {
+    const int left = IsFlying() ? homeX : GetX();
+    const int top = IsFlying() ? homeY : GetY();
+    return x >= left && y >= top && x < left + GetImageWidth() && y < top + GetImageHeight();
+}
+
 void LocationSelector::StartFade() {
     hovered = false;
     SetTransparency(0);

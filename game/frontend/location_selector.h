@@ -26,6 +26,9 @@ public:
     void Update();
 
     bool IsFlying() const { return flight > 0; }
+    // Whether the point lies on the place it outlines: its rectangle where
+    // it stands at rest, also while it flies.
+    bool HomeContains(int x, int y) const;
 
     bool hovered = false;
     std::int32_t fade = 0;

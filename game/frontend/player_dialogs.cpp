@@ -93,7 +93,10 @@ void CreatePlayerDlg::HandleKey(int key) {
         EndDialog(kCancel);
         return;
     }
-    if (key < 0x10000 && (key & 0x80) != 0) return;
+    // Names are 7-bit ASCII: the Latin-1 letters the font could draw are
+    // refused here, and the entry takes no character beyond them; a higher
+    // code reaches it only for what it is (a key, or Backspace with Ctrl).
+    if (key >= 0x80 && key <= 0xFF) return;
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     entry_.OnKey(key);
 }

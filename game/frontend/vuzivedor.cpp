@@ -671,9 +671,16 @@ void Vuzivedor::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
 }
 
 void Vuzivedor::LeftClick(int x, int y) {
-    (void)x;
-    (void)y;
-    if (InputBlocked() || IsSelectionFlying()) return;
+    if (InputBlocked()) return;
+    if (IsSelectionFlying()) {
+        // The outline flies for 400 ms: the second click of a double click
+        // on the place comes meanwhile.  Other places wait for it.
+        if (selected < 0 || selected >= town::kLocationCount) return;
+        const int highlight = locations[static_cast<std::size_t>(selected)].highlight;
+        if (highlight < 0 || highlight >= town::kHighlightCount) return;
+        if (highlights_[static_cast<std::size_t>(highlight)].HomeContains(x, y)) ClickPicked();
+        return;
+    }
     for (int i = 0; i < town::kLocationCount; ++i) {
         const town::Location& l = locations[static_cast<std::size_t>(i)];
         if (!l.selectable || l.highlight < 0 || l.highlight >= town::kHighlightCount) continue;
@@ -682,11 +689,19 @@ void Vuzivedor::LeftClick(int x, int y) {
             StartFlight(i);
             return;
         }
-        if (doubleClick_.Elapsed() < kDoubleClickMs) {
-            if (KrOrvexApp* app = KrOrvexApp::Instance()) app->PostButtonRelease(&play_);
-        }
+        ClickPicked();
         return;
     }
+}
+
+void Vuzivedor::ClickPicked() {
+    if (firstClickCounted_ && doubleClick_.Elapsed() < kDoubleClickMs) {
+        firstClickCounted_ = false;  // a third click begins no new pair
+        if (KrOrvexApp* app = KrOrvexApp::Instance()) app->PostButtonRelease(&play_);
+        return;
+    }
+    firstClickCounted_ = true;
+    doubleClick_.Restart();
 }
 
 void Vuzivedor::StartFlight(int index) {
@@ -700,6 +715,7 @@ void Vuzivedor::StartFlight(int index) {
     app.SetProfileInt(nullptr, "LastMapLocation", index);
     firstVisit_.Disable();
     ShowSelectedLocation();
+    firstClickCounted_ = true;
     doubleClick_.Restart();
 }
 

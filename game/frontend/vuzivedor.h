@@ -42,7 +42,9 @@ public:
     static constexpr int kSlideUpdates = 60;
     static constexpr int kBigConstruction = 300;
     static constexpr int kSmallConstruction = 120;
-    static constexpr std::uint32_t kDoubleClickMs = 300;
+    // Two clicks on the picked place at most this far apart start its
+    // mode: a double click at a person's pace, the desktop's usual time.
+    static constexpr std::uint32_t kDoubleClickMs = 500;
     static constexpr int kShopSlots = 3;
     static constexpr int kEscape = 27;
     static constexpr const char* kSelectFirst = "PLEASE SELECT A LOCATION FIRST";
@@ -181,6 +183,8 @@ private:
     void TakeArt(KrOverlay& overlay, const std::string& path, int layer);
     void MakeToolbarButton(KrFontButton& button, const char* strip, const char* caption);
     void StartFlight(int index);
+    // A click on the picked place: the second of a double click plays it.
+    void ClickPicked();
     void PlaySound(const char* file);
     void StartFactoryProgress(int previousState);
     void ShowShoppingReminder();
@@ -207,7 +211,8 @@ private:
     KrFontButton exit_, shop_, back_;
     KrButton play_;
     KrTiledOverlay playStrip_{31};
-    KrTickCount doubleClick_{false, false};
+    KrTickCount doubleClick_{false, false};  // since the last click on the picked place
+    bool firstClickCounted_ = false;          // that click may begin a double click
     NewMarkerOverlay marker_;
     RevealStarsOverlay stars_;
     KrTiledOverlay markerImage_{7};

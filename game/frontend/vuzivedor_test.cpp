@@ -112,7 +112,7 @@ TEST_F(TownTest, ClickingTheGateSelectsItAndAQuickSecondClickPlays) {
     EXPECT_TRUE(Flag("HasVistiedLocation_0"));
     EXPECT_FALSE(t.FirstVisitInstructions().IsEnabled());
     EXPECT_EQ(t.MarkedLocation(), -1);
-    // The outline flies to the panel; clicks wait for it.
+    // The outline flies to the panel.
     ASSERT_TRUE(t.IsSelectionFlying());
     ASSERT_TRUE(Game().StepUntil([&] { return !t.IsSelectionFlying(); }, 100));
     // A slow second click does nothing.
@@ -120,6 +120,55 @@ TEST_F(TownTest, ClickingTheGateSelectsItAndAQuickSecondClickPlays) {
     Game().AdvanceClock(400);
     Game().Click(x, y);
     EXPECT_EQ(Game().State(), kVuzivedorState);
+}
+
+// "Click it twice": the second click on the picked place at a person's
+// double-click pace starts its mode, also while its outline still flies
+// from the first; slower clicks only pick it.
+TEST_F(TownTest, TwoClicksOnAPlaceAtADoubleClicksPaceStartItsMode) {
+    struct Case {
+        const char* what;
+        bool pickedBefore;
+        std::uint32_t apartMs;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"the second click while the outline flies", false, 200, true},
+        {"two clicks on the place already picked", true, 200, true},
+        {"a slow second click", false, 700, false},
+        {"two slow clicks on the place already picked", true, 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game().StartAtTitle();
+        App().SetProfileInt(nullptr, "LastMapLocation", -1);
+        EnterTown();
+        Vuzivedor& t = Town();
+        LocationSelector& gate = t.Highlights()[0];
+        const int x = gate.GetCenterX();
+        const int y = gate.GetCenterY();
+        Game().MouseMove(x, y);
+        if (c.pickedBefore) {
+            Game().Click(x, y);
+            ASSERT_TRUE(Game().StepUntil([&] { return !t.IsSelectionFlying(); }, 100));
+            Game().Step(100);
+            Game().MouseMove(x, y);
+        }
+        Game().Click(x, y);
+        ASSERT_EQ(t.selected, town::kTheGate);
+        const std::uint32_t first = Game().Now();
+        Game().AdvanceClock(c.apartMs - 150);  // a click takes the rest
+        Game().Click(x, y);
+        const std::uint32_t apart = Game().Now() - first;
+        ASSERT_NEAR(static_cast<double>(apart), c.apartMs, 40.0);
+        EXPECT_EQ(t.IsSelectionFlying(), !c.pickedBefore) << "clicked " << apart << " ms apart";
+        // A new player's first Arcade game starts with the demonstration.
+        const bool started = Game().StepUntil([&] { return Game().State() != kVuzivedorState; }, 600);
+        EXPECT_EQ(started, c.starts) << "clicked " << apart << " ms apart";
+        if (started) {
+            EXPECT_EQ(Game().State(), kTutorialState);
+        }
+    }
 }
 
 TEST_F(TownTest, TheShopSellsWhatTheCoinsAllowAndBuildsIt) {
