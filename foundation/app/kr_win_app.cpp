@@ -193,8 +193,9 @@ bool KrWinApp::Initialize() {
     // the program's folder, which other accounts share or cannot write.
     if (folderError.empty()) platform::SetCrashReportFolder(folder);
 
-    // One copy per data folder: the mark is taken on the folder itself, so
-    // any copy that works on it finds the mark, whatever its environment.
+    // One copy per data folder: the mark is taken in the folder (a lock
+    // file there, or the folder itself), so any copy that works on it
+    // finds the mark, whatever its environment.
     if (!AllowMultipleInstances()) {
         bool unmarked = false;
         if (IsAlreadyRunning(title.c_str(), folder, &unmarked)) {
