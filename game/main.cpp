@@ -38,6 +38,8 @@
 #include "framework/graphics/memory_image.h"
 #include "game/frontend/tuzzles.h"
 #include "platform/ddraw_present.h"
+#include "platform/display_presence.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -178,5 +180,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.screenshot.empty() && options.updates <= 0) options.updates = 125;
+    // Without a display nothing could be shown: the start ends before it
+    // makes a folder or writes a setting, with one line naming the display.
+    if (!platform::Windows().Start() && !platform::MissingDisplay().empty()) {
+        std::fprintf(stderr, "Tuzzles: %s\n", platform::MissingDisplay().c_str());
+        return 1;
+    }
     return Kr::RunKrWinApp([&] { return std::make_unique<Program>(options); });
 }

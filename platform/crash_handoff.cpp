@@ -50,6 +50,14 @@ char g_read_buffer[16 * 1024];
 char g_fallback[64 * 1024];
 char* g_copy_env[4096];
 const char g_copy_marker[] = "KR_CRASH_REPORT_COPY=1";
+// Where the report goes, in two buffers: the one in use is never written.
+struct ReportPlace {
+    char path[4096];  // the report file
+    char env[4200];   // the copy's variable naming its folder
+};
+ReportPlace g_report_places[2];
+std::atomic<ReportPlace*> g_report_place{nullptr};
+std::mutex g_report_place_lock;
 
 long ThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
 
@@ -232,8 +240,12 @@ pid_t StartCopy(int input[2], int confirm[2]) {
         ::dup2(input[0], 0);
         ::dup2(confirm[1], kCrashAcknowledgeDescriptor);
         std::size_t n = 0;
+        const ReportPlace* place = g_report_place.load();
+        if (place != nullptr) g_copy_env[n++] = const_cast<char*>(place->env);
+        const std::size_t nameLength = std::strlen(kCrashReportFolderVariable);
         for (char** e = environ; e && *e && n + 2 < sizeof g_copy_env / sizeof g_copy_env[0]; ++e) {
-            g_copy_env[n++] = *e;
+            const bool folder = std::strncmp(*e, kCrashReportFolderVariable, nameLength) == 0 && (*e)[nameLength] == '=';
+            if (!folder) g_copy_env[n++] = *e;
         }
         g_copy_env[n++] = const_cast<char*>(g_copy_marker);
         g_copy_env[n] = nullptr;
@@ -304,7 +316,7 @@ bool WriteFileWholeSignalSafe(const char* path, const char* bytes, std::size_t s
     if (length + sizeof kSuffix > sizeof temp) return false;
     std::memcpy(temp, path, length);
     std::memcpy(temp + length, kSuffix, sizeof kSuffix);
-    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
     ::close(fd);
@@ -362,9 +374,32 @@ __attribute__((noinline)) void HandOffCrashAndEnd(CrashHeader header, const void
         const std::size_t size = fallback(header, g_frame_count ? g_frames : g_fp_frames,
                                           g_frame_count ? g_frame_count : g_fp_frame_count, g_fallback,
                                           sizeof g_fallback);
-        WriteFileWholeSignalSafe(kCrashReportFile, g_fallback, size);
+        const ReportPlace* place = g_report_place.load();
+        WriteFileWholeSignalSafe(place != nullptr ? place->path : kCrashReportFile, g_fallback, size);
     }
     ::_exit(exit_status);
+}
+
+void SetCrashReportFolder(const std::string& folder) {
+    const std::lock_guard<std::mutex> hold(g_report_place_lock);
+    ReportPlace* current = g_report_place.load();
+    if (folder.empty()) {
+        g_report_place.store(nullptr);
+        return;
+    }
+    ReportPlace* next = current == &g_report_places[0] ? &g_report_places[1] : &g_report_places[0];
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + kCrashReportFile;
+    const std::string env = std::string(kCrashReportFolderVariable) + "=" + folder;
+    if (path.size() >= sizeof next->path || env.size() >= sizeof next->env) return;
+    std::memcpy(next->path, path.c_str(), path.size() + 1);
+    std::memcpy(next->env, env.c_str(), env.size() + 1);
+    g_report_place.store(next);
+}
+
+std::string CrashReportPath() {
+    const std::lock_guard<std::mutex> hold(g_report_place_lock);
+    const ReportPlace* place = g_report_place.load();
+    return place != nullptr ? place->path : kCrashReportFile;
 }
 
 bool TakeCrashReportCopyMarker() {

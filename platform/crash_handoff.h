@@ -51,8 +51,15 @@ CrashPublishedTexts PublishedCrashTexts();
 using CrashFallbackFormatter = std::size_t (*)(const CrashHeader& header, const CrashFrame* frames,
                                               std::size_t count, char* buffer, std::size_t size);
 
-// The file the report goes to, relative to the current folder.
+// The report's file, in the folder SetCrashReportFolder gave (the account's
+// own data folder) or, before that, in the current folder.
 inline constexpr const char* kCrashReportFile = "crash.txt";
+// The variable that hands the report's folder to the copy that writes it.
+inline constexpr const char* kCrashReportFolderVariable = "KR_CRASH_REPORT_FOLDER";
+// Sets where a crash's report goes from now on (empty: the current folder).
+void SetCrashReportFolder(const std::string& folder);
+// The report's file a crash now would write.
+std::string CrashReportPath();
 
 // Saves the registers of machine_context (a signal's saved context, or
 // null for the caller's own), the frames of the calling thread from the

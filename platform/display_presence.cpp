@@ -29,6 +29,20 @@ const char* Named(const char* variable) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// The display(s) named for the drivers that may be tried (SDL_VIDEODRIVER
+// names them, or it is unset and both are), none answering.
+std::string Unopened(bool x11Tried, bool waylandTried) {
+    const char* x11 = x11Tried ? Named("DISPLAY") : nullptr;
+    const char* wayland = waylandTried ? Named("WAYLAND_DISPLAY") : nullptr;
+    if (x11 == nullptr && wayland == nullptr) {
+        return std::string("no display to show the game on (") + (x11Tried ? "DISPLAY" : "WAYLAND_DISPLAY") +
+               " is not set)";
+    }
+    std::string reason = "cannot open the display \"" + std::string(x11 != nullptr ? x11 : wayland) + "\"";
+    if (x11 != nullptr && wayland != nullptr) reason += " nor the display \"" + std::string(wayland) + "\"";
+    return reason;
+}
+
 }  // namespace
 
 bool HasRealDisplay() {
@@ -40,12 +54,17 @@ bool HasRealDisplay() {
 std::string NoDisplayReason(const char* driverInUse) {
     if (Named("SDL_VIDEODRIVER") != nullptr) return {};
     if (driverInUse != nullptr && !IsHeadless(driverInUse)) return {};
-    const char* x11 = Named("DISPLAY");
-    const char* wayland = Named("WAYLAND_DISPLAY");
-    if (x11 == nullptr && wayland == nullptr) return "no display to show the game on (DISPLAY is not set)";
-    std::string reason = "cannot open the display \"" + std::string(x11 != nullptr ? x11 : wayland) + "\"";
-    if (x11 != nullptr && wayland != nullptr) reason += " nor the display \"" + std::string(wayland) + "\"";
-    return reason;
+    return Unopened(true, true);
+}
+
+std::string FailedStartReason(const std::string& error) {
+    const char* asked = Named("SDL_VIDEODRIVER");
+    if (asked == nullptr) return error;
+    const std::string drivers = asked;
+    const bool x11 = drivers.find("x11") != std::string::npos;
+    const bool wayland = drivers.find("wayland") != std::string::npos;
+    if (!x11 && !wayland) return error;
+    return Unopened(x11, wayland);
 }
 
 std::string MissingDisplay() {

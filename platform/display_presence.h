@@ -18,6 +18,11 @@ bool HasRealDisplay();
 // fails with the reason, which MissingDisplay then holds.
 std::string NoDisplayReason(const char* driverInUse);
 
+// Why the video system could not start at all, given SDL's error: a driver
+// asked for by name (SDL_VIDEODRIVER=x11 or wayland) found no display, which
+// is named as when SDL chose the driver; any other failure is SDL's error.
+std::string FailedStartReason(const std::string& error);
+
 // The reason the window system's start last found (empty: a display, or no
 // start yet).
 std::string MissingDisplay();

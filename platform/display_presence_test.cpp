@@ -63,6 +63,32 @@ TEST(DisplayPresenceTest, AHeadlessFallbackMeansTheDisplayNamedCouldNotBeOpened)
     }
 }
 
+// The video system failing to start with a display driver asked for by name
+// names the display, as when SDL chose the driver; SDL's words otherwise.
+TEST(DisplayPresenceTest, ADriverAskedForByNameThatFailsNamesTheDisplay) {
+    const struct {
+        const char* asked;
+        const char* x11;
+        const char* wayland;
+        const char* reason;
+    } cases[] = {
+        {"x11", ":99", "wayland-9", "cannot open the display \":99\""},
+        {"x11", nullptr, "wayland-9", "no display to show the game on (DISPLAY is not set)"},
+        {"wayland", ":99", "wayland-9", "cannot open the display \"wayland-9\""},
+        {"wayland", ":99", nullptr, "no display to show the game on (WAYLAND_DISPLAY is not set)"},
+        {"x11,wayland", ":99", "wayland-9", "cannot open the display \":99\" nor the display \"wayland-9\""},
+        {"kmsdrm", ":99", nullptr, "SDL's own words"},
+        {nullptr, ":99", nullptr, "SDL's own words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.asked ? c.asked : "-") + " " + (c.x11 ? c.x11 : "-") + " " + (c.wayland ? c.wayland : "-"));
+        ScopedEnv video("SDL_VIDEODRIVER", c.asked);
+        ScopedEnv display("DISPLAY", c.x11);
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(platform::FailedStartReason("SDL's own words"), c.reason);
+    }
+}
+
 TEST(DisplayPresenceTest, ADisplayFoundMissingIsNoDisplay) {
     ScopedEnv video("SDL_VIDEODRIVER", nullptr);
     ScopedEnv display("DISPLAY", ":99");

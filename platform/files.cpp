@@ -337,7 +337,7 @@ MakeDirectoryResult MakeDirectory(const std::string& path) {
         return MakeDirectoryResult::kFailed;
     }
     const std::string native = ResolvePath(path);
-    if (::mkdir(native.c_str(), 0755) == 0) return MakeDirectoryResult::kCreated;
+    if (::mkdir(native.c_str(), 0700) == 0) return MakeDirectoryResult::kCreated;
     const int err = errno;
     SetLastErrorFromErrno(err);
     return err == EEXIST ? MakeDirectoryResult::kAlreadyExists : MakeDirectoryResult::kFailed;

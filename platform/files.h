@@ -93,7 +93,8 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
-// Creates one folder (mode 0755 before the umask).
+// Creates one folder, for the account alone (mode 0700): the folders the
+// program makes hold its players' data, which no other account may open.
 enum class MakeDirectoryResult { kCreated, kAlreadyExists, kFailed };
 MakeDirectoryResult MakeDirectory(const std::string& path);
 

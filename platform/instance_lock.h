@@ -2,15 +2,18 @@
 // The mark of a running copy of the program on its data, and the notice a
 // second copy gives the running one.
 //
-// The mark is an exclusive lock on the data folder itself (flock on the
-// open folder), held until it is given up or the process ends; the system
-// drops it then, also after a crash.  So every copy that works on the same folder finds the same
-// lock, whatever path, environment or account it reaches the folder by, and
-// copies working on different folders never meet.  Opening the folder for
-// reading is all the lock needs: it holds on a folder the copy cannot write
-// to, or on a read-only mount, all the same, and it leaves no file behind.
-// Within one process, marks of different names on one folder belong to the
-// same copy and do not exclude each other.
+// The mark is an exclusive lock (flock) on the lock file `kInstanceLockFile`
+// in the data folder, held until it is given up or the process ends; the
+// system drops it then, also after a crash.  The file is made for the
+// account alone and opened for writing without following links: a network
+// home emulates these locks with record locks, which need a descriptor open
+// for writing, and another account cannot open it to hold it.  Where the
+// file can be neither made nor opened (a folder the copy cannot write to, a
+// read-only mount), the folder itself is locked, opened for reading.  So
+// every copy that works on the same folder finds the same lock, whatever
+// path, environment or account it reaches the folder by, and copies working
+// on different folders never meet.  Within one process, marks of different
+// names on one folder belong to the same copy and do not exclude each other.
 //
 // The notice goes over a Unix stream socket in the abstract namespace, named
 // by the mark's name and the folder's identity: it needs no file, so it
@@ -25,11 +28,19 @@ namespace platform {
 enum class InstanceLockResult {
     kAcquired,       // this process holds the mark now
     kHeldElsewhere,  // another process holds the folder, or this one already holds this mark on it
-    kFailed,         // the folder cannot be opened, or its file system keeps no locks
+    kFailed,         // the folder cannot be opened, or nothing in it can be locked
 };
 
+inline constexpr const char* kInstanceLockFile = ".instance.lock";
+
+// Where the mark may go: the lock file (made when missing), or only the
+// folder itself (or a lock file already there) when the folder is not the
+// copy's own data folder but the nearest one above it.
+enum class LockPlace { kFileInFolder, kFolderOnly };
+
 // Takes the mark `name` on the folder the copy works on.
-InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder);
+InstanceLockResult AcquireInstanceLock(const std::string& name, const std::string& folder,
+                                       LockPlace place = LockPlace::kFileInFolder);
 // Gives up the mark `name` this process took on the folder; the folder's
 // lock goes with its last mark.  Nothing for a mark not held.
 void ReleaseInstanceLock(const std::string& name, const std::string& folder);

@@ -1,6 +1,8 @@
 #include "platform/instance_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,13 +24,48 @@ bool InAnotherProcess(Check check) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(InstanceLockTest, OneProcessHoldsEachMarkOnceAndLeavesNoFile) {
+// The mark is the lock file in the folder, made for the account alone; a
+// folder that is only the nearest one above the data gets none.
+TEST(InstanceLockTest, OneProcessHoldsEachMarkOnceOnALockFileOfItsOwn) {
+    namespace fs = std::filesystem;
     kr_testing::TempDir dir;
     EXPECT_EQ(AcquireInstanceLock("Game One", dir.Path()), InstanceLockResult::kAcquired);
     EXPECT_EQ(AcquireInstanceLock("Game One", dir.Path()), InstanceLockResult::kHeldElsewhere);
     EXPECT_EQ(AcquireInstanceLock("Game Two", dir.Path()), InstanceLockResult::kAcquired);
     EXPECT_EQ(AcquireInstanceLock(std::string(400, 'n'), dir.Path()), InstanceLockResult::kAcquired);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    const fs::path file = dir.Path() + kInstanceLockFile;
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    kr_testing::TempDir above;
+    EXPECT_EQ(AcquireInstanceLock("Above", above.Path(), LockPlace::kFolderOnly), InstanceLockResult::kAcquired);
+    EXPECT_TRUE(fs::is_empty(above.Path()));
+    EXPECT_TRUE(InAnotherProcess([&] {
+        return AcquireInstanceLock("Above", above.Path(), LockPlace::kFolderOnly) == InstanceLockResult::kHeldElsewhere;
+    }));
+}
+
+// What stands at the lock file's name is never followed or written through,
+// and the folder is locked all the same; a lock someone else holds on the
+// folder itself does not stop a copy that can keep its lock file.
+TEST(InstanceLockTest, ALinkAtTheLockFileIsNotFollowedAndALockOnTheFolderStopsNobody) {
+    namespace fs = std::filesystem;
+    kr_testing::TempDir dir, other;
+    std::filesystem::create_directories(dir.Path() + "linked");
+    dir.Write("target", "kept");
+    fs::create_symlink(dir.Path() + "target", dir.Path() + "linked/" + kInstanceLockFile);
+    ASSERT_EQ(AcquireInstanceLock("Linked", dir.Path() + "linked"), InstanceLockResult::kAcquired);
+    EXPECT_EQ(kr_testing::TempDir::Read(dir.Path() + "target"), "kept");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() + "linked/" + kInstanceLockFile));
+    EXPECT_TRUE(InAnotherProcess(
+        [&] { return AcquireInstanceLock("Linked", dir.Path() + "linked") == InstanceLockResult::kHeldElsewhere; }));
+
+    const int folder = open(other.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(InAnotherProcess([&] { return AcquireInstanceLock("Free", other.Path()) == InstanceLockResult::kAcquired; }));
+    close(folder);
 }
 
 // Another process finds the folder locked whatever path and mark name it
@@ -61,7 +98,8 @@ TEST(InstanceLockTest, TheFolderIsFreeAgainWithItsLastMarkGivenUp) {
     EXPECT_EQ(AcquireInstanceLock("One", dir.Path()), InstanceLockResult::kAcquired);
 }
 
-// A folder nobody can write to, not even the super-user: the mark holds.
+// A folder nobody can write to, not even the super-user: the mark holds,
+// on the folder itself.
 // (The folder lives as long as this process; a repeated run takes a mark of
 // another name on it.)
 TEST(InstanceLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame) {
@@ -90,7 +128,7 @@ TEST(InstanceLockTest, AFolderMadeAgainIsFree) {
     for (int round = 0; round < 3; ++round) {
         std::filesystem::create_directory(folder);
         EXPECT_EQ(AcquireInstanceLock("Again", folder), InstanceLockResult::kAcquired) << round;
-        std::filesystem::remove(folder);
+        std::filesystem::remove_all(folder);
     }
 }
 
@@ -118,7 +156,7 @@ TEST(InstanceNoticeTest, TheRunningCopyHearsTheSecondByAnyPathToItsFolder) {
     EXPECT_FALSE(listener.Poll());
     EXPECT_FALSE(SendInstanceNotice("Other", dir.Path() + "data"));
     EXPECT_FALSE(SendInstanceNotice("Game", dir.Path()));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "data"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "data"));  // the notice needs no file
 }
 
 TEST(InstanceNoticeTest, AMissingFolderHasNoSocket) {

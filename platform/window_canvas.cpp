@@ -3,11 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/private_shared_memory.h"
+
 namespace platform {
 
 namespace {
 
 constexpr const char* kCanvasKey = "kr.canvas";
+// The window's own surface last closed to other accounts: its pixels and size.
+constexpr const char* kClosedPixelsKey = "kr.closed.pixels";
+constexpr const char* kClosedSizeKey = "kr.closed.size";
 
 struct RenderedCanvas {
     SDL_Renderer* renderer = nullptr;
@@ -31,7 +36,19 @@ void DropPixels(RenderedCanvas* canvas) {
 SDL_Surface* WindowCanvas(SDL_Window* window) {
     RenderedCanvas* canvas = Rendered(window);
     if (canvas == nullptr) {
-        if (SDL_Surface* own = SDL_GetWindowSurface(window)) return own;
+        if (SDL_Surface* own = SDL_GetWindowSurface(window)) {
+            // A new surface may keep its pixels in memory shared with the
+            // display server that any account could attach: it is closed.
+            void* size = reinterpret_cast<void*>(static_cast<std::uintptr_t>(own->h) << 32 |
+                                                 static_cast<std::uint32_t>(own->pitch));
+            if (SDL_GetWindowData(window, kClosedPixelsKey) != own->pixels ||
+                SDL_GetWindowData(window, kClosedSizeKey) != size) {
+                MakeOwnSharedMemoryPrivate();
+                SDL_SetWindowData(window, kClosedPixelsKey, own->pixels);
+                SDL_SetWindowData(window, kClosedSizeKey, size);
+            }
+            return own;
+        }
         // The window's pixels are of a layout SDL cannot draw into itself:
         // a renderer converts them (an OpenGL one does on any visual).
         SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);

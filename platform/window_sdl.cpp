@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/display_presence.h"
+#include "platform/hangup_signal.h"
 #include "platform/emulated_mode.h"
 #include "platform/monitors.h"
 #include "platform/sdl_events.h"
@@ -84,7 +85,8 @@ public:
         // variable of the same name still decides when it is set.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error_ = SDL_GetError();
+            error_ = FailedStartReason(SDL_GetError());
+            if (error_ != SDL_GetError()) NoteMissingDisplay(error_);
             return false;
         }
         // SDL falls back to drawing in memory when the display cannot be opened.
@@ -95,6 +97,8 @@ public:
             return false;
         }
         SDL_StartTextInput();
+        // SDL turns the termination signals into the end of the session now.
+        EndInOrderOnHangup();
         started_ = true;
         return true;
     }

@@ -12,11 +12,13 @@
 #include "foundation/files/special_folders.h"
 #include "foundation/app/startup_objects.h"
 #include "platform/clock.h"
+#include "platform/crash_handoff.h"
 #include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "platform/last_error.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
+#include "platform/readable_tree.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -68,6 +70,10 @@ void ShowDataHomeError(const KrString& title, const std::string& problem) {
 std::string ArchiveErrorText(const std::string& path, const std::string& reason) {
     return "The game's pictures and sounds cannot be read from\n" + path + "\n" + reason +
            "\nPlease install the game again.";
+}
+
+std::string ProgramFileErrorText(const std::string& path, const std::string& reason) {
+    return "The game's file cannot be read:\n" + path + "\n" + reason + "\nPlease install the game again.";
 }
 
 KrWinApp::KrWinApp(const char* title_text) : KrReg(title_text), title(title_text ? title_text : "") {
@@ -145,6 +151,16 @@ bool KrWinApp::Initialize() {
         ShowArchiveError(title, archive, archiveFault);
         return false;
     }
+    // The game's own files beside the archive: one that is there but cannot
+    // be read would otherwise pass for a missing one, and the game would
+    // play on made-up defaults.
+    for (const std::string& name : OwnFilesToRead()) {
+        if (const auto unreadable = platform::FirstUnreadable(GetRootDir() + name)) {
+            platform::MessageBox(ProgramFileErrorText(unreadable->path, unreadable->reason).c_str(),
+                                 (title + " Error").c_str(), platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
+    }
 
     if (const std::string problem = SpecialFolders::AppDataProblem(); !problem.empty()) {
         ShowDataHomeError(title, problem);
@@ -173,17 +189,28 @@ bool KrWinApp::Initialize() {
         DebugTrace("The data folder %s could not be created (%s); running without it\n", folder.c_str(),
                    folderError.c_str());
     }
+    // A crash's report goes to the account's own data folder, never into
+    // the program's folder, which other accounts share or cannot write.
+    if (folderError.empty()) platform::SetCrashReportFolder(folder);
 
-    // One copy per data folder: the mark is taken on the folder itself, so
-    // any copy that works on it finds the mark, whatever its environment.
+    // One copy per data folder: the mark is taken in the folder (a lock
+    // file there, or the folder itself), so any copy that works on it
+    // finds the mark, whatever its environment.
     if (!AllowMultipleInstances()) {
-        if (IsAlreadyRunning(title.c_str(), folder)) {
+        bool unmarked = false;
+        if (IsAlreadyRunning(title.c_str(), folder, &unmarked)) {
             CAlreadyRunningDlg dialog;
             dialog.text = "\"" + title + "\" is already running";
             dialog.DoModal();
             return false;
         }
         markedDataFolder = folder;
+        // Nothing on that disk can be locked: the player is told that a
+        // second copy would not be stopped, and this one plays on.
+        if (unmarked) {
+            platform::MessageBox(UnmarkedDataText(title, folder).c_str(), title.c_str(),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+        }
     }
 
     platform::SeedRandom(platform::GetTickCount());
@@ -216,34 +243,41 @@ namespace {
 
 // The folder a copy's mark is taken on: the data folder, or when it could
 // not be made the nearest folder above it that exists, which every copy
-// meant for it finds as well.
-std::string MarkedFolder(const std::string& dataFolder) {
+// meant for it finds as well (only its own data folder gets a lock file).
+std::string MarkedFolder(const std::string& dataFolder, platform::LockPlace* place) {
     std::string folder = dataFolder;
+    *place = platform::LockPlace::kFileInFolder;
     for (;;) {
         while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
         if (folder.empty() || IsDirectory(folder)) return folder;
         const std::size_t cut = folder.find_last_of("/\\");
         folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+        *place = platform::LockPlace::kFolderOnly;
     }
 }
 
 }  // namespace
 
-bool IsAlreadyRunning(const char* title, const std::string& dataFolder) {
+std::string UnmarkedDataText(const std::string& title, const std::string& dataFolder) {
+    return "\"" + title + "\" cannot mark its game data in\n" + dataFolder +
+           "\nas in use, so another copy started on the same data would not be stopped.\nRun one copy of " + title +
+           " at a time.";
+}
+
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder, bool* unmarked) {
+    if (unmarked != nullptr) *unmarked = false;
     const std::string name = title ? title : "";
     if (name.size() >= kMaxTitleForInstanceMark) return false;
-    const platform::InstanceLockResult result =
-        platform::AcquireInstanceLock("KrandellGames" + name, MarkedFolder(dataFolder));
-    if (result == platform::InstanceLockResult::kFailed) {
-        if (KrWinApp* app = KrWinApp::Instance())
-            app->DebugTrace("The data folder %s cannot be marked as in use; another copy would not be stopped\n",
-                            dataFolder.c_str());
-    }
+    platform::LockPlace place{};
+    const std::string folder = MarkedFolder(dataFolder, &place);
+    const platform::InstanceLockResult result = platform::AcquireInstanceLock("KrandellGames" + name, folder, place);
+    if (result == platform::InstanceLockResult::kFailed && unmarked != nullptr) *unmarked = true;
     return result == platform::InstanceLockResult::kHeldElsewhere;
 }
 
 void ReleaseRunningMark(const char* title, const std::string& dataFolder) {
-    platform::ReleaseInstanceLock("KrandellGames" + std::string(title ? title : ""), MarkedFolder(dataFolder));
+    platform::LockPlace place{};
+    platform::ReleaseInstanceLock("KrandellGames" + std::string(title ? title : ""), MarkedFolder(dataFolder, &place));
 }
 
 KrString Kr::ParseFileVersion(const std::string& text) {

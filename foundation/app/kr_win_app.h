@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/files/file_object.h"
 #include "foundation/app/kr_reg.h"
@@ -51,6 +52,12 @@ public:
     // its archive is missing (base: always); false ends the start with the
     // archive error, as for an archive that cannot be read.
     virtual bool CanRunWithoutArchive() { return true; }
+    // The program's own files and folders in its root folder that must be
+    // readable whole when they are there (base: "game.ini"): one that
+    // cannot be read ends the start with the archive's kind of message,
+    // naming it and the reason.  A missing one is left to its reader.  A
+    // folder's name ends with a separator.
+    virtual std::vector<std::string> OwnFilesToRead() { return {"game.ini"}; }
     // Base false.  There is no COM here: nothing is set up either way.
     virtual bool UsesCOM() { return false; }
     // The executable's file name without folder and extension + ".DAT".
@@ -111,6 +118,11 @@ private:
 // one sentence ("The file is missing." or a Kr::ProcessArchiveFault).  Its
 // caption is the title + " Error".
 std::string ArchiveErrorText(const std::string& path, const std::string& reason);
+// The same for one of the program's own files beside the archive.
+std::string ProgramFileErrorText(const std::string& path, const std::string& reason);
+
+// What the player is told when the data folder cannot be marked as in use.
+std::string UnmarkedDataText(const std::string& title, const std::string& dataFolder);
 
 // The single-instance test: true when another copy already marks the data
 // folder as in use (or this process marked it before with this title).  The
@@ -119,8 +131,10 @@ std::string ArchiveErrorText(const std::string& path, const std::string& reason)
 // its environment names the folder, and copies on other data never do.  The
 // mark stays until ReleaseRunningMark (an application object gives up the
 // mark it took when it is destroyed) or the process ends.  A title of 260
-// characters or more always answers false.
-bool IsAlreadyRunning(const char* title, const std::string& dataFolder);
+// characters or more always answers false.  `unmarked`, when given, is set
+// when no mark could be taken at all (nothing on the folder's disk can be
+// locked): another copy would not be stopped.
+bool IsAlreadyRunning(const char* title, const std::string& dataFolder, bool* unmarked = nullptr);
 void ReleaseRunningMark(const char* title, const std::string& dataFolder);
 
 // The program file's version: "1.0" unless the version text parses.

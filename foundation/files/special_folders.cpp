@@ -59,25 +59,26 @@ const std::string& AppData() {
     if (cache.computed) return cache.folder;
     std::string folder = platform::DataHome();
     if (!folder.empty() && !FileExists(folder)) MakeDirs(folder);
-    if (folder.empty() || !IsDirectory(folder)) {
+    // A folder that cannot be made (a read-only disk, a home of another
+    // account) is still where the data would go: the program runs without
+    // it.  Only a home that cannot hold a folder at all is not found.
+    if (folder.empty() || (!IsDirectory(folder) && !platform::FolderBlocker(folder).empty())) {
         RaiseFoundationError("\"Application Data\" folder not found", "SpecialFolders::AppData", "");
     }
     EnsureTrailingSeparator(folder);
     cache.folder = folder;
-    cache.computed = true;
+    cache.computed = IsDirectory(folder);  // one not made yet is looked for again
     return cache.folder;
 }
 
 std::string AppDataProblem() {
     const std::string folder = platform::DataHome();
     if (folder.empty()) return "no home folder is known for this account";
-    errno = 0;
     if (!FileExists(folder)) MakeDirs(folder);
-    const int made = errno;
     if (IsDirectory(folder)) return {};
-    const std::string blocker = platform::FolderBlocker(folder);
-    if (!blocker.empty()) return blocker;
-    return made != 0 ? std::string(std::strerror(made)) : "it is not a folder";
+    // Only something in the folder's way stops the start; a folder that
+    // cannot be made leaves the program to play without its data folder.
+    return platform::FolderBlocker(folder);
 }
 
 void ResetCache() {

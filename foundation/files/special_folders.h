@@ -19,13 +19,15 @@ namespace SpecialFolders {
 // "Can't Locate Windows Directory".
 const std::string& Windows();
 
-// The per-user data folder, ending with a separator.  Raises
-// "\"Application Data\" folder not found" when it cannot be found or made.
+// The per-user data folder, ending with a separator, made when missing; a
+// folder that cannot be made (a read-only disk) is answered all the same.
+// Raises "\"Application Data\" folder not found" when no home is known or
+// something other than a folder stands in its way.
 const std::string& AppData();
 
-// Why AppData cannot be found or made, in plain words ("\"/home/ann\" is
-// a file, not a folder"), making the folder when it is missing; empty when
-// AppData will answer.  Raises nothing.
+// Why AppData cannot be found, in plain words ("\"/home/ann\" is a file,
+// not a folder"), making the folder when it is missing; empty when AppData
+// will answer.  Raises nothing.
 std::string AppDataProblem();
 
 // Forgets both cached folders (for tests that change the environment).

@@ -161,7 +161,7 @@ std::size_t FormatFallbackCrashReport(const platform::CrashHeader& header, const
 }
 
 CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const CrashSystemFacts& facts,
-                                    const std::string& folder) {
+                                    const std::string& folder, const std::string& reportFolder) {
     CrashReportOutcome outcome;
     const CrashModules modules(payload.module_map);
     outcome.report = BuildCrashReport(payload, modules, facts);
@@ -174,8 +174,10 @@ CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const
     outcome.annotatedText = outcome.report.text;
     outcome.mapFile = FindMapFile(folder);
     if (!outcome.mapFile.empty()) outcome.annotatedText = AnnotateWithMap(outcome.report.text, ReadMapFile(outcome.mapFile));
-    const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + platform::kCrashReportFile;
-    outcome.written = WriteWhole(path, outcome.annotatedText + "\r\n");
+    const std::string& into = reportFolder.empty() ? folder : reportFolder;
+    outcome.reportPath = (into.empty() ? std::string(".") : into) + (!into.empty() && into.back() == '/' ? "" : "/") +
+                         platform::kCrashReportFile;
+    outcome.written = WriteWhole(outcome.reportPath, outcome.annotatedText + "\r\n");
     return outcome;
 }
 
@@ -200,7 +202,11 @@ bool RunCrashReportCopyIfAsked() {
         *nowhere = 1;
     }
     if (!decoded) platform::EndProcessNow(1);
-    const CrashReportOutcome outcome = WriteCrashReport(payload, CurrentCrashSystemFacts(), platform::CurrentDirectory());
+    // The map is looked for beside the program; the report goes to the
+    // folder the crashed process named (the account's own data folder).
+    const char* reportFolder = std::getenv(platform::kCrashReportFolderVariable);
+    const CrashReportOutcome outcome = WriteCrashReport(payload, CurrentCrashSystemFacts(), platform::CurrentDirectory(),
+                                                        reportFolder != nullptr ? reportFolder : "");
     if (outcome.written) platform::AcknowledgeCrashReport();
     if (CrashWindowRunner runner = g_window_runner.load(); runner != nullptr && platform::HasRealDisplay()) {
         runner(outcome);

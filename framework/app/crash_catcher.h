@@ -61,6 +61,7 @@ struct CrashReportOutcome {
     CrashReport report;            // as built
     std::string annotatedText;     // as written to "crash.txt" and shown
     std::string mapFile;           // the map used, empty when none
+    std::string reportPath;        // the "crash.txt" written to
     bool written = false;          // "crash.txt" holds it
     bool hasApplication = false;   // the crashed process had its application object
     std::string productName;       // the application's, for the upload
@@ -69,9 +70,10 @@ struct CrashReportOutcome {
 
 // The copy's work short of the window: builds the report, puts it on the
 // clipboard, annotates it from the first ".map" file of the folder, and
-// writes "<folder>/crash.txt" (the text and a line break) whole.
+// writes "crash.txt" (the text and a line break) whole into reportFolder, or
+// into the folder when reportFolder is empty.
 CrashReportOutcome WriteCrashReport(const platform::CrashPayload& payload, const CrashSystemFacts& facts,
-                                    const std::string& folder);
+                                    const std::string& folder, const std::string& reportFolder = std::string());
 
 // Puts the report on the clipboard (a program started by a test writes it
 // to the file KR_CLIPBOARD_RECORD_FILE names instead).  The clipboard takes

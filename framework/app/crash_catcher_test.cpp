@@ -104,5 +104,20 @@ TEST(CrashCatcherTest, AFaultInTheReportCopyStillLeavesAReport) {
     EXPECT_TRUE(run.clipboard.empty());
 }
 
+// The report goes to the folder the program named (the account's own data
+// folder), also when the crashed process writes it itself, and never into
+// the current folder (the program's, which other accounts share).
+TEST(CrashCatcherTest, TheReportGoesToTheFolderTheProgramNamed) {
+    for (const char* fault : {"KR_CRASH_REPORT_TEST_FAULT_UNSET=1", "KR_CRASH_REPORT_TEST_FAULT=1"}) {
+        SCOPED_TRACE(fault);
+        kr_testing::TempDir program, data;
+        const ChildRun run = RunCrashChild(program, {"worker", "--report-to", data.Path()}, {fault});
+        EXPECT_EQ(run.status & 0xFF, 0x05);
+        EXPECT_TRUE(run.report.empty()) << "written into the current folder";
+        const std::string report = ReadAll(data.File("crash.txt"));
+        EXPECT_EQ(FirstLine(report).rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
+    }
+}
+
 }  // namespace
 }  // namespace Pyxa

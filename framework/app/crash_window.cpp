@@ -228,7 +228,7 @@ private:
         AddBackground();
         const FatalErrorLayout layout = LayoutFatalErrorWindow(!address_.empty(), outcome_.hasApplication);
         Add(std::make_unique<CrashTextBox>(messageFont_.get(), false, false), layout.message)
-            ->SetText(kCrashWindowMessage);
+            ->SetText(std::string(kCrashWindowMessage) + "\r\n" + CrashReportPlaceText(outcome_));
         Add(std::make_unique<CrashTextBox>(reportFont_.get(), true, false), layout.report)
             ->SetText(outcome_.annotatedText);
         if (layout.hasSendButton) {
@@ -273,7 +273,7 @@ private:
     // through the desktop's own queue.
     void RunScript() {
         if (scriptStep_ == 0 && platform::ddraw::PresentedFrameCount() > 0) {
-            std::printf("Fatal Error! window shown\n");
+            std::printf("Fatal Error! window shown: %s\n", CrashReportPlaceText(outcome_).c_str());
             std::fflush(stdout);
             platform::inject::FocusGained(mainWindow);
             scriptStep_ = 1;
@@ -301,6 +301,11 @@ private:
 };
 
 }  // namespace
+
+std::string CrashReportPlaceText(const CrashReportOutcome& outcome) {
+    if (!outcome.written) return "The report could not be saved in\r\n" + outcome.reportPath;
+    return "The report is saved in\r\n" + outcome.reportPath;
+}
 
 FatalErrorLayout LayoutFatalErrorWindow(bool hasReportAddress, bool hasApplication) {
     FatalErrorLayout layout;

@@ -25,6 +25,10 @@ struct FatalErrorLayout {
 };
 FatalErrorLayout LayoutFatalErrorWindow(bool hasReportAddress, bool hasApplication);
 
+// The window's line under its message saying where the report was saved
+// (or that it could not be).
+std::string CrashReportPlaceText(const CrashReportOutcome& outcome);
+
 // Button ids.
 inline constexpr int kCrashSendButton = 1;
 inline constexpr int kCrashCloseButton = 2;

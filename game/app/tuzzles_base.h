@@ -230,6 +230,8 @@ public:
     // (a "Pictures" folder in the root folder); otherwise the start ends
     // with the archive error, rather than a title of placeholders.
     bool CanRunWithoutArchive() override;
+    // The settings, the build number and the play files beside the archive.
+    std::vector<std::string> OwnFilesToRead() override { return {"game.ini", "version.dat", "config/"}; }
     // Tries to write a file of a save's size in the data folder and removes
     // it; sets and answers m_DataFolderUsable and writes a debug-log line
     // when it fails (a folder that cannot be written, a full disk).

@@ -74,6 +74,10 @@ const FolderCase kFolderCases[] = {
      "~/account/.local/share/Krandell Games/Tuzzles/", {}},
     {"RelativeXdgFolders", "~/home", "config", "data", "~/account", "~/home/.config/krandell/registry.txt",
      "~/home/.local/share/Krandell Games/Tuzzles/", {}},
+    // A home on a read-only disk without the data home: the game plays for
+    // the run without its data folder.
+    {"ReadOnlyHomeWithoutDataHome", "/proc/self/fdinfo", "~/config", nullptr, "~/account",
+     "~/config/krandell/registry.txt", "/proc/self/fdinfo/.local/share/Krandell Games/Tuzzles/", {}},
     {"DataHomeIsAFile", "~/home", nullptr, "~/file", "~/account", nullptr, nullptr,
      {"\"~/file\" is a file, not a folder", "the folder for your game data, \"~/file\","}},
     {"HomeIsAFile", "~/file", nullptr, nullptr, "~/account", nullptr, nullptr,
@@ -140,7 +144,8 @@ TEST(TuzzlesFolders, SettingsAndDataGoToTheAccountsOwnFoldersOrTheStartIsRefused
             EXPECT_EQ(noted.dataDir, Expand(c.dataDir, scratch));
             // The settings read at construction were written there.
             EXPECT_TRUE(std::filesystem::is_regular_file(noted.registryFile));
-            EXPECT_TRUE(std::filesystem::is_directory(noted.dataDir));
+            // The data folder is made where it can be (below the scratch folder).
+            EXPECT_EQ(std::filesystem::is_directory(noted.dataDir), c.dataDir[0] == '~');
         } else {
             EXPECT_FALSE(noted.reached);
             ASSERT_EQ(shown.size(), 1u);

@@ -3,8 +3,9 @@
 (the screenshot has many colours and is not black).  Where no renderer can
 convert its pictures to the display's pixels it ends at once with a line
 saying so.  Without a display to show on (none named, or one where no
-server runs) it ends at once with a line naming the display, and a failure
-exit code.
+server runs, also with the X11 driver asked for by name) it ends at once
+with a line naming the display, and a failure exit code, having made no
+folder and written no setting.
 
     displays_xvfb.py PROGRAM OUTDIR
 """
@@ -46,9 +47,11 @@ def free_display():
     raise XGameError("no free display number")
 
 
-def ends_at_once(program, home, env_changes, expected):
+def ends_at_once(program, home, env_changes, expected, writes_nothing):
     """The program started with the environment changed ends by itself with
-    a failure and a line on stderr holding expected: what went wrong."""
+    a failure and a line on stderr holding expected (and, when
+    writes_nothing, without making its data folder or its settings file):
+    what went wrong."""
     env = dict(os.environ)
     runtime = os.path.join(home, "runtime")
     os.makedirs(runtime, exist_ok=True)
@@ -71,6 +74,9 @@ def ends_at_once(program, home, env_changes, expected):
         failures.append(f"{what}: the program ended with 0")
     if expected not in errors:
         failures.append(f"{what}: stderr did not say {expected!r}: {errors.strip()[-300:]!r}")
+    written = [path for path in (env["XDG_DATA_HOME"], env["KR_REGISTRY_FILE"]) if os.path.exists(path)]
+    if writes_nothing and written:
+        failures.append(f"{what}: a start that showed nothing wrote {written}")
     print(f"{what}: ended with {run.returncode}: {errors.strip().splitlines()[-1:] if errors.strip() else ''}")
     return failures
 
@@ -89,14 +95,16 @@ def main():
     cases = [
         # No renderer: OpenGL cannot be loaded, and SDL's own software one
         # draws only into the window's surface.
-        ({"SDL_OPENGL_LIBRARY": "/nonexistent/libGL.so"}, "cannot draw in a window on this display"),
-        ({"SDL_VIDEODRIVER": None, "DISPLAY": None, "WAYLAND_DISPLAY": None}, "DISPLAY is not set"),
+        ({"SDL_OPENGL_LIBRARY": "/nonexistent/libGL.so"}, "cannot draw in a window on this display", False),
+        ({"SDL_VIDEODRIVER": None, "DISPLAY": None, "WAYLAND_DISPLAY": None}, "DISPLAY is not set", True),
         ({"SDL_VIDEODRIVER": None, "DISPLAY": nowhere, "WAYLAND_DISPLAY": None},
-         f"cannot open the display \"{nowhere}\""),
+         f"cannot open the display \"{nowhere}\"", True),
+        ({"SDL_VIDEODRIVER": "x11", "DISPLAY": nowhere, "WAYLAND_DISPLAY": None},
+         f"cannot open the display \"{nowhere}\"", True),
     ]
-    for changes, expected in cases:
+    for changes, expected, writes_nothing in cases:
         with tempfile.TemporaryDirectory() as home:
-            failures += ends_at_once(program, home, changes, expected)
+            failures += ends_at_once(program, home, changes, expected, writes_nothing)
     if failures:
         sys.exit("displays_xvfb: " + "; ".join(failures))
     print("displays_xvfb: the title shows on a 30-bit display, and without a way to show it the program ends "

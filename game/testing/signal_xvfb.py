@@ -3,7 +3,8 @@ states where it would otherwise ask something on its way out: on the title
 after the options' full-screen switch (which turns the 3D path on), with
 the options dialog open, with the title's quit question waiting in its
 modal loop, and while the question that follows a close of the window
-after that switch is up.  Each time the program ends by itself, in order
+after that switch is up; and with the hang-up signal (the terminal it was
+started from closed) while the quit question waits.  Each time the program ends by itself, in order
 (exit code 0), without asking anything (no box appears, none is printed as not asked), and
 the question about hardware acceleration, unanswered, changes no setting.
 
@@ -56,10 +57,11 @@ def question_up(game):
 
 
 STATES = [
-    ("on the title after the options' full-screen switch", switch_to_full_screen),
-    ("with the options dialog open", options_open),
-    ("with the title's quit question open", quit_question_open),
-    ("while the question after a close is up", question_up),
+    ("on the title after the options' full-screen switch", switch_to_full_screen, signal.SIGTERM),
+    ("with the options dialog open", options_open, signal.SIGTERM),
+    ("with the title's quit question open", quit_question_open, signal.SIGTERM),
+    ("while the question after a close is up", question_up, signal.SIGTERM),
+    ("with the title's quit question open, on a hang-up", quit_question_open, signal.SIGHUP),
 ]
 
 
@@ -83,7 +85,7 @@ def ends_unasked(game, box_up, seconds=30):
     return [] if code == 0 else [f"the program ended with {code}, not as an orderly end (0)"]
 
 
-def attempt(program, name, reach):
+def attempt(program, name, reach, signum):
     """One run ended by a signal in one state: what went wrong."""
     with tempfile.TemporaryDirectory() as home:
         errors = os.path.join(home, "stderr.txt")
@@ -94,7 +96,7 @@ def attempt(program, name, reach):
                 game.start()
                 reach(game)
                 box_up = game.find_box(QUESTION) is not None
-                game.process.send_signal(signal.SIGTERM)
+                game.process.send_signal(signum)
                 failures = ends_unasked(game, box_up)
             finally:
                 game.stop()
@@ -110,10 +112,13 @@ def attempt(program, name, reach):
 
 def main():
     program = sys.argv[1]
+    # The program starts with the hang-up's default action, as from a
+    # terminal, even when this test was started ignoring it.
+    signal.signal(signal.SIGHUP, signal.SIG_DFL)
     failures = []
-    for name, reach in STATES:
+    for name, reach, signum in STATES:
         try:
-            found = attempt(program, name, reach)
+            found = attempt(program, name, reach, signum)
         except XGameError as error:
             found = [f"{name}: {error}"]
         print(f"{name}: " + ("ended without a question" if not found else "; ".join(found)), flush=True)

@@ -6,7 +6,8 @@
 //   crash_child divide    an integer division by zero on a worker thread
 //
 // After the mode: "details" publishes the application's details first, and
-// "--in <folder>" makes the folder the current one.  Anything else exits
+// "--in <folder>" makes the folder the current one, "--report-to <folder>"
+// sends the report there.  Anything else exits
 // with 2 (the catcher never took part).
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "framework/app/crash_catcher.h"
 #include "framework/app/pyxa_app_base.h"
+#include "platform/crash_handoff.h"
 #include "platform/files.h"
 
 namespace {
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
             Pyxa::PublishCrashReportDetails("Product: Crash Child\nVersion: 1.0", "Video driver: none");
         } else if (std::strcmp(argv[i], "--in") == 0 && i + 1 < argc) {
             if (!platform::SetCurrentFolder(argv[++i])) return 3;
+        } else if (std::strcmp(argv[i], "--report-to") == 0 && i + 1 < argc) {
+            platform::SetCrashReportFolder(argv[++i]);
         }
     }
     if (mode == "worker") OnWorker(&CrashWithBadAccess);
