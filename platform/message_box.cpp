@@ -88,11 +88,17 @@ int ShowMessageBox(const MessageBoxRequest& request) {
     }
     if (HasRealDisplay()) {
         int answer = 0;
-        if (ShowMessageBoxWindow(request, &answer)) return answer;
-        // Without the program's font: the display's own box.
-        bool shown = false;
-        answer = ShowOnDisplay(request, shown);
-        if (shown) return answer;
+        const BoxWindowOutcome outcome = ShowMessageBoxWindow(request, &answer);
+        if (outcome == BoxWindowOutcome::kAnswered) return answer;
+        // Without the program's font: the display's own box.  Only on a
+        // desktop the program reached itself: where none can be reached, the
+        // helper programs the display's box may fall back on cannot show it
+        // either, and their ending would pass for an answer.
+        if (outcome == BoxWindowOutcome::kNoWindow) {
+            bool shown = false;
+            answer = ShowOnDisplay(request, shown);
+            if (shown) return answer;
+        }
     }
     return ShowOnStderr(request);
 }

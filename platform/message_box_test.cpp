@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display_presence.h"
 #include "platform/session_end.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -57,6 +62,42 @@ TEST(MessageBox, WithoutADisplayTheBoxGoesToStderrAndTakesItsDefault) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, IDOK);
     EXPECT_NE(err.find("[Tuzzles] Disk full"), std::string::npos);
+}
+
+// A display is named but cannot be reached: nobody could see a box, so it
+// goes to stderr with its answer, whatever helper programs the machine has
+// (the display's own box may hand the box to zenity, which cannot open
+// that display either and ends as a closed box does).
+TEST(MessageBox, ABoxNoDisplayCanShowGoesToStderrWithOrWithoutHelperPrograms) {
+    kr_testing::TempDir helpers;
+    const std::string zenity =
+        helpers.Write("with/zenity", "#!/bin/sh\necho \"cannot open display: $DISPLAY\" >&2\nexit 1\n");
+    ASSERT_EQ(chmod(zenity.c_str(), 0755), 0);
+    helpers.Write("without/nothing", "");
+    const char* path = std::getenv("PATH");
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a zenity that cannot open the display on PATH", helpers / "with:" + (path ? path : "/usr/bin:/bin")},
+        {"no helper program on PATH", helpers / "without"},
+    };
+    kr_testing::ScopedEnv display("DISPLAY", ":987654");
+    kr_testing::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    kr_testing::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const std::string missing = MissingDisplay();
+    NoteMissingDisplay("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kr_testing::ScopedEnv helperPath("PATH", c.path);
+        ASSERT_TRUE(HasRealDisplay());
+        ::testing::internal::CaptureStderr();
+        const int answer = MessageBox("Disk full", "Tuzzles", MB_OKCANCEL);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, IDOK);
+        EXPECT_NE(err.find("[Tuzzles] Disk full\n  (answered: OK)"), std::string::npos) << err;
+    }
+    NoteMissingDisplay(missing);
 }
 
 TEST(MessageBox, AfterASignalNoBoxAsksAndEachAnswersAsClosed) {

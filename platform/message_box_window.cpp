@@ -228,23 +228,25 @@ bool LayOutMessageBox(const MessageBoxRequest& request, MessageBoxLayout* layout
     return true;
 }
 
-bool ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer) {
-    MessageBoxLayout layout;
-    if (!LayOutMessageBox(request, &layout)) return false;
+BoxWindowOutcome ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer) {
     const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-    if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return BoxWindowOutcome::kNoDesktop;
     // Only a desktop shows the box to someone who can answer it: a display
     // that could not be reached leaves SDL on a driver without one.
     if (!OnDesktop()) {
         if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return BoxWindowOutcome::kNoDesktop;
     }
-    SDL_Window* window = SDL_CreateWindow(request.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          layout.width, layout.height,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
+    MessageBoxLayout layout;
+    SDL_Window* window = nullptr;
+    if (LayOutMessageBox(request, &layout)) {
+        window = SDL_CreateWindow(request.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  layout.width, layout.height,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
+    }
     if (window == nullptr) {
         if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return BoxWindowOutcome::kNoWindow;
     }
     SDL_RaiseWindow(window);
     std::vector<SDL_Event> others;
@@ -254,7 +256,7 @@ bool ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer) {
     // What the program's own windows were sent meanwhile is theirs again.
     for (SDL_Event& e : others) SDL_PushEvent(&e);
     if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return BoxWindowOutcome::kAnswered;
 }
 
 }  // namespace platform

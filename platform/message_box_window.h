@@ -41,8 +41,15 @@ struct MessageBoxLayout {
 // font file cannot be opened.
 bool LayOutMessageBox(const MessageBoxRequest& request, MessageBoxLayout* layout);
 
-// Shows the box and waits for its answer; false (and no answer) when there
-// is no font or no window could be made.
-bool ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer);
+// What became of a box asked to show in a window.
+enum class BoxWindowOutcome {
+    kAnswered,   // shown, and *answer holds the button chosen
+    kNoDesktop,  // no desktop could be reached: nobody could see a box
+    kNoWindow,   // a desktop is there, but the box could not be drawn or made
+};
+
+// Shows the box and waits for its answer.  Without a reachable desktop, a
+// font or a window, nothing is shown and *answer is left as it was.
+BoxWindowOutcome ShowMessageBoxWindow(const MessageBoxRequest& request, int* answer);
 
 }  // namespace platform

@@ -85,8 +85,8 @@ TEST(MessageBoxWindow, WithoutAReachableDesktopNoBoxIsShown) {
     kr_testing::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     kr_testing::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
     int answer = -1;
-    EXPECT_FALSE(platform::ShowMessageBoxWindow(platform::MakeMessageBoxRequest("Nobody sees this", "Box", 0),
-                                                &answer));
+    EXPECT_EQ(platform::ShowMessageBoxWindow(platform::MakeMessageBoxRequest("Nobody sees this", "Box", 0), &answer),
+              platform::BoxWindowOutcome::kNoDesktop);
     EXPECT_EQ(answer, -1);
 }
 

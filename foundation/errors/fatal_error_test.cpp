@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "foundation/text/kr_string.h"
 #include "foundation/app/kr_win_app.h"
 #include "platform/fault_signals.h"
 #include "platform/files.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -217,17 +222,38 @@ TEST_F(FatalReportTest, AFaultOutsideTheGuardsGoesToTheUnguardedCatcher) {
 
 // With a desktop, a process that faulted shows no window itself: a new copy
 // of the program shows the dialog (here the desktop cannot be reached, so
-// that copy falls back to stderr too).
+// that copy falls back to stderr too, with the answer, whether or not the
+// machine has a zenity, which cannot reach that desktop either).
 TEST_F(FatalReportTest, AfterAFaultTheDialogIsShownByAnotherProcess) {
-    EXPECT_EXIT(
-        {
-            setenv("DISPLAY", ":987654", 1);
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("SDL_VIDEODRIVER");
-            RunCrashing(&AccessViolation);
-        },
-        ::testing::ExitedWithCode(kFatalAbortExitCode),
-        "EXCEPTION_ACCESS_VIOLATION.*\\(answered: OK\\)");
+    // The folders of helper programs are made once, by the test's own
+    // process: the child each death test starts runs the test again and
+    // takes them from the environment, so it leaves no folder behind.
+    constexpr const char* kHelpers = "KR_FATAL_TEST_HELPERS";
+    std::optional<kr_testing::TempDir> made;
+    const char* inherited = std::getenv(kHelpers);
+    if (inherited == nullptr) {
+        made.emplace();
+        const std::string zenity =
+            made->Write("with/zenity", "#!/bin/sh\necho \"cannot open display: $DISPLAY\" >&2\nexit 1\n");
+        ASSERT_EQ(chmod(zenity.c_str(), 0755), 0);
+        made->Write("without/nothing", "");
+    }
+    const std::string helpers = inherited != nullptr ? std::string(inherited) : made->Path();
+    kr_testing::ScopedEnv shared(kHelpers, helpers);
+    const char* path = std::getenv("PATH");
+    const std::string paths[] = {helpers + "with:" + (path ? path : "/usr/bin:/bin"), helpers + "without"};
+    for (const std::string& helperPath : paths) {
+        SCOPED_TRACE(helperPath);
+        EXPECT_EXIT(
+            {
+                setenv("PATH", helperPath.c_str(), 1);
+                setenv("DISPLAY", ":987654", 1);
+                unsetenv("WAYLAND_DISPLAY");
+                unsetenv("SDL_VIDEODRIVER");
+                RunCrashing(&AccessViolation);
+            },
+            ::testing::ExitedWithCode(kFatalAbortExitCode), "EXCEPTION_ACCESS_VIOLATION.*\\(answered: OK\\)");
+    }
 }
 
 class FaultyReportApp : public CrashingApp {

@@ -6,8 +6,10 @@ start below the crossing keep drawing after the count has crossed half its
 range or wrapped.
 
 The count is the system's monotonic clock, moved for the program alone in a
-time namespace (unshare --time).  Where the system offers none, the test is
-skipped (exit code 77).
+time namespace (unshare --time): made directly by root, and by any other
+account inside a user namespace of its own (unshare --user --map-root-user
+--time), which needs no privilege.  Where the system offers neither, the
+test is skipped (exit code 77), saying so.
 
     clock_start_xvfb.py PROGRAM
 """
@@ -37,17 +39,19 @@ STARTS = [
 ]
 
 
-def unshare():
-    return shutil.which("unshare")
-
-
-def namespace_offers_time():
-    """Whether a time namespace with a moved monotonic clock can be made here."""
-    if unshare() is None:
-        return False
-    probe = subprocess.run([unshare(), "--time", "--monotonic", "1000", "true"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return probe.returncode == 0
+def time_namespace():
+    """The start of a command that runs a program in a time namespace of its
+    own, its monotonic clock moved by the seconds appended; None where the
+    system makes none for this account."""
+    unshare = shutil.which("unshare")
+    if unshare is None:
+        return None
+    for start in ([unshare, "--time"], [unshare, "--user", "--map-root-user", "--time"]):
+        probe = subprocess.run(start + ["--monotonic", "1000", "true"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if probe.returncode == 0:
+            return start + ["--monotonic"]
+    return None
 
 
 def offset_for(start_ms):
@@ -62,12 +66,12 @@ def frames(game):
     return status.get("frames", 0) if status else 0
 
 
-def run(program, name, start_ms):
+def run(namespace, program, name, start_ms):
     """One run; the list of what went wrong."""
     problems = []
     with tempfile.TemporaryDirectory() as home:
-        args = ["--time", "--monotonic", str(offset_for(start_ms)), program, "--window"]
-        with XGame(unshare(), home, args=args) as game:
+        args = namespace[1:] + [str(offset_for(start_ms)), program, "--window"]
+        with XGame(namespace[0], home, args=args) as game:
             # The first frame comes with the first updates.
             try:
                 game.wait_until(lambda _: frames(game) > 0, timeout=10, what="the first frame")
@@ -88,13 +92,15 @@ def run(program, name, start_ms):
 
 def main():
     program = sys.argv[1]
-    if not namespace_offers_time():
-        print("clock_start_xvfb: no time namespace here (unshare --time): skipped")
+    namespace = time_namespace()
+    if namespace is None:
+        print("clock_start_xvfb: skipped: this account can make no time namespace here "
+              "(unshare --time, nor inside a user namespace: unshare --user --map-root-user --time)")
         return SKIPPED
     problems = []
     for name, start_ms in STARTS:
         try:
-            problems += run(program, name, start_ms)
+            problems += run(namespace, program, name, start_ms)
         except XGameError as error:
             problems.append(f"{name}: {error}")
     for problem in problems:

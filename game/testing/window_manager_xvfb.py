@@ -26,8 +26,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdrive import SLOWNESS, XGame, XGameError, hand_pause, pause  # noqa: E402
-from Xlib import X, Xutil  # noqa: E402
+from xdrive import SLOWNESS, Deadline, XGame, XGameError, hand_pause, manager_brings, pause  # noqa: E402
+from Xlib import X, XK, Xutil  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 from Xlib.protocol import event  # noqa: E402
 import mode_screens_xvfb as modes  # noqa: E402
@@ -98,26 +98,14 @@ def activate(game, window):
 
 
 def wait_focus(game, window, what, seconds=20):
-    """Waits on the clock for the window (the program's own when None) to
-    have the keyboard: a game in the background may idle, so its own time
-    is no measure here."""
-    deadline = time.monotonic() + seconds * SLOWNESS
-    while not has_focus(game, window):
-        if time.monotonic() > deadline:
-            raise XGameError(f"timed out waiting for {what}")
-        time.sleep(0.05)
+    """Waits for the window (the program's own when None) to have the
+    keyboard: the window manager's doing, so the wait lasts as long as the
+    manager, kept waiting by a busy machine, has not yet taken up what it
+    was asked (a game in the background may idle, so its own time is no
+    measure here)."""
+    if not manager_brings(lambda: has_focus(game, window), seconds, game.manager()):
+        raise XGameError(f"timed out waiting for {what}")
     settle(game)
-
-
-def within(predicate, seconds):
-    """Whether the predicate comes true within seconds of the clock (the
-    window manager's doing, which no progress of the game measures)."""
-    deadline = time.monotonic() + seconds * SLOWNESS
-    while not predicate():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
 
 
 def settle(game, updates=25):
@@ -131,7 +119,23 @@ def settle(game, updates=25):
 
 
 def alt_tab(game):
-    game.key("Tab", held=("Alt_L",), check=False)
+    """Alt+Tab as a person presses it: Tab let go at once (a key held longer
+    would repeat), Alt held until the window manager has taken the Tab and
+    with it the keyboard, however long a busy machine keeps it waiting, so
+    that it sees Alt let go and ends its switch."""
+    d = game.display
+    alt, tab = (d.keysym_to_keycode(XK.string_to_keysym(name)) for name in ("Alt_L", "Tab"))
+    xtest.fake_input(d, X.KeyPress, alt)
+    d.sync()
+    hand_pause(0.05)
+    xtest.fake_input(d, X.KeyPress, tab)
+    d.sync()
+    hand_pause(0.05)
+    xtest.fake_input(d, X.KeyRelease, tab)
+    d.sync()
+    game.manager().catch_up()
+    xtest.fake_input(d, X.KeyRelease, alt)
+    d.sync()
 
 
 def state(game):
@@ -142,10 +146,24 @@ def wait_state(game, wanted, what, timeout=20):
     game.wait_until(lambda _im: state(game) == wanted, timeout, what)
 
 
+def comes_to_state(game, wanted, seconds=10):
+    """Whether the program comes to a state within seconds of its own time,
+    or, should it idle in the background, within the guard a Deadline keeps
+    against a program that stopped (no screenshots: its window may be
+    hidden)."""
+    deadline = Deadline(seconds, game)
+    while state(game) != wanted:
+        if deadline.passed():
+            return False
+        time.sleep(0.05)
+    return True
+
+
 def windowed(game, wanted, what, timeout=30):
     game.wait_until(lambda _im: (game.status() or {}).get("windowed") == wanted and game.find_window() is not None,
                     timeout, what)
-    pause(1)  # the manager frames and places it
+    pause(1)  # the program asks for its place and size
+    game.manager().catch_up()  # the manager frames and places it
 
 
 def place(game):
@@ -221,9 +239,9 @@ def alt_tab_from_full_screen(game, other, home, failures):
         resume(game, "the game going on in full screen")
     alt_tab(game)
     wait_focus(game, other, "the other window's focus")
-    if not within(lambda: shows(game, other), 10):
+    if not manager_brings(lambda: shows(game, other), 10, game.manager()):
         failures.append("Alt+Tab from full screen left the other window hidden")
-    if state(game) != PAUSED:
+    if not comes_to_state(game, PAUSED):
         failures.append(f"Alt+Tab from full screen left the game in state {state(game)}, not paused")
     alt_tab(game)
     try:
@@ -247,16 +265,18 @@ def focus_lost_while_held(game, other, failures):
     if state(game) != PLAYING:
         resume(game, "the game going on in the window")
 
-    def check_paused(when):
+    def check_paused(when, pauses=False):
+        """The game paused: once it heard of what happened, or, when it
+        pauses on it, once it came to pause in its own time."""
         settle(game)
-        if state(game) != PAUSED:
+        if not (comes_to_state(game, PAUSED) if pauses else state(game) == PAUSED):
             failures.append(f"{when}: the game runs (state {state(game)}) while the other window has the focus")
 
     press(game, play.cell_centre(2, 4))
     game.move(*play.cell_centre(2, 3))
     activate(game, other)
     wait_focus(game, other, "the other window's focus")
-    check_paused("a drag held while the other window was activated")
+    check_paused("a drag held while the other window was activated", pauses=True)
     where = other.translate_coords(game.root, 0, 0)
     pointer_to(game, -where.x + OTHER_SIZE[0] // 2, -where.y + OTHER_SIZE[1] // 2)
     release(game)
@@ -279,7 +299,7 @@ def focus_lost_while_held(game, other, failures):
     game.move(*play.cell_centre(2, 3))
     alt_tab(game)
     wait_focus(game, other, "the other window's focus")
-    check_paused("a drag held through Alt+Tab")
+    check_paused("a drag held through Alt+Tab", pauses=True)
     release(game)
     check_paused("released after Alt+Tab")
 

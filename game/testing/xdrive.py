@@ -133,6 +133,64 @@ class XGameError(RuntimeError):
     pass
 
 
+# How long the window manager may take to take up one request on the
+# clock (stretched by SLOWNESS) before it counts as hung.
+MANAGER_HANG = 120
+
+
+class ManagerProgress:
+    """How far the window manager has got with what it was asked: a window
+    of the driver's own, never shown, whose size the driver asks to change.
+    A window manager takes that request in turn with the keys, clicks and
+    requests that came before it, and passes it on to the X server, so once
+    the size has changed, the manager has handled all those (without a
+    window manager the X server changes it at once).  A busy machine that
+    keeps the manager waiting makes this wait longer, not wrong."""
+
+    def __init__(self):
+        self.display = display.Display()
+        self.window = self.display.screen().root.create_window(
+            -10, -10, 1, 1, 0, X.CopyFromParent, event_mask=X.StructureNotifyMask)
+        self.display.sync()
+        self.size = 1
+
+    def catch_up(self):
+        """Returns once the manager has handled all that was sent before;
+        XGameError when it takes up no request for MANAGER_HANG seconds."""
+        self.size = 3 - self.size
+        self.window.configure(width=self.size, height=self.size)
+        self.display.flush()
+        guard = time.monotonic() + MANAGER_HANG * SLOWNESS
+        while True:
+            while self.display.pending_events():
+                e = self.display.next_event()
+                if e.type == X.ConfigureNotify and e.window.id == self.window.id and e.width == self.size:
+                    return
+            if time.monotonic() > guard:
+                raise XGameError(f"the window manager took up no request in {MANAGER_HANG * SLOWNESS:.0f} s")
+            time.sleep(0.01)
+
+
+def manager_brings(predicate, seconds, manager):
+    """Whether the predicate (the window manager's doing: a window's focus,
+    its showing) comes true: waited for seconds on the clock (stretched by
+    SLOWNESS), and then for as long as the manager has not yet handled what
+    came before, and a few steps more (what the manager does may take it
+    more than one turn).  Only a manager that has had its turns and still
+    brought nothing makes it false."""
+    start = time.monotonic()
+    turns = 0
+    while not predicate():
+        if time.monotonic() - start < seconds * SLOWNESS:
+            time.sleep(0.05)
+            continue
+        if turns == 3:
+            return False
+        manager.catch_up()
+        turns += 1
+    return True
+
+
 class XGame:
     def __init__(self, program, workdir, args=("--window",), env=None):
         self.program = program
@@ -147,6 +205,7 @@ class XGame:
         self.root = self.display.screen().root
         self.status_file = os.path.join(workdir, "status.txt")
         self.first_report = None  # (clock, game time) of the run's first report
+        self._manager = None
 
     # ---- Life.
 
@@ -321,7 +380,8 @@ class XGame:
         program's windows sit inside them, so the tree is walked down to the
         windows the program made: those that carry its process id, or
         without that mark every window the manager looks after (WM_STATE)
-        or, without a manager, the root's children themselves."""
+        or, without a manager (none says so, none redirects the root's
+        windows), the root's children themselves."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         state_atom = self.display.intern_atom("WM_STATE")
         pid = self.process.pid if self.process is not None else None
@@ -343,11 +403,12 @@ class XGame:
                 if owner is not None and len(owner.value):
                     if pid is None or owner.value[0] == pid:
                         found.append(child)
-                elif managed or depth == 0 and not self._managed_screen():
+                elif managed or depth == 0 and not managed_screen:
                     found.append(child)
                 elif depth < 3:
                     walk(child, depth + 1)
 
+        managed_screen = self._managed_screen() or self._manager_redirects()
         walk(self.root, 0)
         return found
 
@@ -358,6 +419,21 @@ class XGame:
             return self.root.get_full_property(check, X.AnyPropertyType) is not None
         except Exception:
             return False
+
+    def _manager_redirects(self):
+        """Whether a window manager looks after the root's windows, whether
+        or not it says so (one that keeps to the older conventions only
+        marks no window): some client redirects their mapping."""
+        try:
+            return bool(self.root.get_attributes().all_event_masks & X.SubstructureRedirectMask)
+        except Exception:
+            return False
+
+    def manager(self):
+        """The window manager's progress (ManagerProgress), made on first use."""
+        if self._manager is None:
+            self._manager = ManagerProgress()
+        return self._manager
 
     def find_window(self):
         """The program's main window: its own window of at least the
@@ -410,10 +486,26 @@ class XGame:
         self.display.sync()
 
     def grab_window(self, window):
-        """A window of its own (a message box) as an RGB image."""
+        """A window of its own (a message box) as an RGB image: what of it
+        lies off the screen is black."""
         geometry = window.get_geometry()
-        raw = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return screen_image(raw.data, geometry.width, geometry.height, geometry.depth)
+        where = window.translate_coords(self.root, 0, 0)
+        return self._grab_part(window, -where.x, -where.y, 0, 0, geometry.width, geometry.height,
+                               geometry.depth)
+
+    def _grab_part(self, drawable, left, top, x, y, width, height, depth):
+        """The rectangle (x, y, width, height) of a drawable whose corner
+        shows at (left, top) on the screen, as an RGB image: the X server
+        reads back only what lies on the screen, and the rest is black."""
+        screen = self.display.screen()
+        x0, y0 = max(x, -left), max(y, -top)
+        x1 = min(x + width, screen.width_in_pixels - left)
+        y1 = min(y + height, screen.height_in_pixels - top)
+        image = Image.new("RGB", (width, height))
+        if x1 > x0 and y1 > y0:
+            raw = drawable.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
+            image.paste(screen_image(raw.data, x1 - x0, y1 - y0, depth), (x0 - x, y0 - y))
+        return image
 
     # ---- Input.
 
@@ -505,13 +597,13 @@ class XGame:
     # ---- Looking.
 
     def grab(self):
-        """The 800 x 600 screen as the window shows it now, as an RGB image."""
+        """The 800 x 600 screen as the window shows it now, as an RGB image
+        (what of it lies off the X screen is black)."""
         self.check_running()
         self.find_window()
         x0, y0 = self.to_screen(0, 0)
         x1, y1 = self.to_screen(SCREEN_W, SCREEN_H)
-        raw = self.root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
-        image = screen_image(raw.data, x1 - x0, y1 - y0, self.display.screen().root_depth)
+        image = self._grab_part(self.root, 0, 0, x0, y0, x1 - x0, y1 - y0, self.display.screen().root_depth)
         if image.size != (SCREEN_W, SCREEN_H):
             image = image.resize((SCREEN_W, SCREEN_H))
         return image
