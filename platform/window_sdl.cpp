@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop_requests.h"
 #include "platform/display_presence.h"
 #include "platform/emulated_mode.h"
 #include "platform/sdl_events.h"
 #include "platform/window_canvas.h"
+#include "platform/window_placement.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -24,11 +26,8 @@ struct SdlWindowRecord {
     WindowProcedure* procedure = nullptr;
     WindowStyle style;
     // Where a framed window's client area was asked to stand, until it has
-    // been shown there: a window manager puts a new window's frame, not its
-    // client area, at the position it is created with.
-    bool placePending = false;
-    int placeX = 0;
-    int placeY = 0;
+    // been shown there.
+    WindowPlacement placement;
     // A full-screen window that lost the focus minimises unless it has it
     // back by this tick (a box of the program's own took it for a moment).
     bool minimiseDue = false;
@@ -104,18 +103,23 @@ public:
         record.style = style;
         if (!style.invisible) {
             if (!Start()) return 0;
-            Uint32 flags = style.fullScreen ? (SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP) : SDL_WINDOW_HIDDEN;
             const int w = std::max(1, outer.right - outer.left);
             const int h = std::max(1, outer.bottom - outer.top);
-            record.native = SDL_CreateWindow(title.c_str(), outer.left, outer.top, w, h, flags);
+            record.native = ReuseParkedWindow(title, style, w, h);
+            if (record.native == nullptr) {
+                Uint32 flags = SDL_WINDOW_HIDDEN;
+                if (style.fullScreen) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+                record.native = SDL_CreateWindow(title.c_str(), outer.left, outer.top, w, h, flags);
+            }
             if (record.native == nullptr) {
                 error_ = SDL_GetError();
                 return 0;
             }
-            if (!style.fullScreen) {
-                record.placePending = true;
-                record.placeX = outer.left;
-                record.placeY = outer.top;
+            if (style.fullScreen) {
+                AskFullScreen(record.native);
+                ShowWithoutWaiting(record.native);
+            } else {
+                record.placement = WindowPlacement(outer.left, outer.top);
             }
         }
         const WindowHandle handle = nextHandle_++;
@@ -133,7 +137,15 @@ public:
         if (it->second.native != nullptr) {
             ClearEmulatedMode(it->second.native);
             ForgetWindowCanvas(it->second.native);
-            SDL_DestroyWindow(it->second.native);
+            if (OnWayland()) {
+                // Kept for the window that usually follows at once (the
+                // switch between full screen and a window): see
+                // ReuseParkedWindow.
+                DestroyParkedWindow();
+                parked_ = it->second.native;
+            } else {
+                SDL_DestroyWindow(it->second.native);
+            }
         }
         windows_.erase(it);
         std::erase_if(timers_, [window](const TimerRecord& t) { return t.window == window; });
@@ -176,7 +188,7 @@ public:
     void MoveWindow(WindowHandle window, const RECT& outer) override {
         SDL_Window* native = NativeWindow(window);
         if (native == nullptr) return;
-        windows_[window].placePending = false;
+        windows_[window].placement.Cancel();
         SDL_SetWindowSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
         SDL_SetWindowPosition(native, outer.left, outer.top);
     }
@@ -191,6 +203,13 @@ public:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(native, &x, &y);
         SDL_GetWindowSize(native, &w, &h);
+        // A window still being put in its place is where it was asked to
+        // stand (SDL tells the position last asked of the manager).
+        const SdlWindowRecord* record = Find(window);
+        if (record->placement.Pending()) {
+            x = record->placement.X();
+            y = record->placement.Y();
+        }
         *normal = RECT{x, y, x + w, y + h};
         return true;
     }
@@ -203,7 +222,7 @@ public:
             case SW_SHOWMINIMIZED: SDL_MinimizeWindow(native); break;
             case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(native); break;
             case SW_RESTORE: SDL_RestoreWindow(native); break;
-            default: SDL_ShowWindow(native); break;
+            default: ShowWithoutWaiting(native); break;
         }
     }
 
@@ -274,6 +293,7 @@ public:
             return true;
         }
         if (translated_.empty() && started_) {
+            DestroyParkedWindow();
             SDL_Event event;
             std::vector<WindowMessage> out;
             while (out.empty() && SDL_PollEvent(&event)) {
@@ -411,22 +431,57 @@ public:
     }
 
 private:
-    // Once the window manager has framed a new window (its frame's size
-    // is known only then), its client area is put where it was asked to
-    // stand: the place the program reads back is the client area's, so a
-    // window made again at the place read comes back exactly there.
-    // Without a manager, or with one that draws no frame, it already is.
+    // Once the window manager has framed and shown a new window, its
+    // client area is put where it was asked to stand: the place the
+    // program reads back is the client area's, so a window made again at
+    // the place read comes back exactly there.  Without a manager, or with
+    // one that draws no frame, it already is; a compositor places its
+    // windows itself.
     void SettlePlacements() {
+        const std::uint32_t now = GetTickCount();
         for (auto& [handle, record] : windows_) {
-            if (!record.placePending) continue;
+            if (!record.placement.Pending()) continue;
             if ((SDL_GetWindowFlags(record.native) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) != SDL_WINDOW_SHOWN)
                 continue;
+            const ServerPlace seen = PlaceOnServer(record.native);
+            if (!seen.found) record.placement.Cancel();
+            if (!seen.found || !seen.viewable) continue;
+            // SDL allows for a frame whose size the manager tells.
             int top = 0, left = 0, bottom = 0, right = 0;
-            if (SDL_GetWindowBordersSize(record.native, &top, &left, &bottom, &right) != 0) continue;
-            if (top == 0 && left == 0) continue;
-            record.placePending = false;
-            SDL_SetWindowPosition(record.native, record.placeX, record.placeY);
+            const bool frameTold = SDL_GetWindowBordersSize(record.native, &top, &left, &bottom, &right) == 0 &&
+                                   (top != 0 || left != 0);
+            if (record.placement.Look(seen.x, seen.y, frameTold, now) == WindowPlacement::Step::Move)
+                SDL_SetWindowPosition(record.native, record.placement.AskX(), record.placement.AskY());
         }
+    }
+
+    // On Wayland the program's switch between full screen and a window
+    // (the window destroyed and another made at once) is made on one
+    // window: a framed window destroyed while its compositor's decoration
+    // still has events to handle for it brings SDL down.  The window is
+    // kept until the next one is made or the next events are read, and the
+    // next one made is that window, framed or full screen as asked.
+    SDL_Window* ReuseParkedWindow(const std::string& title, const WindowStyle& style, int width, int height) {
+        SDL_Window* native = parked_;
+        if (native == nullptr) return nullptr;
+        parked_ = nullptr;
+        SDL_SetWindowTitle(native, title.c_str());
+        if (style.fullScreen) {
+            SDL_SetWindowBordered(native, SDL_FALSE);
+            SDL_SetWindowAlwaysOnTop(native, SDL_TRUE);
+        } else {
+            SDL_SetWindowFullscreen(native, 0);
+            SDL_SetWindowAlwaysOnTop(native, SDL_FALSE);
+            SDL_SetWindowBordered(native, SDL_TRUE);
+            SDL_SetWindowSize(native, width, height);
+        }
+        return native;
+    }
+
+    void DestroyParkedWindow() {
+        if (parked_ == nullptr) return;
+        SDL_DestroyWindow(parked_);
+        parked_ = nullptr;
     }
 
     void MinimiseUnfocusedFullScreen() {
@@ -461,6 +516,7 @@ private:
     }
 
     bool started_ = false;
+    SDL_Window* parked_ = nullptr;  // see ReuseParkedWindow
     std::string error_;
     WindowHandle nextHandle_ = 0x100;
     std::map<WindowHandle, SdlWindowRecord> windows_;

@@ -343,8 +343,15 @@ class XGame:
                 if owner is not None and len(owner.value):
                     if pid is None or owner.value[0] == pid:
                         found.append(child)
-                elif managed or depth == 0 and not self._managed_screen():
+                elif managed:
                     found.append(child)
+                elif depth == 0 and not self._managed_screen():
+                    # No manager, or one that does not say so (twm): the
+                    # program's own window inside a frame, else the child.
+                    before = len(found)
+                    walk(child, depth + 1)
+                    if len(found) == before:
+                        found.append(child)
                 elif depth < 3:
                     walk(child, depth + 1)
 
