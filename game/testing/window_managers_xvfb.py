@@ -5,8 +5,9 @@ turn, with what it is known for.
 - twm and i3 tell no program how big their frames are: the window comes
   back to its place through Alt+Enter round trips and over starts, with
   no drift by the title bar's height;
-- icewm draws a taskbar along the bottom of the screen: full screen covers
-  the whole screen, taskbar included, topmost at its bottom edge;
+- icewm draws a taskbar along the bottom of the screen, the Xfce panel
+  a bar along the top and a dock at the bottom: full screen covers the
+  whole screen, panels included, topmost at its edges;
 - i3 with another window full screen: the game starts and runs all the
   same (the manager shows its window only once that window leaves full
   screen), then it comes into view on the title.
@@ -19,6 +20,7 @@ installed the test is skipped (exit code 77).
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -39,17 +41,20 @@ font pango:DejaVu Sans 8
 focus_follows_mouse no
 """
 
-# Each manager: its name, its command line (CONFIG: a configuration file of
-# I3_CONFIG), and whether the game is also started beside a full-screen
-# window.  What each is known for: twm publishes no frame size and knows no
-# full screen; i3 publishes no frame size and shows no new window while
-# another is full screen; icewm's taskbar stands above ordinary windows.
-# Every one of them is checked for the window's place over round trips and
-# starts and for a full screen that covers the screen, on top.
+# Each manager: its name, the programs it needs, its command line (CONFIG:
+# a configuration file of I3_CONFIG), and whether the game is also started
+# beside a full-screen window.  What each is known for: twm publishes no
+# frame size and knows no full screen; i3 publishes no frame size and shows
+# no new window while another is full screen; icewm's taskbar and the Xfce
+# panels stand above ordinary windows.  Every one of them is checked for
+# the window's place over round trips and starts and for a full screen
+# that covers the screen, on top.
 MANAGERS = [
-    ("twm", ["twm"], False),
-    ("i3", ["i3", "-c", "CONFIG"], True),
-    ("icewm", ["icewm"], False),
+    ("twm", ("twm",), ["twm"], False),
+    ("i3", ("i3",), ["i3", "-c", "CONFIG"], True),
+    ("icewm", ("icewm",), ["icewm"], False),
+    ("xfwm4 with the Xfce panel", ("xfwm4", "xfce4-panel", "dbus-run-session"),
+     ["dbus-run-session", "sh", "-c", "xfwm4 --compositor=off & exec xfce4-panel"], False),
 ]
 
 
@@ -75,22 +80,26 @@ def start_manager(command, config_dir):
             word = path
         line.append(word)
     env = dict(os.environ, HOME=config_dir)
-    process = subprocess.Popen(line, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    # A session of its own: what it starts ends with it (stop_manager).
+    process = subprocess.Popen(line, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                               start_new_session=True)
     deadline = time.monotonic() + 60 * SLOWNESS
     while not redirect_taken():
         if process.poll() is not None or time.monotonic() > deadline:
             raise XGameError(f"{command[0]} did not start")
         time.sleep(0.1)
-    time.sleep(1 * SLOWNESS)  # its panel, if it has one, comes up
+    time.sleep(3 * SLOWNESS)  # its panels, if it has any, come up
     return process
 
 
 def stop_manager(process):
-    process.terminate()
     try:
+        os.killpg(process.pid, signal.SIGTERM)
         process.wait(20)
     except subprocess.TimeoutExpired:
-        process.kill()
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+    except ProcessLookupError:
         process.wait()
 
 
@@ -187,7 +196,7 @@ def places_over_starts(program, outdir, name, failures):
                 if first is None:
                     first = now
                     round_trips(game, name, failures)
-                    game.shot(os.path.join(outdir, f"window_managers_{name}.png"))
+                    game.shot(os.path.join(outdir, f"window_managers_{name.split()[0]}.png"))
                 elif now != first:
                     failures.append(f"{name}: started again the window stands at {now}, not at {first}")
                 quit_from_title(game)
@@ -249,9 +258,11 @@ def main():
     program, outdir = sys.argv[1], sys.argv[2]
     os.makedirs(outdir, exist_ok=True)
     failures, tried = [], []
-    for name, command, beside_full_screen in MANAGERS:
-        if shutil.which(command[0]) is None:
-            print(f"window_managers_xvfb: {name} is not installed (scripts/setup installs it): left out")
+    for name, needs, command, beside_full_screen in MANAGERS:
+        missing = [need for need in needs if shutil.which(need) is None]
+        if missing:
+            print(f"window_managers_xvfb: {name}: {', '.join(missing)} not installed (scripts/setup installs it): "
+                  "left out")
             continue
         tried.append(name)
         with tempfile.TemporaryDirectory() as config_dir:
