@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop_requests.h"
 #include "platform/display_presence.h"
 #include "platform/hangup_signal.h"
 #include "platform/emulated_mode.h"
 #include "platform/monitors.h"
 #include "platform/sdl_events.h"
 #include "platform/window_canvas.h"
+#include "platform/window_placement.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -26,11 +28,8 @@ struct SdlWindowRecord {
     WindowProcedure* procedure = nullptr;
     WindowStyle style;
     // Where a framed window's client area was asked to stand, until it has
-    // been shown there: a window manager puts a new window's frame, not its
-    // client area, at the position it is created with.
-    bool placePending = false;
-    int placeX = 0;
-    int placeY = 0;
+    // been shown there.
+    WindowPlacement placement;
     // A full-screen window that lost the focus minimises unless it has it
     // back by this tick (a box of the program's own took it for a moment).
     bool minimiseDue = false;
@@ -112,21 +111,26 @@ public:
         record.style = style;
         if (!style.invisible) {
             if (!Start()) return 0;
-            Uint32 flags = style.fullScreen ? (SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP) : SDL_WINDOW_HIDDEN;
             const int w = std::max(1, outer.right - outer.left);
             const int h = std::max(1, outer.bottom - outer.top);
             // A full-screen window is made on the monitor of the program's window.
             const RECT monitor = style.fullScreen ? ProgramMonitor().bounds : RECT{};
-            record.native = SDL_CreateWindow(title.c_str(), outer.left + monitor.left, outer.top + monitor.top, w, h, flags);
+            record.native = ReuseParkedWindow(title, style, w, h);
+            if (record.native == nullptr) {
+                Uint32 flags = SDL_WINDOW_HIDDEN;
+                if (style.fullScreen) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+                record.native = SDL_CreateWindow(title.c_str(), outer.left + monitor.left, outer.top + monitor.top, w, h, flags);
+            }
             if (record.native == nullptr) {
                 error_ = SDL_GetError();
                 return 0;
             }
             SetAskedSize(record.native, w, h);
-            if (!style.fullScreen) {
-                record.placePending = true;
-                record.placeX = outer.left;
-                record.placeY = outer.top;
+            if (style.fullScreen) {
+                AskFullScreen(record.native);
+                ShowWithoutWaiting(record.native);
+            } else {
+                record.placement = WindowPlacement(outer.left, outer.top);
             }
         }
         const WindowHandle handle = nextHandle_++;
@@ -146,7 +150,15 @@ public:
             ClearEmulatedMode(it->second.native);
             ForgetAskedSize(it->second.native);
             ForgetWindowCanvas(it->second.native);
-            SDL_DestroyWindow(it->second.native);
+            if (OnWayland()) {
+                // Kept for the window that usually follows at once (the
+                // switch between full screen and a window): see
+                // ReuseParkedWindow.
+                DestroyParkedWindow();
+                parked_ = it->second.native;
+            } else {
+                SDL_DestroyWindow(it->second.native);
+            }
         }
         windows_.erase(it);
         std::erase_if(timers_, [window](const TimerRecord& t) { return t.window == window; });
@@ -190,7 +202,7 @@ public:
     void MoveWindow(WindowHandle window, const RECT& outer) override {
         SDL_Window* native = NativeWindow(window);
         if (native == nullptr) return;
-        windows_[window].placePending = false;
+        windows_[window].placement.Cancel();
         SetAskedSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
         SDL_SetWindowSize(native, std::max(1, outer.right - outer.left), std::max(1, outer.bottom - outer.top));
         SDL_SetWindowPosition(native, outer.left, outer.top);
@@ -206,6 +218,13 @@ public:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(native, &x, &y);
         SDL_GetWindowSize(native, &w, &h);
+        // A window still being put in its place is where it was asked to
+        // stand (SDL tells the position last asked of the manager).
+        const SdlWindowRecord* record = Find(window);
+        if (record->placement.Pending()) {
+            x = record->placement.X();
+            y = record->placement.Y();
+        }
         *normal = RECT{x, y, x + w, y + h};
         return true;
     }
@@ -218,7 +237,7 @@ public:
             case SW_SHOWMINIMIZED: SDL_MinimizeWindow(native); break;
             case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(native); break;
             case SW_RESTORE: SDL_RestoreWindow(native); break;
-            default: SDL_ShowWindow(native); break;
+            default: ShowWithoutWaiting(native); break;
         }
     }
 
@@ -314,6 +333,7 @@ public:
             return true;
         }
         if (translated_.empty() && started_) {
+            DestroyParkedWindow();
             SDL_Event event;
             std::vector<WindowMessage> out;
             while (out.empty() && SDL_PollEvent(&event)) {
@@ -452,21 +472,27 @@ public:
     }
 
 private:
-    // Once the window manager has framed a new window (its frame's size
-    // is known only then), its client area is put where it was asked to
-    // stand: the place the program reads back is the client area's, so a
-    // window made again at the place read comes back exactly there.
-    // Without a manager, or with one that draws no frame, it already is.
+    // Once the window manager has framed and shown a new window, its
+    // client area is put where it was asked to stand: the place the
+    // program reads back is the client area's, so a window made again at
+    // the place read comes back exactly there.  Without a manager, or with
+    // one that draws no frame, it already is; a compositor places its
+    // windows itself.
     void SettlePlacements() {
+        const std::uint32_t now = GetTickCount();
         for (auto& [handle, record] : windows_) {
-            if (!record.placePending) continue;
+            if (!record.placement.Pending()) continue;
             if ((SDL_GetWindowFlags(record.native) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) != SDL_WINDOW_SHOWN)
                 continue;
+            const ServerPlace seen = PlaceOnServer(record.native);
+            if (!seen.found) record.placement.Cancel();
+            if (!seen.found || !seen.viewable) continue;
+            // SDL allows for a frame whose size the manager tells.
             int top = 0, left = 0, bottom = 0, right = 0;
-            if (SDL_GetWindowBordersSize(record.native, &top, &left, &bottom, &right) != 0) continue;
-            if (top == 0 && left == 0) continue;
-            record.placePending = false;
-            SDL_SetWindowPosition(record.native, record.placeX, record.placeY);
+            const bool frameTold = SDL_GetWindowBordersSize(record.native, &top, &left, &bottom, &right) == 0 &&
+                                   (top != 0 || left != 0);
+            if (record.placement.Look(seen.x, seen.y, frameTold, now) == WindowPlacement::Step::Move)
+                SDL_SetWindowPosition(record.native, record.placement.AskX(), record.placement.AskY());
         }
     }
 
@@ -481,6 +507,35 @@ private:
             SDL_GetWindowSize(record.native, &w, &h);
             NoteProgramWindowPlace(RECT{x, y, x + w, y + h});
         }
+    }
+
+    // On Wayland the program's switch between full screen and a window
+    // (the window destroyed and another made at once) is made on one
+    // window: a framed window destroyed while its compositor's decoration
+    // still has events to handle for it brings SDL down.  The window is
+    // kept until the next one is made or the next events are read, and the
+    // next one made is that window, framed or full screen as asked.
+    SDL_Window* ReuseParkedWindow(const std::string& title, const WindowStyle& style, int width, int height) {
+        SDL_Window* native = parked_;
+        if (native == nullptr) return nullptr;
+        parked_ = nullptr;
+        SDL_SetWindowTitle(native, title.c_str());
+        if (style.fullScreen) {
+            SDL_SetWindowBordered(native, SDL_FALSE);
+            SDL_SetWindowAlwaysOnTop(native, SDL_TRUE);
+        } else {
+            SDL_SetWindowFullscreen(native, 0);
+            SDL_SetWindowAlwaysOnTop(native, SDL_FALSE);
+            SDL_SetWindowBordered(native, SDL_TRUE);
+            SDL_SetWindowSize(native, width, height);
+        }
+        return native;
+    }
+
+    void DestroyParkedWindow() {
+        if (parked_ == nullptr) return;
+        SDL_DestroyWindow(parked_);
+        parked_ = nullptr;
     }
 
     void MinimiseUnfocusedFullScreen() {
@@ -515,6 +570,7 @@ private:
     }
 
     bool started_ = false;
+    SDL_Window* parked_ = nullptr;  // see ReuseParkedWindow
     std::string error_;
     WindowHandle nextHandle_ = 0x100;
     std::map<WindowHandle, SdlWindowRecord> windows_;
