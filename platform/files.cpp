@@ -71,6 +71,71 @@ bool ReadIsDenied(const std::string& native) {
     return d.paths.count(native) != 0;
 }
 
+// The files whose reads fail part way (ScopedReadDenied, kFailsPartWay).
+DeniedPaths& TheFailingReads() {
+    static auto* failing = new DeniedPaths;
+    return *failing;
+}
+
+bool ReadFailsPartWay(const std::string& native) {
+    DeniedPaths& d = TheFailingReads();
+    std::lock_guard<std::mutex> g(d.lock);
+    return d.paths.count(native) != 0;
+}
+
+// A stream over a file whose reads fail past its first half, with EIO.
+struct FailingReadFile {
+    std::FILE* file = nullptr;
+    long good = 0;  // the bytes that read before the failure
+};
+
+ssize_t FailingRead(void* cookie, char* buffer, std::size_t size) {
+    auto* failing = static_cast<FailingReadFile*>(cookie);
+    const long position = std::ftell(failing->file);
+    if (position < 0 || position >= failing->good) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t n = std::fread(buffer, 1, std::min(size, static_cast<std::size_t>(failing->good - position)),
+                                     failing->file);
+    return n == 0 && std::ferror(failing->file) ? -1 : static_cast<ssize_t>(n);
+}
+
+ssize_t FailingWrite(void*, const char*, std::size_t) {
+    errno = EBADF;
+    return 0;
+}
+
+int FailingSeek(void* cookie, off64_t* position, int whence) {
+    std::FILE* file = static_cast<FailingReadFile*>(cookie)->file;
+    if (::fseeko(file, *position, whence) != 0) return -1;
+    *position = ::ftello(file);
+    return *position < 0 ? -1 : 0;
+}
+
+int FailingClose(void* cookie) {
+    auto* failing = static_cast<FailingReadFile*>(cookie);
+    const int result = std::fclose(failing->file);
+    delete failing;
+    return result;
+}
+
+// The open file behind a stream whose reads fail part way; null (the file
+// closed) on failure.
+std::FILE* OnFailingReads(std::FILE* file) {
+    if (file == nullptr) return nullptr;
+    struct stat st {};
+    auto* cookie = new FailingReadFile{file, ::fstat(::fileno(file), &st) == 0 ? static_cast<long>(st.st_size / 2) : 0};
+    const cookie_io_functions_t io{FailingRead, FailingWrite, FailingSeek, FailingClose};
+    std::FILE* stream = ::fopencookie(cookie, "rb", io);
+    if (stream == nullptr) {
+        SetLastErrorFromErrno(errno);
+        std::fclose(file);
+        delete cookie;
+    }
+    return stream;
+}
+
 // The folders whose files cannot be written (ScopedWriteFault), innermost
 // last.
 struct FaultedFolder {
@@ -259,6 +324,7 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
     }
     std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f) SetLastErrorFromErrno(errno);
+    if (!writes && ReadFailsPartWay(native)) return OnFailingReads(f);
     return fault.Is(WriteFault::kDiskFull) ? OnFullDisk(f, mode) : f;
 }
 
@@ -424,8 +490,23 @@ bool RenameFileNoReplace(const std::string& from, const std::string& to) {
         // A file system without the flag: a new link fails when the target
         // exists; the old name goes only once the new one is in place.
         if (::link(source.c_str(), target.c_str()) != 0) {
-            SetLastErrorFromErrno(errno);
-            return false;
+            if (errno != EPERM && errno != EOPNOTSUPP) {
+                SetLastErrorFromErrno(errno);
+                return false;
+            }
+            // Nor links (FAT): the target is looked for, then the rename
+            // made.  The game's data folder is its one copy's alone, so
+            // nothing of ours comes between the two.
+            if (Exists(target)) {
+                SetLastError(ERROR_ALREADY_EXISTS);
+                return false;
+            }
+            if (std::rename(source.c_str(), target.c_str()) != 0) {
+                SetLastErrorFromErrno(errno);
+                return false;
+            }
+            SyncFolder(FolderOf(target));
+            return true;
         }
         if (::unlink(source.c_str()) != 0) {
             const int err = errno;
@@ -658,14 +739,49 @@ int OpenForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-ScopedReadDenied::ScopedReadDenied(const std::string& path) : native_(ResolvePath(path)) {
-    DeniedPaths& d = TheDeniedReads();
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t max_bytes) {
+    bytes.clear();
+    const int fd = OpenForReading(path);
+    if (fd < 0) return false;
+    // Past the first half of a file whose reads fail part way, reads fail.
+    std::size_t good = SIZE_MAX;
+    struct stat st {};
+    if (ReadFailsPartWay(ResolvePath(path)) && ::fstat(fd, &st) == 0) good = static_cast<std::size_t>(st.st_size) / 2;
+    char buffer[65536];
+    for (;;) {
+        if (bytes.size() >= good) {
+            ::close(fd);
+            errno = EIO;
+            return false;
+        }
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, good - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() >= max_bytes) {
+            bytes.resize(max_bytes);
+            break;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+ScopedReadDenied::ScopedReadDenied(const std::string& path, ReadFault fault)
+    : native_(ResolvePath(path)), fault_(fault) {
+    DeniedPaths& d = fault_ == ReadFault::kDenied ? TheDeniedReads() : TheFailingReads();
     std::lock_guard<std::mutex> g(d.lock);
     d.paths.insert(native_);
 }
 
 ScopedReadDenied::~ScopedReadDenied() {
-    DeniedPaths& d = TheDeniedReads();
+    DeniedPaths& d = fault_ == ReadFault::kDenied ? TheDeniedReads() : TheFailingReads();
     std::lock_guard<std::mutex> g(d.lock);
     d.paths.erase(d.paths.find(native_));
 }

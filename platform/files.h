@@ -114,7 +114,9 @@ bool RemoveFile(const std::string& path);
 
 // Renames a file only when nothing of the target's name exists: the rename
 // fails (last error ERROR_ALREADY_EXISTS) instead of replacing the target,
-// so no file is ever lost to it.  The target's folder is synced afterwards.
+// so no file is ever lost to it.  Where the file system has no such rename
+// and no links either (FAT), the target is looked for first.  The target's
+// folder is synced afterwards.
 bool RenameFileNoReplace(const std::string& from, const std::string& to);
 
 // Creates a new empty file, private to the user (0600), failing when any
@@ -159,19 +161,31 @@ private:
     std::string native_;
 };
 
-// For the object's lifetime, the file at `path` cannot be opened for
-// reading (OpenStream with any mode, OpenForReading): it fails with EACCES
-// and ERROR_ACCESS_DENIED, as another account's private file does, whoever
-// the process runs as.  It still exists.
+// Reads the whole file at exactly this path (not resolved), at most
+// max_bytes of it.  False, errno telling why (ENOENT when it is missing),
+// when it cannot be opened or a read fails: no part of a file is ever
+// taken for the whole.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t max_bytes);
+
+// How a file under ScopedReadDenied fails, whoever the process runs as:
+//   kDenied        it cannot be opened for reading (OpenStream with any
+//                  mode, OpenForReading): EACCES and ERROR_ACCESS_DENIED,
+//                  as another account's private file;
+//   kFailsPartWay  it opens, but its reads (a stream OpenStream opened for
+//                  reading, ReadWholeFile) fail with EIO past its first
+//                  half, as on a failing disk.
+// It still exists.
+enum class ReadFault { kDenied, kFailsPartWay };
 class ScopedReadDenied {
 public:
-    explicit ScopedReadDenied(const std::string& path);
+    explicit ScopedReadDenied(const std::string& path, ReadFault fault = ReadFault::kDenied);
     ~ScopedReadDenied();
     ScopedReadDenied(const ScopedReadDenied&) = delete;
     ScopedReadDenied& operator=(const ScopedReadDenied&) = delete;
 
 private:
     std::string native_;
+    ReadFault fault_;
 };
 
 // For the object's lifetime, the files in `folder` and below it cannot be

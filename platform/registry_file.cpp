@@ -140,25 +140,10 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool flush = 
     return false;
 }
 
-// False, errno set, when the file cannot be opened.
-bool ReadWhole(const std::string& path, std::string& text) {
-    int fd = OpenForReading(path);
-    if (fd < 0) return false;
-    text.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() >= kMaxFileBytes) {
-            text.resize(kMaxFileBytes);
-            break;
-        }
-    }
-    close(fd);
-    return true;
-}
+// False, errno set, when the file cannot be opened or a read fails part
+// way: a part of the settings is never taken for the whole, and so never
+// written back short.
+bool ReadWhole(const std::string& path, std::string& text) { return ReadWholeFile(path, text, kMaxFileBytes); }
 
 }  // namespace
 

@@ -129,6 +129,11 @@ public:
     void MouseInput(int x, int y, bool leftHeld, bool rightHeld) override;
 
     int Result() const { return result_; }
+    // The widget the dialog gives the screen back to when it ends (the
+    // screen below it, or the dialog it opened over).  A switch of screens
+    // while dialogs are open puts the new screen there, under the lowest.
+    Pyxa::Widget* WidgetBelow() const { return widgetBelow_; }
+    void SetWidgetBelow(Pyxa::Widget* widget) { widgetBelow_ = widget; }
     bool IsDragging() const { return dragging_; }
     int FadeTime() const { return fadeTime_; }
     bool draggable = true;

@@ -64,7 +64,9 @@ std::optional<std::string> ReadWhole(IFILE_POINTER& file) {
         content.resize(old_size + read);
         if (read == 0) break;
     }
-    if (content.empty() && size != 0) return std::nullopt;
+    // A read that fails part way gives no document: a part of the file is
+    // never taken for the whole (and so never written back short).
+    if (content.size() < size) return std::nullopt;
     return content;
 }
 
@@ -148,7 +150,12 @@ KrInifile KrInifile::OpenEx(const char* path, bool archive_first, bool write_thr
         return handle;
     }
     file->Seek(0, kSeekFromStart);
-    if (auto content = ReadWhole(*file)) document->sections_ = KrIniText::Parse(*content);
+    if (auto content = ReadWhole(*file)) {
+        document->sections_ = KrIniText::Parse(*content);
+    } else {
+        document->sections_.push_back({KrIniText::kGlobalSectionName, {}});
+        document->unreadable_ = true;
+    }
     return handle;
 }
 

@@ -108,8 +108,8 @@ public:
     // The full path of its file; empty for a document of no file.
     KrString GetPath() const;
     // Whether its file is there but could not be read (another account's,
-    // or without read permission): the document starts empty and is never
-    // saved, so the file is kept as it is.
+    // without read permission, or a read that failed part way): the
+    // document starts empty and is never saved, so the file is kept as it is.
     bool IsUnreadable() const { return unreadable_; }
 
 private:

@@ -44,7 +44,14 @@ void KrGameApp::SwitchToState(int index) {
 
 void KrGameApp::ActivateState(State* state) {
     if (shutDown) return;
-    Pyxa::Widget* current = CurrentWidget();
+    // Under open dialogs (a fade or a wipe that arrives while a box is up)
+    // the new screen goes beneath the lowest one: the boxes keep the input
+    // until they are answered, and then give it to the new screen.
+    KrDxDialog* lowest = nullptr;
+    for (auto* dialog = dynamic_cast<KrDxDialog*>(CurrentWidget()); dialog != nullptr;
+         dialog = dynamic_cast<KrDxDialog*>(dialog->WidgetBelow()))
+        lowest = dialog;
+    Pyxa::Widget* current = lowest != nullptr ? lowest->WidgetBelow() : CurrentWidget();
     // The engine's default widget, or any widget that is not a state, is no old state.
     State* old = current == nullptr || current == GetDefaultWidget() ? nullptr : dynamic_cast<State*>(current);
     if (old != nullptr && old->IsSubstate()) {
@@ -55,6 +62,7 @@ void KrGameApp::ActivateState(State* state) {
         state->Enter();
     }
     // Leave or Enter may have switched elsewhere already; that screen stays.
+    if (lowest != nullptr && lowest->WidgetBelow() == current) lowest->SetWidgetBelow(state);
     if (CurrentWidget() == current) SetCurrentWidget(state);
 }
 

@@ -1,6 +1,7 @@
 #include "game/app/profiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <utility>
@@ -101,6 +102,35 @@ bool PlayerProfiles::PlayerExists(int n) const {
     return n >= 0 && (IsRunOnlyPlayer(n) || platform::PathExists(ProfilePath(n)));
 }
 
+std::vector<int> PlayerProfiles::PlayerNumbers() const {
+    std::vector<int> numbers;
+    for (const platform::DirectoryEntry& entry : platform::ListDirectory(data_dir_)) {
+        // "player<n>.plr" as the game names them: n in plain decimals.
+        const std::string& name = entry.name;
+        constexpr std::string_view kPrefix = "player";
+        constexpr std::string_view kSuffix = ".plr";
+        if (entry.is_directory || name.size() <= kPrefix.size() + kSuffix.size() || name.rfind(kPrefix, 0) != 0 ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        if (digits.size() > 7 || (digits.size() > 1 && digits[0] == '0') ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        numbers.push_back(std::stoi(digits));
+    }
+    if (run_only_ != nullptr)
+        for (const auto& entry : *run_only_) numbers.push_back(entry.first);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+bool PlayerProfiles::IsPlayerUnreadable(int n) const {
+    if (IsRunOnlyPlayer(n) || !PlayerExists(n)) return false;
+    const KrInifile file = KrInifile::OpenEx(ProfilePath(n).c_str(), false, false);
+    return file.GetDocument() != nullptr && file.GetDocument()->IsUnreadable();
+}
+
 bool PlayerProfiles::IsRunOnlyPlayer(int n) const { return run_only_ != nullptr && run_only_->count(n) != 0; }
 
 std::string PlayerProfiles::GetPlayerNameAt(int n) const {
@@ -111,7 +141,7 @@ std::string PlayerProfiles::GetPlayerNameAt(int n) const {
 }
 
 bool PlayerProfiles::PlayerNameExists(const std::string& name) const {
-    for (int n = 0; PlayerExists(n); ++n)
+    for (const int n : PlayerNumbers())
         if (GetPlayerNameAt(n) == name) return true;
     return false;
 }
@@ -175,7 +205,27 @@ int PlayerProfiles::CreatePlayer(const std::string& name) {
 
 bool PlayerProfiles::DeletePlayer(int n) {
     if (n < 0) return false;
+    const auto fail = [this](const std::string& what, const std::string& path) {
+        Log("Deleting a player stopped: cannot " + what + " \"" + path + "\" (error " +
+            std::to_string(platform::GetLastError()) + "); every file is kept as it is.");
+        return false;
+    };
+    // A file that cannot be read is no player the list could name: it stays.
+    if (IsPlayerUnreadable(n)) {
+        platform::SetLastError(platform::ERROR_ACCESS_DENIED);
+        return fail("read", ProfilePath(n));
+    }
     const std::string name = GetPlayerNameAt(n);
+    if (!IsRunOnlyPlayer(n)) {
+        // The saves (and the damaged ones kept beside them) first, the
+        // profile last: a player whose profile stays keeps its number.
+        for (const int type : {0, 2, 3, 4}) {
+            for (const std::string& save : {SavePath(n, type), DamagedSavePath(SavePath(n, type))})
+                if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
+        }
+        if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
+            return fail("delete", ProfilePath(n));
+    }
     RemoveOngoingScores(name, 0);
     RemoveOngoingScores(name, 4);
     RemoveOngoingScores(name, 2);
@@ -183,41 +233,43 @@ bool PlayerProfiles::DeletePlayer(int n) {
         profile_ = KrInifile::CreateEmpty();
         current_player_ = -1;
     }
-    const auto fail = [this](const std::string& what, const std::string& path) {
-        Log("Deleting a player stopped: cannot " + what + " \"" + path + "\" (error " +
-            std::to_string(platform::GetLastError()) + "); every file is kept as it is.");
-        return false;
-    };
-    if (IsRunOnlyPlayer(n)) {
-        run_only_->erase(n);  // it has no files
-    } else {
-        if (platform::PathExists(ProfilePath(n)) && !platform::RemoveFile(ProfilePath(n)))
-            return fail("delete", ProfilePath(n));
-        for (const int type : {0, 2, 3, 4}) {
-            // The save and a damaged one kept beside it.
-            for (const std::string& save : {SavePath(n, type), DamagedSavePath(SavePath(n, type))})
-                if (platform::PathExists(save) && !platform::RemoveFile(save)) return fail("delete", save);
-        }
-    }
-    for (int k = n + 1; PlayerExists(k); ++k) {
+    if (IsRunOnlyPlayer(n)) run_only_->erase(n);  // it has no files
+
+    // The later players move down one by one, each whole or not at all.
+    const std::vector<int> numbers = PlayerNumbers();
+    int free = n;
+    for (const int k : numbers) {
+        if (k <= n) continue;
+        if (k != free + 1) break;  // a gap from before: the players after it keep their numbers
         if (IsRunOnlyPlayer(k)) {
             (*run_only_)[k - 1] = run_only_->at(k);
             run_only_->erase(k);
-            if (k == current_player_) SelectPlayer(k - 1);
-            continue;
-        }
-        if (!platform::RenameFileNoReplace(ProfilePath(k), ProfilePath(k - 1)))
-            return fail("rename", ProfilePath(k) + "\" to \"" + ProfilePath(k - 1));
-        for (int type = 0; type <= 4; ++type) {
-            for (const bool damaged : {false, true}) {
-                const auto name = [damaged](const std::string& path) { return damaged ? DamagedSavePath(path) : path; };
-                const std::string save = name(SavePath(k, type));
-                const std::string moved = name(SavePath(k - 1, type));
-                if (platform::PathExists(save) && !platform::RenameFileNoReplace(save, moved))
-                    return fail("rename", save + "\" to \"" + moved);
-            }
+        } else if (!MovePlayerDown(k)) {
+            break;
         }
         if (k == current_player_) SelectPlayer(k - 1);
+        free = k;
+    }
+    return true;
+}
+
+bool PlayerProfiles::MovePlayerDown(int k) {
+    // Every file of player k, the profile last; what was moved goes back
+    // when a step fails.
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (int type = 0; type <= 4; ++type)
+        for (const std::string& save : {SavePath(k, type), DamagedSavePath(SavePath(k, type))})
+            if (platform::PathExists(save)) moves.emplace_back(save, save == SavePath(k, type)
+                                                                        ? SavePath(k - 1, type)
+                                                                        : DamagedSavePath(SavePath(k - 1, type)));
+    moves.emplace_back(ProfilePath(k), ProfilePath(k - 1));
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (platform::RenameFileNoReplace(moves[i].first, moves[i].second)) continue;
+        Log("Moving player " + std::to_string(k) + " down stopped: cannot rename \"" + moves[i].first + "\" to \"" +
+            moves[i].second + "\" (error " + std::to_string(platform::GetLastError()) +
+            "); the players from there on keep their numbers.");
+        while (i-- > 0) platform::RenameFileNoReplace(moves[i].second, moves[i].first);
+        return false;
     }
     return true;
 }
@@ -230,13 +282,20 @@ void PlayerProfiles::RemoveOngoingScores(const std::string& name, int game_type)
     }
 }
 
+bool PlayerProfiles::SaveUnreadable(int game_type) const {
+    if (!HasPlayer() || IsRunOnlyPlayer(current_player_)) return false;
+    const std::string path = SavePath(current_player_, game_type);
+    std::string bytes;
+    return platform::PathExists(path) && !platform::ReadWholeFile(path, bytes, kMaxSaveBytes) && errno != ENOENT;
+}
+
 bool PlayerProfiles::SaveExists(FileHandle& slot, int game_type) const {
     // A player of this run only has no saved games: a file under its number
     // is none of its own.
     if (!HasPlayer() || game_type == 1 || IsRunOnlyPlayer(current_player_)) return false;
     if (game_type == 3 && CurrentState() != 1) return false;
     const std::string path = SavePath(current_player_, game_type);
-    if (!platform::PathExists(path)) return false;
+    if (!platform::PathExists(path) || SaveUnreadable(game_type)) return false;
     slot = OpenFileObject(kOpenReadOnly, path);
     if (!slot || !slot->IsOpen()) return false;
     return hooks_.check_save_version && hooks_.check_save_version(slot);

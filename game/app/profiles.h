@@ -2,7 +2,10 @@
 // Player profiles.
 //
 // A profile is one INI document per player, "player<n>.plr" in the per-user
-// data folder, numbered from 0 without gaps.  One profile is current at a
+// data folder, numbered from 0.  A deletion moves the later players down
+// to close its gap; where a move cannot be made (a rename the disk refuses,
+// a program killed part way) a gap stays, and the players after it are
+// still found and listed (PlayerNumbers).  One profile is current at a
 // time; the registry value "CurrentPlayer" (REG_DWORD in the application's
 // key, -1 for none) names it for the next start.  The current profile is
 // opened write-through: every set rewrites the whole file atomically (the
@@ -33,6 +36,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/app/kr_reg.h"
 #include "foundation/files/file_object.h"
@@ -82,6 +86,13 @@ public:
     std::string SavePath(int player, int game_type) const;
     // A profile file, or a player of this run only.
     bool PlayerExists(int n) const;
+    // The numbers of every player, in order: the profile files in the data
+    // folder, gaps and all, and the players of this run only.
+    std::vector<int> PlayerNumbers() const;
+    // Player n's file is there but cannot be read whole (another account's,
+    // without read permission, a failing disk): nothing of it is known, not
+    // even its name.
+    bool IsPlayerUnreadable(int n) const;
     bool IsRunOnlyPlayer(int n) const;
     // "Name" of player n's file, read through a separate document; empty
     // when the file does not exist.  The current profile is unchanged.
@@ -98,10 +109,13 @@ public:
     // rows.  When its file cannot be made, the player is one of this run
     // only (with run_only).  The number given.
     int CreatePlayer(const std::string& name);
-    // Deletes player n with its saved games and moves every later player
-    // (profile and saves) down by one.  False at the first step that fails:
-    // the operation stops there, every file is kept (a rename never
-    // replaces a file), and the debug log says which step failed.
+    // Deletes player n with its saved games (the saves first, the profile
+    // last), then moves every later player (profile and saves) down by one.
+    // False, the player kept, when its file cannot be read (the list
+    // cannot name it) or one of its files cannot be removed.  A move that
+    // fails is undone and the moving stops there, the player deleted all
+    // the same: the gap stays, every other player is still listed, and the
+    // debug log says which step failed.  A rename never replaces a file.
     bool DeletePlayer(int n);
     // Removes the rows of the name from the Ongoing tables of the game type
     // (0 Arcade and Expert Arcade, 2 Karma and Expert Karma, 4 Speedy;
@@ -113,7 +127,14 @@ public:
     // saves; it goes and moves with its player's saves.
     static std::string DamagedSavePath(const std::string& save) { return save + ".damaged"; }
     // Whether a saved game of the type can be continued; opens it into slot.
+    // A save that cannot be read whole is not (SaveUnreadable).
     bool SaveExists(FileHandle& slot, int game_type) const;
+    // The current player's save of the type is there but cannot be read
+    // whole (another account's, without read permission, a failing disk):
+    // it is left as it is, neither offered nor written over.
+    bool SaveUnreadable(int game_type) const;
+    // The most bytes of a save that are read.
+    static constexpr std::size_t kMaxSaveBytes = 64u << 20;
 
     // ---- Typed access to the current profile (nothing without a player).
     // Integers are clamped to their keys' ranges (ClampProfileValue).
@@ -159,6 +180,9 @@ private:
     KrInifile::SectionHandle Section(const char* section) const;
     void Log(const std::string& line) const;
     int CurrentState() const;
+    // Moves player k's profile and saves to number k - 1, all or none
+    // (DeletePlayer); false, nothing moved, when a rename fails.
+    bool MovePlayerDown(int k);
 
     KrInifile& profile_;
     std::int32_t& current_player_;

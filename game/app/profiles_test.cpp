@@ -149,24 +149,86 @@ TEST_F(ProfilesTest, DeletingTheCurrentPlayerLeavesNoPlayerAndTheRegistryAsItWas
     EXPECT_EQ(profiles.GetPlayerNameAt(0), "Ann");
 }
 
-TEST_F(ProfilesTest, ARenumberingStepThatWouldReplaceAFileStopsAndKeepsEveryFile) {
+// A move that cannot be made (here a file in the way, which a rename never
+// replaces) is undone whole and the moving stops: the player is deleted,
+// and every later player keeps its number, its saves and its place in the
+// list.  A player's files that cannot be removed keep the player whole.
+TEST_F(ProfilesTest, ADeletionThatCannotMoveOrRemoveAFileHidesNoPlayer) {
     PlayerProfiles profiles = Make();
-    profiles.CreatePlayer("Ann");
-    profiles.CreatePlayer("Bob");
-    profiles.CreatePlayer("Cid");
+    for (const char* name : {"Ann", "Bob", "Cid", "Dee"}) profiles.CreatePlayer(name);
     // Puzzle saves are not deleted with their player, so Ann's is still in
     // the way of Bob's.
     data_.Write("save0-1.dat", "ann puzzle");
     data_.Write("save1-1.dat", "bob puzzle");
+    data_.Write("save1-0.dat", "bob arcade");
 
-    EXPECT_FALSE(profiles.DeletePlayer(0));
-    EXPECT_EQ(profiles.GetPlayerNameAt(0), "Bob");
-    EXPECT_EQ(File("save0-1.dat"), "ann puzzle");
+    EXPECT_TRUE(profiles.DeletePlayer(0));
+    EXPECT_FALSE(Exists("player0.plr"));
+    EXPECT_EQ(profiles.PlayerNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(profiles.GetPlayerNameAt(1), "Bob");
+    EXPECT_EQ(File("save1-0.dat"), "bob arcade") << "the move is undone whole";
     EXPECT_EQ(File("save1-1.dat"), "bob puzzle");
-    EXPECT_EQ(profiles.GetPlayerNameAt(2), "Cid");
+    EXPECT_EQ(File("save0-1.dat"), "ann puzzle");
+    EXPECT_FALSE(Exists("save0-0.dat"));
+    EXPECT_EQ(profiles.GetPlayerNameAt(3), "Dee");
+    EXPECT_EQ(profiles.GetPlayerName(), "Dee") << "the current player stays";
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_NE(log_[0].find("save1-1.dat"), std::string::npos) << log_[0];
-    EXPECT_NE(log_[0].find("kept"), std::string::npos) << log_[0];
+    EXPECT_FALSE(profiles.PlayerNameExists("Ann"));
+    EXPECT_TRUE(profiles.PlayerNameExists("Dee")) << "names are looked for past the gap";
+
+    // Deleting past the gap closes what it can.
+    EXPECT_TRUE(profiles.DeletePlayer(2));
+    EXPECT_EQ(profiles.PlayerNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(profiles.GetPlayerNameAt(2), "Dee");
+    EXPECT_EQ(current_, 2);
+
+    // A player's files that cannot be removed: nothing goes.
+    {
+        platform::ScopedWriteFault faulted(data_.Path(), platform::WriteFault::kNotWritable);
+        EXPECT_FALSE(profiles.DeletePlayer(1));
+    }
+    EXPECT_EQ(profiles.PlayerNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(File("save1-0.dat"), "bob arcade");
+    EXPECT_EQ(profiles.GetPlayerNameAt(1), "Bob");
+}
+
+// A player's file that cannot be read, whole or part way, names no one: it
+// is never deleted in the place of a player the list could name, and its
+// saves stay with it.  A save that cannot be read is neither offered nor
+// taken for a damaged one.
+TEST_F(ProfilesTest, FilesThatCannotBeReadAreNeitherDeletedNorOffered) {
+    for (const platform::ReadFault fault : {platform::ReadFault::kDenied, platform::ReadFault::kFailsPartWay}) {
+        SCOPED_TRACE(fault == platform::ReadFault::kDenied ? "denied" : "fails part way");
+        for (const auto& entry : std::filesystem::directory_iterator(data_.Path())) std::filesystem::remove(entry);
+        current_ = -1;
+        PlayerProfiles profiles = Make();
+        profiles.CreatePlayer("Ann");
+        profiles.CreatePlayer("Bob");
+        profiles.SelectPlayer(-1);
+        data_.Write("save0-0.dat", "ann arcade, long enough to be read part way");
+        data_.Write("save1-0.dat", "bob arcade, long enough to be read part way");
+        const std::string ann = File("player0.plr");
+        {
+            platform::ScopedReadDenied denied(data_.Path() + "player0.plr", fault);
+            EXPECT_TRUE(profiles.IsPlayerUnreadable(0));
+            EXPECT_FALSE(profiles.IsPlayerUnreadable(1));
+            EXPECT_EQ(profiles.GetPlayerNameAt(0), "");
+            EXPECT_FALSE(profiles.DeletePlayer(0));
+        }
+        EXPECT_EQ(File("player0.plr"), ann);
+        EXPECT_EQ(File("save0-0.dat"), "ann arcade, long enough to be read part way");
+
+        profiles.SelectPlayer(1);
+        FileHandle save;
+        {
+            platform::ScopedReadDenied denied(data_.Path() + "save1-0.dat", fault);
+            EXPECT_TRUE(profiles.SaveUnreadable(0));
+            EXPECT_FALSE(profiles.SaveExists(save, 0));
+        }
+        EXPECT_FALSE(profiles.SaveUnreadable(0));
+        EXPECT_FALSE(profiles.SaveUnreadable(2)) << "no save at all";
+    }
 }
 
 // Players made while their files cannot be written (a folder that cannot be

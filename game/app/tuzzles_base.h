@@ -280,6 +280,10 @@ public:
     Awards GetAwards();
 
     bool PlayerExists(int n);
+    // Every player's number, in order (gaps and all; PlayerProfiles::PlayerNumbers).
+    std::vector<int> PlayerNumbers();
+    // Player n's file is there but cannot be read.
+    bool IsPlayerUnreadable(int n);
     // Player n was made for this run only (its file could not be written).
     bool IsRunOnlyPlayer(int n);
     std::string GetPlayerNameAt(int n);
@@ -295,6 +299,8 @@ public:
     // Opens the save into m_PendingSave when it can be continued.
     bool SaveExists(int gameType);
     bool SaveExists(FileHandle& slot, int gameType);
+    // The current player's save of the type is there but cannot be read.
+    bool SaveUnreadable(int gameType);
     // A null section is the top section ("NO_SECTION").
     int GetProfileInt(const char* section, const char* key);
     void SetProfileInt(const char* section, const char* key, int value);

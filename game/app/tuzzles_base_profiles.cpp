@@ -13,6 +13,8 @@ HighScores TuzzlesBase::GetHighScores() { return HighScores(GetWriteKey()); }
 Awards TuzzlesBase::GetAwards() { return Awards(m_Profile, m_AwardPopup); }
 
 bool TuzzlesBase::PlayerExists(int n) { return Profiles().PlayerExists(n); }
+std::vector<int> TuzzlesBase::PlayerNumbers() { return Profiles().PlayerNumbers(); }
+bool TuzzlesBase::IsPlayerUnreadable(int n) { return Profiles().IsPlayerUnreadable(n); }
 bool TuzzlesBase::IsRunOnlyPlayer(int n) { return Profiles().IsRunOnlyPlayer(n); }
 std::string TuzzlesBase::GetPlayerNameAt(int n) { return Profiles().GetPlayerNameAt(n); }
 bool TuzzlesBase::PlayerNameExists(const std::string& name) { return Profiles().PlayerNameExists(name); }
@@ -27,6 +29,7 @@ void TuzzlesBase::RemoveOngoingScores(const std::string& name, int gameType) {
 void TuzzlesBase::RemoveOngoingScores(int gameType) { Profiles().RemoveOngoingScores(gameType); }
 bool TuzzlesBase::SaveExists(int gameType) { return SaveExists(m_PendingSave, gameType); }
 bool TuzzlesBase::SaveExists(FileHandle& slot, int gameType) { return Profiles().SaveExists(slot, gameType); }
+bool TuzzlesBase::SaveUnreadable(int gameType) { return Profiles().SaveUnreadable(gameType); }
 int TuzzlesBase::GetProfileInt(const char* section, const char* key) { return Profiles().GetProfileInt(section, key); }
 void TuzzlesBase::SetProfileInt(const char* section, const char* key, int value) {
     Profiles().SetProfileInt(section, key, value);

@@ -114,6 +114,8 @@ protected:
         Game().AnswerDialogs({StartOrContinueDlg::kContinue});
         App().StartGame(kArcadeGame);
         EXPECT_TRUE(Game().WaitForState(kPlayingState, 2000));
+        // A refused save is told once the wipe has left the screen.
+        EXPECT_TRUE(Game().StepUntil([&] { return App().m_GlorpFader.IsIdle(); }, 500));
         Game().Step(5);
         return told;
     }

@@ -412,7 +412,7 @@ void Intro::OnPlay() {
     // The player heads for the town and a game: the play pictures load meanwhile.
     if (Tuzzles* game = TheTuzzles()) game->m_PlayPictures.Start();
     // A player must be chosen first: created when there is none.
-    if (!app->PlayerExists(0)) {
+    if (app->PlayerNumbers().empty()) {
         if (!RunNewPlayerDialog()) return;
     } else if (app->m_CurrentPlayer < 0 || !app->PlayerExists(app->m_CurrentPlayer)) {
         RunPlayersDialog([this] { SetWelcomeLine(); }, 120, true);

@@ -184,11 +184,14 @@ void PlayerDlg::Refresh() {
     TuzzlesBase& app = TheApp();
     while (list_.GetItemCount() > 0) list_.RemoveItem(list_.GetItemCount() - 1);
     list_.ClearSelection();
-    for (int n = 0; n < kMaxProfiles && app.PlayerExists(n); ++n) {
-        std::string name = app.GetPlayerNameAt(n);
+    numbers_ = app.PlayerNumbers();
+    if (numbers_.size() > static_cast<std::size_t>(kMaxProfiles)) numbers_.resize(kMaxProfiles);
+    for (std::size_t line = 0; line < numbers_.size(); ++line) {
+        const int n = numbers_[line];
+        std::string name = app.IsPlayerUnreadable(n) ? kUnreadableName : app.GetPlayerNameAt(n);
         if (name.empty()) name = kUnknownName;
         list_.AddItem(name);
-        if (n == app.m_CurrentPlayer) list_.SetSelection(n);
+        if (n == app.m_CurrentPlayer) list_.SetSelection(static_cast<int>(line));
     }
     if (list_.GetSelectedIndex() >= 0) list_.EnsureSelectedVisible();
     list_.UpdateScrollThumb();
@@ -218,17 +221,24 @@ void PlayerDlg::UpdateOptionsButton() {
     RecomputeOffsets();
 }
 
+int PlayerDlg::LineOf(int number) const {
+    for (std::size_t line = 0; line < numbers_.size(); ++line)
+        if (numbers_[line] == number) return static_cast<int>(line);
+    return -1;
+}
+
 void PlayerDlg::OnSelectionChanged() {
     TuzzlesBase& app = TheApp();
     const int index = list_.GetItemCount() > 0 ? list_.GetSelectedIndex() : -1;
-    app.SelectPlayer(index);
+    app.SelectPlayer(index >= 0 && index < static_cast<int>(numbers_.size()) ? numbers_[static_cast<std::size_t>(index)]
+                                                                              : -1);
     if (KrFontButton* del = DeleteButton()) del->SetEnabled(app.HasPlayer());
     Notify(KrDXListBox::kSelectionChanged);
     if (built_) UpdateOptionsButton();
 }
 
 void PlayerDlg::SelectCurrentLine() {
-    const int current = TheApp().m_CurrentPlayer;
+    const int current = LineOf(TheApp().m_CurrentPlayer);
     if (current >= 0 && current < list_.GetItemCount()) {
         list_.Select(current);
         list_.EnsureSelectedVisible();
@@ -280,26 +290,38 @@ void PlayerDlg::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
 
 void PlayerDlg::DeleteSelected() {
     const int index = list_.GetSelectedIndex();
-    if (index < 0) return;
+    if (index < 0 || index >= static_cast<int>(numbers_.size())) return;
     TuzzlesBase& app = TheApp();
+    const int number = numbers_[static_cast<std::size_t>(index)];
     const KrRect bg = Background()->GetRect();
+    SetLayer(kNestedLayer);
+    if (app.IsPlayerUnreadable(number)) {
+        // Nothing of it can be read, not even whose it is: it stays as it is.
+        ShowOnceMessage(kNotDeletedUnreadableText, 0, nullptr);
+        SetLayer(KrDxDialog::DialogLayer());
+        return;
+    }
     MessageBoxArgs args;
     args.text = "ARE YOU SURE YOU WANT\nTO DELETE PLAYER\n" + list_.GetItemText(index) + "?";
     args.y = bg.top + 10;
-    SetLayer(kNestedLayer);
     if (ShowMessageBox(args)) {
-        app.DeletePlayer(index);
-        list_.RemoveItem(index);
-        int next = index < list_.GetItemCount() ? index : index - 1;
-        if (next >= 0) {
-            list_.Select(next);
-            list_.EnsureSelectedVisible();
+        if (!app.DeletePlayer(number)) {
+            // Kept whole, and still listed with everyone else.
+            ShowOnceMessage(kNotDeletedText, 0, nullptr);
+            Refresh();
+            SelectCurrentLine();
         } else {
-            list_.ClearSelection();
-            next = -1;
+            Refresh();
+            const int count = list_.GetItemCount();
+            const int next = index < count ? index : count - 1;
+            if (next >= 0) {
+                list_.Select(next);
+                list_.EnsureSelectedVisible();
+            } else {
+                list_.ClearSelection();
+            }
+            OnSelectionChanged();
         }
-        app.SelectPlayer(next);
-        OnSelectionChanged();
     }
     SetLayer(KrDxDialog::DialogLayer());
 }
@@ -323,7 +345,8 @@ void PlayerDlg::CreateProfile() {
             SelectCurrentLine();
         } else {
             app.CreatePlayer(entered);
-            list_.AddItem(app.HasPlayer() ? app.GetPlayerName() : entered, true);
+            // In the order of the numbers: a new player may fill a gap.
+            Refresh();
             SelectCurrentLine();
         }
     } else if (app.HasPlayer()) {

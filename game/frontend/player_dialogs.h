@@ -2,8 +2,10 @@
 // The title screen's player profile dialogs.
 //
 // PlayerDlg chooses the current player: a scrolling list of every profile
-// (line i is player i), DELETE, NEW PROFILE and OK, and a button that opens
-// the current player's options.  Choosing a line makes that profile the
+// in the order of their numbers (a gap a deletion could not close hides
+// no one), DELETE, NEW PROFILE and OK, and a button that opens the current
+// player's options.  A profile whose file cannot be read is listed as such
+// and is not deleted; a deletion that fails is told.  Choosing a line makes that profile the
 // current one at once; listeners (the title screen) hear every change.
 //
 // CreatePlayerDlg asks for a new player's name: at most 8 characters,
@@ -15,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/widgets/edit_control.h"
 #include "engine/text/kr_font.h"
@@ -69,6 +72,11 @@ class PlayerDlg : public FancyDlg, public KrEvent {
 public:
     static constexpr const char* kTitle = "SELECT PROFILE OR CREATE A NEW ONE";
     static constexpr const char* kUnknownName = "UNKNOWN";
+    // The line of a profile whose file cannot be read.
+    static constexpr const char* kUnreadableName = "UNREADABLE";
+    static constexpr const char* kNotDeletedUnreadableText =
+        "THIS PLAYER'S FILE CANNOT BE READ,\nSO IT IS NOT DELETED.";
+    static constexpr const char* kNotDeletedText = "THE PLAYER COULD NOT BE DELETED.";
     static constexpr const char* kNoPlayerCaption = "Player options";
     static constexpr int kDeleteId = 8;
     static constexpr int kNewId = 9;
@@ -100,6 +108,8 @@ public:
     static std::string OptionsCaption(bool hasPlayer, const std::string& name);
 
     KrDXListBox& List() { return list_; }
+    // The player number of each line.
+    const std::vector<int>& LineNumbers() const { return numbers_; }
     KrFontButton& OptionsButton() { return options_; }
     KrFontButton* DeleteButton() { return FindButtonWithId8(); }
     // The name dialog while it runs (tests), else null.
@@ -109,7 +119,11 @@ private:
     void UpdateOptionsButton();
     void SelectCurrentLine();
 
+    // The line of a player number, or -1.
+    int LineOf(int number) const;
+
     KrDXListBox list_;
+    std::vector<int> numbers_;
     std::unique_ptr<KrMonoFont> listFont_;
     std::unique_ptr<KrMonoFont> labelFont_;
     std::unique_ptr<KrMonoFont> textFont_;

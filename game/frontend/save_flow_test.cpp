@@ -99,6 +99,8 @@ protected:
         Game().AnswerDialogs(std::move(answers));
         App().StartGame(type);
         ASSERT_TRUE(Game().WaitForState(kPlayingState, 2000));
+        // A refused save is told once the wipe has left the screen.
+        ASSERT_TRUE(Game().StepUntil([&] { return App().m_GlorpFader.IsIdle(); }, 500));
         Game().Step(5);
     }
 };

@@ -238,33 +238,11 @@ void Tuzzles::FinishStartup() {
 // ---- While running.
 
 void Tuzzles::OnUpdate() {
-    // Once the title is up, a data folder that cannot be written is told once.
-    if (!m_DataFolderUsable && !m_ToldDataFolderUnusable && m_Loaded && CurrentStateIndex() == kIntroState) {
-        m_ToldDataFolderUnusable = true;
-        DisplayMessage(DataFolderUnusableText(), kMessageInfo);
-    }
-    // So is a settings file that cannot be read.
-    if (m_SettingsUnreadable && !m_ToldSettingsUnreadable && m_Loaded && CurrentStateIndex() == kIntroState &&
-        !IsModalDialogOpen()) {
-        m_ToldSettingsUnreadable = true;
-        DisplayMessage(SettingsUnreadableText(platform::GetRegistryFile()), kMessageInfo);
-    }
-    // And, once per file, a chosen player whose file cannot be read, as soon
-    // as no other dialog is open.
-    if (m_Loaded && !IsModalDialogOpen()) {
-        const std::string unreadable = UnreadablePlayerFile();
-        if (!unreadable.empty() && unreadable != m_ToldUnreadablePlayerFile) {
-            m_ToldUnreadablePlayerFile = unreadable;
-            DisplayMessage(PlayerFileUnreadableText(unreadable), kMessageInfo);
-        }
-    }
-    // A continued game is watched until it takes input; a saved game refused
-    // while the in-game screen was entered, or by that watch, is told once
-    // the screen runs.
-    if (!IsModalDialogOpen()) {
-        WatchContinuedGame();
-        TellRefusedSave();
-    }
+    // The boxes the program opens by itself wait for a moment the player
+    // can answer them in (tuzzles_notices.cpp).
+    TellWaitingNotices();
+    // A continued game is watched until it takes input.
+    if (!IsModalDialogOpen()) WatchContinuedGame();
     m_ScreenFader.Update();
     // The wipe switches the state when it has covered the screen.
     m_GlorpFader.Update();
@@ -421,6 +399,13 @@ void Tuzzles::StartGame(int type) {
     FileHandle save;
     bool newGameChosen = false;
     bool expert = false;
+    // A saved game that cannot be read is left as it is, and a new game
+    // starts; once readable again it is offered as before.
+    if (type != kFactoryGame && SaveUnreadable(type)) {
+        DebugTrace("The saved game \"%s\" cannot be read; it is kept as it is and a new game starts\n",
+                   SavePath(type).c_str());
+        DisplayMessage(kUnreadableSaveText, kMessageInfo);
+    }
     if (type != kFactoryGame && SaveExists(save, type)) {
         // A saved game of this mode: continue it, or start anew.
         m_ScreenFader.FadeTo(30, 50);

@@ -56,6 +56,17 @@ public:
     void OnForegroundChanged(bool foreground) override;
     void OnMouse(int x, int y, bool leftHeld, bool rightHeld) override;
     void OnUpdate() override;
+    // Whether a box the program opens by itself (a notice, a refused save)
+    // can show now: the loading is done, no dialog is open, and the screen
+    // stands still under the player: no fade, wipe or switch of screens on
+    // its way, the current screen taking the input.  A box opened during a
+    // fade or a wipe would have the new screen take over under it.
+    bool CanTellNow() const;
+    // Opens the one notice that waits, when CanTellNow: the data folder
+    // that cannot be written and the settings file that cannot be read (on
+    // the title), the current player's file that cannot be read (once per
+    // file), the saved game refused (tuzzles_notices.cpp).
+    void TellWaitingNotices();
 
     // Starts a game of the type (GameType): offers to continue a saved game
     // of the type, asks the difficulty when Expert may be played, resets the
@@ -120,6 +131,13 @@ public:
     // starts, when a refusal is waiting to be told.
     void TellRefusedSave();
     static constexpr const char* kRefusedSaveText = "THE SAVED GAME COULD NOT BE READ.\n\nA NEW GAME STARTS.";
+    // A save that is there but cannot be read (another account's, without
+    // read permission, a failing disk) is not damaged: it is left as it is,
+    // never written over, and offered again once it can be read.
+    static constexpr const char* kUnreadableSaveText =
+        "THE SAVED GAME CANNOT BE READ.\nIT IS KEPT AS IT IS.\n\nA NEW GAME STARTS.";
+    static constexpr const char* kUnsavedUnreadableText =
+        "YOUR GAME COULD NOT BE SAVED.\nTHE SAVED GAME THERE CANNOT BE READ.";
     // A continued game must come to take input: one that stays this many
     // updates of its own play in one play substate without taking input
     // (movies, game overs, pauses and dialogs not counted) is refused as

@@ -275,7 +275,9 @@ std::string Bytes(const std::string& path) {
     return s.str();
 }
 
-class UnreadableFilesTest : public FreshGameTest {
+// Files that cannot be opened (another account's) and files whose read
+// fails part way (a failing disk) alike.
+class UnreadableFilesTest : public FreshGameTest, public ::testing::WithParamInterface<platform::ReadFault> {
 protected:
     void Prepare(GameHarness& game) override {
         ASSERT_TRUE(game.App().WriteDword(1, "AskedWidescreen"));
@@ -289,8 +291,8 @@ protected:
         std::ofstream(player_) << "Name=Ann\n[COINS]\nTotalCoins=400\n";
         settingsBytes_ = Bytes(game.RegistryFile());
         playerBytes_ = Bytes(player_);
-        settingsDenied_.emplace(game.RegistryFile());
-        playerDenied_.emplace(player_);
+        settingsDenied_.emplace(game.RegistryFile(), GetParam());
+        playerDenied_.emplace(player_, GetParam());
         platform::SetRegistryFile(game.RegistryFile());  // read afresh: now it cannot be
     }
     void TearDown() override {
@@ -302,7 +304,13 @@ protected:
     std::optional<platform::ScopedReadDenied> settingsDenied_, playerDenied_;
 };
 
-TEST_F(UnreadableFilesTest, AreKeptAsTheyAreAndToldOnce) {
+INSTANTIATE_TEST_SUITE_P(ReadFaults, UnreadableFilesTest,
+                         ::testing::Values(platform::ReadFault::kDenied, platform::ReadFault::kFailsPartWay),
+                         [](const ::testing::TestParamInfo<platform::ReadFault>& info) {
+                             return info.param == platform::ReadFault::kDenied ? "CannotBeOpened" : "FailsPartWay";
+                         });
+
+TEST_P(UnreadableFilesTest, AreKeptAsTheyAreAndToldOnce) {
     ASSERT_EQ(Game().State(), kLoadingState);
     EXPECT_TRUE(App().m_SettingsUnreadable);
     EXPECT_FALSE(App().m_AskedWidescreen);  // the defaults

@@ -60,6 +60,13 @@ bool Tuzzles::SaveGame() {
     if (type < kArcadeGame || type > kSpeedyGame || type == kPuzzleGame || m_Game.gameOver) return false;
     const std::string path = SavePath(type);
     if (path.empty()) return false;
+    // A save there that cannot be read is kept as it is, not written over.
+    if (SaveUnreadable(type)) {
+        DebugTrace("The save \"%s\" cannot be read; it is kept as it is and the running game is not saved\n",
+                   path.c_str());
+        unsavedGameText_ = kUnsavedUnreadableText;
+        return false;
+    }
 
     FileHandle bytes = KrMemoryFile::Open();
     const SaveStream stream(bytes, false);

@@ -307,8 +307,10 @@ protected:
         RemovePlayers();
         App().m_Game.Reset();
     }
+    // Every player, the last first (none moves down), gaps and all.
     void RemovePlayers() {
-        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
+        const std::vector<int> numbers = App().PlayerNumbers();
+        for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) App().DeletePlayer(*n);
         App().SelectPlayer(-1);
     }
 
