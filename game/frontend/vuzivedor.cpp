@@ -282,9 +282,11 @@ void Vuzivedor::Enter() {
             KrParticleSystem::AddEmitter(p.m_SteamParticle, p.m_SteamEmitter, system, &bank.Steam, 187, 298);
         }
     }
+    // The song from its start at the music's own level: the fade on the way
+    // out of the last visit left the stream at the fade's last step.
     if (SoundHandle* song = app.FindLoadedSound(kSong)) {
         song->Stop();
-        song->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, true);
+        song->RestartLoop();
     }
     ShowShoppingReminder();
 }
