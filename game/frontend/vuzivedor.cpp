@@ -289,6 +289,9 @@ void Vuzivedor::Enter() {
         song->RestartLoop();
     }
     ShowShoppingReminder();
+    // The town at rest draws every other update, as the title does: its
+    // walkers, water and steam move as smoothly, at half the drawing.
+    app.minDrawInterval = TuzzlesBase::kRestingDrawInterval;
 }
 
 void Vuzivedor::StartFactoryProgress(int previousState) {
@@ -332,6 +335,7 @@ void Vuzivedor::EndGuide() {
 void Vuzivedor::Leave(int next) {
     (void)next;
     TuzzlesBase& app = TheApp();
+    app.minDrawInterval = 0;
     EndGuide();
     if (SoundHandle* song = app.FindLoadedSound(kSong)) song->FadeOut(1000);
     for (GameSprite* sprite : app.m_ObjectList) delete sprite;
