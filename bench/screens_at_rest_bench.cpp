@@ -8,7 +8,8 @@
 // The loop runs on the harness's clock, which its sleeps move on: the
 // processor time the loop takes for ten seconds of that clock, as a share
 // of those ten seconds, is the share of one core the screen costs, free of
-// what else the machine runs.  fps counts the frames drawn a second.
+// what else the machine runs.  fps counts the frames drawn a second, ups the
+// updates (125 a second: the screen's animations keep their pace).
 //
 // Goal: each screen at most the title's share (and the title's under 10 %,
 // game_start_bench measures it in a real window).  The argument is the
@@ -50,6 +51,7 @@ GameHarness& Game() {
 struct Share {
     double cpuPercent = 0.0;
     double fps = 0.0;
+    double ups = 0.0;
 };
 
 // The program's main loop, as it runs between messages, for kRestMs of its clock.
@@ -57,6 +59,7 @@ Share LeftAlone(GameHarness& game) {
     game_testing::HarnessApp& app = game.App();
     const std::uint32_t start = game.Now();
     const int draws = app.drawCount;
+    const int updates = app.updateCount;
     const double cpu = platform::ProcessCpuSeconds();
     while (game.Now() - start < kRestMs && !app.shutDown) {
         app.PumpMessages();
@@ -64,7 +67,8 @@ Share LeftAlone(GameHarness& game) {
         app.Process(true);
     }
     const double seconds = (game.Now() - start) / 1000.0;
-    return {100.0 * (platform::ProcessCpuSeconds() - cpu) / seconds, (app.drawCount - draws) / seconds};
+    return {100.0 * (platform::ProcessCpuSeconds() - cpu) / seconds, (app.drawCount - draws) / seconds,
+            (app.updateCount - updates) / seconds};
 }
 
 bool OnPath(GameHarness& game, int path) {
@@ -132,6 +136,7 @@ void ScreenAtRest(benchmark::State& state, const std::function<bool(GameHarness&
         state.SetIterationTime(kRestMs / 1000.0);
         state.counters["cpu_percent"] = screen.cpuPercent;
         state.counters["fps"] = screen.fps;
+        state.counters["ups"] = screen.ups;
         state.counters["title_cpu_percent"] = title.cpuPercent;
         state.counters["title_fps"] = title.fps;
     }
