@@ -52,6 +52,7 @@ def main(folder):
     pinned = load(folder, "play_frame_3d_bench_one_core")
     games = load(folder, "scripted_games_bench")
     start = load(folder, "game_start_bench")
+    rest = load(folder, "screens_at_rest_bench")
     load_avg = median(start, "load_avg")
     print()
     print("== goals, the default path being 2D (machine load " + text(load_avg, "", 1) + ")")
@@ -100,6 +101,16 @@ def main(folder):
     print(f"4. cold start to the title: {text(cold_ms, ' ms', 0)} (goal 1500 ms: {verdict(cold_ms, 1500)}); "
           f"reference the framework demo's start {text(demo_ms, ' ms', 0)}"
           + (f", ratio {cold_ms / demo_ms:.1f}" if cold_ms and demo_ms else ""))
+
+    print("5. screens left alone, share of one core on the program's loop (goal: at most the title's, same run):")
+    for bench, name in (("FullTownAtRest", "the town with every building"), ("PausedFactoryAtRest", "a paused factory level")):
+        for arg, path in (("2", "2D (default)"), ("3", "3D")):
+            runs = pick(rest, f"{bench}/{arg}")
+            share = median(runs, "cpu_percent")
+            title = median(runs, "title_cpu_percent")
+            print(f"   {name}, {path}: {text(share, ' %', 1)} at {text(median(runs, 'fps'), ' frames a second', 0)} "
+                  f"({verdict(share, title) if title is not None else 'not measured'}); reference the title at rest "
+                  f"{text(title, ' %', 1)} at {text(median(runs, 'title_fps'), ' frames a second', 0)}")
     return 0
 
 

@@ -144,7 +144,7 @@ void KrOrvexApp::RunEngineFrame(KrOrvexWidget& widget) {
     EngineTick();
     widget.Tick();
     OnUpdate();
-    widget.DirtySelf();
+    if (!widget.PictureStill()) widget.DirtySelf();
 }
 
 void KrOrvexApp::ForegroundPoll() {

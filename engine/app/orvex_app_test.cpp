@@ -48,6 +48,17 @@ TEST_F(EngineAppTest, TheFrameWaitsForTheLoadingThread) {
     EXPECT_EQ(app->updates, 1);
     EXPECT_TRUE(widget.dirty);
     EXPECT_EQ(EngineUpdateCounter.load(), 1u);
+
+    // A screen whose picture stands still runs its frame but is not marked
+    // for drawing; once it moves again, it is.
+    widget.still = true;
+    widget.dirty = false;
+    widget.Update();
+    EXPECT_EQ(widget.ticks, 2);
+    EXPECT_FALSE(widget.dirty);
+    widget.still = false;
+    widget.Update();
+    EXPECT_TRUE(widget.dirty);
     app->SetCurrentWidget(nullptr);
 }
 

@@ -41,6 +41,11 @@ public:
     virtual void HandleKey(int keyCode) { (void)keyCode; }
     // Once per engine update.
     virtual void Tick() {}
+    // Asked once per engine update, after Tick: true while the screen's
+    // picture stands still, so the update does not mark it for drawing
+    // again (a change the framework sees, a window shown again, still
+    // draws).  The bases always move.
+    virtual bool PictureStill() { return false; }
     virtual void TickFraction(float fraction) { (void)fraction; }
     // An engine button was clicked (or named by a posted button release).
     virtual void OnButtonReleased(EngineButton* button) { (void)button; }

@@ -74,6 +74,10 @@ public:
 
     static constexpr int kSoundBankSize = 106;
     static constexpr int kParticleSystemCount = 4;
+    // The least time between two draws (ms) of a screen a player may leave
+    // alone for long that still moves a little (the title, the town): about
+    // 66 frames a second, every other update, its animations at their pace.
+    static constexpr int kRestingDrawInterval = 15;
 
     explicit TuzzlesBase(const char* title);
     ~TuzzlesBase() override;

@@ -23,6 +23,7 @@
 #include "foundation/threads/kr_event.h"
 #include "foundation/time/tick_count.h"
 #include "game/app/kr_game_app.h"
+#include "game/app/tuzzles_base.h"
 #include "game/frontend/animated_logo.h"
 #include "game/frontend/intro_sprites.h"
 #include "game/frontend/popup_menu.h"
@@ -56,7 +57,7 @@ public:
     static constexpr const char* kWelcomeFont = "font\\mandingo_welcome_shadow.png";
     static constexpr int kMinerX = 34, kMinerY = 360, kFigureLayer = 23;
     // The least time between two draws of the title (ms): every other update.
-    static constexpr int kDrawInterval = 15;
+    static constexpr int kDrawInterval = TuzzlesBase::kRestingDrawInterval;
     static constexpr int kTuzzleX = 690, kTuzzleY = 342;
     // The pad rides between these heights.
     static constexpr int kPadTop = 421, kPadBottom = 463;

@@ -20,9 +20,24 @@ void PlayingPaused::Init() {
 
 void PlayingPaused::Enter() {
     TheApp().m_ScreenFader.FadeTo(kDarkenUpdates, kDarkness);
+    redrawDue_ = true;
     if (picture_.IsShown()) return;
     picture_.Enable();
     picture_.Show();
+}
+
+void PlayingPaused::MouseInput(int x, int y, bool leftHeld, bool rightHeld) {
+    (void)x;
+    (void)y;
+    (void)leftHeld;
+    (void)rightHeld;
+    redrawDue_ = true;
+}
+
+bool PlayingPaused::PictureStill() {
+    const bool due = redrawDue_;
+    redrawDue_ = false;
+    return !due && TheApp().m_ScreenFader.IsIdle();
 }
 
 void PlayingPaused::LeftClick(int x, int y) {

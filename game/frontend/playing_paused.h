@@ -21,9 +21,14 @@ public:
     void Init() override;
     void Enter() override;
     void LeftClick(int x, int y) override;
+    void MouseInput(int x, int y, bool leftHeld, bool rightHeld) override;
+    // Still once the game has darkened, until the mouse moves the pointer:
+    // a pause left alone for an hour draws nothing new.
+    bool PictureStill() override;
 
     KrOverlay& Picture() { return picture_; }
 
 private:
     KrOverlay picture_;
+    bool redrawDue_ = false;
 };

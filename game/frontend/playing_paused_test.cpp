@@ -35,6 +35,30 @@ TEST_F(PlayingPausedTest, ThePauseDarkensShowsItsPictureAndAClickLiftsBoth) {
     EXPECT_EQ(App().m_ScreenFader.Current(), 0);
 }
 
+// A pause left alone draws nothing new once the game has darkened: the
+// screen is marked for drawing while it darkens and whenever the mouse
+// moves the pointer, and not otherwise.
+TEST_F(PlayingPausedTest, APauseLeftAloneIsNotDrawnAgainUntilTheMouseMoves) {
+    App().SwitchToState(kPlayingPausedState);
+    // The current screen marked for drawing in the updates.
+    const auto markedIn = [&](int updates) {
+        App().CurrentWidget()->dirty = false;
+        Game().Step(updates);
+        return App().CurrentWidget()->dirty;
+    };
+    EXPECT_TRUE(markedIn(1)) << "darkening";
+    ASSERT_TRUE(Game().StepUntil([&] { return App().m_ScreenFader.IsIdle(); }, 500));
+    EXPECT_FALSE(markedIn(1250)) << "ten seconds left alone";
+    App().CurrentWidget()->dirty = false;
+    Game().MouseMove(300, 300);
+    EXPECT_TRUE(App().CurrentWidget()->dirty) << "the pointer moved";
+    EXPECT_FALSE(markedIn(1));
+    EXPECT_EQ(Game().State(), kPlayingPausedState);
+    Game().Click(300, 300);
+    EXPECT_EQ(Game().State(), kPlayingState);
+    EXPECT_TRUE(markedIn(1)) << "the game runs again";
+}
+
 // The pause lasts while another window has the focus, whatever the mouse
 // was doing when the focus went: a press held on the pause screen (which a
 // click lifts) is let go without a click, and its release, when it still

@@ -6,10 +6,13 @@
 // title, plays a Karma level to its end and on into the next until the game
 // has paid 250 coins, and brings them back to the shop.  And a player who
 // owns the Power Station walks from the title through the town to the
-// factory map and into its first level.
+// factory map and into its first level.  The town's song plays at the
+// music's level on every visit, whichever way the player came back.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "game/app/tuzzles_base.h"
@@ -20,10 +23,17 @@
 #include "game/screen/factory_guide.h"
 #include "game/testing/game_harness.h"
 #include "game/testing/scripted_player.h"
+#include "platform/dsound_config.h"
 #include "platform/random.h"
+#include "sound/sound_handle.h"
+#include "sound/streaming_sound.h"
 
 namespace {
 
+
+constexpr const char* kTownSong = "music/vuzivedor_song.ogg";
+// The sound device's frames in one 8 ms update.
+constexpr std::uint32_t kFramesPerUpdate = 353;
 
 // The in-game menu's SAVE AND QUIT.
 constexpr int kSaveAndQuit = 6;
@@ -213,6 +223,116 @@ TEST_F(TownGameTest, TheFactoryFromTheTitleThroughTheTownToItsFirstLevel) {
     ASSERT_TRUE(Game().StepUntil([&] { return playing.playSubstate == Playing::kPlaying && playing.CanAcceptInput(); },
                                  3000));
     EXPECT_EQ(playing.m_LevelText.Text(), "SUNSHINE LEVEL");
+}
+
+// The sound mixed as it plays, 8 ms of it after every update, while the
+// object lives; Rms() is the loudness of what was mixed since the last Rms().
+class HeardSound {
+public:
+    explicit HeardSound(game_testing::HarnessApp& app) : app_(app), before_(app.afterUpdate) {
+        app_.afterUpdate = [this] {
+            if (before_) before_();
+            std::vector<std::int16_t> mix;
+            platform::MixAudio(mix, kFramesPerUpdate);
+            for (const std::int16_t sample : mix) sum_ += static_cast<double>(sample) * sample;
+            samples_ += mix.size();
+        };
+    }
+    ~HeardSound() { app_.afterUpdate = before_; }
+    HeardSound(const HeardSound&) = delete;
+    HeardSound& operator=(const HeardSound&) = delete;
+    double Rms() {
+        const double rms = samples_ > 0 ? std::sqrt(sum_ / static_cast<double>(samples_)) : 0.0;
+        sum_ = 0.0;
+        samples_ = 0;
+        return rms;
+    }
+
+private:
+    game_testing::HarnessApp& app_;
+    std::function<void()> before_;
+    double sum_ = 0.0;
+    std::size_t samples_ = 0;
+};
+
+TEST_F(TownGameTest, TheSongPlaysAtTheMusicsLevelOnEveryVisitByEveryRoute) {
+    // A player who owns the Power Station and has seen the demonstration.
+    App().SetProfileInt(nullptr, "BOUGHT_LOC14", 1);
+    App().SetProfileInt(nullptr, "ShowSelfPlayingDemo", 1);
+    SoundHandle* song = App().FindLoadedSound(kTownSong);
+    ASSERT_NE(song, nullptr);
+    CStreamingSound* stream = song->GetSound()->AsStream();
+    ASSERT_NE(stream, nullptr);
+    HeardSound heard(App());
+
+    // Two seconds in the town: the song plays at the level the music is set
+    // to, and is heard as loud as on the first visit.
+    double firstRms = 0.0;
+    const auto listen = [&](const char* visit) {
+        heard.Rms();
+        Game().Step(250);
+        const double rms = heard.Rms();
+        std::int32_t volume = 0;
+        ASSERT_TRUE(SUCCEEDED(stream->GetVolume(&volume)));
+        EXPECT_TRUE(stream->IsPlaying()) << visit;
+        EXPECT_EQ(volume, stream->StreamVolume()) << visit;
+        if (firstRms == 0.0) firstRms = rms;
+        EXPECT_GT(rms, 0.5 * firstRms) << visit << ": heard " << rms << " against " << firstRms;
+    };
+    // Away from the town until its song has faded out to its end.
+    const auto fadedOut = [&] {
+        ASSERT_TRUE(Game().StepUntil([&] { return !stream->IsPlaying(); }, 1000)) << "the song fades out";
+    };
+    const auto backToTown = [&] {
+        ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
+        SettleTown();
+    };
+
+    struct Route {
+        const char* name;
+        std::function<void()> leaveAndComeBack;
+    };
+    const std::vector<Route> routes = {
+        {"back from the factory map",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(PlayAt(town::kPowerStation));
+             ASSERT_TRUE(Game().WaitForState(kFactoryIntroState, 500));
+             ASSERT_NO_FATAL_FAILURE(fadedOut());
+             auto& factory = *static_cast<FactoryIntroState*>(App().GetState(kFactoryIntroState));
+             ASSERT_TRUE(Game().StepUntil([&] { return factory.BackButton().IsShown(); }, 500));
+             Game().CloseFactoryGuide();
+             Game().Step(30);
+             ClickOn(factory.BackButton());
+             ASSERT_NO_FATAL_FAILURE(backToTown());
+         }},
+        {"EXIT, then PLAY on the title",
+         [&] {
+             ClickOn(Town().ExitButton());
+             ASSERT_TRUE(Game().WaitForState(kIntroState, 500));
+             ASSERT_NO_FATAL_FAILURE(fadedOut());
+             ASSERT_TRUE(Game().EnterTownFromTitle());
+             SettleTown();
+         }},
+        {"SAVE AND QUIT in an Arcade game",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(PlayAt(town::kTheGate));
+             ASSERT_TRUE(Game().WaitForState(kPlayingState, 1000));
+             ASSERT_NO_FATAL_FAILURE(fadedOut());
+             Playing& playing = Game().InGame();
+             ASSERT_TRUE(Game().StepUntil([&] { return playing.CanAcceptInput(); }, 3000));
+             Game().AnswerDialogs({kSaveAndQuit});
+             ClickOn(playing.m_MenuButton);
+             ASSERT_NO_FATAL_FAILURE(backToTown());
+         }},
+    };
+
+    PlayFromTheTitle();
+    ASSERT_NO_FATAL_FAILURE(listen("the first visit"));
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        ASSERT_NO_FATAL_FAILURE(route.leaveAndComeBack());
+        ASSERT_NO_FATAL_FAILURE(listen(route.name));
+    }
 }
 
 }  // namespace

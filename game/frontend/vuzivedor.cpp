@@ -282,11 +282,16 @@ void Vuzivedor::Enter() {
             KrParticleSystem::AddEmitter(p.m_SteamParticle, p.m_SteamEmitter, system, &bank.Steam, 187, 298);
         }
     }
+    // The song from its start at the music's own level: the fade on the way
+    // out of the last visit left the stream at the fade's last step.
     if (SoundHandle* song = app.FindLoadedSound(kSong)) {
         song->Stop();
-        song->Play(SoundHandle::kKeepVolume, SoundHandle::kKeepPan, true);
+        song->RestartLoop();
     }
     ShowShoppingReminder();
+    // The town at rest draws every other update, as the title does: its
+    // walkers, water and steam move as smoothly, at half the drawing.
+    app.minDrawInterval = TuzzlesBase::kRestingDrawInterval;
 }
 
 void Vuzivedor::StartFactoryProgress(int previousState) {
@@ -330,6 +335,7 @@ void Vuzivedor::EndGuide() {
 void Vuzivedor::Leave(int next) {
     (void)next;
     TuzzlesBase& app = TheApp();
+    app.minDrawInterval = 0;
     EndGuide();
     if (SoundHandle* song = app.FindLoadedSound(kSong)) song->FadeOut(1000);
     for (GameSprite* sprite : app.m_ObjectList) delete sprite;

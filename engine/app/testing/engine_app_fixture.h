@@ -116,6 +116,7 @@ class RecordingWidget : public KrOrvexWidget {
 public:
     void HandleKey(int code) override { keys.push_back(code); }
     void Tick() override { ++ticks; }
+    bool PictureStill() override { return still; }
     void OnButtonReleased(EngineButton* button) override { released.push_back(button); }
     void LeftClick(int x, int y) override { events.push_back("click " + Point(x, y)); }
     void RightClick(int x, int y) override { events.push_back("rclick " + Point(x, y)); }
@@ -127,6 +128,7 @@ public:
 
     std::vector<int> keys;
     int ticks = 0;
+    bool still = false;
     std::vector<EngineButton*> released;
     std::vector<std::string> events;
     std::vector<std::pair<int, int>> messages;
