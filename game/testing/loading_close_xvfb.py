@@ -29,11 +29,19 @@ PLAYER = "ANN"
 SAVED_GAME = b"a saved game the run must leave alone\n"
 
 
+# The empty file every start locks to keep a second copy off the same data:
+# the program's mark, not the player's data.
+INSTANCE_MARK = ".instance.lock"
+
+
 def files_of(folder):
-    """Every file under folder, by its path there, with its contents."""
+    """Every file under folder, by its path there, with its contents (the
+    program's instance mark aside)."""
     found = {}
     for top, _dirs, names in os.walk(folder):
         for name in names:
+            if top == folder and name == INSTANCE_MARK:
+                continue
             path = os.path.join(top, name)
             with open(path, "rb") as f:
                 found[os.path.relpath(path, folder)] = f.read()
