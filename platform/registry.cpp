@@ -199,7 +199,8 @@ bool CommitLocked(Store& s, bool retry_now) {
         return true;
     }
     w.number = ++s.writes_queued;
-    if (s.hold_depth > 0 && WriteBehindOn()) {
+    // A write queued before this one must not land after it.
+    if (WriteBehindOn() && (s.hold_depth > 0 || s.writes_queued - 1 != s.writes_finished)) {
         QueueWrite(w.path, [w] {
             std::uint32_t error = 0;
             const bool written = WriteSnapshot(w, error);
@@ -211,7 +212,7 @@ bool CommitLocked(Store& s, bool retry_now) {
     }
     bool written = false;
     std::uint32_t error = 0;
-    QueueWrite(w.path, [&] { written = WriteSnapshot(w, error); });
+    RunWriteNow(w.path, [&] { written = WriteSnapshot(w, error); });
     FinishWriteLocked(s, w, written, error);
     return written;
 }

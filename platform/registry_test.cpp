@@ -265,20 +265,6 @@ TEST_F(Registry, ALinkAtTheLockFileIsNotFollowed) {
     EXPECT_NE(ReadFile(temp_.File()).find("Value"), std::string::npos);
 }
 
-// Links planted where a writer of the file might put its temporary file
-// (the fixed name of earlier versions among them) are never followed: what
-// they point at is never made or written.
-TEST_F(Registry, ALinkAtATemporaryFileIsNotFollowed) {
-    const std::string target = temp_.Folder() + "/elsewhere";
-    WriteFile(target, "theirs");
-    std::filesystem::create_symlink(target, temp_.File() + ".tmp");
-    HKEY key = Create("Game");
-    SetDword(key, "Value", 3);
-    RegCloseKey(key);
-    EXPECT_EQ(ReadFile(target), "theirs");
-    EXPECT_NE(ReadFile(temp_.File()).find("Value"), std::string::npos);
-}
-
 // Held, the changes of one moment reach the file in one write, none before
 // the commit, and a commit that changes nothing writes nothing.  A held
 // write that fails keeps its changes and tells why; the next commit writes

@@ -97,6 +97,11 @@ void QueueWrite(const std::string& file, std::function<void()> write) {
     Run(Job{file, std::move(write)});
 }
 
+void RunWriteNow(const std::string& file, const std::function<void()>& write) {
+    if (WriteRunHook hook = g_hook.load()) hook(file);
+    write();
+}
+
 void FinishQueuedWrites() {
     Writer& w = W();
     std::unique_lock<std::mutex> g(w.lock);

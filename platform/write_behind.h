@@ -22,6 +22,10 @@ bool WriteBehindOn();
 // Queues a write of the file (the key that newer writes replace it by).
 void QueueWrite(const std::string& file, std::function<void()> write);
 
+// Runs a write of the file at once on the caller's thread, whatever the
+// mode.  The caller makes sure no queued write of the file is still to run.
+void RunWriteNow(const std::string& file, const std::function<void()>& write);
+
 // Waits until every write queued so far has run.
 void FinishQueuedWrites();
 

@@ -100,6 +100,21 @@ def main(folder):
     print(f"4. cold start to the title: {text(cold_ms, ' ms', 0)} (goal 1500 ms: {verdict(cold_ms, 1500)}); "
           f"reference the framework demo's start {text(demo_ms, ' ms', 0)}"
           + (f", ratio {cold_ms / demo_ms:.1f}" if cold_ms and demo_ms else ""))
+
+    slow = load(folder, "slow_disk_bench")
+    print("5. moments that write settings and a player's file, every fsync 1 s against a normal disk:")
+    for name, goal, what in (("OptionsApply", 3000, "options APPLY"), ("Purchase", 3000, "a purchase"),
+                             ("HighScore", 3000, "a high score"), ("NewPlayer", 3000, "a new player"),
+                             ("EndOfRun", 10000, "the end of the run's writes")):
+        normal = ms(pick(slow, name + "/0"))
+        slowed = ms(pick(slow, name + "/1000"))
+        print(f"   {what}: {text(slowed, ' ms', 0)} (goal {goal} ms: {verdict(slowed, goal)}); "
+              f"normal disk {text(normal, ' ms', 0)}")
+    normal = ms(pick(slow, "StartToTitle/0"))
+    slowed = ms(pick(slow, "StartToTitle/1000"))
+    late = slowed - normal if slowed is not None and normal is not None else None
+    print(f"   start to the title: {text(slowed, ' ms', 0)}, {text(late, ' ms', 0)} over the normal disk's "
+          f"{text(normal, ' ms', 0)} (goal 10000 ms over: {verdict(late, 10000)})")
     return 0
 
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/app/kr_win_app.h"
+#include "foundation/app/write_moments.h"
 #include "foundation/ini/ini_text.h"
 #include "game/app/kr_game_app.h"
 #include "platform/files.h"
@@ -156,7 +157,10 @@ int PlayerProfiles::CreatePlayer(const std::string& name) {
     for (int bit = 0; bit < 31; ++bit)
         if (platform::Random() & 1) id |= 1u << bit;
     SetProfileString(kNoSection, "ID", std::to_string(id));
-    if (run_only_ != nullptr && !platform::PathExists(ProfilePath(n))) {
+    // The file is made now, whatever the moment holds: the players are the
+    // files there are.
+    const bool made = HasPlayer() && KrInifile::Save(profile_);
+    if (run_only_ != nullptr && !made) {
         // No file could be made: the player lives in memory for this run.
         Log("The profile \"" + ProfilePath(n) + "\" cannot be written (error " +
             std::to_string(platform::GetLastError()) + "); player " + std::to_string(n) + " is kept for this run only.");
@@ -175,6 +179,9 @@ int PlayerProfiles::CreatePlayer(const std::string& name) {
 
 bool PlayerProfiles::DeletePlayer(int n) {
     if (n < 0) return false;
+    // The players' files move under their numbers: every change held for
+    // them is written first, to the file it was made to.
+    Kr::FinishWrites();
     const std::string name = GetPlayerNameAt(n);
     RemoveOngoingScores(name, 0);
     RemoveOngoingScores(name, 4);

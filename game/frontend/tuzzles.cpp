@@ -4,6 +4,7 @@
 
 #include "engine/widgets/dx_dialog.h"
 #include "engine/sprites/sprite.h"
+#include "foundation/app/write_moments.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
 #include "framework/base/debug_output.h"
@@ -257,6 +258,14 @@ void Tuzzles::OnUpdate() {
             m_ToldUnreadablePlayerFile = unreadable;
             DisplayMessage(PlayerFileUnreadableText(unreadable), kMessageInfo);
         }
+    }
+    // Settings or a player's file that could not be written, once each (a
+    // data folder that could not be written at all was told above).
+    if (m_Loaded && !IsModalDialogOpen()) {
+        const std::uint32_t playerError = m_DataFolderUsable ? Kr::PlayerFileWriteError() : 0;
+        const std::string unwritten =
+            unwrittenNotice_.Next(Kr::SettingsWriteError(), playerError, IsRunOnlyPlayer(m_CurrentPlayer));
+        if (!unwritten.empty()) DisplayMessage(unwritten, kMessageWarning);
     }
     // A continued game is watched until it takes input; a saved game refused
     // while the in-game screen was entered, or by that watch, is told once

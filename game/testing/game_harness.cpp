@@ -8,6 +8,7 @@
 #include "engine/overlays/screen_shake.h"
 #include "engine/overlays/kr_overlay.h"
 #include "foundation/app/kr_win_app.h"
+#include "foundation/app/write_moments.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"
 #include "foundation/time/engine_update_counter.h"
@@ -259,6 +260,7 @@ void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
 
 void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
     MakeApp(prepare);
+    const Kr::WriteMoment startUp;  // the start-up up to the first update, as the program's is
     if (!app_->Initialize()) {
         ADD_FAILURE() << "the application did not initialise";
         return;
@@ -375,6 +377,8 @@ bool GameHarness::CloseFactoryGuide() {
 
 void GameHarness::Step(int n) {
     for (int i = 0; i < n && !app_->shutDown; ++i) {
+        // Each update is a moment of the program, as a pass of its main loop.
+        const Kr::WriteMoment moment;
         env_->clock->Advance(kUpdateMs);
         app_->PumpMessages();
         app_->ReplayQueuedMessages();
@@ -437,6 +441,7 @@ Frame GameHarness::DrawFrame() {
 // ---- Input.
 
 void GameHarness::Input(const std::function<void()>& action) {
+    const Kr::WriteMoment moment;  // the input and its update, as one pass takes them
     action();
     Step(1);
 }
