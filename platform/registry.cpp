@@ -406,6 +406,13 @@ void CommitRegistryWrites(bool retry_failed) {
     CommitLocked(s, retry_failed);
 }
 
+void AbandonRegistryWrites() {
+    Store& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.pending.clear();
+    s.write_error = 0;
+}
+
 std::uint32_t RegistryWriteError() {
     Store& s = S();
     std::lock_guard<std::mutex> g(s.lock);

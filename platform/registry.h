@@ -95,6 +95,10 @@ void HoldRegistryWrites();
 void ReleaseRegistryWrites();
 void CommitRegistryWrites(bool retry_failed = false);
 std::uint32_t RegistryWriteError();
+// Gives up the held changes that could not be written (the end of a run):
+// they stay in memory but are no longer written, and the failure is
+// forgotten.
+void AbandonRegistryWrites();
 
 // Holds writes for its lifetime.
 class RegistryWriteBatch {

@@ -27,6 +27,12 @@ void FinishWrites() {
     platform::FinishQueuedWrites();
 }
 
+void EndRunOfWrites() {
+    FinishWrites();
+    platform::AbandonRegistryWrites();
+    KrInifile::AbandonUnsaved();
+}
+
 RunOfWrites::RunOfWrites() : wasBehind_(platform::WriteBehindOn()) {
     platform::HoldRegistryWrites();
     KrInifile::HoldSaves();
@@ -34,7 +40,7 @@ RunOfWrites::RunOfWrites() : wasBehind_(platform::WriteBehindOn()) {
 }
 
 RunOfWrites::~RunOfWrites() {
-    FinishWrites();
+    EndRunOfWrites();
     if (!wasBehind_) platform::SetWriteBehind(false);
     KrInifile::ReleaseSaves();
     platform::ReleaseRegistryWrites();

@@ -37,8 +37,12 @@ void CommitWrites(bool retry_failed = false);
 // write has run.
 void FinishWrites();
 
+// The end of a run: FinishWrites, then what still could not be written is
+// given up (the player was told) and the failures forgotten.
+void EndRunOfWrites();
+
 // The run of the program: one moment, write-behind on; its end is
-// FinishWrites, then write-behind off.
+// EndRunOfWrites, then write-behind off.
 class RunOfWrites {
 public:
     RunOfWrites();

@@ -377,6 +377,27 @@ void KrInifile::CommitSaves(bool retry_failed) {
 
 std::uint32_t KrInifile::SaveError() { return g_save_error.load(); }
 
+void KrInifile::AbandonUnsaved(const std::function<bool(const std::string& path)>& which) {
+    std::vector<SMARTPTR<Document>> dropped;
+    {
+        CSectionGuard lock(FileLock());
+        auto& unsaved = Unsaved();
+        bool failed = false;
+        for (auto it = unsaved.begin(); it != unsaved.end();) {
+            if (!which || which((*it)->path_)) {
+                (*it)->save_error_ = 0;
+                dropped.push_back(std::move(*it));
+                it = unsaved.erase(it);
+            } else {
+                failed = failed || (*it)->save_error_ != 0;
+                ++it;
+            }
+        }
+        if (!failed) g_save_error.store(0);
+    }
+    // The last references go outside the lock.
+}
+
 bool KrInifile::HasSection(const KrInifile& file, const char* name) {
     if (!file.document_) return false;
     CSectionGuard lock(FileLock());

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -91,6 +92,11 @@ public:
     // ERROR_ACCESS_DENIED...), 0 once a save of every failed document
     // reached its file; held or not.
     static std::uint32_t SaveError();
+    // Gives up the held changes that could not be saved (at the end of a
+    // run, or of files about to be removed or replaced): their documents are
+    // no longer saved for them, and their failures are forgotten.  Those of
+    // every document, or of the documents whose path `which` accepts.
+    static void AbandonUnsaved(const std::function<bool(const std::string& path)>& which = {});
 
     // Section handles and the section list (see SectionHandle).
     static SectionHandle GetGlobalSection(const KrInifile& file);

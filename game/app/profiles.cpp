@@ -8,6 +8,7 @@
 
 #include "foundation/app/kr_win_app.h"
 #include "foundation/app/write_moments.h"
+#include "foundation/files/path.h"
 #include "foundation/ini/ini_text.h"
 #include "game/app/kr_game_app.h"
 #include "platform/files.h"
@@ -180,8 +181,14 @@ int PlayerProfiles::CreatePlayer(const std::string& name) {
 bool PlayerProfiles::DeletePlayer(int n) {
     if (n < 0) return false;
     // The players' files move under their numbers: every change held for
-    // them is written first, to the file it was made to.
+    // them is written first, to the file it was made to, and one that could
+    // not be is given up, never to be written over the player moved there.
     Kr::FinishWrites();
+    KrInifile::AbandonUnsaved([this, n](const std::string& path) {
+        for (int k = n; PlayerExists(k); ++k)
+            if (path == std::string(Path::FullPath(ProfilePath(k)))) return true;
+        return false;
+    });
     const std::string name = GetPlayerNameAt(n);
     RemoveOngoingScores(name, 0);
     RemoveOngoingScores(name, 4);

@@ -190,6 +190,23 @@ TEST_F(PlayerDataWritesTest, EachMomentWritesEachFileItChangedOnce) {
     EXPECT_EQ(ProfileValue(text, "TotalCoins"), std::to_string(kStartCoins - Town().locations[town::kGlorpBridge].price));
 }
 
+// A first start writes its settings once, whatever it sets up.
+class StartUpWritesTest : public game_testing::FreshGameTest {
+protected:
+    void Prepare(GameHarness&) override { watch_.emplace(); }
+    void TearDown() override {
+        watch_.reset();
+        FreshGameTest::TearDown();
+    }
+    std::optional<WriteWatch> watch_;
+};
+
+TEST_F(StartUpWritesTest, WritesEachFileOnce) {
+    const std::map<std::string, int> counts = watch_->Take();
+    EXPECT_EQ(counts.count(Game().RegistryFile()), 1u);
+    for (const auto& [file, count] : counts) EXPECT_EQ(count, 1) << file;
+}
+
 // What a start would find at any instant, a write killed or failed
 // included, is the state before a moment or after it: a table always with
 // its own check value, a building never without its price paid.

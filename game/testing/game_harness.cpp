@@ -175,6 +175,8 @@ GameHarness::~GameHarness() {
         if (app_->initDone) app_->ShutdownKrApp();
         app_.reset();
     }
+    // The run's end, as the program's: its files written, before its folders go.
+    Kr::EndRunOfWrites();
     env_.reset();
 }
 
@@ -240,6 +242,9 @@ GameHarness* g_abandoned = nullptr;
 void GameHarness::Abandon() { g_abandoned = Current().release(); }
 
 void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
+    // Nothing of an earlier run (a test's own files, since removed) is
+    // written into this one.
+    Kr::EndRunOfWrites();
     env_ = std::make_unique<Environment>(clockStart_);
     EngineUpdateCounter = 0;
     Pyxa::PyxaAppBase::idleSuspended = false;
@@ -259,8 +264,8 @@ void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
 }
 
 void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
-    MakeApp(prepare);
     const Kr::WriteMoment startUp;  // the start-up up to the first update, as the program's is
+    MakeApp(prepare);
     if (!app_->Initialize()) {
         ADD_FAILURE() << "the application did not initialise";
         return;
