@@ -316,7 +316,10 @@ bool WriteFileWholeSignalSafe(const char* path, const char* bytes, std::size_t s
     if (length + sizeof kSuffix > sizeof temp) return false;
     std::memcpy(temp, path, length);
     std::memcpy(temp + length, kSuffix, sizeof kSuffix);
-    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Made new, for the account alone: a link (or anything) planted at the
+    // temporary name is removed, never followed.
+    ::unlink(temp);
+    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
     ::close(fd);

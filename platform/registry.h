@@ -6,7 +6,8 @@
 // one file per user, "$XDG_CONFIG_HOME/krandell/registry.txt" (default
 // ~/.config); the environment variable KR_REGISTRY_FILE, or
 // SetRegistryFile, names another file.  Every change rewrites the file
-// through a temporary file renamed over the old one, and every call sees the
+// through a temporary file renamed over the old one (or, held, the changes
+// of one moment together; see HoldRegistryWrites), and every call sees the
 // changes other processes made.  A damaged file is read as far as it is
 // sound; the rest is reported on stderr, never fatal, and the damaged file is
 // kept beside as ".damaged".  A file that exists but cannot be read (another
@@ -77,6 +78,36 @@ std::string GetRegistryFile();
 // Whether the file in use exists but cannot be read (or there is no place
 // for one): changes are then kept for this run only, the file left as it is.
 bool RegistryFileUnreadable();
+
+// Held writes: between HoldRegistryWrites and its ReleaseRegistryWrites
+// (they nest) changes are made in memory at once, seen by every call of this
+// process, and written to the file together by CommitRegistryWrites (and by
+// the last release), so what belongs together is written in one piece.
+// With write-behind on (platform/write_behind.h) a held commit's write runs
+// on the writer's thread.  A commit that would write what the file already
+// holds writes nothing.  A held write that fails keeps its changes in
+// memory; they are written with the next commit after more changes, one
+// with retry_failed set, or a few seconds later, and RegistryWriteError
+// tells the failure (ERROR_DISK_FULL, ERROR_ACCESS_DENIED...; 0 once a write
+// reached the file).  While a write of this process is queued, changes other
+// processes make to the file are not read.
+void HoldRegistryWrites();
+void ReleaseRegistryWrites();
+void CommitRegistryWrites(bool retry_failed = false);
+std::uint32_t RegistryWriteError();
+// Gives up the held changes that could not be written (the end of a run):
+// they stay in memory but are no longer written, and the failure is
+// forgotten.
+void AbandonRegistryWrites();
+
+// Holds writes for its lifetime.
+class RegistryWriteBatch {
+public:
+    RegistryWriteBatch() { HoldRegistryWrites(); }
+    ~RegistryWriteBatch() { ReleaseRegistryWrites(); }
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+};
 
 // Whether each rewrite is flushed to the disk before it replaces the old file
 // (on by default).  Tests turn it off for speed; a rewrite stays atomic.

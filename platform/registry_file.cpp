@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/folder_sync.h"
+#include "platform/last_error.h"
 
 namespace platform {
 
@@ -124,18 +125,28 @@ bool MakeFolders(const std::string& path) {
     return true;
 }
 
-// Writes text to path through path + ".tmp" and a rename.
+// Writes text to path through a temporary file made new beside it (never
+// through a link planted there) and a rename.  False, the thread's last
+// error set, when a step fails.
 bool ReplaceFile(const std::string& path, const std::string& text, bool flush = true) {
-    if (!MakeFolders(path)) return false;
-    const std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = WriteAllToDescriptor(fd, text.data(), text.size()) && (!flush || fsync(fd) == 0);
-    ok = (close(fd) == 0) && ok;
+    if (!MakeFolders(path)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::string temp;
+    std::FILE* file = CreateTempFileBeside(path, &temp);
+    if (file == nullptr) return false;
+    bool ok = WriteStream(file, text.data(), text.size()) && (!flush || SyncStream(file));
+    if (ok) {
+        ok = CloseStream(file);  // flushes what the stream holds
+    } else {
+        std::fclose(file);
+    }
     if (ok && rename(temp.c_str(), path.c_str()) == 0) {
         if (flush) SyncFolder(FolderOf(path));
         return true;
     }
+    if (ok) SetLastError(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_CANTWRITE);
     unlink(temp.c_str());
     return false;
 }
@@ -290,7 +301,14 @@ RegistryTree LoadRegistryFile(const std::string& path, bool* unreadable) {
 }
 
 bool SaveRegistryFile(const std::string& path, const RegistryTree& tree, bool flush) {
-    return ReplaceFile(path, FormatRegistryText(tree), flush);
+    return WriteRegistryText(path, FormatRegistryText(tree), flush);
+}
+
+bool WriteRegistryText(const std::string& path, const std::string& text, bool flush) {
+    // Writers of the file take turns under its lock: a temporary file left
+    // by one that was killed is stale.
+    RemoveStaleTempFilesBeside(path);
+    return ReplaceFile(path, text, flush);
 }
 
 FileLock::FileLock(const std::string& path) {

@@ -59,9 +59,14 @@ RegistryTree LoadRegistryFile(const std::string& path, bool* unreadable = nullpt
 // Parses file text; false (with the line and reason) when it is not all sound.
 bool ParseRegistryText(const std::string& text, RegistryTree& tree, std::size_t& bad_line, std::string& reason);
 std::string FormatRegistryText(const RegistryTree& tree);
-// Writes path + ".tmp" (flushed to the disk when asked) and renames it over
-// path, creating the folder.
+// Writes a temporary file beside path, made new (a link planted there is
+// never followed), flushed to the disk when asked, and renames it over path,
+// creating the folder.  False, the thread's last error set (ERROR_DISK_FULL,
+// ERROR_ACCESS_DENIED...), when a step fails; the old file is then whole.
+// Call it holding the file's FileLock.
 bool SaveRegistryFile(const std::string& path, const RegistryTree& tree, bool flush = true);
+// The same with the text already formatted (FormatRegistryText).
+bool WriteRegistryText(const std::string& path, const std::string& text, bool flush = true);
 
 // Holds the exclusive cross-process lock of the file (path + ".lock") for its
 // lifetime.  A link planted at the lock's path is never followed: the lock is

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/registry_file.h"
+#include "platform/write_behind.h"
 #include "platform/testing/folder_sync_recorder.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/temp_registry.h"
@@ -205,14 +206,15 @@ TEST_F(Registry, ValuesSurviveARestartOfTheStore) {
 TEST_F(Registry, AFailedWriteChangesNothing) {
     HKEY key = Create("Game");
     SetDword(key, "Kept", 1);
-    std::filesystem::create_directory(temp_.File() + ".tmp");  // the temporary file cannot be made
     std::uint32_t v = 2;
-    EXPECT_EQ(RegSetValue(key, "Lost", REG_DWORD, &v, 4), ERROR_CANTWRITE);
-    EXPECT_FALSE(GetDword(key, "Lost", v));
-    EXPECT_TRUE(GetDword(key, "Kept", v));
-    HKEY sub = nullptr;
-    EXPECT_EQ(RegCreateKey(key, "New", KEY_ALL_ACCESS, &sub), ERROR_CANTWRITE);
-    std::filesystem::remove(temp_.File() + ".tmp");
+    {
+        ScopedWriteFault fault(temp_.Folder(), WriteFault::kNotWritable);  // the temporary file cannot be made
+        EXPECT_EQ(RegSetValue(key, "Lost", REG_DWORD, &v, 4), ERROR_CANTWRITE);
+        EXPECT_FALSE(GetDword(key, "Lost", v));
+        EXPECT_TRUE(GetDword(key, "Kept", v));
+        HKEY sub = nullptr;
+        EXPECT_EQ(RegCreateKey(key, "New", KEY_ALL_ACCESS, &sub), ERROR_CANTWRITE);
+    }
     EXPECT_EQ(RegSetValue(key, "Lost", REG_DWORD, &v, 4), ERROR_SUCCESS);
     RegCloseKey(key);
 }
@@ -261,6 +263,61 @@ TEST_F(Registry, ALinkAtTheLockFileIsNotFollowed) {
     RegCloseKey(key);
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_NE(ReadFile(temp_.File()).find("Value"), std::string::npos);
+}
+
+// Held, the changes of one moment reach the file in one write, none before
+// the commit, and a commit that changes nothing writes nothing.  A held
+// write that fails keeps its changes and tells why; the next commit writes
+// them once the disk takes them.
+TEST_F(Registry, HeldChangesAreWrittenTogetherOnceAndAgainAfterAFailure) {
+    static int writes = 0;
+    writes = 0;
+    SetWriteRunHookForTesting([](const std::string&) { ++writes; });
+    HKEY key = Create("Game");
+    const int before = writes;
+    {
+        RegistryWriteBatch moment;
+        SetString(key, "Table", "rows");
+        SetString(key, "TableCheck", "sum");
+        std::uint32_t v = 0;
+        EXPECT_FALSE(GetDword(key, "Nothing", v));
+        EXPECT_EQ(GetString(key, "TableCheck"), "sum");
+        EXPECT_EQ(ReadFile(temp_.File()).find("TableCheck"), std::string::npos);
+        EXPECT_EQ(writes, before);
+    }
+    EXPECT_EQ(writes, before + 1);
+    EXPECT_NE(ReadFile(temp_.File()).find("TableCheck"), std::string::npos);
+    {
+        RegistryWriteBatch moment;
+        SetString(key, "Table", "rows");  // as it is
+    }
+    EXPECT_EQ(writes, before + 1);
+
+    for (const WriteFault cause : {WriteFault::kNotWritable, WriteFault::kDiskFull}) {
+        const std::string kept = ReadFile(temp_.File());
+        {
+            RegistryWriteBatch moment;
+            {
+                ScopedWriteFault fault(temp_.Folder(), cause);
+                SetString(key, "Table", "new rows");
+                SetString(key, "TableCheck", "new sum");
+                CommitRegistryWrites();
+                EXPECT_EQ(RegistryWriteError(),
+                          cause == WriteFault::kDiskFull ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+                EXPECT_EQ(ReadFile(temp_.File()), kept);
+                EXPECT_EQ(GetString(key, "TableCheck"), "new sum");
+            }
+            CommitRegistryWrites();  // nothing new: tried again later
+            EXPECT_EQ(ReadFile(temp_.File()), kept);
+            CommitRegistryWrites(true);
+            EXPECT_EQ(RegistryWriteError(), ERROR_SUCCESS);
+            EXPECT_NE(ReadFile(temp_.File()).find("new%20sum"), std::string::npos);
+            SetString(key, "Table", "rows");
+            SetString(key, "TableCheck", "sum");
+        }
+    }
+    SetWriteRunHookForTesting(nullptr);
+    RegCloseKey(key);
 }
 
 TEST_F(Registry, FormatRoundTripsEveryByte) {

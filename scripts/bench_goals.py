@@ -52,7 +52,7 @@ def main(folder):
     pinned = load(folder, "play_frame_3d_bench_one_core")
     games = load(folder, "scripted_games_bench")
     start = load(folder, "game_start_bench")
-    rest = load(folder, "screens_at_rest_bench")
+    at_rest = load(folder, "screens_at_rest_bench")
     load_avg = median(start, "load_avg")
     print()
     print("== goals, the default path being 2D (machine load " + text(load_avg, "", 1) + ")")
@@ -105,12 +105,27 @@ def main(folder):
     print("5. screens left alone, share of one core on the program's loop (goal: at most the title's, same run):")
     for bench, name in (("FullTownAtRest", "the town with every building"), ("PausedFactoryAtRest", "a paused factory level")):
         for arg, path in (("2", "2D (default)"), ("3", "3D")):
-            runs = pick(rest, f"{bench}/{arg}")
+            runs = pick(at_rest, f"{bench}/{arg}")
             share = median(runs, "cpu_percent")
             title = median(runs, "title_cpu_percent")
             print(f"   {name}, {path}: {text(share, ' %', 1)} at {text(median(runs, 'fps'), ' frames a second', 0)} "
                   f"({verdict(share, title) if title is not None else 'not measured'}); reference the title at rest "
                   f"{text(title, ' %', 1)} at {text(median(runs, 'title_fps'), ' frames a second', 0)}")
+
+    slow = load(folder, "slow_disk_bench")
+    print("6. moments that write settings and a player's file, every fsync 1 s against a normal disk:")
+    for name, goal, what in (("OptionsApply", 3000, "options APPLY"), ("Purchase", 3000, "a purchase"),
+                             ("HighScore", 3000, "a high score"), ("NewPlayer", 3000, "a new player"),
+                             ("EndOfRun", 10000, "the end of the run's writes")):
+        normal = ms(pick(slow, name + "/0"))
+        slowed = ms(pick(slow, name + "/1000"))
+        print(f"   {what}: {text(slowed, ' ms', 0)} (goal {goal} ms: {verdict(slowed, goal)}); "
+              f"normal disk {text(normal, ' ms', 0)}")
+    normal = ms(pick(slow, "StartToTitle/0"))
+    slowed = ms(pick(slow, "StartToTitle/1000"))
+    late = slowed - normal if slowed is not None and normal is not None else None
+    print(f"   start to the title: {text(slowed, ' ms', 0)}, {text(late, ' ms', 0)} over the normal disk's "
+          f"{text(normal, ' ms', 0)} (goal 10000 ms over: {verdict(late, 10000)})")
     return 0
 
 

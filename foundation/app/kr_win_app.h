@@ -19,6 +19,7 @@
 
 #include "foundation/files/file_object.h"
 #include "foundation/app/kr_reg.h"
+#include "foundation/app/write_moments.h"
 #include "foundation/text/kr_string.h"
 #include "platform/dialog.h"
 
@@ -149,6 +150,9 @@ KrString ParseFileVersion(const std::string& text);
 // destroyed before it returns.
 template <typename MakeApp>
 int RunKrWinApp(MakeApp make) {
+    // Its settings and players' files are written once a moment, away from
+    // the frames, and whatever is left once as it ends (write_moments.h).
+    const RunOfWrites writes;
     const std::unique_ptr<KrWinApp> app(make());
     if (!app->Initialize()) return -1;
     return app->RunAndShutdown();

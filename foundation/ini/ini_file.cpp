@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "foundation/files/file_object.h"
 #include "foundation/ini/ini_protect.h"
 #include "foundation/files/path.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
+#include "platform/write_behind.h"
 
 namespace {
 
@@ -100,6 +103,20 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     return false;
 }
 
+// Held saves: the depth, and the documents changed since their last save
+// was queued or whose last save failed.  Under FileLock().
+int g_hold_depth = 0;
+std::vector<SMARTPTR<Document>>& Unsaved() {
+    static auto* unsaved = new std::vector<SMARTPTR<Document>>();
+    return *unsaved;
+}
+void MarkUnsaved(Document* document) {
+    auto& unsaved = Unsaved();
+    for (const auto& d : unsaved)
+        if (d.Get() == document) return;
+    unsaved.emplace_back(document);
+}
+
 }  // namespace
 
 // --- Documents ---------------------------------------------------------------
@@ -152,6 +169,7 @@ KrInifile KrInifile::OpenEx(const char* path, bool archive_first, bool write_thr
     file->Seek(0, kSeekFromStart);
     if (auto content = ReadWhole(*file)) {
         document->sections_ = KrIniText::Parse(*content);
+        document->file_text_ = std::move(*content);
     } else {
         document->sections_.push_back({KrIniText::kGlobalSectionName, {}});
         document->unreadable_ = true;
@@ -248,15 +266,141 @@ bool KrInifile::SetSectionText(const KrInifile& file, const char* section, const
             sections.push_back({name, text});
         }
     }
-    return file.write_through_ ? Save(file) : true;
+    if (!file.write_through_) return true;
+    {
+        CSectionGuard lock(FileLock());
+        if (g_hold_depth > 0) {
+            if (!file.document_->path_.empty() && !file.document_->unreadable_) MarkUnsaved(file.document_.Get());
+            return true;
+        }
+    }
+    return Save(file);
 }
+
+namespace {
+
+std::atomic<std::uint32_t> g_save_error{0};
+
+}  // namespace
+
+// Records how a save of the text ended.  Under FileLock().
+void KrInifile::FinishSaveLocked(INIFILE& document, const std::string& text, bool saved, std::uint32_t error) {
+    if (saved) {
+        document.file_text_ = text;
+        document.save_error_ = 0;
+        // Every failure of other documents told; this one's is over.
+        bool other_failed = false;
+        for (const auto& d : Unsaved()) other_failed = other_failed || (d.Get() != &document && d->save_error_ != 0);
+        if (!other_failed) g_save_error.store(0);
+        return;
+    }
+    document.save_error_ = error ? error : platform::ERROR_CANTWRITE;
+    document.failed_text_ = text;
+    document.failed_at_ = std::chrono::steady_clock::now();
+    g_save_error.store(document.save_error_);
+}
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text, std::uint32_t& error) {
+    platform::SetLastError(platform::ERROR_SUCCESS);
+    const bool saved = ReplaceFile(path, text);
+    error = saved ? platform::ERROR_SUCCESS : platform::GetLastError();
+    return saved;
+}
+
+}  // namespace
 
 bool KrInifile::Save(const KrInifile& file) {
     if (!file.document_) return false;
+    // A held save of the file still on its way goes first.
+    platform::FinishQueuedWrites();
     CSectionGuard lock(FileLock());
-    const INIFILE& document = *file.document_;
+    INIFILE& document = *file.document_;
     if (document.path_.empty() || document.unreadable_) return false;
-    return ReplaceFile(document.path_, KrIniText::Serialize(document.sections_));
+    const std::string text = KrIniText::Serialize(document.sections_);
+    auto& unsaved = Unsaved();
+    std::erase_if(unsaved, [&](const SMARTPTR<Document>& d) { return d.Get() == &document; });
+    if (document.file_text_ == text && platform::PathExists(document.path_)) return true;
+    std::uint32_t error = 0;
+    bool saved = false;
+    platform::RunWriteNow(document.path_, [&] { saved = WriteText(document.path_, text, error); });
+    FinishSaveLocked(document, text, saved, error);
+    return saved;
+}
+
+void KrInifile::HoldSaves() {
+    CSectionGuard lock(FileLock());
+    ++g_hold_depth;
+}
+
+void KrInifile::ReleaseSaves() {
+    {
+        CSectionGuard lock(FileLock());
+        if (g_hold_depth > 0) --g_hold_depth;
+        if (g_hold_depth > 0) return;
+    }
+    CommitSaves(true);
+}
+
+void KrInifile::CommitSaves(bool retry_failed) {
+    std::vector<SMARTPTR<Document>> taken;
+    bool held = false;
+    {
+        CSectionGuard lock(FileLock());
+        taken.swap(Unsaved());
+        held = g_hold_depth > 0;
+    }
+    const bool behind = held && platform::WriteBehindOn();
+    for (SMARTPTR<Document>& document : taken) {
+        std::string path;
+        std::string text;
+        {
+            CSectionGuard lock(FileLock());
+            path = document->path_;
+            text = KrIniText::Serialize(document->sections_);
+            if (document->file_text_ == text && platform::PathExists(path)) continue;
+            if (document->save_error_ != 0 && !retry_failed && text == document->failed_text_ &&
+                std::chrono::steady_clock::now() - document->failed_at_ < std::chrono::seconds(5)) {
+                MarkUnsaved(document.Get());  // nothing new since it failed: tried again a little later
+                continue;
+            }
+        }
+        auto write = [document, path, text] {
+            std::uint32_t error = 0;
+            const bool saved = WriteText(path, text, error);
+            CSectionGuard lock(FileLock());
+            FinishSaveLocked(*document, text, saved, error);
+            if (!saved) MarkUnsaved(document.Get());  // its changes are saved later
+        };
+        platform::QueueWrite(path, std::move(write));
+        if (!behind) platform::FinishQueuedWrites();
+    }
+    // The last references go outside the lock: a document may end here.
+    taken.clear();
+}
+
+std::uint32_t KrInifile::SaveError() { return g_save_error.load(); }
+
+void KrInifile::AbandonUnsaved(const std::function<bool(const std::string& path)>& which) {
+    std::vector<SMARTPTR<Document>> dropped;
+    {
+        CSectionGuard lock(FileLock());
+        auto& unsaved = Unsaved();
+        bool failed = false;
+        for (auto it = unsaved.begin(); it != unsaved.end();) {
+            if (!which || which((*it)->path_)) {
+                (*it)->save_error_ = 0;
+                dropped.push_back(std::move(*it));
+                it = unsaved.erase(it);
+            } else {
+                failed = failed || (*it)->save_error_ != 0;
+                ++it;
+            }
+        }
+        if (!failed) g_save_error.store(0);
+    }
+    // The last references go outside the lock.
 }
 
 bool KrInifile::HasSection(const KrInifile& file, const char* name) {

@@ -16,8 +16,12 @@
 // reads as empty.  The cache and every document are touched only under
 // FileLock().
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "foundation/ini/ini_text.h"
 #include "foundation/text/kr_string.h"
@@ -65,10 +69,34 @@ public:
     // then saves when the handle is write-through (the save's result), else
     // true.
     static bool SetSectionText(const KrInifile& file, const char* section, const std::string& text);
-    // Writes the document to its path; false without a document or path, for
+    // Writes the document to its path now (a document that reads as its file
+    // already does is not written); false without a document or path, for
     // a document whose file could not be read, or when the file cannot be
-    // written (the document stays changed).
+    // written (the document stays changed, SaveError tells why, and the
+    // caller decides what becomes of it).
     static bool Save(const KrInifile& file);
+
+    // Held saves: between HoldSaves and its ReleaseSaves (they nest) a
+    // change through a write-through handle is made in memory at once and
+    // its document saved by CommitSaves (and by the last release), once
+    // however many changes it had.  With write-behind on
+    // (platform/write_behind.h) a held commit's writes run on the writer's
+    // thread.  A document whose held save fails keeps its changes; it is
+    // saved again by the next commit after more changes, one with
+    // retry_failed set, or a few seconds later.  A document with changes
+    // not yet saved stays in memory until they are.
+    static void HoldSaves();
+    static void ReleaseSaves();
+    static void CommitSaves(bool retry_failed = false);
+    // The last save's failure (platform/last_error.h codes: ERROR_DISK_FULL,
+    // ERROR_ACCESS_DENIED...), 0 once a save of every failed document
+    // reached its file; held or not.
+    static std::uint32_t SaveError();
+    // Gives up the held changes that could not be saved (at the end of a
+    // run, or of files about to be removed or replaced): their documents are
+    // no longer saved for them, and their failures are forgotten.  Those of
+    // every document, or of the documents whose path `which` accepts.
+    static void AbandonUnsaved(const std::function<bool(const std::string& path)>& which = {});
 
     // Section handles and the section list (see SectionHandle).
     static SectionHandle GetGlobalSection(const KrInifile& file);
@@ -96,6 +124,8 @@ public:
     bool IsWriteThrough() const { return write_through_ != 0; }
 
 private:
+    static void FinishSaveLocked(INIFILE& document, const std::string& text, bool saved, std::uint32_t error);
+
     SMARTPTR<INIFILE> document_;
     std::int32_t write_through_ = 0;
 };
@@ -119,6 +149,13 @@ private:
     KrString path_;
     KrIniText::SectionList sections_;
     bool unreadable_ = false;
+    // The text its file holds as far as this process knows (read or
+    // written); none while unknown.
+    std::optional<std::string> file_text_;
+    // The last save's failure and the text it could not write.
+    std::uint32_t save_error_ = 0;
+    std::string failed_text_;
+    std::chrono::steady_clock::time_point failed_at_;
 };
 
 // The application's root folder, for relative document paths.  The

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/app/write_moments.h"
 #include "framework/base/debug_output.h"
 #include "framework/base/format_string.h"
 #include "framework/app/dialog.h"
@@ -64,6 +65,8 @@ void PyxaAppBase::RunMainLoop(int dialogId) {
     const Dialog* dialog = dialogId != -1 ? FindDialog(dialogId) : nullptr;
     if (dialogId != -1 && dialog == nullptr) return;
     while (!shutDown) {
+        // A pass is a moment: what it changed is written as it ends.
+        const Kr::WriteMoment moment;
         PumpMessages();
         ReplayQueuedMessages();
         // Ends also when the dialog was closed (and maybe deleted) or

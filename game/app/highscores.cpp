@@ -220,6 +220,9 @@ void HighScores::Load(const char* table, HighScoreEntry* rows, int count) const 
 
 void HighScores::Save(const char* table, const HighScoreEntry* rows, int count) const {
     if (!table) return;
+    // The table and its check value are written in one piece: a table
+    // found without its own check value would read as damaged.
+    const platform::RegistryWriteBatch together;
     KrReg key;
     if (!KrReg::OpenSub(kSubKey, app_key_, key)) return;
     const std::string text = FormatRows(rows, count);
@@ -269,6 +272,7 @@ void HighScores::RemoveName(const char* table, const std::string& player_name) c
         if (IsEmptyRow(row)) break;
         if (row.name != player_name) kept[kept_count++] = row;
     }
+    const platform::RegistryWriteBatch together;
     DeleteTable(table);
     if (kept_count > 0) Save(table, kept.data(), kHighScoreRows);
 }

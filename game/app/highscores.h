@@ -118,8 +118,9 @@ public:
     // load survives behind it.  Null rows or a count < 1 do nothing.
     void Load(const char* table, HighScoreEntry* rows, int count) const;
     // Writes rows up to the first empty one (at most count) with the check
-    // value, creating the sub key when it is missing.  Registry failures are
-    // ignored.
+    // value in one write of the registry, creating the sub key when it is
+    // missing.  Registry failures are not answered here (a held write tells
+    // them through the registry).
     void Save(const char* table, const HighScoreEntry* rows, int count) const;
     // Reloads the table into rows, inserts the score below every row with an
     // equal or higher score, and returns the 0-based position; -1 for a score

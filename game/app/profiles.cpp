@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/app/kr_win_app.h"
+#include "foundation/app/write_moments.h"
+#include "foundation/files/path.h"
 #include "foundation/ini/ini_text.h"
 #include "game/app/kr_game_app.h"
 #include "platform/files.h"
@@ -186,7 +188,10 @@ int PlayerProfiles::CreatePlayer(const std::string& name) {
     for (int bit = 0; bit < 31; ++bit)
         if (platform::Random() & 1) id |= 1u << bit;
     SetProfileString(kNoSection, "ID", std::to_string(id));
-    if (run_only_ != nullptr && !platform::PathExists(ProfilePath(n))) {
+    // The file is made now, whatever the moment holds: the players are the
+    // files there are.
+    const bool made = HasPlayer() && KrInifile::Save(profile_);
+    if (run_only_ != nullptr && !made) {
         // No file could be made: the player lives in memory for this run.
         Log("The profile \"" + ProfilePath(n) + "\" cannot be written (error " +
             std::to_string(platform::GetLastError()) + "); player " + std::to_string(n) + " is kept for this run only.");
@@ -215,6 +220,15 @@ bool PlayerProfiles::DeletePlayer(int n) {
         platform::SetLastError(platform::ERROR_ACCESS_DENIED);
         return fail("read", ProfilePath(n));
     }
+    // The players' files move under their numbers: every change held for
+    // them is written first, to the file it was made to, and one that could
+    // not be is given up, never to be written over the player moved there.
+    Kr::FinishWrites();
+    KrInifile::AbandonUnsaved([this, n](const std::string& path) {
+        for (const int k : PlayerNumbers())
+            if (k >= n && path == std::string(Path::FullPath(ProfilePath(k)))) return true;
+        return false;
+    });
     const std::string name = GetPlayerNameAt(n);
     if (!IsRunOnlyPlayer(n)) {
         // The saves (and the damaged ones kept beside them) first, the

@@ -4,6 +4,7 @@
 
 #include "engine/widgets/dx_dialog.h"
 #include "engine/sprites/sprite.h"
+#include "foundation/app/write_moments.h"
 #include "foundation/ini/ini_section.h"
 #include "foundation/time/tick_count.h"
 #include "framework/base/debug_output.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game/app/tuzzles_base.h"
+#include "game/app/unwritten_notice.h"
 #include "game/frontend/play_pictures.h"
 #include "game/screen/factory_guide.h"
 #include "game/screen/glorp_fader.h"
@@ -184,6 +185,8 @@ private:
     void GiveScreenEffectsTheirSounds();
 
     std::array<StateEntry, kStateCount> states_{};
+    // Settings or a player's file that could not be written, told once each.
+    UnwrittenNotice unwrittenNotice_;
     bool refusedSaveUntold_ = false;
     // The text of the last SaveGame's failed write, until it is told; empty
     // after a save that was written or had nothing to write.

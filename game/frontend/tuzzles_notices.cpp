@@ -1,6 +1,7 @@
 // Tuzzles: the boxes the program opens by itself, each shown once, at a
 // moment the player can answer it.
 
+#include "foundation/app/write_moments.h"
 #include "game/app/difficulty.h"
 #include "game/app/message_box.h"
 #include "game/frontend/tuzzles.h"
@@ -43,6 +44,15 @@ void Tuzzles::TellWaitingNotices() {
     if (!unreadable.empty() && unreadable != m_ToldUnreadablePlayerFile) {
         m_ToldUnreadablePlayerFile = unreadable;
         DisplayMessage(PlayerFileUnreadableText(unreadable), kMessageInfo);
+        return;
+    }
+    // Settings or a player's file that could not be written, once each (a
+    // data folder that could not be written at all was told above).
+    const std::uint32_t playerError = m_DataFolderUsable ? Kr::PlayerFileWriteError() : 0;
+    const std::string unwritten =
+        unwrittenNotice_.Next(Kr::SettingsWriteError(), playerError, IsRunOnlyPlayer(m_CurrentPlayer));
+    if (!unwritten.empty()) {
+        DisplayMessage(unwritten, kMessageWarning);
         return;
     }
     // A saved game refused while the in-game screen was entered, or by the

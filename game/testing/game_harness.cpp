@@ -8,6 +8,7 @@
 #include "engine/overlays/screen_shake.h"
 #include "engine/overlays/kr_overlay.h"
 #include "foundation/app/kr_win_app.h"
+#include "foundation/app/write_moments.h"
 #include "foundation/files/archive_open.h"
 #include "foundation/files/special_folders.h"
 #include "foundation/time/engine_update_counter.h"
@@ -174,6 +175,8 @@ GameHarness::~GameHarness() {
         if (app_->initDone) app_->ShutdownKrApp();
         app_.reset();
     }
+    // The run's end, as the program's: its files written, before its folders go.
+    Kr::EndRunOfWrites();
     env_.reset();
 }
 
@@ -239,6 +242,9 @@ GameHarness* g_abandoned = nullptr;
 void GameHarness::Abandon() { g_abandoned = Current().release(); }
 
 void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
+    // Nothing of an earlier run (a test's own files, since removed) is
+    // written into this one.
+    Kr::EndRunOfWrites();
     env_ = std::make_unique<Environment>(clockStart_);
     EngineUpdateCounter = 0;
     Pyxa::PyxaAppBase::idleSuspended = false;
@@ -258,6 +264,7 @@ void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
 }
 
 void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
+    const Kr::WriteMoment startUp;  // the start-up up to the first update, as the program's is
     MakeApp(prepare);
     if (!app_->Initialize()) {
         ADD_FAILURE() << "the application did not initialise";
@@ -375,6 +382,8 @@ bool GameHarness::CloseFactoryGuide() {
 
 void GameHarness::Step(int n) {
     for (int i = 0; i < n && !app_->shutDown; ++i) {
+        // Each update is a moment of the program, as a pass of its main loop.
+        const Kr::WriteMoment moment;
         env_->clock->Advance(kUpdateMs);
         app_->PumpMessages();
         app_->ReplayQueuedMessages();
@@ -437,6 +446,7 @@ Frame GameHarness::DrawFrame() {
 // ---- Input.
 
 void GameHarness::Input(const std::function<void()>& action) {
+    const Kr::WriteMoment moment;  // the input and its update, as one pass takes them
     action();
     Step(1);
 }
