@@ -264,8 +264,8 @@ void GameHarness::MakeApp(const std::function<void(GameHarness&)>& prepare) {
 }
 
 void GameHarness::Build(bool load, const std::function<void(GameHarness&)>& prepare) {
+    MakeApp(prepare);  // what a test prepares is written at once
     const Kr::WriteMoment startUp;  // the start-up up to the first update, as the program's is
-    MakeApp(prepare);
     if (!app_->Initialize()) {
         ADD_FAILURE() << "the application did not initialise";
         return;
