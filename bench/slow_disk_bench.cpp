@@ -1,8 +1,8 @@
 // The game's moments that write the settings and a player's file, on a
 // normal disk and on a slow one: every fsync of the process held for a
-// second, as on a busy or USB disk or a network home (the shim below stands
-// in for the C library's fsync).  The whole application runs headless
-// through the game test harness, its writes held and written behind as the
+// second, as on a busy or USB disk or a network home
+// (bench/testing/slow_disk.h).  The whole application runs headless through
+// the game test harness, its writes held and written behind as the
 // program's run writes them (foundation/app/write_moments.h), each file
 // flushed to the disk as the program flushes it.
 //
@@ -14,14 +14,12 @@
 // the run's writes (what a close or a signal waits for) within 10 s.
 
 #include <benchmark/benchmark.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "bench/testing/slow_disk.h"
 #include "foundation/app/write_moments.h"
 #include "game/app/highscores.h"
 #include "game/frontend/town_locations.h"
@@ -29,27 +27,6 @@
 #include "game/frontend/vuzivedor.h"
 #include "game/testing/game_harness.h"
 #include "platform/registry.h"
-
-namespace {
-
-std::atomic<int> g_fsync_ms{0};
-
-void SlowDisk() {
-    if (const int ms = g_fsync_ms.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-}  // namespace
-
-// The slow disk: every fsync and fdatasync of the process (the program's
-// libraries are linked into this program) waits before it runs.
-extern "C" int fsync(int fd) {
-    SlowDisk();
-    return static_cast<int>(::syscall(SYS_fsync, fd));
-}
-extern "C" int fdatasync(int fd) {
-    SlowDisk();
-    return static_cast<int>(::syscall(SYS_fdatasync, fd));
-}
 
 namespace {
 
@@ -65,7 +42,7 @@ Kr::RunOfWrites& Run() {
 GameHarness& InTown() {
     Run();
     platform::SetRegistryFlushToDisk(true);
-    g_fsync_ms = 0;
+    bench_testing::SetFsyncDelayMs(0);
     GameHarness& game = GameHarness::Shared();
     Tuzzles& app = game.App();
     if (!app.HasPlayer()) app.CreatePlayer("BENCH");
@@ -83,7 +60,7 @@ GameHarness& InTown() {
 void TimeMoment(benchmark::State& state, const std::function<void(GameHarness&)>& moment) {
     GameHarness& game = InTown();
     for (auto _ : state) {
-        g_fsync_ms = static_cast<int>(state.range(0));
+        bench_testing::SetFsyncDelayMs(static_cast<int>(state.range(0)));
         const auto start = std::chrono::steady_clock::now();
         {
             const Kr::WriteMoment writes;
@@ -91,7 +68,7 @@ void TimeMoment(benchmark::State& state, const std::function<void(GameHarness&)>
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         Kr::FinishWrites();
-        g_fsync_ms = 0;
+        bench_testing::SetFsyncDelayMs(0);
     }
 }
 
@@ -122,7 +99,7 @@ void NewPlayer(benchmark::State& state) {
     Tuzzles& app = game.App();
     const int current = app.m_CurrentPlayer;
     for (auto _ : state) {
-        g_fsync_ms = static_cast<int>(state.range(0));
+        bench_testing::SetFsyncDelayMs(static_cast<int>(state.range(0)));
         const auto start = std::chrono::steady_clock::now();
         int made = -1;
         {
@@ -130,7 +107,7 @@ void NewPlayer(benchmark::State& state) {
             made = app.CreatePlayer("NEWCOMER");
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        g_fsync_ms = 0;
+        bench_testing::SetFsyncDelayMs(0);
         app.DeletePlayer(made);
         app.SelectPlayer(current);
         Kr::FinishWrites();
@@ -148,11 +125,11 @@ void EndOfRun(benchmark::State& state) {
             HighScoreTable rows;
             game.App().GetHighScores().Insert("Karma", rows.data(), kHighScoreRows, true, "BENCH", 9000000);
         }
-        g_fsync_ms = static_cast<int>(state.range(0));
+        bench_testing::SetFsyncDelayMs(static_cast<int>(state.range(0)));
         const auto start = std::chrono::steady_clock::now();
         Kr::FinishWrites();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        g_fsync_ms = 0;
+        bench_testing::SetFsyncDelayMs(0);
     }
 }
 
@@ -162,12 +139,12 @@ void StartToTitle(benchmark::State& state) {
     Run();
     platform::SetRegistryFlushToDisk(true);
     for (auto _ : state) {
-        g_fsync_ms = static_cast<int>(state.range(0));
+        bench_testing::SetFsyncDelayMs(static_cast<int>(state.range(0)));
         const auto start = std::chrono::steady_clock::now();
         GameHarness& game = GameHarness::Loaded(GameHarness::kClockStart);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (game.State() != kIntroState) state.SkipWithError("the title did not come");
-        g_fsync_ms = 0;
+        bench_testing::SetFsyncDelayMs(0);
         Kr::FinishWrites();
         GameHarness::TearDown();
     }
