@@ -215,23 +215,36 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
 #if defined(__SSE2__)
             // Four samples at a time; four whose sixteen texels are all clear
             // are passed over.
-            for (QuadSteps steps(sx, sy, cosF, sinF); quads && column + 3 <= X0 + last;
-                 column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
-                uint32_t t[4][4], any = 0;
-                for (int q = 0; q < 4; ++q) {
-                    const int i = static_cast<int>((sx + q * cosF) >> 16), j = static_cast<int>((sy + q * sinF) >> 16);
-                    const int c0 = sourceColumn(i), c1 = sourceColumn(i + 1);
-                    t[0][q] = pixels.At(c0, src.y + j), t[1][q] = pixels.At(c1, src.y + j);
-                    t[2][q] = pixels.At(c0, src.y + j + 1), t[3][q] = pixels.At(c1, src.y + j + 1);
-                    any |= t[0][q] | t[1][q] | t[2][q] | t[3][q];
-                }
-                if ((any >> 24) == 0) continue;
-                const auto lanes = [&](const uint32_t* v) {
-                    return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                                          static_cast<int>(v[3]));
-                };
-                const __m128i v[4] = {lanes(t[0]), lanes(t[1]), lanes(t[2]), lanes(t[3])};
-                quad.Compose(out.first + 4 * column, v, steps.FractionX(), steps.FractionY());
+            // The texels are read straight from the source's words (or
+            // indices), the reader and the reading direction chosen once a
+            // row, with no branch per texel.
+            if (quads && column + 3 <= X0 + last) {
+                WithReader(pixels, [&](auto reader) {
+                    const size_t stride = static_cast<size_t>(pixels.width);
+                    // Column i of the rectangle's row 0 and the column read beside it.
+                    const size_t origin = pixels.Offset(sourceColumn(0), src.y);
+                    // Read right to left when mirrored: a step of -1 in unsigned words.
+                    const size_t beside = mirrored ? static_cast<size_t>(0) - 1 : 1;
+                    for (QuadSteps steps(sx, sy, cosF, sinF); column + 3 <= X0 + last;
+                         column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
+                        uint32_t t[4][4], any = 0;
+                        for (int q = 0; q < 4; ++q) {
+                            const size_t i = static_cast<size_t>((sx + q * cosF) >> 16);
+                            const size_t j = static_cast<size_t>((sy + q * sinF) >> 16);
+                            const size_t at = origin + j * stride + i * beside;
+                            t[0][q] = reader[at], t[1][q] = reader[at + beside];
+                            t[2][q] = reader[at + stride], t[3][q] = reader[at + stride + beside];
+                            any |= t[0][q] | t[1][q] | t[2][q] | t[3][q];
+                        }
+                        if ((any >> 24) == 0) continue;
+                        const auto lanes = [&](const uint32_t* v) {
+                            return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]),
+                                                  static_cast<int>(v[2]), static_cast<int>(v[3]));
+                        };
+                        const __m128i v[4] = {lanes(t[0]), lanes(t[1]), lanes(t[2]), lanes(t[3])};
+                        quad.Compose(out.first + 4 * column, v, steps.FractionX(), steps.FractionY());
+                    }
+                });
             }
 #endif
             for (; column <= X0 + last; ++column, sx += cosF, sy += sinF) {

@@ -195,7 +195,8 @@ namespace {
 
 // The four-at-a-time kernel of the turned draws on a surface gives the
 // surface values the one-at-a-time one gives: turned, mirrored, scaled,
-// white, tinted, faded and added, over a background of mixed colours.
+// white, tinted, faded and added, over a background of mixed colours, from a
+// rectangle inside a larger picture (plain or palettised), clipped.
 TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
     platform::RandomGenerator random(11);
     const auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.Next() / platform::kRandomMax; };
@@ -203,12 +204,22 @@ TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
     for (int trial = 0; trial < 24; ++trial) {
         SCOPED_TRACE(trial);
         const int W = 4 + random.Next() % 30, H = 4 + random.Next() % 30;
+        // The rectangle drawn sits at (3, 2) in a picture with a frame of other pixels round it.
+        const int pictureW = W + 5, pictureH = H + 4;
+        const Rect rect(3, 2, W, H);
         std::vector<uint32_t> pixels;
-        for (int i = 0; i < W * H; ++i) {
+        for (int i = 0; i < pictureW * pictureH; ++i) {
             const uint32_t alpha = random.Next() % 4 == 0 ? 0 : random.Next() % 3 == 0 ? 255 : random.Next() & 0xFF;
             pixels.push_back(alpha << 24 | ((static_cast<uint32_t>(random.Next()) << 9 ^ random.Next()) & 0xFFFFFF));
         }
-        auto source = Source(W, H, pixels);
+        auto source = Source(pictureW, pictureH, pixels);
+        // A picture of few colours keeps a palette in place of its words.
+        if (trial % 4 == 3) {
+            for (uint32_t& p : pixels) p &= 0xC0C0C0C0u;
+            source = Source(pictureW, pictureH, pixels);
+            ASSERT_TRUE(source->Palettize());
+            ASSERT_TRUE(source->IsPalettised());
+        }
         std::vector<uint32_t> backdrop;
         for (int i = 0; i < 48 * 40; ++i)
             backdrop.push_back(0xFF000000u | ((static_cast<uint32_t>(random.Next()) << 9 ^ random.Next()) & 0xFFFFFF));
@@ -222,9 +233,9 @@ TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
             auto dest = f_.Image(48, 40, backdrop);
             dest->DropMemoryCopies();
             if (trial % 2 == 0)
-                dest->BltRotated(source.get(), x, y, Rect(0, 0, W, H), clip, colour, mode, angle, W / 2.0f, H / 2.0f);
+                dest->BltRotated(source.get(), x, y, rect, clip, colour, mode, angle, W / 2.0f, H / 2.0f);
             else
-                dest->BltMirrorStretchedRotated(source.get(), x + 10, y + 10, Rect(0, 0, W, H),
+                dest->BltMirrorStretchedRotated(source.get(), x + 10, y + 10, rect,
                                                 static_cast<float>(W * sx), static_cast<float>(H * sy), clip, colour,
                                                 mode, angle, W / 2, H / 2);
             SetTurnKernel(TurnKernel::kFast);
