@@ -496,11 +496,14 @@ class XGame:
     def _grab_part(self, drawable, left, top, x, y, width, height, depth):
         """The rectangle (x, y, width, height) of a drawable whose corner
         shows at (left, top) on the screen, as an RGB image: the X server
-        reads back only what lies on the screen, and the rest is black."""
-        screen = self.display.screen()
+        reads back only what lies on the screen, and the rest is black.
+        The screen's size is asked of the server each time: a change of
+        resolution while the connection is open changes it, and the size the
+        connection was opened with no longer holds."""
+        screen = self.root.get_geometry()
         x0, y0 = max(x, -left), max(y, -top)
-        x1 = min(x + width, screen.width_in_pixels - left)
-        y1 = min(y + height, screen.height_in_pixels - top)
+        x1 = min(x + width, screen.width - left)
+        y1 = min(y + height, screen.height - top)
         image = Image.new("RGB", (width, height))
         if x1 > x0 and y1 > y0:
             raw = drawable.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
