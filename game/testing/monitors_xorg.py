@@ -172,19 +172,7 @@ def run_cases(program, outdir):
         """The program's window of any size (a manager may make it smaller
         than the game's)."""
 
-        def find_window(self):
-            for child in reversed(self.program_windows()):
-                try:
-                    geometry = child.get_geometry()
-                    if geometry.width < 200 or geometry.height < 150:
-                        continue
-                    where = child.translate_coords(self.root, 0, 0)
-                except Exception:  # the window went away meanwhile
-                    continue
-                self.origin = (-where.x, -where.y)
-                self.size = (geometry.width, geometry.height)
-                return child
-            return None
+        least_window = (200, 150)
 
     def place(game):
         game.find_window()

@@ -435,14 +435,18 @@ class XGame:
             self._manager = ManagerProgress()
         return self._manager
 
+    # The least size of a window taken for the program's main window (a
+    # test whose manager may make it smaller than the game's lowers it).
+    least_window = (SCREEN_W, SCREEN_H)
+
     def find_window(self):
         """The program's main window: its own window of at least the
-        screen's size (not the manager's frame around it), or None while it
+        least size (not the manager's frame around it), or None while it
         shows none (not yet, or minimised)."""
         for child in reversed(self.program_windows()):
             try:
                 geometry = child.get_geometry()
-                if geometry.width < SCREEN_W or geometry.height < SCREEN_H:
+                if geometry.width < self.least_window[0] or geometry.height < self.least_window[1]:
                     continue
                 where = child.translate_coords(self.root, 0, 0)
             except Exception:  # the window went away meanwhile
