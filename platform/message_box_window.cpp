@@ -149,6 +149,9 @@ int RunBox(SDL_Window* window, const MessageBoxRequest& request, const MessageBo
     for (;;) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+        // A window-system event's message lives only until the next read: it
+        // cannot wait for the program's windows.
+        if (e.type == SDL_SYSWMEVENT) continue;
         if (e.type == SDL_QUIT) {
             // A signal: the box goes unanswered, and the program ends.
             SetSessionEnded(true);

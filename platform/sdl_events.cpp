@@ -1,8 +1,11 @@
 #include "platform/sdl_events.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/clock.h"
 #include "platform/session_end.h"
+#include "platform/x11_input_time.h"
 
 namespace platform {
 
@@ -87,7 +90,28 @@ std::uint64_t SdlEventTranslator::HeldFlags() const {
     return buttons_ | (shift_ ? MK_SHIFT : 0) | (control_ ? MK_CONTROL : 0);
 }
 
+void SdlEventTranslator::NoteServerTime(std::uint32_t serverTime) {
+    const std::uint32_t offset = GetTickCount() - serverTime;
+    if (!serverToTick_ || static_cast<std::int32_t>(offset - *serverToTick_) < 0) serverToTick_ = offset;
+}
+
+std::uint32_t SdlEventTranslator::TickOfServerTime(std::uint32_t serverTime) const {
+    const std::uint32_t now = GetTickCount();
+    const std::uint32_t tick = serverTime + serverToTick_.value_or(now - serverTime);
+    if (!TickNotBefore(now, tick)) return now;  // a server clock set back
+    return now - tick > kLatestInputAgeMs ? now - kLatestInputAgeMs : tick;
+}
+
 bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMessage>* out) {
+    if (event.type == SDL_SYSWMEVENT) {
+        if (const std::optional<X11EventTime> time = X11TimeOf(event)) {
+            NoteServerTime(time->serverTime);
+            if (time->button) serverTime_ = time->serverTime;
+        }
+        return false;
+    }
+    // The server's time belongs to the event that follows it, or to none.
+    const std::optional<std::uint32_t> serverTime = std::exchange(serverTime_, std::nullopt);
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -131,12 +155,16 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
             if (down && event.button.clicks >= 2 && event.button.clicks % 2 == 0) code = downCode + 2;
             int x = event.button.x, y = event.button.y;
             if (mapPoint) mapPoint(event.button.windowID, &x, &y);
+            const std::optional<std::uint32_t> time =
+                serverTime ? std::optional<std::uint32_t>(TickOfServerTime(*serverTime)) : std::nullopt;
             if (unseenPress) {
                 buttons_ |= bit;
                 out->push_back(Message(window, downCode, HeldFlags(), PackPoint(x, y)));
+                out->back().inputTime = time;
             }
             buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
             out->push_back(Message(window, code, HeldFlags(), PackPoint(x, y)));
+            out->back().inputTime = time;
             return true;
         }
         case SDL_MOUSEWHEEL: {

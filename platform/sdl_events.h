@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/window.h"
@@ -32,8 +33,13 @@ public:
     std::function<void(std::uint32_t sdlWindowId, int* x, int* y)> mapPoint;
 
     // Appends the messages of one event; true when the event was input (a
-    // key, a character, a mouse button, motion or the wheel).
+    // key, a character, a mouse button, motion or the wheel).  A mouse
+    // button's messages carry the time the X server gave its press or
+    // release, in GetTickCount's time.
     bool Translate(const SDL_Event& event, std::vector<WindowMessage>* out);
+
+    // The most an input's time is put before the moment it is read.
+    static constexpr std::uint32_t kLatestInputAgeMs = 2000;
 
 private:
     void TranslateKey(const SDL_KeyboardEvent& key, WindowHandle window, std::vector<WindowMessage>* out);
@@ -41,6 +47,10 @@ private:
                               std::vector<WindowMessage>* out);
     void TranslateText(const char* utf8, WindowHandle window, std::vector<WindowMessage>* out);
     std::uint64_t HeldFlags() const;
+    // Takes the distance between the two clocks an event read now shows.
+    void NoteServerTime(std::uint32_t serverTime);
+    // GetTickCount's time of an X server time.
+    std::uint32_t TickOfServerTime(std::uint32_t serverTime) const;
 
     std::uint64_t buttons_ = 0;  // MK_ bits
     // Buttons held when the window lost the focus, until their release is
@@ -53,6 +63,12 @@ private:
     bool leftAlt_ = false;
     bool control_ = false;
     bool shift_ = false;
+    // The server's time of the next button event, from the window-system
+    // event before it.
+    std::optional<std::uint32_t> serverTime_;
+    // GetTickCount minus the server's time: the server counts from its own
+    // start.  The least difference seen is the one of an event read at once.
+    std::optional<std::uint32_t> serverToTick_;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 // tests install a FakeWindowSystem (platform/testing/fake_window_system.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/win_rect.h"
@@ -29,10 +30,18 @@ using LRESULT = std::int64_t;
 
 // One window message: the window, the code and its two parameters.
 struct WindowMessage {
+    WindowMessage() = default;
+    WindowMessage(WindowHandle window_, std::uint32_t message_, std::uint64_t wParam_ = 0, std::int64_t lParam_ = 0)
+        : window(window_), message(message_), wParam(wParam_), lParam(lParam_) {}
+
     WindowHandle window = 0;
     std::uint32_t message = 0;
     std::uint64_t wParam = 0;
     std::int64_t lParam = 0;
+    // For a key or mouse button: when the user acted (GetTickCount's time),
+    // where the desktop tells it.  Dispatched, it is the input's time
+    // (input_time.h).
+    std::optional<std::uint32_t> inputTime;
 };
 
 // Message codes.

@@ -6,18 +6,21 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/desktop_requests.h"
 #include "platform/display_presence.h"
 #include "platform/hangup_signal.h"
+#include "platform/input_time.h"
 #include "platform/emulated_mode.h"
 #include "platform/monitors.h"
 #include "platform/sdl_events.h"
 #include "platform/window_canvas.h"
 #include "platform/window_placement.h"
 #include "platform/window.h"
+#include "platform/x11_input_time.h"
 
 namespace platform {
 
@@ -96,6 +99,8 @@ public:
             return false;
         }
         SDL_StartTextInput();
+        // The X server's times of clicks (x11_input_time.h).
+        ReceiveWindowSystemEvents();
         // SDL turns the termination signals into the end of the session now.
         EndInOrderOnHangup();
         started_ = true;
@@ -368,6 +373,8 @@ public:
     LRESULT DispatchMessage(const WindowMessage& message) override {
         const SdlWindowRecord* record = Find(message.window);
         if (record == nullptr || record->procedure == nullptr) return 0;
+        std::optional<ScopedInputTime> inputTime;
+        if (message.inputTime) inputTime.emplace(*message.inputTime);
         return record->procedure->WindowProc(message.window, message.message, message.wParam, message.lParam);
     }
 

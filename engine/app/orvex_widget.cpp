@@ -6,6 +6,7 @@
 #include "engine/app/engine_key_codes.h"
 #include "engine/app/widget_host.h"
 #include "framework/app/widget_manager.h"
+#include "platform/input_time.h"
 #include "platform/window.h"
 
 KrOrvexWidget::KrOrvexWidget() = default;
@@ -108,7 +109,14 @@ void KrOrvexWidget::MouseStep(int x, int y, bool left, bool right) {
     rightHeld = right;
 }
 
-bool KrOrvexWidget::TakeClick() { return clickTimer.IntervalElapsed(kClickGuardMs); }
+bool KrOrvexWidget::TakeClick() {
+    // Measured from when the player clicked: a busy update takes several
+    // clicks at once.
+    const std::uint32_t ago = platform::InputAge();
+    if (clickTimer.IsPaused() || clickTimer.ElapsedAt(ago) < kClickGuardMs) return false;
+    clickTimer.Restart(ago);
+    return true;
+}
 
 void KrOrvexWidget::ButtonStep(EngineWidgetHost* app, int x, int y, bool left, bool right) {
     const auto beyondThreshold = [x, y](int fromX, int fromY) {

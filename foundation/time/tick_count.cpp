@@ -91,6 +91,12 @@ std::uint32_t KrTickCount::Restart(std::uint32_t offset) {
 
 std::uint32_t KrTickCount::Elapsed() const { return depth_ > 0 ? frozen_ : Now() - start_; }
 
+std::uint32_t KrTickCount::ElapsedAt(std::uint32_t ago) const {
+    if (depth_ > 0) return frozen_;
+    const std::uint32_t elapsed = Now() - start_;
+    return elapsed > ago ? elapsed - ago : 0;
+}
+
 bool KrTickCount::IntervalElapsed(std::uint32_t interval) {
     if (depth_ > 0) return false;
     const std::uint32_t now = Now();

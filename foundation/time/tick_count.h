@@ -39,6 +39,10 @@ public:
     std::uint32_t Restart(std::uint32_t offset = 0);
     // now - start while running; the frozen value while paused.
     std::uint32_t Elapsed() const;
+    // What Elapsed() was `ago` ms before now (0 when the counter started
+    // later); the frozen value while paused.  With Restart(ago), an event
+    // handled late is measured from when it happened.
+    std::uint32_t ElapsedAt(std::uint32_t ago) const;
     // False while paused or while less than interval has passed; otherwise
     // restarts from now and returns true.
     bool IntervalElapsed(std::uint32_t interval);

@@ -51,6 +51,19 @@ TEST_F(TickCountTest, RestartCountsFromNowMinusTheOffset) {
     EXPECT_EQ(counter.Elapsed(), 100u);
 }
 
+// An event handled late is measured from when it happened.
+TEST_F(TickCountTest, ElapsedAtIsTheElapsedTimeSomeMillisecondsAgo) {
+    KrTickCount counter;
+    Advance(300, 0);
+    EXPECT_EQ(counter.ElapsedAt(100), 200u);
+    EXPECT_EQ(counter.ElapsedAt(300), 0u);
+    EXPECT_EQ(counter.ElapsedAt(400), 0u) << "before the counter started";
+    counter.Pause();
+    Advance(1000, 0);
+    EXPECT_EQ(counter.ElapsedAt(100), 300u) << "paused, it stands";
+    counter.Resume();
+}
+
 TEST_F(TickCountTest, IntervalElapsedRestartsAtTheMomentOfTheTest) {
     KrTickCount counter;
     Advance(50, 0);

@@ -1,10 +1,13 @@
 // Replaying the queued window messages into the widget tree, between updates.
 
+#include <optional>
+
 #include "framework/base/debug_output.h"
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget_manager.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
+#include "platform/input_time.h"
 
 namespace Pyxa {
 
@@ -27,6 +30,8 @@ void PyxaAppBase::ReplayQueuedMessages() {
     while (!queuedMessages.empty()) {
         const WindowMessage msg = queuedMessages.front();
         queuedMessages.pop_front();
+        std::optional<ScopedInputTime> inputTime;
+        if (msg.inputTime) inputTime.emplace(*msg.inputTime);
         switch (msg.message) {
             case WM_MOVE:
                 if (msg.window == mainWindow && windowed) {

@@ -1,6 +1,7 @@
 // The window procedure: what is answered at once and what is queued for the loop.
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/base/debug_output.h"
 #include "framework/base/format_string.h"
@@ -8,6 +9,7 @@
 #include "framework/app/widget.h"
 #include "framework/app/widget_manager.h"
 #include "platform/foreground.h"
+#include "platform/input_time.h"
 
 namespace Pyxa {
 
@@ -147,7 +149,10 @@ LRESULT PyxaAppBase::QueueMessage(WindowHandle window, std::uint32_t message, st
                            [](const WindowMessage& m) { return IsColourOrDisplayChange(m.message); })) {
         append = false;
     }
-    if (append) queuedMessages.push_back(WindowMessage{window, message, wParam, lParam});
+    if (append) {
+        queuedMessages.push_back(WindowMessage{window, message, wParam, lParam});
+        queuedMessages.back().inputTime = InputTime();  // handled later: keeps when it happened
+    }
 
     switch (message) {
         case WM_SIZE:

@@ -66,9 +66,7 @@ protected:
         App().m_Game.Reset();
     }
     void RemovePlayers() {
-        const std::vector<int> numbers = App().PlayerNumbers();
-        for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) App().DeletePlayer(*n);
-        App().SelectPlayer(-1);
+        Game().RemovePlayers();
         for (const auto& entry : std::filesystem::directory_iterator(Game().DataDir()))
             if (entry.path().filename().string().rfind("save", 0) == 0) std::filesystem::remove(entry.path());
     }
@@ -244,8 +242,11 @@ TEST_F(FailingDiskPlayersTest, ANoticeWaitsForEveryFadeWipeAndSlide) {
     };
     auto* town = dynamic_cast<Vuzivedor*>(App().GetState(kVuzivedorState));
     ASSERT_NE(town, nullptr);
+    // The town's slides count while it is shown: one left part way stands
+    // until the town is entered again, which starts them afresh.
     const auto still = [&] {
-        return !town->IsAnimating() && App().m_ScreenFader.IsIdle() && !App().m_ScreenFader.HasListeners() &&
+        const bool townStill = App().CurrentStateIndex() != kVuzivedorState || !town->IsAnimating();
+        return townStill && App().m_ScreenFader.IsIdle() && !App().m_ScreenFader.HasListeners() &&
                App().m_GlorpFader.IsIdle();
     };
     for (const Moment& moment : moments) {

@@ -14,6 +14,7 @@
 #include "game/screen/factory_guide.h"
 #include "game/screen/glorp_fader.h"
 #include "game/screen/particle_presets.h"
+#include "platform/input_time.h"
 #include "sound/sound_handle.h"
 
 namespace {
@@ -701,13 +702,15 @@ void Vuzivedor::LeftClick(int x, int y) {
 }
 
 void Vuzivedor::ClickPicked() {
-    if (firstClickCounted_ && doubleClick_.Elapsed() < kDoubleClickMs) {
+    // Measured from when the player clicked: a busy update takes both clicks at once.
+    const std::uint32_t ago = platform::InputAge();
+    if (firstClickCounted_ && doubleClick_.ElapsedAt(ago) < kDoubleClickMs) {
         firstClickCounted_ = false;  // a third click begins no new pair
         if (KrOrvexApp* app = KrOrvexApp::Instance()) app->PostButtonRelease(&play_);
         return;
     }
     firstClickCounted_ = true;
-    doubleClick_.Restart();
+    doubleClick_.Restart(ago);
 }
 
 void Vuzivedor::StartFlight(int index) {
@@ -722,7 +725,7 @@ void Vuzivedor::StartFlight(int index) {
     firstVisit_.Disable();
     ShowSelectedLocation();
     firstClickCounted_ = true;
-    doubleClick_.Restart();
+    doubleClick_.Restart(platform::InputAge());
 }
 
 void Vuzivedor::OnButtonReleased(EngineButton* button) {

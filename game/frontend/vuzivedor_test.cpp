@@ -171,6 +171,34 @@ TEST_F(TownTest, TwoClicksOnAPlaceAtADoubleClicksPaceStartItsMode) {
     }
 }
 
+// A busy program takes both clicks of a double click in one update: they
+// count as far apart as the player made them, not as they are handled.
+TEST_F(TownTest, TwoClicksTakenTogetherCountAsFarApartAsTheyWereMade) {
+    struct Case {
+        const char* what;
+        std::uint32_t apartMs;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"a double click's pace", 200, true},
+        {"slower than a double click", 700, false},
+        {"faster than a click may follow another", 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game().StartAtTitle();
+        App().SetProfileInt(nullptr, "LastMapLocation", -1);
+        EnterTown();
+        Vuzivedor& t = Town();
+        LocationSelector& gate = t.Highlights()[0];
+        const std::uint32_t now = Game().Now();
+        Game().ClicksTakenTogether(gate.GetCenterX(), gate.GetCenterY(), {now - c.apartMs, now});
+        EXPECT_EQ(t.selected, town::kTheGate);
+        const bool started = Game().StepUntil([&] { return Game().State() != kVuzivedorState; }, 600);
+        EXPECT_EQ(started, c.starts);
+    }
+}
+
 TEST_F(TownTest, TheShopSellsWhatTheCoinsAllowAndBuildsIt) {
     App().SetProfileInt("COINS", "TotalCoins", 50);
     EnterTown();

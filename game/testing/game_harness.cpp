@@ -330,6 +330,12 @@ void GameHarness::StartAtTitle() {
     platform::SeedRandom(1);
 }
 
+void GameHarness::RemovePlayers() {
+    const std::vector<int> numbers = app_->PlayerNumbers();
+    for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) app_->DeletePlayer(*n);
+    app_->SelectPlayer(-1);
+}
+
 // ---- Games.
 
 Playing& GameHarness::StartMode(int type, int level, bool expert) {
@@ -466,6 +472,21 @@ void GameHarness::MouseDown(int x, int y) {
     AdvanceClock(kClickGap);
     MouseMove(x, y);
     Input([&] { app_->widgetManager->MouseDown(x, y, 1); });
+}
+
+void GameHarness::ClicksTakenTogether(int x, int y, const std::vector<std::uint32_t>& madeAt) {
+    MouseMove(x, y);
+    const platform::WindowHandle window = app_->mainWindow;
+    const std::int64_t point = platform::PackPoint(x, y);
+    Input([&] {
+        for (const std::uint32_t time : madeAt) {
+            platform::WindowMessage press{window, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, point};
+            platform::WindowMessage release{window, platform::WM_LBUTTONUP, 0, point};
+            press.inputTime = release.inputTime = time;
+            env_->windows->DispatchMessage(press);
+            env_->windows->DispatchMessage(release);
+        }
+    });
 }
 
 void GameHarness::MouseUp(int x, int y) {

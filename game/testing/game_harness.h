@@ -155,6 +155,9 @@ public:
     // kind back to the first, the factory guide put away, the mouse moved
     // to the top left corner.
     void StartAtTitle();
+    // Every player deleted, the last first (none moves down), gaps and all,
+    // and none chosen.
+    void RemovePlayers();
 
     // ---- Games.
     // Starts a game of the type (GameType) at a level on the in-game
@@ -221,6 +224,10 @@ public:
     // The left button pressed, or released, alone (a click's halves).
     void MouseDown(int x, int y);
     void MouseUp(int x, int y);
+    // Clicks the desktop delivers to the window procedure at once, as a busy
+    // program takes them, made at the given clock readings (the input times
+    // the desktop gives), then one update.
+    void ClicksTakenTogether(int x, int y, const std::vector<std::uint32_t>& madeAt);
     // A close request, as the window's close button.
     void RequestClose();
     // Alt+Enter as the window gets it, posted only: the screen mode switches
@@ -307,12 +314,7 @@ protected:
         RemovePlayers();
         App().m_Game.Reset();
     }
-    // Every player, the last first (none moves down), gaps and all.
-    void RemovePlayers() {
-        const std::vector<int> numbers = App().PlayerNumbers();
-        for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) App().DeletePlayer(*n);
-        App().SelectPlayer(-1);
-    }
+    void RemovePlayers() { Game().RemovePlayers(); }
 
 private:
     const char* player_;

@@ -9,7 +9,8 @@ the program runs (setxkbmap; the server keeps it, started with -noreset):
 - a name typed with a letter whose code ends in 0x08 from each layout that
   has one keeps the letters typed before it;
 - two clicks on a place of the town 200 ms apart start its mode, on a place
-  not picked before and on the place already picked;
+  not picked before, and on the place already picked while the program is
+  held up (stopped, so that it reads both clicks at once);
 - the click that gives the game's window the focus back counts: the window
   gets the focus with the press, as a window manager that raises a window
   on a click gives it, and one click on the paused board goes on.
@@ -18,6 +19,7 @@ the program runs (setxkbmap; the server keeps it, started with -noreset):
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -139,40 +141,42 @@ def quit_question(game, keys, key, failures, layout):
         fail(failures, f"Y on {layout} did not end the program")
 
 
-def double_click(game, point):
+def double_click(game, point, held_up):
+    """Two clicks 200 ms apart; held_up: while the program is stopped, so
+    that it reads all four button events at once when it goes on, as a
+    program held up by a busy machine does."""
     game.move(*point)
     pause(0.3)
-    for second in (False, True):
-        if second:
-            hand_pause(DOUBLE_CLICK_APART - 0.08)
-        xtest.fake_input(game.display, X.ButtonPress, 1)
-        game.display.sync()
-        hand_pause(0.08)
-        xtest.fake_input(game.display, X.ButtonRelease, 1)
-        game.display.sync()
+    if held_up:
+        os.kill(game.process.pid, signal.SIGSTOP)
+    try:
+        for second in (False, True):
+            if second:
+                hand_pause(DOUBLE_CLICK_APART - 0.08)
+            xtest.fake_input(game.display, X.ButtonPress, 1)
+            game.display.sync()
+            hand_pause(0.08)
+            xtest.fake_input(game.display, X.ButtonRelease, 1)
+            game.display.sync()
+    finally:
+        if held_up:
+            os.kill(game.process.pid, signal.SIGCONT)
 
 
-def town_to_puzzle(game, what, failures):
+def town_to_puzzle(game, what, failures, held_up=False):
     """Two clicks on the University in the town: the puzzle starts."""
     note(f"two clicks on {what}")
     wait_status(game, "state", TOWN, "the town")
     game.wait_until(lambda _im: status(game, "dialog") == 0, 20, "the town without a dialog")
     pause(4)  # the map slides in
     play.close_guide(game, 2)
-    # A program held up by a busy machine takes both clicks in one update,
-    # where they come at once; a second try then clicks the place picked.
-    for attempt in range(2):
-        double_click(game, play.TOWN_UNIVERSITY)
-        try:
-            wait_status(game, "state", PLAYING, f"two clicks on {what} to start the puzzle", 20)
-            break
-        except XGameError as error:
-            if attempt == 0 and status(game, "state") == TOWN:
-                note(f"note: clicked twice again on {what}")
-                continue
-            fail(failures, str(error))
-            game.click(*play.TOWN_PLAY)
-            wait_status(game, "state", PLAYING, "PLAY to start the puzzle", 60)
+    double_click(game, play.TOWN_UNIVERSITY, held_up)
+    try:
+        wait_status(game, "state", PLAYING, f"two clicks on {what} to start the puzzle", 20)
+    except XGameError as error:
+        fail(failures, str(error))
+        game.click(*play.TOWN_PLAY)
+        wait_status(game, "state", PLAYING, "PLAY to start the puzzle", 60)
     pause(4)  # the wipe ends and the puzzle's label goes
 
 
@@ -261,7 +265,8 @@ def first_run(program, failures):
             undo_on_every_layout(game, keys, failures)
             click_with_the_focus(game, failures)
             puzzle_to_town(game)
-            town_to_puzzle(game, "the University already picked", failures)
+            town_to_puzzle(game, "the University already picked, while the program is held up", failures,
+                           held_up=True)
             puzzle_to_town(game)
             pause(3)
             keys.press("Escape")
