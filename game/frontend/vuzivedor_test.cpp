@@ -9,24 +9,12 @@
 
 namespace {
 
-using game_testing::GameTest;
+using game_testing::OnePlayerGameTest;
 
 // Each test plays with a new player in the town.
-class TownTest : public GameTest {
+class TownTest : public OnePlayerGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        RemovePlayers();
-        App().CreatePlayer("TOWNIE");
-    }
-    void TearDown() override {
-        Game().StartAtTitle();
-        RemovePlayers();
-    }
-    void RemovePlayers() {
-        for (int guard = 0; guard < 50 && App().PlayerExists(0); ++guard) App().DeletePlayer(0);
-        App().SelectPlayer(-1);
-    }
+    TownTest() : OnePlayerGameTest("TOWNIE") {}
     Vuzivedor& Town() { return *static_cast<Vuzivedor*>(App().GetState(kVuzivedorState)); }
     // Into the town, and through its opening slide.
     void EnterTown() {
@@ -34,6 +22,12 @@ protected:
         ASSERT_EQ(Game().State(), kVuzivedorState);
         ASSERT_TRUE(Game().StepUntil([&] { return !Town().IsAnimating(); }, 400));
         CloseGuide();
+    }
+    // From the title into the town, no place picked yet.
+    void EnterTownWithNothingPicked() {
+        Game().StartAtTitle();
+        App().SetProfileInt(nullptr, "LastMapLocation", -1);
+        EnterTown();
     }
     // The factory guide's shopping reminder, when it came, is answered.
     void CloseGuide() { Game().CloseFactoryGuide(); }
@@ -140,9 +134,7 @@ TEST_F(TownTest, TwoClicksOnAPlaceAtADoubleClicksPaceStartItsMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Game().StartAtTitle();
-        App().SetProfileInt(nullptr, "LastMapLocation", -1);
-        EnterTown();
+        EnterTownWithNothingPicked();
         Vuzivedor& t = Town();
         LocationSelector& gate = t.Highlights()[0];
         const int x = gate.GetCenterX();
@@ -186,9 +178,7 @@ TEST_F(TownTest, TwoClicksTakenTogetherCountAsFarApartAsTheyWereMade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Game().StartAtTitle();
-        App().SetProfileInt(nullptr, "LastMapLocation", -1);
-        EnterTown();
+        EnterTownWithNothingPicked();
         Vuzivedor& t = Town();
         LocationSelector& gate = t.Highlights()[0];
         const std::uint32_t now = Game().Now();

@@ -23,6 +23,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xdrive import XGame, XGameError, hand_pause, pause  # noqa: E402
@@ -48,6 +49,7 @@ UNIVERSITY = 23
 # The first puzzle: three tuzzles in a row, the first two merged by one move.
 FIRST_MOVE = ((1, 2), (2, 2))
 DOUBLE_CLICK_APART = 0.2  # seconds between the two clicks' presses
+CLICK_HELD = 0.08  # seconds a click's button is held
 
 
 class Keyboard:
@@ -141,10 +143,22 @@ def quit_question(game, keys, key, failures, layout):
         fail(failures, f"Y on {layout} did not end the program")
 
 
+def hand_click(game, wait=hand_pause):
+    """The left button pressed and released where the pointer is, held as a
+    hand holds it."""
+    xtest.fake_input(game.display, X.ButtonPress, 1)
+    game.display.sync()
+    wait(CLICK_HELD)
+    xtest.fake_input(game.display, X.ButtonRelease, 1)
+    game.display.sync()
+
+
 def double_click(game, point, held_up):
-    """Two clicks 200 ms apart; held_up: while the program is stopped, so
-    that it reads all four button events at once when it goes on, as a
-    program held up by a busy machine does."""
+    """Two clicks 200 ms apart on the clock, unstretched in the slower
+    builds: the program measures them by the X server's times, whatever its
+    own pace.  held_up: while the program is stopped, so that it reads all
+    four button events at once when it goes on, as a program held up by a
+    busy machine does."""
     game.move(*point)
     pause(0.3)
     if held_up:
@@ -152,12 +166,8 @@ def double_click(game, point, held_up):
     try:
         for second in (False, True):
             if second:
-                hand_pause(DOUBLE_CLICK_APART - 0.08)
-            xtest.fake_input(game.display, X.ButtonPress, 1)
-            game.display.sync()
-            hand_pause(0.08)
-            xtest.fake_input(game.display, X.ButtonRelease, 1)
-            game.display.sync()
+                time.sleep(DOUBLE_CLICK_APART - CLICK_HELD)
+            hand_click(game, time.sleep)
     finally:
         if held_up:
             os.kill(game.process.pid, signal.SIGCONT)
@@ -227,11 +237,7 @@ def click_with_the_focus(game, failures):
     game.move(*play.cell_centre(3, 4))
     pause(0.5)
     game.find_window().set_input_focus(X.RevertToParent, X.CurrentTime)
-    xtest.fake_input(game.display, X.ButtonPress, 1)
-    game.display.sync()
-    hand_pause(0.08)
-    xtest.fake_input(game.display, X.ButtonRelease, 1)
-    game.display.sync()
+    hand_click(game)
     try:
         wait_status(game, "state", PLAYING, "one click that brings the game back to go on", 10)
     except XGameError as error:
