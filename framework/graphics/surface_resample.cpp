@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "framework/graphics/dd_image.h"
@@ -19,6 +20,7 @@
 #include "framework/graphics/display_format.h"
 #include "framework/graphics/surface_pixels.h"
 #include "framework/graphics/turned_quad.h"
+#include "framework/graphics/weighing_texels.h"
 
 namespace Pyxa {
 namespace {
@@ -196,9 +198,36 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         const SurfaceQuad quad(how, ca, cr, cg, cb, k);
 #endif
         const int64_t lastColumn = TruncToInt(box.width - 1.0);
+        // The fast kernel passes over the samples at the ends of each row
+        // that read only texels too faint to weigh anything.
+        const bool trim = CurrentTurnKernel() == TurnKernel::kFast;
+        const uint32_t least = LeastWeighingAlpha(how == Composition::kTinted ? static_cast<int>(ca) : -1);
+        thread_local WeighingTexels weighing;
+        if (trim) weighing.Scan(pixels, src, mirrored, least);
+        // Without a reduction every sample the spans keep reads inside the
+        // rectangle; the rows that cannot reach a weighing texel are then
+        // passed over whole (with two rows to spare for the rounding).
+        const bool inRange = exactSpans || (std::abs(cosF) <= 65536 && std::abs(sinF) <= 65536);
+        double rowsFrom = -1e9, rowsTo = 1e9;
+        if (trim && inRange) {
+            double u0, v0, u1, v1;
+            if (weighing.SampleBounds(&u0, &v0, &u1, &v1)) {
+                rowsFrom = 1e9, rowsTo = -1e9;
+                for (const double u : {u0, u1}) {
+                    for (const double v : {v0, v1}) {
+                        const double p = (u - centreX) * scaleX, q = (v - centreY) * scaleY;
+                        const double Y = -p * sinD + q * cosD + centreY + y;
+                        rowsFrom = std::min(rowsFrom, Y - 2), rowsTo = std::max(rowsTo, Y + 2);
+                    }
+                }
+            } else {
+                rowsTo = rowsFrom - 1;
+            }
+        }
         for (int r = 0; r < box.height; ++r) {
             const int Y = Y0 + r;
             if (Y >= dest.height) break;
+            if (Y < rowsFrom || Y > rowsTo) continue;
             const float a = static_cast<float>(static_cast<double>(X0) - centreX - x);
             const float b = static_cast<float>(static_cast<double>(Y) - centreY - y);
             int64_t sx = TruncToInt(((a * cosD - b * sinD) * kx + centreX) * 65536.0);
@@ -208,6 +237,7 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
                 exactSpans ? NarrowSampleSpan(sx, cosF, W, &first, &last) && NarrowSampleSpan(sy, sinF, H, &first, &last)
                            : NarrowResampleSpan(sx, cosF, W, false, &first, &last) && NarrowResampleSpan(sy, sinF, H, true, &first, &last);
             if (!inside || first > last) continue;
+            if (trim && !weighing.Narrow(sx, sy, cosF, sinF, inRange, &first, &last)) continue;
             sx += first * cosF;
             sy += first * sinF;
             const SurfaceRow out = s.Row(Y);
@@ -225,6 +255,42 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
                     const size_t origin = pixels.Offset(sourceColumn(0), src.y);
                     // Read right to left when mirrored: a step of -1 in unsigned words.
                     const size_t beside = mirrored ? static_cast<size_t>(0) - 1 : 1;
+                    if constexpr (std::is_same_v<decltype(reader), PlainReader>) {
+                        if (!mirrored) {
+                            // Plain words read left to right: each row's two
+                            // texels of a sample come in one load.
+                            const uint32_t* base = reader.bits + origin;
+                            const __m128i below = _mm_set1_epi32(static_cast<int>(std::min<uint32_t>(least, 256)) - 1);
+                            const auto at = [&](int64_t f, int64_t g) {
+                                return base + static_cast<size_t>(g >> 16) * stride + static_cast<size_t>(f >> 16);
+                            };
+                            const auto pair = [](const uint32_t* p) {
+                                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                            };
+                            for (QuadSteps steps(sx, sy, cosF, sinF); column + 3 <= X0 + last;
+                                 column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
+                                const uint32_t* t[4] = {at(sx, sy), at(sx + cosF, sy + sinF),
+                                                        at(sx + 2 * cosF, sy + 2 * sinF),
+                                                        at(sx + 3 * cosF, sy + 3 * sinF)};
+                                // [s0 c0, s1 c0, s0 c1, s1 c1] for rows j and j + 1,
+                                // then one texel per vector.
+                                const __m128i top01 = _mm_unpacklo_epi32(pair(t[0]), pair(t[1]));
+                                const __m128i top23 = _mm_unpacklo_epi32(pair(t[2]), pair(t[3]));
+                                const __m128i bottom01 = _mm_unpacklo_epi32(pair(t[0] + stride), pair(t[1] + stride));
+                                const __m128i bottom23 = _mm_unpacklo_epi32(pair(t[2] + stride), pair(t[3] + stride));
+                                const __m128i v[4] = {_mm_unpacklo_epi64(top01, top23), _mm_unpackhi_epi64(top01, top23),
+                                                      _mm_unpacklo_epi64(bottom01, bottom23),
+                                                      _mm_unpackhi_epi64(bottom01, bottom23)};
+                                // Sixteen texels too faint to weigh anything leave the four pixels.
+                                const __m128i most = _mm_max_epi16(
+                                    _mm_max_epi16(_mm_srli_epi32(v[0], 24), _mm_srli_epi32(v[1], 24)),
+                                    _mm_max_epi16(_mm_srli_epi32(v[2], 24), _mm_srli_epi32(v[3], 24)));
+                                if (_mm_movemask_epi8(_mm_cmpgt_epi32(most, below)) == 0) continue;
+                                quad.Compose(out.first + 4 * column, v, steps.FractionX(), steps.FractionY());
+                            }
+                            return;
+                        }
+                    }
                     for (QuadSteps steps(sx, sy, cosF, sinF); column + 3 <= X0 + last;
                          column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
                         uint32_t t[4][4], any = 0;
