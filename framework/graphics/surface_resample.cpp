@@ -136,35 +136,35 @@ inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
 static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, const PixelSource* ready, float x,
                                           float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                                           double angle, float centreX, float centreY, double scaleX, double scaleY,
-                                          bool mirrored, bool exactSpans);
+                                          bool mirrored, bool exactSpans, const WeighingTexels* scanned);
 
 SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY) {
     return SurfaceTurnedBlt(dest, &source, nullptr, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0,
-                            false, false);
+                            false, false, nullptr);
 }
 
 SurfaceDrawResult SurfaceRotatedPixels(DDImage& dest, const PixelSource& source, float x, float y, const Rect& src,
                                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
-                                       float centreY) {
+                                       float centreY, const WeighingTexels* weighing) {
     return SurfaceTurnedBlt(dest, nullptr, &source, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0,
-                            false, false);
+                            false, false, weighing);
 }
 
 SurfaceDrawResult SurfaceTransformedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                         const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                         float centreY, double scaleX, double scaleY, bool mirrored) {
     return SurfaceTurnedBlt(dest, &source, nullptr, x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
-                            scaleY, mirrored, true);
+                            scaleY, mirrored, true, nullptr);
 }
 
 // Draws from image (its transparency brought up to date first) or, without
-// one, from the ready pixels.
+// one, from the ready pixels, whose scan may be given.
 static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, const PixelSource* ready, float x,
                                           float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                                           double angle, float centreX, float centreY, double scaleX, double scaleY,
-                                          bool mirrored, bool exactSpans) {
+                                          bool mirrored, bool exactSpans, const WeighingTexels* scanned) {
     if (!std::isfinite(angle) || !ScalesUsable(scaleX, scaleY)) return SurfaceDrawResult::kNothingToDraw;
     DRect box;
     const Rect limit = Rect::Intersection(clip, Rect(0, 0, dest.width, dest.height));
@@ -202,8 +202,9 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         // that read only texels too faint to weigh anything.
         const bool trim = CurrentTurnKernel() == TurnKernel::kFast;
         const uint32_t least = LeastWeighingAlpha(how == Composition::kTinted ? static_cast<int>(ca) : -1);
-        thread_local WeighingTexels weighing;
-        if (trim) weighing.Scan(pixels, src, mirrored, least);
+        thread_local WeighingTexels scan;
+        if (trim && scanned == nullptr) scan.Scan(pixels, src, mirrored, least);
+        const WeighingTexels& weighing = scanned != nullptr ? *scanned : scan;
         // Without a reduction every sample the spans keep reads inside the
         // rectangle; the rows that cannot reach a weighing texel are then
         // passed over whole (with two rows to spare for the rounding).
