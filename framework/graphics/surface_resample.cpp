@@ -19,6 +19,7 @@
 #include "framework/graphics/surface_blit_rules.h"
 #include "framework/graphics/display_format.h"
 #include "framework/graphics/surface_pixels.h"
+#include "framework/graphics/surface_turned.h"
 #include "framework/graphics/turned_quad.h"
 #include "framework/graphics/weighing_texels.h"
 
@@ -194,13 +195,21 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         const int W = src.width, H = src.height;
         const int X0 = TruncToInt(box.x), Y0 = TruncToInt(box.y);
 #if defined(__SSE2__)
-        const bool quads = CurrentTurnKernel() == TurnKernel::kFast && SurfaceQuad::Fits(how, s, ch);
+        const bool quads = CurrentTurnKernel() != TurnKernel::kReference && SurfaceQuad::Fits(how, s, ch);
         const SurfaceQuad quad(how, ca, cr, cg, cb, k);
+        // Eight at a time where the processor can.
+        const bool eights = quads && CurrentTurnKernel() == TurnKernel::kFast && TurnedEightsAvailable();
+        TurnedEights eight;
+        eight.how = how == Composition::kAdditive ? TurnedComposition::kAdditive
+                    : how == Composition::kTinted ? TurnedComposition::kTinted
+                                                  : TurnedComposition::kOver;
+        eight.fade = ca, eight.red = cr, eight.green = cg, eight.blue = cb;
+        eight.add[0] = k[0], eight.add[1] = k[1], eight.add[2] = k[2];
 #endif
         const int64_t lastColumn = TruncToInt(box.width - 1.0);
         // The fast kernel passes over the samples at the ends of each row
         // that read only texels too faint to weigh anything.
-        const bool trim = CurrentTurnKernel() == TurnKernel::kFast;
+        const bool trim = CurrentTurnKernel() != TurnKernel::kReference;
         const uint32_t least = LeastWeighingAlpha(how == Composition::kTinted ? static_cast<int>(ca) : -1);
         thread_local WeighingTexels scan;
         if (trim && scanned == nullptr) scan.Scan(pixels, src, mirrored, least);
@@ -208,6 +217,9 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         // Without a reduction every sample the spans keep reads inside the
         // rectangle; the rows that cannot reach a weighing texel are then
         // passed over whole (with two rows to spare for the rounding).
+#if defined(__SSE2__)
+        eight.least = least;
+#endif
         const bool inRange = exactSpans || (std::abs(cosF) <= 65536 && std::abs(sinF) <= 65536);
         double rowsFrom = -1e9, rowsTo = 1e9;
         if (trim && inRange) {
@@ -262,6 +274,9 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
                             // texels of a sample come in one load.
                             const uint32_t* base = reader.bits + origin;
                             const __m128i below = _mm_set1_epi32(static_cast<int>(std::min<uint32_t>(least, 256)) - 1);
+                            if (eights)
+                                ComposeTurnedEights(eight, reinterpret_cast<uint32_t*>(out.first), base, stride,
+                                                    &column, X0 + last, &sx, &sy, cosF, sinF);
                             const auto at = [&](int64_t f, int64_t g) {
                                 return base + static_cast<size_t>(g >> 16) * stride + static_cast<size_t>(f >> 16);
                             };

@@ -193,8 +193,8 @@ TEST_P(SurfaceResampleTest, AFullyClippedStretchChangesAndDropsNothing) {
 namespace Pyxa {
 namespace {
 
-// The four-at-a-time kernel of the turned draws on a surface gives the
-// surface values the one-at-a-time one gives: turned, mirrored, scaled,
+// The four- and eight-at-a-time kernels of the turned draws on a surface
+// give the surface values the one-at-a-time one gives: turned, mirrored, scaled,
 // white, tinted, faded and added, over a background of mixed colours, from a
 // rectangle inside a larger picture (plain or palettised), clipped.
 TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
@@ -244,8 +244,12 @@ TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
                 for (int px = 0; px < 48; ++px) values.push_back(SurfaceFixture::Get(*dest, px, py));
             return values;
         };
-        const std::vector<uint32_t> one = drawn(TurnKernel::kReference), four = drawn(TurnKernel::kFast);
-        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(four[i], one[i]) << i % 48 << "," << i / 48;
+        const std::vector<uint32_t> one = drawn(TurnKernel::kReference);
+        for (TurnKernel kernel : {TurnKernel::kFast, TurnKernel::kFourWide}) {
+            const std::vector<uint32_t> many = drawn(kernel);
+            for (size_t i = 0; i < one.size(); ++i)
+                ASSERT_EQ(many[i], one[i]) << static_cast<int>(kernel) << " " << i % 48 << "," << i / 48;
+        }
     }
 }
 
@@ -323,12 +327,14 @@ TEST_P(SurfaceResampleTest, TurnedDrawsOfFaintPuffsGiveTheSameValuesWithoutWeigh
             return values;
         };
         const std::vector<uint32_t> plain = drawn(TurnKernel::kReference, true),
-                                    fast = drawn(TurnKernel::kFast, true), before = drawn(TurnKernel::kFast, false);
-        int changed = 0;
-        for (size_t i = 0; i < plain.size(); ++i) {
-            ASSERT_EQ(fast[i], plain[i]) << i % 64 << "," << i / 64;
-            changed += plain[i] != before[i] ? 1 : 0;
+                                    before = drawn(TurnKernel::kFast, false);
+        for (TurnKernel kernel : {TurnKernel::kFast, TurnKernel::kFourWide}) {
+            const std::vector<uint32_t> fast = drawn(kernel, true);
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << static_cast<int>(kernel) << " " << i % 64 << "," << i / 64;
         }
+        int changed = 0;
+        for (size_t i = 0; i < plain.size(); ++i) changed += plain[i] != before[i] ? 1 : 0;
         // A puff whose every texel is too faint leaves the surface as it was.
         EXPECT_EQ(changed > 0, c.draws);
     }
