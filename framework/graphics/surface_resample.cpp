@@ -261,7 +261,7 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
             // The texels are read straight from the source's words (or
             // indices), the reader and the reading direction chosen once a
             // row, with no branch per texel.
-            if (quads && column + 3 <= X0 + last) {
+            if (quads && (eights || column + 3 <= X0 + last)) {
                 WithReader(pixels, [&](auto reader) {
                     const size_t stride = static_cast<size_t>(pixels.width);
                     // Column i of the rectangle's row 0 and the column read beside it.

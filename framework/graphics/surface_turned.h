@@ -24,7 +24,8 @@ struct TurnedEights {
 bool TurnedEightsAvailable();
 
 // Composes the samples of columns *column to last of one row, eight at a
-// time while eight remain, and moves *column, *fx and *fy on past them.  out
+// time (the last group may be shorter), and moves *column, *fx and *fy on
+// past them.  out
 // is the row's word 0; a sample at (fx, fy) (16.16) reads base[j * stride + i]
 // and the word after it, and the same two of the next row; cs and sn are the
 // steps per column.

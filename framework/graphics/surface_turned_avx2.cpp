@@ -44,7 +44,7 @@ bool TurnedEightsAvailable() { return platform::CpuHasAvx2(); }
 void ComposeTurnedEights(const TurnedEights& e, uint32_t* out, const uint32_t* base, size_t stride,
                          int64_t* column, int64_t last, int64_t* fx, int64_t* fy, int64_t cs, int64_t sn) {
     int64_t k = *column, sx = *fx, sy = *fy;
-    if (k + 7 > last) return;
+    if (k > last) return;
     const auto low = [](int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
     __m256i x = _mm256_setr_epi32(low(sx), low(sx + cs), low(sx + 2 * cs), low(sx + 3 * cs), low(sx + 4 * cs),
                                   low(sx + 5 * cs), low(sx + 6 * cs), low(sx + 7 * cs));
@@ -58,10 +58,17 @@ void ComposeTurnedEights(const TurnedEights& e, uint32_t* out, const uint32_t* b
                   addBlue = Set(e.add[2]);
     const __m256i low8 = Set(0x00FF00FF), byte = Set(0xFF), zero = _mm256_setzero_si256();
     const bool tinted = e.how == TurnedComposition::kTinted;
-    for (; k + 7 <= last; k += 8, sx += 8 * cs, sy += 8 * sn, x = _mm256_add_epi32(x, dx), y = _mm256_add_epi32(y, dy)) {
+    // The last group of a row may hold fewer than eight samples: the lanes
+    // past its end read the first sample's texels and write nothing.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; k <= last; k += 8, sx += 8 * cs, sy += 8 * sn, x = _mm256_add_epi32(x, dx), y = _mm256_add_epi32(y, dy)) {
+        const int n = last - k >= 7 ? 8 : static_cast<int>(last - k + 1);
+        const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
         const uint32_t* t[8];
-        for (int q = 0; q < 8; ++q)
-            t[q] = base + static_cast<size_t>((sy + q * sn) >> 16) * stride + static_cast<size_t>((sx + q * cs) >> 16);
+        for (int q = 0; q < 8; ++q) {
+            const int64_t at = q < n ? q : 0;
+            t[q] = base + static_cast<size_t>((sy + at * sn) >> 16) * stride + static_cast<size_t>((sx + at * cs) >> 16);
+        }
         __m256i p[4];
         Gather(t, stride, p);
         // Thirty-two texels too faint to weigh anything leave the eight pixels.
@@ -86,10 +93,12 @@ void ComposeTurnedEights(const TurnedEights& e, uint32_t* out, const uint32_t* b
                                      _mm256_mullo_epi16(w[q], _mm256_and_si256(_mm256_srli_epi32(p[q], 8), byte)));
         }
         // Composed as the SSE2 form composes.
-        const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(weight, zero), _mm256_set1_epi32(-1));
+        const __m256i drawn =
+            _mm256_and_si256(inRow, _mm256_xor_si256(_mm256_cmpeq_epi32(weight, zero), _mm256_set1_epi32(-1)));
         if (_mm256_movemask_epi8(drawn) == 0) continue;
-        __m256i* at = reinterpret_cast<__m256i*>(out + k);
-        const __m256i D = _mm256_loadu_si256(at);
+        int* at = reinterpret_cast<int*>(out + k);
+        const __m256i D =
+            n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, inRow);
         const __m256i upper = _mm256_srli_epi16(redBlue, 8);
         __m256i value;
         if (e.how == TurnedComposition::kAdditive) {
@@ -116,7 +125,11 @@ void ComposeTurnedEights(const TurnedEights& e, uint32_t* out, const uint32_t* b
             }
             value = _mm256_or_si256(_mm256_add_epi16(rb, drb), _mm256_slli_epi32(_mm256_add_epi16(g, dg), 8));
         }
-        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(drawn, value), _mm256_andnot_si256(drawn, D)));
+        const __m256i kept = _mm256_or_si256(_mm256_and_si256(drawn, value), _mm256_andnot_si256(drawn, D));
+        if (n == 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), kept);
+        else
+            _mm256_maskstore_epi32(at, inRow, kept);
     }
     *column = k, *fx = sx, *fy = sy;
 }
