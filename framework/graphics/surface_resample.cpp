@@ -219,6 +219,11 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         // passed over whole (with two rows to spare for the rounding).
 #if defined(__SSE2__)
         eight.least = least;
+        // The rows the eight-at-a-time kernel draws: it passes over faint
+        // samples itself.
+        const bool eightsRows = eights && !pixels.IsPalettised() && !mirrored;
+#else
+        const bool eightsRows = false;
 #endif
         const bool inRange = exactSpans || (std::abs(cosF) <= 65536 && std::abs(sinF) <= 65536);
         double rowsFrom = -1e9, rowsTo = 1e9;
@@ -250,7 +255,7 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
                 exactSpans ? NarrowSampleSpan(sx, cosF, W, &first, &last) && NarrowSampleSpan(sy, sinF, H, &first, &last)
                            : NarrowResampleSpan(sx, cosF, W, false, &first, &last) && NarrowResampleSpan(sy, sinF, H, true, &first, &last);
             if (!inside || first > last) continue;
-            if (trim && !weighing.Narrow(sx, sy, cosF, sinF, inRange, &first, &last)) continue;
+            if (trim && !weighing.Narrow(sx, sy, cosF, sinF, inRange, &first, &last, !eightsRows)) continue;
             sx += first * cosF;
             sy += first * sinF;
             const SurfaceRow out = s.Row(Y);

@@ -118,7 +118,7 @@ bool WeighingTexels::SampleBounds(double* x0, double* y0, double* x1, double* y1
 }
 
 bool WeighingTexels::Narrow(int64_t fx, int64_t fy, int64_t cs, int64_t sn, bool inRange, int64_t* first,
-                            int64_t* last) const {
+                            int64_t* last, bool ends) const {
     if (!inRange) {
         int64_t a = *first, b = *last;
         const bool inside = NarrowToPixels(fx, cs, 0, W_ - 2, &a, &b) && NarrowToPixels(fy, sn, 0, H_ - 2, &a, &b);
@@ -126,6 +126,7 @@ bool WeighingTexels::Narrow(int64_t fx, int64_t fy, int64_t cs, int64_t sn, bool
     }
     if (!NarrowToPixels(fx, cs, colLo_, colHi_, first, last) || !NarrowToPixels(fy, sn, rowLo_, rowHi_, first, last))
         return false;
+    if (!ends) return true;
     const auto keep = [&](int64_t k) {
         const size_t i = static_cast<size_t>((fx + k * cs) >> 16), j = static_cast<size_t>((fy + k * sn) >> 16);
         return static_cast<int>(i) >= keepFrom_[j] && static_cast<int>(i) <= keepTo_[j];

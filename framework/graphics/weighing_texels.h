@@ -36,8 +36,11 @@ public:
     // last column that may read a weighing texel; false when none may.  A
     // row with a sample that reads outside the rectangle is kept whole.
     // inRange: the caller knows every sample of the row reads inside the
-    // rectangle.
-    bool Narrow(int64_t fx, int64_t fy, int64_t cs, int64_t sn, bool inRange, int64_t* first, int64_t* last) const;
+    // rectangle.  Without ends, the row is only narrowed to the box of the
+    // weighing texels, not sample by sample at its ends (for a kernel that
+    // passes over faint samples as fast as this would).
+    bool Narrow(int64_t fx, int64_t fy, int64_t cs, int64_t sn, bool inRange, int64_t* first, int64_t* last,
+                bool ends = true) const;
     // Sample positions (in pixels, from the rectangle's top-left corner)
     // outside of which no sample reads a weighing texel: columns [*x0, *x1),
     // rows [*y0, *y1); false when no texel weighs.

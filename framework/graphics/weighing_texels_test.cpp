@@ -101,6 +101,11 @@ TEST(WeighingTexelsTest, ANarrowedRowKeepsEverySampleThatReadsAWeighingTexel) {
                         if (!any) continue;
                         EXPECT_EQ(a, reading.front()) << mirrored << " " << cs << " " << sn << " " << fy;
                         EXPECT_EQ(b, reading.back()) << mirrored << " " << cs << " " << sn << " " << fy;
+                        // Narrowed to the weighing texels' box alone, it keeps them all.
+                        int64_t boxFirst = first, boxLast = last;
+                        ASSERT_TRUE(weighing.Narrow(fx, fy, cs, sn, inRange, &boxFirst, &boxLast, false));
+                        EXPECT_LE(boxFirst, a);
+                        EXPECT_GE(boxLast, b);
                     }
                 }
             }
