@@ -214,9 +214,6 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         thread_local WeighingTexels scan;
         if (trim && scanned == nullptr) scan.Scan(pixels, src, mirrored, least);
         const WeighingTexels& weighing = scanned != nullptr ? *scanned : scan;
-        // Without a reduction every sample the spans keep reads inside the
-        // rectangle; the rows that cannot reach a weighing texel are then
-        // passed over whole (with two rows to spare for the rounding).
 #if defined(__SSE2__)
         eight.least = least;
         // The rows the eight-at-a-time kernel draws: it passes over faint
@@ -225,6 +222,9 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
 #else
         const bool eightsRows = false;
 #endif
+        // Without a reduction every sample the spans keep reads inside the
+        // rectangle; the rows that cannot reach a weighing texel are then
+        // passed over whole (with two rows to spare for the rounding).
         const bool inRange = exactSpans || (std::abs(cosF) <= 65536 && std::abs(sinF) <= 65536);
         double rowsFrom = -1e9, rowsTo = 1e9;
         if (trim && inRange) {
