@@ -11,6 +11,13 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+namespace Pyxa {
+
+// Plain code: it runs on every processor.
+bool TurnedEightsAvailable() { return platform::CpuHasAvx2(); }
+
+}  // namespace Pyxa
+
 KR_AVX2_CODE_BEGIN
 
 namespace Pyxa {
@@ -38,8 +45,6 @@ inline void Gather(const uint32_t* const t[8], size_t stride, __m256i v[4]) {
 }
 
 }  // namespace
-
-bool TurnedEightsAvailable() { return platform::CpuHasAvx2(); }
 
 void ComposeTurnedEights(const TurnedEights& e, uint32_t* out, const uint32_t* base, size_t stride,
                          int64_t* column, int64_t last, int64_t* fx, int64_t* fy, int64_t cs, int64_t sn) {
