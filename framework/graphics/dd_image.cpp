@@ -5,6 +5,7 @@
 
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/display_host.h"
+#include "framework/graphics/scaled_copies.h"
 
 namespace Pyxa {
 namespace {
@@ -235,6 +236,7 @@ void DDImage::DropMemoryCopies() {
     additiveRuns.reset();
     palette.reset();
     paletteIndices.reset();
+    scaledCopies.reset();
 }
 
 bool DDImage::LockSurface() {

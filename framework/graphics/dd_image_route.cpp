@@ -12,6 +12,7 @@
 #include "framework/graphics/draw_mode.h"
 #include "framework/graphics/float_convert.h"
 #include "framework/graphics/pixel_blit.h"
+#include "framework/graphics/scaled_copies.h"
 #include "framework/graphics/stretch_blit.h"
 #include "framework/graphics/surface_pixels.h"
 #include "framework/graphics/surface_resample.h"
@@ -62,25 +63,6 @@ void MirroredCopy(MemoryImage& source, const Rect& src, MemoryImage* out) {
             mirrored[static_cast<size_t>(j) * static_cast<size_t>(src.width) + static_cast<size_t>(i)] =
                 pixels.At(src.x + src.width - 1 - i, src.y + j);
     out->SetBits(mirrored.data(), src.width, src.height, true);
-}
-
-// The rectangle scaled to w x h into out (w x h pixels): each pixel takes
-// the source pixel under its centre, whatever form the source's pixels have.
-void ScaledPixels(MemoryImage& source, const Rect& src, int w, int h, std::vector<uint32_t>* out) {
-    const PixelSource pixels = source.SourcePixels();
-    out->resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    thread_local std::vector<int> columns;
-    columns.resize(static_cast<size_t>(w));
-    for (int i = 0; i < w; ++i)
-        columns[static_cast<size_t>(i)] = src.x + std::min(src.width - 1, static_cast<int>((i + 0.5) * src.width / w));
-    WithReader(pixels, [&](auto reader) {
-        uint32_t* to = out->data();
-        for (int j = 0; j < h; ++j) {
-            const int sy = src.y + std::min(src.height - 1, static_cast<int>((j + 0.5) * src.height / h));
-            const size_t row = pixels.Offset(0, sy);
-            for (int i = 0; i < w; ++i) *to++ = reader[row + static_cast<size_t>(columns[static_cast<size_t>(i)])];
-        }
-    });
 }
 
 }  // namespace
@@ -223,16 +205,21 @@ void DDImage::BltStretchedRotated(Image* source, float x, float y, const Rect& s
         static_cast<float>(centreY) * static_cast<float>(scaledHeight) / static_cast<float>(src.height);
     // On the surface the scaled rectangle is turned from scratch pixels, as
     // BltRotated turns a picture.
-    // Scratch pixels of the usual sizes are kept for the next draw; a large
-    // rectangle's are freed after it.
-    thread_local std::vector<uint32_t> kept;
-    std::vector<uint32_t> once;
-    std::vector<uint32_t>& scaled =
-        static_cast<size_t>(scaledWidth) * static_cast<size_t>(scaledHeight) <= (1u << 18) ? kept : once;
-    ScaledPixels(*from, src, scaledWidth, scaledHeight, &scaled);
-    const SurfaceDrawResult result = SurfaceRotatedPixels(
-        *this, PixelSource{scaled.data(), nullptr, nullptr, scaledWidth, scaledHeight}, x - pivotX, y - pivotY,
-        Rect(0, 0, scaledWidth, scaledHeight), clip, colour, mode, angle, pivotX, pivotY);
+    // The scaled pixels of the usual sizes are kept with the picture for its
+    // next draws at that size; a large rectangle's are freed after it.
+    const Rect scaledRect(0, 0, scaledWidth, scaledHeight);
+    SurfaceDrawResult result;
+    if (static_cast<size_t>(scaledWidth) * static_cast<size_t>(scaledHeight) <= ScaledCopies::kLargestKept) {
+        if (from->scaledCopies == nullptr) from->scaledCopies = std::make_unique<ScaledCopies>();
+        const ScaledCopy& copy = from->scaledCopies->Get(from->SourcePixels(), src, scaledWidth, scaledHeight);
+        result = SurfaceRotatedPixels(*this, copy.Source(), x - pivotX, y - pivotY, scaledRect, clip, colour, mode,
+                                      angle, pivotX, pivotY, &copy.weighing);
+    } else {
+        std::vector<uint32_t> scaled(static_cast<size_t>(scaledWidth) * static_cast<size_t>(scaledHeight));
+        ScalePixels(from->SourcePixels(), src, scaledWidth, scaledHeight, scaled.data());
+        result = SurfaceRotatedPixels(*this, PixelSource{scaled.data(), nullptr, nullptr, scaledWidth, scaledHeight},
+                                      x - pivotX, y - pivotY, scaledRect, clip, colour, mode, angle, pivotX, pivotY);
+    }
     if (result == SurfaceDrawResult::kNoLock && surface == nullptr)
         MemoryImage::BltStretchedRotated(source, x, y, src, w, h, clip, colour, mode, angle, centreX, centreY);
 }

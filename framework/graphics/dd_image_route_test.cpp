@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -340,6 +341,70 @@ TEST_F(RouteTest, StretchedRotationOnASurfaceMatchesTurningAScaledCopy) {
                 changed += Colour(*actual, x, y) != f_.Encode(0x40, 0x60, 0x80) ? 1 : 0;
             }
         EXPECT_GT(changed, 0);
+    }
+}
+
+// The scaled copies a picture keeps for its stretched and turned draws
+// follow its pixels: drawn again at the same size after its pixels changed
+// (written and marked, set anew, drawn onto on its surface, palettised), it
+// gives what a picture that always had the new pixels gives.
+TEST_F(RouteTest, StretchedRotationAtAKeptSizeReadsThePictureAsItIsNow) {
+    const int W = 9, H = 7;
+    const std::vector<uint32_t> before = testing::VariedTranslucentPixels(W, H);
+    std::vector<uint32_t> after = before, opaque = before;
+    for (uint32_t& p : after) p ^= 0x00FF00FFu;
+    // Only an opaque picture has a surface of its own.
+    for (uint32_t& p : opaque) p |= 0xFF000000u;
+    struct Case {
+        const char* name;
+        const std::vector<uint32_t>& start;
+        bool onSurface;
+        // Changes the picture's pixels; returns them as they are then.
+        std::function<std::vector<uint32_t>(DDImage&)> change;
+    };
+    const Case cases[] = {
+        {"written and marked", before, false,
+         [&](DDImage& image) {
+             std::copy(after.begin(), after.end(), image.GetBits());
+             image.MarkBitsChanged();
+             return after;
+         }},
+        {"set anew", before, false,
+         [&](DDImage& image) {
+             image.SetBits(after.data(), W, H, true);
+             return after;
+         }},
+        {"drawn onto on its surface", opaque, true,
+         [&](DDImage& image) {
+             image.FillRect(Rect(2, 1, 4, 4), Rgba(10, 200, 30, 255), kDrawModeNormal);
+             const uint32_t* bits = image.GetBits();
+             return std::vector<uint32_t>(bits, bits + W * H);
+         }},
+        {"palettised", before, false,
+         [&](DDImage& image) {
+             EXPECT_TRUE(image.Palettize());
+             return before;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = f_.Image(W, H, c.start, c.onSurface);
+        const auto draw = [&](DDImage& from) {
+            auto dest = f_.Filled(40, 40, 0xFF406080u);
+            dest->BltStretchedRotated(&from, 20, 19, Rect(0, 0, W, H), 23.0f, 17.0f, Rect(0, 0, 40, 40),
+                                      Rgba(255, 255, 255, 200), kDrawModeNormal, 0.6, W / 2, H / 2);
+            std::vector<uint32_t> values;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) values.push_back(Colour(*dest, x, y));
+            return values;
+        };
+        const std::vector<uint32_t> first = draw(*source);
+        const std::vector<uint32_t> now = c.change(*source);
+        auto fresh = f_.Image(W, H, now, false);
+        EXPECT_EQ(draw(*source), draw(*fresh));
+        if (now != c.start) {
+            EXPECT_NE(draw(*source), first);
+        }
     }
 }
 

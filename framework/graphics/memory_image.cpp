@@ -5,6 +5,7 @@
 
 #include "framework/graphics/display_format.h"
 #include "framework/graphics/pixel_runs.h"
+#include "framework/graphics/scaled_copies.h"
 
 namespace Pyxa {
 namespace {
@@ -169,6 +170,7 @@ void MemoryImage::DropSoftwareBuffers() {
     nativeBits.reset();
     additiveRuns.reset();
     alphaRuns.reset();
+    scaledCopies.reset();
 }
 
 void MemoryImage::Drop3DBuffers() {
@@ -193,6 +195,7 @@ void MemoryImage::MarkBitsChanged() {
     alphaRuns.reset();
     additiveRuns.reset();
     mirroredBits.reset();
+    scaledCopies.reset();
 }
 
 void MemoryImage::MarkBitsChangedIn(const Rect& area) {

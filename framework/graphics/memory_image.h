@@ -18,6 +18,7 @@ namespace Pyxa {
 
 // The 3D path's texture record of an image; owned by the 3D path.
 struct TextureData;
+class ScaledCopies;
 
 class MemoryImage : public Image {
 public:
@@ -156,6 +157,8 @@ public:
     std::unique_ptr<uint32_t[]> nativeBits;    // display format, per pixel or per palette entry
     std::unique_ptr<uint8_t[]> alphaRuns;
     std::unique_ptr<uint8_t[]> additiveRuns;
+    // The scaled copies its stretched and turned draws on a surface read.
+    std::unique_ptr<ScaledCopies> scaledCopies;
     bool rescanPending = false;
     ImageHost* app = nullptr;                  // not owned
 

@@ -215,7 +215,7 @@ void BlendSpan(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t fy, int6
                const RotationColour& colour, Fetch fetch) {
     int64_t k = lo;
 #if defined(__SSE2__)
-    if (g_turnKernel == TurnKernel::kFast && !colour.inPlace) {
+    if (g_turnKernel != TurnKernel::kReference && !colour.inPlace) {
         const TurnedQuad quad(colour);
         QuadSteps steps(fx, fy, cs, sn);
         for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn, steps.Next()) {
@@ -325,7 +325,7 @@ void RotateRows(const PixelTarget& dest, Reader src, size_t origin, size_t strid
                                 ? NarrowSampleSpan(fx, cs, W, &lo, &hi) && NarrowSampleSpan(fy, sn, H, &lo, &hi)
                                 : NarrowSpan(fx, cs, W, false, &lo, &hi) && NarrowSpan(fy, sn, H, true, &lo, &hi);
         if (!inside || hi < lo) continue;
-        const bool fast = g_turnKernel == TurnKernel::kFast && !colour.inPlace;
+        const bool fast = g_turnKernel != TurnKernel::kReference && !colour.inPlace;
         if (map.keepFrom != nullptr && !map.mirrored && fast) {
             const auto keep = [&](int64_t k) {
                 const int i = static_cast<int>((fx + k * cs) >> 16), j = static_cast<int>((fy + k * sn) >> 16);
@@ -558,7 +558,7 @@ void StretchRotatePixels(const PixelTarget& dest, const PixelSource& source, flo
         map.keepTo = keepTo.data();
     }
     const size_t area = static_cast<size_t>(wide) * static_cast<size_t>(high);
-    if (g_turnKernel == TurnKernel::kFast && !inPlace && area <= kScaledCopyLimit) {
+    if (g_turnKernel != TurnKernel::kReference && !inPlace && area <= kScaledCopyLimit) {
         // A small scaled rectangle is cheaper to copy once than to look up
         // through the tables four times a sample: the fast kernel then reads
         // each row's two texels at once.  The copy holds the same pixels,

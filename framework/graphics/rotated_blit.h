@@ -38,10 +38,11 @@ bool RotatedBounds(const Rect& clip, float x, float y, double angle, float centr
 // reach, however far the picture is magnified.
 bool NarrowSampleSpan(int64_t f, int64_t step, int64_t n, int64_t* first, int64_t* last);
 
-// The per-sample kernel of the turned draws on this thread: the SSE2 one
-// that takes four samples at a time (where the processor has it), or the
-// plain one it matches pixel for pixel.  Tests compare the two.
-enum class TurnKernel { kFast, kReference };
+// The per-sample kernel of the turned draws on this thread: the fastest the
+// processor has (four samples at a time with SSE2, eight with AVX2 onto a
+// 32-bit surface), the four-at-a-time one alone, or the plain one they match
+// pixel for pixel.  Tests compare them.
+enum class TurnKernel { kFast, kReference, kFourWide };
 void SetTurnKernel(TurnKernel kernel);
 TurnKernel CurrentTurnKernel();
 

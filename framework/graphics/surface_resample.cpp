@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "framework/graphics/dd_image.h"
@@ -18,7 +19,9 @@
 #include "framework/graphics/surface_blit_rules.h"
 #include "framework/graphics/display_format.h"
 #include "framework/graphics/surface_pixels.h"
+#include "framework/graphics/surface_turned.h"
 #include "framework/graphics/turned_quad.h"
+#include "framework/graphics/weighing_texels.h"
 
 namespace Pyxa {
 namespace {
@@ -134,35 +137,35 @@ inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
 static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, const PixelSource* ready, float x,
                                           float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                                           double angle, float centreX, float centreY, double scaleX, double scaleY,
-                                          bool mirrored, bool exactSpans);
+                                          bool mirrored, bool exactSpans, const WeighingTexels* scanned);
 
 SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY) {
     return SurfaceTurnedBlt(dest, &source, nullptr, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0,
-                            false, false);
+                            false, false, nullptr);
 }
 
 SurfaceDrawResult SurfaceRotatedPixels(DDImage& dest, const PixelSource& source, float x, float y, const Rect& src,
                                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
-                                       float centreY) {
+                                       float centreY, const WeighingTexels* weighing) {
     return SurfaceTurnedBlt(dest, nullptr, &source, x, y, src, clip, colour, mode, angle, centreX, centreY, 1.0, 1.0,
-                            false, false);
+                            false, false, weighing);
 }
 
 SurfaceDrawResult SurfaceTransformedBlt(DDImage& dest, MemoryImage& source, float x, float y, const Rect& src,
                                         const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                         float centreY, double scaleX, double scaleY, bool mirrored) {
     return SurfaceTurnedBlt(dest, &source, nullptr, x, y, src, clip, colour, mode, angle, centreX, centreY, scaleX,
-                            scaleY, mirrored, true);
+                            scaleY, mirrored, true, nullptr);
 }
 
 // Draws from image (its transparency brought up to date first) or, without
-// one, from the ready pixels.
+// one, from the ready pixels, whose scan may be given.
 static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, const PixelSource* ready, float x,
                                           float y, const Rect& src, const Rect& clip, const Rgba& colour, int mode,
                                           double angle, float centreX, float centreY, double scaleX, double scaleY,
-                                          bool mirrored, bool exactSpans) {
+                                          bool mirrored, bool exactSpans, const WeighingTexels* scanned) {
     if (!std::isfinite(angle) || !ScalesUsable(scaleX, scaleY)) return SurfaceDrawResult::kNothingToDraw;
     DRect box;
     const Rect limit = Rect::Intersection(clip, Rect(0, 0, dest.width, dest.height));
@@ -192,13 +195,57 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
         const int W = src.width, H = src.height;
         const int X0 = TruncToInt(box.x), Y0 = TruncToInt(box.y);
 #if defined(__SSE2__)
-        const bool quads = CurrentTurnKernel() == TurnKernel::kFast && SurfaceQuad::Fits(how, s, ch);
+        const bool quads = CurrentTurnKernel() != TurnKernel::kReference && SurfaceQuad::Fits(how, s, ch);
         const SurfaceQuad quad(how, ca, cr, cg, cb, k);
+        // Eight at a time where the processor can.
+        const bool eights = quads && CurrentTurnKernel() == TurnKernel::kFast && TurnedEightsAvailable();
+        TurnedEights eight;
+        eight.how = how == Composition::kAdditive ? TurnedComposition::kAdditive
+                    : how == Composition::kTinted ? TurnedComposition::kTinted
+                                                  : TurnedComposition::kOver;
+        eight.fade = ca, eight.red = cr, eight.green = cg, eight.blue = cb;
+        eight.add[0] = k[0], eight.add[1] = k[1], eight.add[2] = k[2];
 #endif
         const int64_t lastColumn = TruncToInt(box.width - 1.0);
+        // The fast kernel passes over the samples at the ends of each row
+        // that read only texels too faint to weigh anything.
+        const bool trim = CurrentTurnKernel() != TurnKernel::kReference;
+        const uint32_t least = LeastWeighingAlpha(how == Composition::kTinted ? static_cast<int>(ca) : -1);
+        thread_local WeighingTexels scan;
+        if (trim && scanned == nullptr) scan.Scan(pixels, src, mirrored, least);
+        const WeighingTexels& weighing = scanned != nullptr ? *scanned : scan;
+#if defined(__SSE2__)
+        eight.least = least;
+        // The rows the eight-at-a-time kernel draws: it passes over faint
+        // samples itself.
+        const bool eightsRows = eights && !pixels.IsPalettised() && !mirrored;
+#else
+        const bool eightsRows = false;
+#endif
+        // Without a reduction every sample the spans keep reads inside the
+        // rectangle; the rows that cannot reach a weighing texel are then
+        // passed over whole (with two rows to spare for the rounding).
+        const bool inRange = exactSpans || (std::abs(cosF) <= 65536 && std::abs(sinF) <= 65536);
+        double rowsFrom = -1e9, rowsTo = 1e9;
+        if (trim && inRange) {
+            double u0, v0, u1, v1;
+            if (weighing.SampleBounds(&u0, &v0, &u1, &v1)) {
+                rowsFrom = 1e9, rowsTo = -1e9;
+                for (const double u : {u0, u1}) {
+                    for (const double v : {v0, v1}) {
+                        const double p = (u - centreX) * scaleX, q = (v - centreY) * scaleY;
+                        const double Y = -p * sinD + q * cosD + centreY + y;
+                        rowsFrom = std::min(rowsFrom, Y - 2), rowsTo = std::max(rowsTo, Y + 2);
+                    }
+                }
+            } else {
+                rowsTo = rowsFrom - 1;
+            }
+        }
         for (int r = 0; r < box.height; ++r) {
             const int Y = Y0 + r;
             if (Y >= dest.height) break;
+            if (Y < rowsFrom || Y > rowsTo) continue;
             const float a = static_cast<float>(static_cast<double>(X0) - centreX - x);
             const float b = static_cast<float>(static_cast<double>(Y) - centreY - y);
             int64_t sx = TruncToInt(((a * cosD - b * sinD) * kx + centreX) * 65536.0);
@@ -208,6 +255,7 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
                 exactSpans ? NarrowSampleSpan(sx, cosF, W, &first, &last) && NarrowSampleSpan(sy, sinF, H, &first, &last)
                            : NarrowResampleSpan(sx, cosF, W, false, &first, &last) && NarrowResampleSpan(sy, sinF, H, true, &first, &last);
             if (!inside || first > last) continue;
+            if (trim && !weighing.Narrow(sx, sy, cosF, sinF, inRange, &first, &last, !eightsRows)) continue;
             sx += first * cosF;
             sy += first * sinF;
             const SurfaceRow out = s.Row(Y);
@@ -218,13 +266,52 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
             // The texels are read straight from the source's words (or
             // indices), the reader and the reading direction chosen once a
             // row, with no branch per texel.
-            if (quads && column + 3 <= X0 + last) {
+            if (quads && (eights || column + 3 <= X0 + last)) {
                 WithReader(pixels, [&](auto reader) {
                     const size_t stride = static_cast<size_t>(pixels.width);
                     // Column i of the rectangle's row 0 and the column read beside it.
                     const size_t origin = pixels.Offset(sourceColumn(0), src.y);
                     // Read right to left when mirrored: a step of -1 in unsigned words.
                     const size_t beside = mirrored ? static_cast<size_t>(0) - 1 : 1;
+                    if constexpr (std::is_same_v<decltype(reader), PlainReader>) {
+                        if (!mirrored) {
+                            // Plain words read left to right: each row's two
+                            // texels of a sample come in one load.
+                            const uint32_t* base = reader.bits + origin;
+                            const __m128i below = _mm_set1_epi32(static_cast<int>(std::min<uint32_t>(least, 256)) - 1);
+                            if (eights)
+                                ComposeTurnedEights(eight, reinterpret_cast<uint32_t*>(out.first), base, stride,
+                                                    &column, X0 + last, &sx, &sy, cosF, sinF);
+                            const auto at = [&](int64_t f, int64_t g) {
+                                return base + static_cast<size_t>(g >> 16) * stride + static_cast<size_t>(f >> 16);
+                            };
+                            const auto pair = [](const uint32_t* p) {
+                                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                            };
+                            for (QuadSteps steps(sx, sy, cosF, sinF); column + 3 <= X0 + last;
+                                 column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
+                                const uint32_t* t[4] = {at(sx, sy), at(sx + cosF, sy + sinF),
+                                                        at(sx + 2 * cosF, sy + 2 * sinF),
+                                                        at(sx + 3 * cosF, sy + 3 * sinF)};
+                                // [s0 c0, s1 c0, s0 c1, s1 c1] for rows j and j + 1,
+                                // then one texel per vector.
+                                const __m128i top01 = _mm_unpacklo_epi32(pair(t[0]), pair(t[1]));
+                                const __m128i top23 = _mm_unpacklo_epi32(pair(t[2]), pair(t[3]));
+                                const __m128i bottom01 = _mm_unpacklo_epi32(pair(t[0] + stride), pair(t[1] + stride));
+                                const __m128i bottom23 = _mm_unpacklo_epi32(pair(t[2] + stride), pair(t[3] + stride));
+                                const __m128i v[4] = {_mm_unpacklo_epi64(top01, top23), _mm_unpackhi_epi64(top01, top23),
+                                                      _mm_unpacklo_epi64(bottom01, bottom23),
+                                                      _mm_unpackhi_epi64(bottom01, bottom23)};
+                                // Sixteen texels too faint to weigh anything leave the four pixels.
+                                const __m128i most = _mm_max_epi16(
+                                    _mm_max_epi16(_mm_srli_epi32(v[0], 24), _mm_srli_epi32(v[1], 24)),
+                                    _mm_max_epi16(_mm_srli_epi32(v[2], 24), _mm_srli_epi32(v[3], 24)));
+                                if (_mm_movemask_epi8(_mm_cmpgt_epi32(most, below)) == 0) continue;
+                                quad.Compose(out.first + 4 * column, v, steps.FractionX(), steps.FractionY());
+                            }
+                            return;
+                        }
+                    }
                     for (QuadSteps steps(sx, sy, cosF, sinF); column + 3 <= X0 + last;
                          column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
                         uint32_t t[4][4], any = 0;

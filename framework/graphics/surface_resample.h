@@ -8,6 +8,7 @@
 #include "framework/base/rect.h"
 #include "framework/base/rgba.h"
 #include "framework/graphics/rotated_blit.h"
+#include "framework/graphics/weighing_texels.h"
 
 namespace Pyxa {
 
@@ -28,10 +29,13 @@ SurfaceDrawResult SurfaceRotatedBlt(DDImage& dest, MemoryImage& source, float x,
                                     const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
                                     float centreY);
 
-// SurfaceRotatedBlt of src in pixels that no image holds.
+// SurfaceRotatedBlt of src in pixels that no image holds.  weighing, when
+// given, is the scan of src (unmirrored) at a least alpha no greater than
+// the draw's (LeastWeighingAlpha), kept from before; otherwise src is
+// scanned for the draw.
 SurfaceDrawResult SurfaceRotatedPixels(DDImage& dest, const PixelSource& source, float x, float y, const Rect& src,
                                        const Rect& clip, const Rgba& colour, int mode, double angle, float centreX,
-                                       float centreY);
+                                       float centreY, const WeighingTexels* weighing = nullptr);
 
 // The same draw with src also scaled by (scaleX, scaleY) about the centre
 // and, mirrored, read right to left before it is turned (the rotated blit is

@@ -193,8 +193,8 @@ TEST_P(SurfaceResampleTest, AFullyClippedStretchChangesAndDropsNothing) {
 namespace Pyxa {
 namespace {
 
-// The four-at-a-time kernel of the turned draws on a surface gives the
-// surface values the one-at-a-time one gives: turned, mirrored, scaled,
+// The four- and eight-at-a-time kernels of the turned draws on a surface
+// give the surface values the one-at-a-time one gives: turned, mirrored, scaled,
 // white, tinted, faded and added, over a background of mixed colours, from a
 // rectangle inside a larger picture (plain or palettised), clipped.
 TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
@@ -244,8 +244,99 @@ TEST_P(SurfaceResampleTest, TurnedDrawsGiveTheSameValuesFourAtATime) {
                 for (int px = 0; px < 48; ++px) values.push_back(SurfaceFixture::Get(*dest, px, py));
             return values;
         };
-        const std::vector<uint32_t> one = drawn(TurnKernel::kReference), four = drawn(TurnKernel::kFast);
-        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(four[i], one[i]) << i % 48 << "," << i / 48;
+        const std::vector<uint32_t> one = drawn(TurnKernel::kReference);
+        for (TurnKernel kernel : {TurnKernel::kFast, TurnKernel::kFourWide}) {
+            const std::vector<uint32_t> many = drawn(kernel);
+            for (size_t i = 0; i < one.size(); ++i)
+                ASSERT_EQ(many[i], one[i]) << static_cast<int>(kernel) << " " << i % 48 << "," << i / 48;
+        }
+    }
+}
+
+// A soft puff as the town's mist and steam are: a rim of texels too faint
+// for the filter to weigh (alpha 1, and faint enough for a faded draw) round
+// a stronger middle, in a picture whose frame round the rectangle drawn is
+// opaque.  Every road of the turned draws (turned, the particles' stretched
+// and turned, mirrored, scaled) gives the same surface values with the fast
+// kernel, which passes over the samples that read only faint texels, as
+// with the plain one, which weighs them all.
+TEST_P(SurfaceResampleTest, TurnedDrawsOfFaintPuffsGiveTheSameValuesWithoutWeighingTheirRims) {
+    struct Case {
+        const char* name;
+        int peak;  // the alpha in the puff's middle
+        Rgba colour;
+        int mode;
+        int road;  // 0 turned, 1 stretched and turned, 2 mirrored, stretched and turned
+        double angle, scale;
+        bool draws;  // whether any texel weighs
+    };
+    const Case cases[] = {
+        {"mist, white", 4, Rgba::White, kDrawModeNormal, 1, 0.9, 1.13, true},
+        {"mist, turned", 4, Rgba::White, kDrawModeNormal, 0, 2.2, 1, true},
+        {"mist, fading", 4, Rgba(255, 255, 255, 130), kDrawModeNormal, 1, -1.3, 1.2, true},
+        {"mist, fading in", 4, Rgba(255, 255, 255, 40), kDrawModeNormal, 1, 2.0, 1.1, false},
+        {"steam, faded", 152, Rgba(255, 255, 255, 204), kDrawModeNormal, 1, 0.35, 0.6, true},
+        {"steam, nearly gone", 152, Rgba(255, 255, 255, 3), kDrawModeNormal, 1, 2.9, 1.1, true},
+        {"steam, tinted", 152, Rgba(90, 200, 255, 120), kDrawModeNormal, 0, -0.7, 1, true},
+        {"steam, added", 152, Rgba::White, kDrawModeAdditive, 1, 1.7, 0.8, true},
+        {"tinted and added", 30, Rgba(255, 40, 90, 255), kDrawModeAdditive, 0, 0.2, 1, true},
+        {"mirrored", 60, Rgba(255, 255, 255, 150), kDrawModeNormal, 2, 0.5, 1.4, true},
+        {"mirrored, shrunk", 60, Rgba::White, kDrawModeNormal, 2, -2.4, 0.45, true},
+        {"all too faint", 1, Rgba::White, kDrawModeNormal, 0, 0.8, 1, false},
+        {"unturned", 3, Rgba::White, kDrawModeNormal, 1, 0.0, 1.25, true},
+    };
+    const int W = 29, H = 23, pictureW = W + 4, pictureH = H + 4;
+    const Rect rect(2, 2, W, H);
+    platform::RandomGenerator random(29);
+    std::vector<uint32_t> backdrop;
+    for (int i = 0; i < 64 * 56; ++i)
+        backdrop.push_back(0xFF000000u | ((static_cast<uint32_t>(random.Next()) << 9 ^ random.Next()) & 0xFFFFFF));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(static_cast<size_t>(pictureW * pictureH), 0xFFC02040u);
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const double dx = (x + 0.5) / W - 0.5, dy = (y + 0.5) / H - 0.45;
+                const double fall = std::max(0.0, 1.0 - 2.2 * std::sqrt(dx * dx + dy * dy));
+                // Alpha 1 out to the corners, 0 in a few texels, the peak in the middle.
+                uint32_t alpha = 1 + static_cast<uint32_t>((c.peak - 1) * fall * fall + 0.5);
+                if ((x * 7 + y * 3) % 11 == 0) alpha = 0;
+                const uint32_t rgb = (static_cast<uint32_t>(200 + x) << 16) | (static_cast<uint32_t>(180 + y) << 8) | 255u;
+                pixels[static_cast<size_t>((y + 2) * pictureW + x + 2)] = alpha << 24 | rgb;
+            }
+        }
+        auto source = Source(pictureW, pictureH, pixels);
+        const Rect clip(3, 2, 58, 50);
+        const auto drawn = [&](TurnKernel kernel, bool draw) {
+            SetTurnKernel(kernel);
+            auto dest = f_.Image(64, 56, backdrop);
+            dest->DropMemoryCopies();
+            const float w = static_cast<float>(W * c.scale), h = static_cast<float>(H * c.scale);
+            if (draw && c.road == 0)
+                dest->BltRotated(source.get(), 15.3f, 14.6f, rect, clip, c.colour, c.mode, c.angle, W / 2.0f, H / 2.0f);
+            if (draw && c.road == 1)
+                dest->BltStretchedRotated(source.get(), 31.0f, 27.0f, rect, w, h, clip, c.colour, c.mode, c.angle,
+                                          W / 2, H / 2);
+            if (draw && c.road == 2)
+                dest->BltMirrorStretchedRotated(source.get(), 30.0f, 28.0f, rect, w, h, clip, c.colour, c.mode,
+                                                c.angle, W / 2, H / 2);
+            SetTurnKernel(TurnKernel::kFast);
+            std::vector<uint32_t> values;
+            for (int py = 0; py < 56; ++py)
+                for (int px = 0; px < 64; ++px) values.push_back(SurfaceFixture::Get(*dest, px, py));
+            return values;
+        };
+        const std::vector<uint32_t> plain = drawn(TurnKernel::kReference, true),
+                                    before = drawn(TurnKernel::kFast, false);
+        for (TurnKernel kernel : {TurnKernel::kFast, TurnKernel::kFourWide}) {
+            const std::vector<uint32_t> fast = drawn(kernel, true);
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << static_cast<int>(kernel) << " " << i % 64 << "," << i / 64;
+        }
+        int changed = 0;
+        for (size_t i = 0; i < plain.size(); ++i) changed += plain[i] != before[i] ? 1 : 0;
+        // A puff whose every texel is too faint leaves the surface as it was.
+        EXPECT_EQ(changed > 0, c.draws);
     }
 }
 
