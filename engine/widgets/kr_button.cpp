@@ -1,6 +1,7 @@
 #include "engine/widgets/kr_button.h"
 
 #include "engine/app/orvex_app.h"
+#include "platform/input_time.h"
 #include "sound/sound_handle.h"
 
 int KrButton::EnabledStateCount(int flags) {
@@ -95,8 +96,11 @@ bool KrButton::ClickCheck() {
         Toggle();
     } else {
         RefreshState();
-        if (clickTimer.IsPaused() || clickTimer.Elapsed() < static_cast<std::uint32_t>(clickRepeatLimit)) return false;
-        clickTimer.Restart();
+        // From when the player clicked: a busy update takes several clicks at once.
+        const std::uint32_t ago = platform::InputAge();
+        if (clickTimer.IsPaused() || clickTimer.ElapsedAt(ago) < static_cast<std::uint32_t>(clickRepeatLimit))
+            return false;
+        clickTimer.Restart(ago);
     }
     if (soundOn) {
         SoundHandle* sound = ownSound != nullptr ? ownSound : EngineClickSound();

@@ -10,6 +10,7 @@
 #include "engine/app/testing/engine_app_fixture.h"
 #include "engine/overlays/testing/overlay_fixture.h"
 #include "platform/clock.h"
+#include "platform/input_time.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_state.h"
 
@@ -105,6 +106,14 @@ TEST_F(ButtonTest, RepeatLimitRejectsQuickSecondClicks) {
     clock->Advance(300);  // 600 ms after the accepted click
     EXPECT_TRUE(b.ClickCheck());
     EXPECT_EQ(clicks, 2);
+    // Clicks a busy update takes at once count from when they were made.
+    clock->Advance(2000);
+    const std::uint32_t now = clock->Now();
+    for (const std::uint32_t madeAt : {now - 1200, now - 600, now - 300}) {
+        platform::ScopedInputTime input(madeAt);
+        b.ClickCheck();
+    }
+    EXPECT_EQ(clicks, 4) << "600 ms apart: both; 300 ms after the second: refused";
     b.clickTimer.Pause();
     clock->Advance(5000);
     EXPECT_FALSE(b.ClickCheck());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/app/unique_id.h"
+#include "platform/input_time.h"
 
 namespace {
 
@@ -357,11 +358,13 @@ void KrDXListBox::OnMouse(int x, int y, bool leftDown) {
         pressed_ = false;
         if (wasPressed && !dragging_ && Contains(GetRect(), x, y)) {
             const int hit = HitTestRow(y);
+            // From when the player clicked: a busy update takes both clicks at once.
+            const std::uint32_t ago = platform::InputAge();
             if (hit != lastClicked_) {
                 lastClicked_ = hit;
                 Notify(kSelectionChanged);
-                clickTimer_.Restart();
-            } else if (hit >= 0 && clickTimer_.Elapsed() < kDoubleClickMs) {
+                clickTimer_.Restart(ago);
+            } else if (hit >= 0 && clickTimer_.ElapsedAt(ago) < kDoubleClickMs) {
                 Notify(kItemActivated);
             }
         }

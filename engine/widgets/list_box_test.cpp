@@ -12,6 +12,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/testing/recording_image.h"
 #include "platform/clock.h"
+#include "platform/input_time.h"
 
 namespace {
 
@@ -155,6 +156,24 @@ TEST_F(ListBoxTest, ClicksSelectAndASecondQuickClickActivates) {
     clock->Advance(300);
     Click(106);
     EXPECT_TRUE(listener.codes.empty());
+}
+
+// A busy update takes both clicks at once: they count as far apart as the
+// player made them.
+TEST_F(ListBoxTest, ClicksHandledTogetherCountFromWhenTheyWereMade) {
+    Fill(4, 6);
+    const auto madeAt = [&](std::uint32_t time, int y) {
+        platform::ScopedInputTime input(time);
+        Click(y);
+    };
+    clock->Advance(2000);  // every click below was made before now
+    madeAt(1400, 106);
+    madeAt(1950, 106);  // 550 ms apart
+    EXPECT_THAT(listener.codes, ElementsAre(KrDXListBox::kSelectionChanged));
+    listener.codes.clear();
+    madeAt(1960, 118);
+    madeAt(2160, 118);  // 200 ms apart
+    EXPECT_THAT(listener.codes, ElementsAre(KrDXListBox::kSelectionChanged, KrDXListBox::kItemActivated));
 }
 
 TEST_F(ListBoxTest, ClickBetweenRowsKeepsTheSelection) {
