@@ -255,21 +255,14 @@ void BlendSpanAdjacent(uint32_t* d, int64_t lo, int64_t hi, int64_t fx, int64_t 
     const auto at = [&](int64_t f, int64_t g) {
         return base + static_cast<size_t>(g >> 16) * stride + static_cast<size_t>(f >> 16);
     };
-    const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
     const TurnedQuad quad(colour);
     int64_t k = lo;
     QuadSteps steps(fx, fy, cs, sn);
     for (; k + 3 <= hi; k += 4, fx += 4 * cs, fy += 4 * sn, steps.Next()) {
         const uint32_t* t[4] = {at(fx, fy), at(fx + cs, fy + sn), at(fx + 2 * cs, fy + 2 * sn),
                                 at(fx + 3 * cs, fy + 3 * sn)};
-        // Rows j and j + 1 of samples 0 and 1, and of 2 and 3, interleaved:
-        // [s0 c0, s1 c0, s0 c1, s1 c1], then split into one texel per vector.
-        const __m128i top01 = _mm_unpacklo_epi32(pair(t[0]), pair(t[1]));
-        const __m128i top23 = _mm_unpacklo_epi32(pair(t[2]), pair(t[3]));
-        const __m128i bottom01 = _mm_unpacklo_epi32(pair(t[0] + stride), pair(t[1] + stride));
-        const __m128i bottom23 = _mm_unpacklo_epi32(pair(t[2] + stride), pair(t[3] + stride));
-        const __m128i v[4] = {_mm_unpacklo_epi64(top01, top23), _mm_unpackhi_epi64(top01, top23),
-                              _mm_unpacklo_epi64(bottom01, bottom23), _mm_unpackhi_epi64(bottom01, bottom23)};
+        __m128i v[4];
+        GatherQuads(t, stride, v);
         const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF) continue;
         if (quad.Blend(d + k, v, steps.FractionX(), steps.FractionY())) continue;

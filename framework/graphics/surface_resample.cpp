@@ -285,23 +285,13 @@ static SurfaceDrawResult SurfaceTurnedBlt(DDImage& dest, MemoryImage* image, con
                             const auto at = [&](int64_t f, int64_t g) {
                                 return base + static_cast<size_t>(g >> 16) * stride + static_cast<size_t>(f >> 16);
                             };
-                            const auto pair = [](const uint32_t* p) {
-                                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-                            };
                             for (QuadSteps steps(sx, sy, cosF, sinF); column + 3 <= X0 + last;
                                  column += 4, sx += 4 * cosF, sy += 4 * sinF, steps.Next()) {
                                 const uint32_t* t[4] = {at(sx, sy), at(sx + cosF, sy + sinF),
                                                         at(sx + 2 * cosF, sy + 2 * sinF),
                                                         at(sx + 3 * cosF, sy + 3 * sinF)};
-                                // [s0 c0, s1 c0, s0 c1, s1 c1] for rows j and j + 1,
-                                // then one texel per vector.
-                                const __m128i top01 = _mm_unpacklo_epi32(pair(t[0]), pair(t[1]));
-                                const __m128i top23 = _mm_unpacklo_epi32(pair(t[2]), pair(t[3]));
-                                const __m128i bottom01 = _mm_unpacklo_epi32(pair(t[0] + stride), pair(t[1] + stride));
-                                const __m128i bottom23 = _mm_unpacklo_epi32(pair(t[2] + stride), pair(t[3] + stride));
-                                const __m128i v[4] = {_mm_unpacklo_epi64(top01, top23), _mm_unpackhi_epi64(top01, top23),
-                                                      _mm_unpacklo_epi64(bottom01, bottom23),
-                                                      _mm_unpackhi_epi64(bottom01, bottom23)};
+                                __m128i v[4];
+                                GatherQuads(t, stride, v);
                                 // Sixteen texels too faint to weigh anything leave the four pixels.
                                 const __m128i most = _mm_max_epi16(
                                     _mm_max_epi16(_mm_srli_epi32(v[0], 24), _mm_srli_epi32(v[1], 24)),

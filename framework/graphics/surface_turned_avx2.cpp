@@ -4,6 +4,7 @@
 // rounded as the four-at-a-time SSE2 form lays out and rounds them.
 
 #include "framework/graphics/surface_turned.h"
+#include "framework/graphics/turned_quad.h"
 
 #include "platform/avx2_code.h"
 #include "platform/simd_dispatch.h"
@@ -28,19 +29,8 @@ inline __m256i Set(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); 
 // Texels t of eight samples: pairs of rows j and j + 1 at each sample's
 // address, split into top left, top right, bottom left and bottom right.
 inline void Gather(const uint32_t* const t[8], size_t stride, __m256i v[4]) {
-    const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
     __m128i half[2][4];
-    for (int h = 0; h < 2; ++h) {
-        const uint32_t* const* s = t + 4 * h;
-        const __m128i top01 = _mm_unpacklo_epi32(pair(s[0]), pair(s[1]));
-        const __m128i top23 = _mm_unpacklo_epi32(pair(s[2]), pair(s[3]));
-        const __m128i bottom01 = _mm_unpacklo_epi32(pair(s[0] + stride), pair(s[1] + stride));
-        const __m128i bottom23 = _mm_unpacklo_epi32(pair(s[2] + stride), pair(s[3] + stride));
-        half[h][0] = _mm_unpacklo_epi64(top01, top23);
-        half[h][1] = _mm_unpackhi_epi64(top01, top23);
-        half[h][2] = _mm_unpacklo_epi64(bottom01, bottom23);
-        half[h][3] = _mm_unpackhi_epi64(bottom01, bottom23);
-    }
+    for (int h = 0; h < 2; ++h) GatherQuads(t + 4 * h, stride, half[h]);
     for (int k = 0; k < 4; ++k) v[k] = _mm256_set_m128i(half[1][k], half[0][k]);
 }
 

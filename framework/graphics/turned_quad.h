@@ -7,6 +7,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Pyxa {
@@ -36,6 +37,22 @@ private:
     }
     __m128i x_, y_, dx_, dy_;
 };
+
+// The 2 x 2 texels of four samples whose top left texels t[i] stand in rows
+// stride words apart: p[0] to p[3] receive the top left, top right, bottom
+// left and bottom right texels, one sample a lane.
+inline void GatherQuads(const uint32_t* const t[4], size_t stride, __m128i p[4]) {
+    const auto pair = [](const uint32_t* q) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)); };
+    // [s0 c0, s1 c0, s0 c1, s1 c1] for rows j and j + 1, then one texel a vector.
+    const __m128i top01 = _mm_unpacklo_epi32(pair(t[0]), pair(t[1]));
+    const __m128i top23 = _mm_unpacklo_epi32(pair(t[2]), pair(t[3]));
+    const __m128i bottom01 = _mm_unpacklo_epi32(pair(t[0] + stride), pair(t[1] + stride));
+    const __m128i bottom23 = _mm_unpacklo_epi32(pair(t[2] + stride), pair(t[3] + stride));
+    p[0] = _mm_unpacklo_epi64(top01, top23);
+    p[1] = _mm_unpackhi_epi64(top01, top23);
+    p[2] = _mm_unpacklo_epi64(bottom01, bottom23);
+    p[3] = _mm_unpackhi_epi64(bottom01, bottom23);
+}
 
 // The weighed texels of four samples: weight is the sum of the four texel
 // weights w = ((bilinear weight) * texel alpha) >> 16, each first faded by
