@@ -112,10 +112,7 @@ void KrOrvexWidget::MouseStep(int x, int y, bool left, bool right) {
 bool KrOrvexWidget::TakeClick() {
     // Measured from when the player clicked: a busy update takes several
     // clicks at once.
-    const std::uint32_t ago = platform::InputAge();
-    if (clickTimer.IsPaused() || clickTimer.ElapsedAt(ago) < kClickGuardMs) return false;
-    clickTimer.Restart(ago);
-    return true;
+    return clickTimer.IntervalElapsed(kClickGuardMs, platform::InputAge());
 }
 
 void KrOrvexWidget::ButtonStep(EngineWidgetHost* app, int x, int y, bool left, bool right) {

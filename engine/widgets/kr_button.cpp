@@ -97,10 +97,8 @@ bool KrButton::ClickCheck() {
     } else {
         RefreshState();
         // From when the player clicked: a busy update takes several clicks at once.
-        const std::uint32_t ago = platform::InputAge();
-        if (clickTimer.IsPaused() || clickTimer.ElapsedAt(ago) < static_cast<std::uint32_t>(clickRepeatLimit))
+        if (!clickTimer.IntervalElapsed(static_cast<std::uint32_t>(clickRepeatLimit), platform::InputAge()))
             return false;
-        clickTimer.Restart(ago);
     }
     if (soundOn) {
         SoundHandle* sound = ownSound != nullptr ? ownSound : EngineClickSound();

@@ -97,11 +97,9 @@ std::uint32_t KrTickCount::ElapsedAt(std::uint32_t ago) const {
     return elapsed > ago ? elapsed - ago : 0;
 }
 
-bool KrTickCount::IntervalElapsed(std::uint32_t interval) {
-    if (depth_ > 0) return false;
-    const std::uint32_t now = Now();
-    if (now - start_ < interval) return false;
-    start_ = now;
+bool KrTickCount::IntervalElapsed(std::uint32_t interval, std::uint32_t ago) {
+    if (depth_ > 0 || ElapsedAt(ago) < interval) return false;
+    start_ = Now() - ago;
     return true;
 }
 

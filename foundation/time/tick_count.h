@@ -44,8 +44,9 @@ public:
     // handled late is measured from when it happened.
     std::uint32_t ElapsedAt(std::uint32_t ago) const;
     // False while paused or while less than interval has passed; otherwise
-    // restarts from now and returns true.
-    bool IntervalElapsed(std::uint32_t interval);
+    // restarts from now and returns true.  Measured at a moment `ago` ms
+    // before now (an event handled late), it restarts from that moment.
+    bool IntervalElapsed(std::uint32_t interval, std::uint32_t ago = 0);
 
     // Pauses this counter alone (freezing its elapsed value at the first level).
     void Pause();
