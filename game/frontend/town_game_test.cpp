@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "game/app/tuzzles_base.h"
@@ -279,9 +281,16 @@ TEST_F(TownGameTest, TheSongPlaysAtTheMusicsLevelOnEveryVisitByEveryRoute) {
         if (firstRms == 0.0) firstRms = rms;
         EXPECT_GT(rms, 0.5 * firstRms) << visit << ": heard " << rms << " against " << firstRms;
     };
-    // Away from the town until its song has faded out to its end.
+    // Away from the town until its song has faded out to its end.  The
+    // stream's worker thread stops it, woken by the mixing after each
+    // update: each update leaves it a moment, for a busy machine.
     const auto fadedOut = [&] {
-        ASSERT_TRUE(Game().StepUntil([&] { return !stream->IsPlaying(); }, 1000)) << "the song fades out";
+        const auto stopped = [&] {
+            if (!stream->IsPlaying()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return false;
+        };
+        ASSERT_TRUE(Game().StepUntil(stopped, 5000)) << "the song fades out";
     };
     const auto backToTown = [&] {
         ASSERT_TRUE(Game().WaitForState(kVuzivedorState, 1000));
