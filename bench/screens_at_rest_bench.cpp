@@ -2,7 +2,10 @@
 // (its pacing, updates, drawing and presentation) on a real display, beside
 // the title at rest measured the same way in the same run:
 //   FullTown       the town with every building bought and built (its
-//                  walkers, waterfall, steam and marker still moving);
+//                  walkers, waterfall, steam and marker still moving),
+//                  and beside it the same town with its particles still
+//                  updated but not drawn (what the town costs besides
+//                  drawing its steam, mist and waterfall);
 //   PausedFactory  a factory level paused by the window losing the
 //                  foreground, the pause picture over the darkened game.
 // The loop runs on the harness's clock, which its sleeps move on: the
@@ -22,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/effects/particle_system.h"
 #include "framework/graphics/dd_interface.h"
 #include "game/app/tuzzles_base.h"
 #include "game/frontend/vuzivedor.h"
@@ -130,6 +134,12 @@ void ScreenAtRest(benchmark::State& state, const std::function<bool(GameHarness&
             break;
         }
         const Share screen = LeftAlone(game);
+        if (game.State() == kVuzivedorState) {
+            KrParticleSystem& particles = game.App().m_ParticleSystems[0];
+            particles.Hide();
+            state.counters["undrawn_particles_cpu_percent"] = LeftAlone(game).cpuPercent;
+            particles.Show();
+        }
         game.SetForeground(true);
         // A click on the pause picture goes back to the game.
         if (game.State() == kPlayingPausedState) game.Click(400, 300);

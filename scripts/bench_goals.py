@@ -111,6 +111,9 @@ def main(folder):
             print(f"   {name}, {path}: {text(share, ' %', 1)} at {text(median(runs, 'fps'), ' frames a second', 0)} "
                   f"({verdict(share, title) if title is not None else 'not measured'}); reference the title at rest "
                   f"{text(title, ' %', 1)} at {text(median(runs, 'title_fps'), ' frames a second', 0)}")
+            undrawn = median(runs, "undrawn_particles_cpu_percent")
+            if undrawn is not None:
+                print(f"     the same town with its particles updated but not drawn: {text(undrawn, ' %', 1)}")
 
     slow = load(folder, "slow_disk_bench")
     print("6. moments that write settings and a player's file, every fsync 1 s against a normal disk:")
