@@ -24,10 +24,11 @@ std::uint32_t InputAge() {
     return TickNotBefore(now, dispatchedInputTime) ? now - dispatchedInputTime : 0;
 }
 
-ScopedInputTime::ScopedInputTime(std::uint32_t time)
+ScopedInputTime::ScopedInputTime(std::optional<std::uint32_t> time)
     : hadTime_(dispatchingTimedInput), previous_(dispatchedInputTime) {
+    if (!time) return;
     dispatchingTimedInput = true;
-    dispatchedInputTime = time;
+    dispatchedInputTime = *time;
 }
 
 ScopedInputTime::~ScopedInputTime() {

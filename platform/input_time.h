@@ -19,10 +19,10 @@ std::uint32_t InputAge();
 
 // Set by a window system while it dispatches a message that carries the
 // time of its input, and by whoever handles such a message later; scopes
-// nest.
+// nest.  Without a time it changes nothing.
 class ScopedInputTime {
 public:
-    explicit ScopedInputTime(std::uint32_t time);
+    explicit ScopedInputTime(std::optional<std::uint32_t> time);
     ~ScopedInputTime();
     ScopedInputTime(const ScopedInputTime&) = delete;
     ScopedInputTime& operator=(const ScopedInputTime&) = delete;

@@ -6,7 +6,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -373,8 +372,7 @@ public:
     LRESULT DispatchMessage(const WindowMessage& message) override {
         const SdlWindowRecord* record = Find(message.window);
         if (record == nullptr || record->procedure == nullptr) return 0;
-        std::optional<ScopedInputTime> inputTime;
-        if (message.inputTime) inputTime.emplace(*message.inputTime);
+        const ScopedInputTime inputTime(message.inputTime);
         return record->procedure->WindowProc(message.window, message.message, message.wParam, message.lParam);
     }
 

@@ -1,7 +1,5 @@
 // Replaying the queued window messages into the widget tree, between updates.
 
-#include <optional>
-
 #include "framework/base/debug_output.h"
 #include "framework/app/pyxa_app_base.h"
 #include "framework/app/widget_manager.h"
@@ -30,8 +28,7 @@ void PyxaAppBase::ReplayQueuedMessages() {
     while (!queuedMessages.empty()) {
         const WindowMessage msg = queuedMessages.front();
         queuedMessages.pop_front();
-        std::optional<ScopedInputTime> inputTime;
-        if (msg.inputTime) inputTime.emplace(*msg.inputTime);
+        const ScopedInputTime inputTime(msg.inputTime);
         switch (msg.message) {
             case WM_MOVE:
                 if (msg.window == mainWindow && windowed) {

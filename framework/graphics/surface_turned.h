@@ -25,10 +25,9 @@ bool TurnedEightsAvailable();
 
 // Composes the samples of columns *column to last of one row, eight at a
 // time (the last group may be shorter), and moves *column, *fx and *fy on
-// past them.  out
-// is the row's word 0; a sample at (fx, fy) (16.16) reads base[j * stride + i]
-// and the word after it, and the same two of the next row; cs and sn are the
-// steps per column.
+// past them.  out is the row's word 0; a sample at (fx, fy) (16.16) reads
+// base[j * stride + i] and the word after it, and the same two of the next
+// row; cs and sn are the steps per column.
 void ComposeTurnedEights(const TurnedEights& e, uint32_t* out, const uint32_t* base, size_t stride,
                          int64_t* column, int64_t last, int64_t* fx, int64_t* fy, int64_t cs, int64_t sn);
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,8 +229,7 @@ inline void FakeWindowSystem::PostMessage(WindowHandle window, std::uint32_t mes
 inline LRESULT FakeWindowSystem::DispatchMessage(const WindowMessage& message) {
     auto it = windows.find(message.window);
     if (it == windows.end() || it->second.procedure == nullptr) return 0;
-    std::optional<ScopedInputTime> inputTime;
-    if (message.inputTime) inputTime.emplace(*message.inputTime);
+    const ScopedInputTime inputTime(message.inputTime);
     return it->second.procedure->WindowProc(message.window, message.message, message.wParam, message.lParam);
 }
 
