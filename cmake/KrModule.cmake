@@ -158,7 +158,8 @@ function(kr_add_test_binary target)
 endfunction()
 
 # kr_optimise_in_debug(<files...>): the folder's sources whose pixel loops run
-# over every picture at start-up (decoding, conversion) are compiled with
+# over every picture at start-up (decoding, conversion) or over every frame
+# (the drawing kernels) are compiled with
 # optimisation in the Debug build too, so that the Debug program and the
 # tests that start it are not held up by them.  Such a file compiles on its
 # own, outside the unity batches; the other build types keep their flags.
