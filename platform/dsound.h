@@ -5,8 +5,10 @@
 // notifications.
 //
 // Every buffer is mixed in software into one stereo stream at
-// kMixRate (audio_mixer.h); the device plays that stream through SDL audio,
-// or, in manual mode (dsound_config.h), only when a test calls MixAudio.
+// kMixRate (audio_mixer.h); the device plays that stream through SDL audio
+// as soon as an output can be had, and again after its output is lost
+// (audio_output.h), or, in manual mode (dsound_config.h), only when a test
+// calls MixAudio.
 // Buffers behave as the program expects of its sound hardware:
 //   - Play starts at the current position; Play on a playing buffer only
 //     updates its looping flag.  Stop keeps the position.
@@ -150,8 +152,9 @@ public:
     virtual HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) = 0;
 };
 
-// Opens the default output (device must be null).  DSERR_NODRIVER when no
-// audio output can be opened.
+// The device on the default output (device must be null).  It is made
+// whether or not an output can be opened now: its mix joins the output when
+// one can (audio_output.h).
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** out, IUnknown* outer);
 
 // Calls back once per output driver with its description and module name;

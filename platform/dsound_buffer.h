@@ -71,8 +71,9 @@ class SoundDevice final : public IDirectSound, public std::enable_shared_from_th
 public:
     SoundDevice() = default;
     ~SoundDevice();
-    // Opens the audio output unless manual; false when it cannot be opened.
-    bool Open(bool manual);
+    // Gives the mix to the output keeper unless manual: it goes out as soon
+    // as an output can be opened (audio_output.h).
+    void Open(bool manual);
 
     HRESULT QueryInterface(const IID& iid, void** out) override;
     std::uint32_t AddRef() override { return refs_.Add(); }
@@ -92,12 +93,14 @@ public:
     void SetSelf(std::shared_ptr<SoundDevice> self) { self_ = std::move(self); }
 
 private:
+    void CloseOutput();
+
     platform::RefCount refs_;
     std::shared_ptr<SoundDevice> self_;
     Mixer mixer_;
     std::atomic<platform::HWND> window_{nullptr};
     WAVEFORMATEX primary_format_{};
-    std::uint32_t output_ = 0;  // the SDL audio device, 0 for none
+    bool output_ = false;  // attached to the output keeper
     friend class SoundBuffer;
 };
 

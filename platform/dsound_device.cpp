@@ -1,10 +1,9 @@
-#include <SDL.h>
-
 #include <atomic>
 #include <functional>
 #include <limits>
 #include <mutex>
 
+#include "platform/audio_output.h"
 #include "platform/dsound_buffer.h"
 #include "platform/dsound_config.h"
 #include "platform/foreground.h"
@@ -14,7 +13,6 @@ const IID IID_IDirectSoundNotify = {0xB0210783u, 0x89CD, 0x11D0, {0xAF, 0x08, 0x
 namespace platform {
 namespace {
 
-constexpr std::uint16_t kOutputFrames = 512;  // about 12 ms a callback
 constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFFu;
 
 std::atomic<bool> g_manual{false};
@@ -32,15 +30,6 @@ std::atomic<bool> g_has_step{false};
 std::shared_ptr<audio::SoundDevice> LastDevice() {
     std::lock_guard<std::mutex> hold(g_state_mutex);
     return g_last_device.lock();
-}
-
-void OutputCallback(void* device, Uint8* stream, int bytes) {
-    const std::uint64_t mixed = static_cast<audio::SoundDevice*>(device)->Pull(
-        reinterpret_cast<std::int16_t*>(stream), static_cast<std::uint32_t>(bytes) / 4);
-    if (g_has_step.load()) {
-        std::lock_guard<std::mutex> hold(g_step_mutex);
-        if (g_step) g_step(mixed);
-    }
 }
 
 bool IsPlayableFormat(const WAVEFORMATEX& f) {
@@ -102,31 +91,24 @@ int AudioVoicesPlaying() {
 
 namespace audio {
 
-SoundDevice::~SoundDevice() {
-    if (output_ != 0) {
-        SDL_CloseAudioDevice(output_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+void RunOutputStep(std::uint64_t frames_mixed) {
+    if (!g_has_step.load()) return;
+    std::lock_guard<std::mutex> hold(g_step_mutex);
+    if (g_step) g_step(frames_mixed);
 }
 
-bool SoundDevice::Open(bool manual) {
-    if (manual) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(kMixRate);
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = kOutputFrames;
-    want.callback = &OutputCallback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    output_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (output_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    SDL_PauseAudioDevice(output_, 0);
-    return true;
+SoundDevice::~SoundDevice() { CloseOutput(); }
+
+void SoundDevice::Open(bool manual) {
+    if (manual) return;
+    output_ = true;
+    OutputKeeper::Instance().Attach(this);
+}
+
+void SoundDevice::CloseOutput() {
+    if (!output_) return;
+    output_ = false;
+    OutputKeeper::Instance().Detach(this);
 }
 
 HRESULT SoundDevice::QueryInterface(const IID&, void** out) {
@@ -138,11 +120,7 @@ std::uint32_t SoundDevice::Release() {
     const std::uint32_t left = refs_.Drop();
     if (left == 0) {
         // The output stops now; buffers still held keep the mixer alive.
-        if (output_ != 0) {
-            SDL_CloseAudioDevice(output_);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            output_ = 0;
-        }
+        CloseOutput();
         self_.reset();  // may destroy this object
     }
     return left;
@@ -217,8 +195,8 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** out, IUnknown* oute
     *out = nullptr;
     if (platform::g_create_fails) return DSERR_NODRIVER;
     auto made = std::make_shared<SoundDevice>();
-    if (!made->Open(platform::g_manual)) return DSERR_NODRIVER;
     made->SetSelf(made);
+    made->Open(platform::g_manual);
     {
         std::lock_guard<std::mutex> hold(platform::g_state_mutex);
         platform::g_last_device = made;
@@ -235,15 +213,7 @@ HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
         drivers = platform::g_test_drivers;
     }
     if (!callback(nullptr, "Primary Sound Driver", "", context)) return DS_OK;
-    if (drivers.empty() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        const char* module = SDL_GetCurrentAudioDriver();
-        const int count = SDL_GetNumAudioDevices(0);
-        for (int i = 0; i < count; ++i) {
-            const char* name = SDL_GetAudioDeviceName(i, 0);
-            if (name != nullptr) drivers.emplace_back(name, module ? module : "");
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (drivers.empty()) drivers = platform::audio::OutputKeeper::Instance().Outputs();
     for (std::size_t i = 0; i < drivers.size(); ++i) {
         GUID guid{static_cast<std::uint32_t>(i + 1), 0, 0, {}};
         if (!callback(&guid, drivers[i].first.c_str(), drivers[i].second.c_str(), context)) break;
