@@ -214,6 +214,10 @@ def main():
     # chosen, none pointed to.
     for name in ("SDL_AUDIODRIVER", "PULSE_SERVER", "AUDIODEV"):
         os.environ.pop(name, None)
+    # Under ThreadSanitizer: the exceptions for the sound server's library.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pulse_tsan.supp")
+    os.environ["TSAN_OPTIONS"] = ":".join(
+        part for part in (os.environ.get("TSAN_OPTIONS", ""), f"suppressions={suppressions}") if part)
     failures = []
     with tempfile.TemporaryDirectory() as home:
         runtime = os.path.join(home, "runtime")  # the game's (see XGame)
