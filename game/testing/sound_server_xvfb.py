@@ -54,6 +54,12 @@ class SoundServer:
         self.config = os.path.join(home, "server.pa")
         with open(self.config, "w") as f:
             f.write(SERVER_CONFIG)
+        # The program's client library must not start a server of its own
+        # when it finds none (as it does for an account other than root).
+        client = os.path.join(home, ".config", "pulse")
+        os.makedirs(client, exist_ok=True)
+        with open(os.path.join(client, "client.conf"), "w") as f:
+            f.write("autospawn = no\n")
         self.process = None
         self.env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime)
         self.env.pop("PULSE_SERVER", None)
