@@ -1,11 +1,18 @@
 #include "platform/write_behind.h"
 
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "platform/files.h"
+#include "platform/folder_sync.h"
 
 namespace platform {
 
@@ -14,16 +21,20 @@ namespace {
 struct Job {
     std::string file;
     std::function<void()> write;
+    std::uint64_t number = 0;  // its place: queued writes run in this order
 };
 
 struct Writer {
+    std::mutex switching;  // SetWriteBehind's calls take turns
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Job> queue;
     bool running_job = false;
     bool stopping = false;
     bool on = false;
+    bool live = false;  // the writer's thread takes queued writes
     std::thread thread;
+    std::thread::id thread_id;
 };
 
 Writer& W() {
@@ -33,6 +44,16 @@ Writer& W() {
 
 std::atomic<WriteRunHook> g_hook{nullptr};
 
+// For the end on a fault: the number of the last write queued, of the last
+// one the writer finished, the writer thread's system id, and whether a
+// writer runs.  Plain atomics, read without the writer's lock.
+std::atomic<std::uint64_t> g_last_queued{0};
+std::atomic<std::uint64_t> g_last_finished{0};
+std::atomic<long> g_writer_tid{0};
+std::atomic<bool> g_writer_live{false};
+
+long SystemThreadIdOfCaller() { return static_cast<long>(::syscall(SYS_gettid)); }
+
 void Run(const Job& job) {
     if (WriteRunHook hook = g_hook.load()) hook(job.file);
     job.write();
@@ -40,9 +61,16 @@ void Run(const Job& job) {
 
 void Work(Writer& w) {
     std::unique_lock<std::mutex> g(w.lock);
+    g_writer_tid.store(SystemThreadIdOfCaller());
     for (;;) {
         w.changed.wait(g, [&] { return w.stopping || !w.queue.empty(); });
-        if (w.queue.empty()) return;  // stopping, and everything written
+        if (w.queue.empty()) {  // stopping, and everything written
+            w.live = false;
+            g_writer_live.store(false);
+            g_writer_tid.store(0);
+            w.changed.notify_all();
+            return;
+        }
         Job job = std::move(w.queue.front());
         w.queue.pop_front();
         w.running_job = true;
@@ -50,6 +78,7 @@ void Work(Writer& w) {
         Run(job);
         g.lock();
         w.running_job = false;
+        g_last_finished.store(job.number);
         w.changed.notify_all();
     }
 }
@@ -58,12 +87,16 @@ void Work(Writer& w) {
 
 void SetWriteBehind(bool on) {
     Writer& w = W();
+    std::lock_guard<std::mutex> turn(w.switching);
     std::unique_lock<std::mutex> g(w.lock);
     if (on == w.on) return;
     w.on = on;
     if (on) {
         w.stopping = false;
+        w.live = true;
+        g_writer_live.store(true);
         w.thread = std::thread([&w] { Work(w); });
+        w.thread_id = w.thread.get_id();
         return;
     }
     w.stopping = true;
@@ -79,22 +112,18 @@ bool WriteBehindOn() {
     return w.on;
 }
 
-void QueueWrite(const std::string& file, std::function<void()> write) {
+bool QueueWrite(const std::string& file, std::function<void()> write) {
     Writer& w = W();
-    {
-        std::lock_guard<std::mutex> g(w.lock);
-        if (w.on) {
-            for (Job& queued : w.queue) {
-                if (queued.file != file) continue;
-                queued.write = std::move(write);
-                return;
-            }
-            w.queue.push_back(Job{file, std::move(write)});
-            w.changed.notify_all();
-            return;
-        }
-    }
-    Run(Job{file, std::move(write)});
+    std::lock_guard<std::mutex> g(w.lock);
+    if (!w.live) return false;
+    // An older write of the file still to run is held in this one; the
+    // newer goes last, behind the writes of the moments before it.
+    std::erase_if(w.queue, [&](const Job& queued) { return queued.file == file; });
+    const std::uint64_t number = g_last_queued.load() + 1;
+    w.queue.push_back(Job{file, std::move(write), number});
+    g_last_queued.store(number);
+    w.changed.notify_all();
+    return true;
 }
 
 void RunWriteNow(const std::string& file, const std::function<void()>& write) {
@@ -106,6 +135,24 @@ void FinishQueuedWrites() {
     Writer& w = W();
     std::unique_lock<std::mutex> g(w.lock);
     w.changed.wait(g, [&] { return w.queue.empty() && !w.running_job; });
+}
+
+bool NextWriteFlushesFolder(const std::string& folder) {
+    Writer& w = W();
+    std::lock_guard<std::mutex> g(w.lock);
+    if (!w.running_job || std::this_thread::get_id() != w.thread_id || w.queue.empty()) return false;
+    return FolderOf(ResolvePath(w.queue.front().file)) == folder;
+}
+
+std::uint64_t QueuedWritesMark() { return g_last_queued.load(); }
+
+void AwaitQueuedWritesSignalSafe(std::uint64_t mark, int most_ms) {
+    if (SystemThreadIdOfCaller() == g_writer_tid.load()) return;  // the writer itself stopped here
+    const timespec step{0, 10 * 1000 * 1000};
+    for (int waited = 0; waited < most_ms; waited += 10) {
+        if (g_last_finished.load() >= mark || !g_writer_live.load()) return;
+        ::nanosleep(&step, nullptr);
+    }
 }
 
 void SetWriteRunHookForTesting(WriteRunHook hook) { g_hook.store(hook); }

@@ -125,6 +125,8 @@ public:
 
 private:
     static void FinishSaveLocked(INIFILE& document, const std::string& text, bool saved, std::uint32_t error);
+    // The text its file will hold once its queued saves have ended.
+    static const std::optional<std::string>& ExpectedTextLocked(const INIFILE& document);
 
     SMARTPTR<INIFILE> document_;
     std::int32_t write_through_ = 0;
@@ -152,6 +154,10 @@ private:
     // The text its file holds as far as this process knows (read or
     // written); none while unknown.
     std::optional<std::string> file_text_;
+    // The text its last queued save puts in the file, while that save is
+    // still to end, and the number of its saves queued so far.
+    std::optional<std::string> queued_text_;
+    std::uint64_t queued_saves_ = 0;
     // The last save's failure and the text it could not write.
     std::uint32_t save_error_ = 0;
     std::string failed_text_;
