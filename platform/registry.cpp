@@ -232,7 +232,11 @@ void FinishWriteLocked(Store& s, const Snapshot& w, const Content& c, bool writt
     }
     s.write_error = 0;
     s.file_text = c.text;
-    std::erase_if(s.pending, [&](const PendingChange& p) { return p.number <= c.holds; });
+    // Commits skipped while it ran found their changes to leave what it
+    // wrote: they are on the file too.
+    const bool as_expected = last && s.expected_text && *s.expected_text == c.text;
+    const std::uint64_t holds = as_expected ? std::max(c.holds, s.covered_change) : c.holds;
+    std::erase_if(s.pending, [&](const PendingChange& p) { return p.number <= holds; });
     s.loaded_stamp = StampOfFile(w.path);
     if (last) s.expected_text = c.text;
 }

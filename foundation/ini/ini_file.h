@@ -81,7 +81,9 @@ public:
     // its document saved by CommitSaves (and by the last release), once
     // however many changes it had.  With write-behind on
     // (platform/write_behind.h) a held commit's writes run on the writer's
-    // thread.  A document whose held save fails keeps its changes; it is
+    // thread; a document that would be saved as its saves already queued
+    // leave it is not saved again (so a change undone while its save waits
+    // for the disk is saved undone).  A document whose held save fails keeps its changes; it is
     // saved again by the next commit after more changes, one with
     // retry_failed set, or a few seconds later.  A document with changes
     // not yet saved stays in memory until they are.
