@@ -34,7 +34,6 @@ struct Writer {
     bool on = false;
     bool live = false;  // the writer's thread takes queued writes
     std::thread thread;
-    std::thread::id thread_id;
 };
 
 Writer& W() {
@@ -51,6 +50,7 @@ std::atomic<std::uint64_t> g_last_queued{0};
 std::atomic<std::uint64_t> g_last_finished{0};
 std::atomic<long> g_writer_tid{0};
 std::atomic<bool> g_writer_live{false};
+std::atomic<std::thread::id> g_writer_thread{};
 
 long SystemThreadIdOfCaller() { return static_cast<long>(::syscall(SYS_gettid)); }
 
@@ -76,6 +76,8 @@ void Work(Writer& w) {
         w.running_job = true;
         g.unlock();
         Run(job);
+        // What the write holds (a document) goes outside the lock.
+        job.write = nullptr;
         g.lock();
         w.running_job = false;
         g_last_finished.store(job.number);
@@ -96,7 +98,7 @@ void SetWriteBehind(bool on) {
         w.live = true;
         g_writer_live.store(true);
         w.thread = std::thread([&w] { Work(w); });
-        w.thread_id = w.thread.get_id();
+        g_writer_thread.store(w.thread.get_id());
         return;
     }
     w.stopping = true;
@@ -114,11 +116,17 @@ bool WriteBehindOn() {
 
 bool QueueWrite(const std::string& file, std::function<void()> write) {
     Writer& w = W();
+    std::function<void()> dropped;  // goes outside the lock, with what it holds
     std::lock_guard<std::mutex> g(w.lock);
     if (!w.live) return false;
     // An older write of the file still to run is held in this one; the
     // newer goes last, behind the writes of the moments before it.
-    std::erase_if(w.queue, [&](const Job& queued) { return queued.file == file; });
+    for (auto it = w.queue.begin(); it != w.queue.end(); ++it) {
+        if (it->file != file) continue;
+        dropped = std::move(it->write);
+        w.queue.erase(it);
+        break;
+    }
     const std::uint64_t number = g_last_queued.load() + 1;
     w.queue.push_back(Job{file, std::move(write), number});
     g_last_queued.store(number);
@@ -138,9 +146,12 @@ void FinishQueuedWrites() {
 }
 
 bool NextWriteFlushesFolder(const std::string& folder) {
+    // Other threads answer without the writer's lock: they may hold locks
+    // a write takes.
+    if (std::this_thread::get_id() != g_writer_thread.load()) return false;
     Writer& w = W();
     std::lock_guard<std::mutex> g(w.lock);
-    if (!w.running_job || std::this_thread::get_id() != w.thread_id || w.queue.empty()) return false;
+    if (!w.running_job || w.queue.empty()) return false;
     return FolderOf(ResolvePath(w.queue.front().file)) == folder;
 }
 

@@ -74,6 +74,9 @@ void PyxaAppBase::EndWithoutDisplay() {
         OnShutdown();
     }
     if (settingsLoaded) SaveRegistrySettings();
+    // A loading thread that is done is ended as the run's end ends it; one
+    // still loading ends with the process.
+    if (loaderFinished && loader_.joinable()) loader_.join();
 }
 
 void PyxaAppBase::RunMainLoop(int dialogId) {
