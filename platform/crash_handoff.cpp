@@ -15,11 +15,15 @@
 #include <mutex>
 
 #include "platform/process.h"
+#include "platform/write_behind.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
+
+// The longest the end waits for the writes queued before the fault.
+constexpr int kQueuedWritesMostMs = 10000;
 
 // Everything the handler needs lives in plain static storage.
 char g_executable[4096];
@@ -340,6 +344,8 @@ __attribute__((noinline)) void HandOffCrashAndEnd(CrashHeader header, const void
         if (expected == self) ::_exit(exit_status);
         for (;;) ::pause();
     }
+    // The writes formed before the fault are finished before the end.
+    const std::uint64_t writes = QueuedWritesMark();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -380,6 +386,7 @@ __attribute__((noinline)) void HandOffCrashAndEnd(CrashHeader header, const void
         const ReportPlace* place = g_report_place.load();
         WriteFileWholeSignalSafe(place != nullptr ? place->path : kCrashReportFile, g_fallback, size);
     }
+    AwaitQueuedWritesSignalSafe(writes, kQueuedWritesMostMs);
     ::_exit(exit_status);
 }
 

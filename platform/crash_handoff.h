@@ -10,8 +10,10 @@
 // waits until the copy has written the report and closed its window.  When
 // the copy never confirms the report (it could not start, or it faulted
 // itself), the crashed process writes a short report of its own, so that a
-// second fault never loses the report.  Then the process ends with the
-// status it was given.
+// second fault never loses the report.  The settings and files queued for
+// writing before the fault (write_behind.h) are written before the end (a
+// wait of at most ten seconds).  Then the process ends with the status it
+// was given.
 //
 // Only the first crash of a process is reported: any other thread that
 // faults meanwhile waits for the end of the process.

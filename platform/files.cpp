@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/last_error.h"
+#include "platform/write_behind.h"
 
 namespace platform {
 namespace {
@@ -447,6 +448,8 @@ std::string FolderOf(const std::string& path) {
 
 bool SyncFolder(const std::string& folder) {
     const std::string native = folder.empty() ? "." : ResolvePath(folder);
+    // The writer's next write flushes this folder after its own rename.
+    if (NextWriteFlushesFolder(native)) return true;
     const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         SetLastErrorFromErrno(errno);

@@ -8,7 +8,9 @@ namespace platform {
 
 // Asks the system to put the folder's entries (new names, renames) on the
 // disk; false when it cannot.  Every writer that renames a finished file
-// into place goes through this (RenameFile does it).
+// into place goes through this (RenameFile does it).  On the writer's thread
+// of write_behind.h, a folder the next queued write renames a file into is
+// left to that write's own flush, which puts both renames on the disk.
 bool SyncFolder(const std::string& folder);
 // The folder part of a path ("." for a bare name), for SyncFolder.
 std::string FolderOf(const std::string& path);

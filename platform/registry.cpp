@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -38,7 +40,8 @@ struct PendingChange {
     Change change;
 };
 
-// The store: the file's tree as last read, reloaded whenever the file changed.
+// The store: the file's tree as last read, reloaded whenever the file changed,
+// with this process's changes not yet on the file made on it.
 struct Store {
     std::mutex lock;
     std::string path_override;
@@ -57,8 +60,16 @@ struct Store {
     std::vector<PendingChange> pending;
     std::uint64_t next_change = 1;
     // The text the file holds as far as this process knows (read or
-    // written), so that a write that changes nothing is skipped.
+    // written): what a write makes its changes on when no other process
+    // changed the file since.
     std::string file_text;
+    // The text the file will hold once the writes handed to the writer have
+    // run, when known (none while a write may take in another process's
+    // changes), so that a commit that would write it again is skipped.
+    std::optional<std::string> expected_text;
+    // The last change a queued write holds or a skipped commit found to
+    // change nothing: a commit writes only what came after it.
+    std::uint64_t covered_change = 0;
     // Writes handed to the writer and finished, by number: while they
     // differ the file is about to change by this process's own hand.
     std::uint64_t writes_queued = 0;
@@ -83,25 +94,42 @@ std::string DefaultPath() {
 
 std::string PathLocked(Store& s) { return s.path_override.empty() ? DefaultPath() : s.path_override; }
 
-// Brings the tree in step with the file, the held changes made again on a
-// fresh read.  Lock held.
+bool WritesOutstanding(const Store& s) { return s.writes_queued != s.writes_finished; }
+
+// Reads the file of the loaded path again (it changed since it was last
+// read or written) and makes the changes not yet on it on the fresh tree.
+// Lock held.
+void ReloadLocked(Store& s, const FileStamp& now) {
+    bool unreadable = s.loaded_path.empty();
+    s.tree = s.loaded_path.empty() ? RegistryTree{} : LoadRegistryFile(s.loaded_path, &unreadable);
+    s.memory_only = unreadable;
+    s.file_text = unreadable || !now.exists ? std::string() : FormatRegistryText(s.tree);
+    s.loaded_stamp = now;
+    // The queued writes take the fresh file in as they run: what it will
+    // hold is known again once they have.
+    if (WritesOutstanding(s)) {
+        s.expected_text.reset();
+    } else {
+        s.expected_text = s.file_text;
+    }
+    for (const PendingChange& p : s.pending) p.change(s.tree.root);
+}
+
+// Brings the tree in step with the file, also while this process's own
+// writes wait for the disk: another process's change is seen at once, and
+// this process's changes not yet written are made on it.  Lock held.
 void SyncLocked(Store& s) {
     std::string path = PathLocked(s);
-    if (s.loaded && path == s.loaded_path && s.writes_queued != s.writes_finished) return;
     FileStamp now = StampOfFile(path);
     if (s.loaded && path == s.loaded_path && now == s.loaded_stamp) return;
     if (path != s.loaded_path) {
         s.pending.clear();
         s.write_error = 0;
+        s.covered_change = 0;
     }
-    bool unreadable = path.empty();
-    s.tree = path.empty() ? RegistryTree{} : LoadRegistryFile(path, &unreadable);
-    s.memory_only = unreadable;
-    s.file_text = unreadable || !now.exists ? std::string() : FormatRegistryText(s.tree);
     s.loaded_path = path;
-    s.loaded_stamp = now;
     s.loaded = true;
-    for (const PendingChange& p : s.pending) p.change(s.tree.root);
+    ReloadLocked(s, now);
 }
 
 bool IsLive(Store& s, HKEY key) { return key == HKEY_CURRENT_USER || (key && s.live.count(key)); }
@@ -145,43 +173,85 @@ HKEY NewKeyLocked(Store& s, std::vector<std::string> path, std::uint32_t access)
     return key;
 }
 
-// A write of the tree as it stands, holding every change made so far.
-// Lock held.
+// A write holding every change up to last_change.
 struct Snapshot {
     std::string path;
-    std::string text;
     std::uint64_t last_change = 0;
     std::uint64_t number = 0;
     bool flush = true;
 };
 
+// What a write puts in the file, worked out as it starts, under the file's
+// lock, so that nothing another process writes comes between: the file as
+// it is now (read again when another process changed it since this one
+// last read or wrote it) with this process's changes up to the write's
+// last one made on it.  Store lock held.
+struct Content {
+    bool write = false;  // false: the file is gone from this store's hands
+    std::string text;
+    std::uint64_t holds = 0;  // the last change it holds
+};
+Content ContentLocked(Store& s, const Snapshot& w) {
+    Content c;
+    if (w.path != s.loaded_path || s.memory_only) return c;
+    if (const FileStamp now = StampOfFile(w.path); now != s.loaded_stamp) {
+        ReloadLocked(s, now);
+        if (s.memory_only) return c;  // it can no longer be read: never written over
+    }
+    // The last write queued also holds the changes its commit skipped.
+    c.holds = w.number == s.writes_queued ? std::max(w.last_change, s.covered_change) : w.last_change;
+    RegistryTree tree;
+    if (!s.file_text.empty()) {
+        std::size_t bad_line = 0;
+        std::string reason;
+        ParseRegistryText(s.file_text, tree, bad_line, reason);
+    }
+    for (const PendingChange& p : s.pending) {
+        if (p.number <= c.holds) p.change(tree.root);
+    }
+    c.text = FormatRegistryText(tree);
+    c.write = true;
+    return c;
+}
+
 // Records how a write ended.  Lock held.
-void FinishWriteLocked(Store& s, const Snapshot& w, bool written, std::uint32_t error) {
+void FinishWriteLocked(Store& s, const Snapshot& w, const Content& c, bool written, std::uint32_t error) {
     if (w.number > s.writes_finished) s.writes_finished = w.number;
-    if (w.path != s.loaded_path) return;
+    const bool last = w.number == s.writes_queued;
+    if (w.path != s.loaded_path || !c.write) return;
     if (!written) {
         s.write_error = error ? error : ERROR_CANTWRITE;
-        s.failed_change = w.last_change;
+        s.failed_change = c.holds;
         s.failed_at = std::chrono::steady_clock::now();
+        if (last) {
+            // The file holds what it held: the changes are to be written.
+            s.covered_change = 0;
+            s.expected_text = s.file_text;
+        }
         return;
     }
     s.write_error = 0;
-    s.file_text = w.text;
-    std::erase_if(s.pending, [&](const PendingChange& p) { return p.number <= w.last_change; });
+    s.file_text = c.text;
+    // Commits skipped while it ran found their changes to leave what it
+    // wrote: they are on the file too.
+    const bool as_expected = last && s.expected_text && *s.expected_text == c.text;
+    const std::uint64_t holds = as_expected ? std::max(c.holds, s.covered_change) : c.holds;
+    std::erase_if(s.pending, [&](const PendingChange& p) { return p.number <= holds; });
     s.loaded_stamp = StampOfFile(w.path);
+    if (last) s.expected_text = c.text;
 }
 
-bool WriteSnapshot(const Snapshot& w, std::uint32_t& error) {
-    FileLock file_lock(w.path);
+bool WriteText(const Snapshot& w, const std::string& text, std::uint32_t& error) {
     SetLastError(ERROR_SUCCESS);
-    const bool written = WriteRegistryText(w.path, w.text, w.flush);
+    const bool written = WriteRegistryText(w.path, text, w.flush);
     error = written ? ERROR_SUCCESS : GetLastError();
     return written;
 }
 
 // Writes the held changes: on the writer's thread while write-behind is on
-// and writes are held, else at once (the write's result).  A tree that
-// reads as the file already does is not written.  Lock held.
+// and writes are held (or writes queued before must land first), else at
+// once (the write's result).  A tree that reads as the file will once the
+// queued writes have run is not written.  Lock held.
 bool CommitLocked(Store& s, bool retry_now) {
     if (s.memory_only) {
         s.pending.clear();
@@ -189,32 +259,44 @@ bool CommitLocked(Store& s, bool retry_now) {
     }
     if (s.pending.empty()) return true;
     const std::uint64_t last_change = s.pending.back().number;
+    if (last_change <= s.covered_change) return true;  // already on its way
     if (s.write_error != 0 && !retry_now && last_change == s.failed_change &&
         std::chrono::steady_clock::now() - s.failed_at < std::chrono::seconds(5))
         return false;  // nothing new since the write failed: tried again a little later
-    Snapshot w{s.loaded_path, FormatRegistryText(s.tree), last_change, 0, s.flush};
-    if (w.text == s.file_text) {
-        s.pending.clear();
-        s.write_error = 0;
+    std::string text = FormatRegistryText(s.tree);
+    if (s.expected_text && text == *s.expected_text) {
+        s.covered_change = last_change;
+        if (!WritesOutstanding(s)) {
+            s.pending.clear();
+            s.write_error = 0;
+        }
         return true;
     }
-    w.number = ++s.writes_queued;
-    // A write queued before this one must not land after it.
-    if (WriteBehindOn() && (s.hold_depth > 0 || s.writes_queued - 1 != s.writes_finished)) {
-        QueueWrite(w.path, [w] {
-            std::uint32_t error = 0;
-            const bool written = WriteSnapshot(w, error);
+    const bool behind = s.hold_depth > 0 || WritesOutstanding(s);
+    const Snapshot w{s.loaded_path, last_change, ++s.writes_queued, s.flush};
+    s.covered_change = last_change;
+    s.expected_text = std::move(text);
+    // A write queued before this one must not land after it: this one
+    // queues too while any is still to run.
+    if (behind && QueueWrite(w.path, [w] {
+            FileLock file_lock(w.path);
             Store& store = S();
-            std::lock_guard<std::mutex> g(store.lock);
-            FinishWriteLocked(store, w, written, error);
-        });
+            std::unique_lock<std::mutex> g(store.lock);
+            const Content c = ContentLocked(store, w);
+            g.unlock();
+            std::uint32_t error = 0;
+            const bool written = c.write && WriteText(w, c.text, error);
+            g.lock();
+            FinishWriteLocked(store, w, c, written, error);
+        }))
         return true;
-    }
+    FileLock file_lock(w.path);
+    const Content c = ContentLocked(s, w);
     bool written = false;
     std::uint32_t error = 0;
-    RunWriteNow(w.path, [&] { written = WriteSnapshot(w, error); });
-    FinishWriteLocked(s, w, written, error);
-    return written;
+    if (c.write) RunWriteNow(w.path, [&] { written = WriteText(w, c.text, error); });
+    FinishWriteLocked(s, w, c, written, error);
+    return written || !c.write;
 }
 
 // Makes a change on the freshest tree.  Held, it is written with the other

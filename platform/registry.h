@@ -8,7 +8,8 @@
 // SetRegistryFile, names another file.  Every change rewrites the file
 // through a temporary file renamed over the old one (or, held, the changes
 // of one moment together; see HoldRegistryWrites), and every call sees the
-// changes other processes made.  A damaged file is read as far as it is
+// changes other processes made (a write reads, changes and writes the file
+// under its cross-process lock).  A damaged file is read as far as it is
 // sound; the rest is reported on stderr, never fatal, and the damaged file is
 // kept beside as ".damaged".  A file that exists but cannot be read (another
 // account's, or without read permission) is never written over: the values
@@ -84,13 +85,17 @@ bool RegistryFileUnreadable();
 // process, and written to the file together by CommitRegistryWrites (and by
 // the last release), so what belongs together is written in one piece.
 // With write-behind on (platform/write_behind.h) a held commit's write runs
-// on the writer's thread.  A commit that would write what the file already
-// holds writes nothing.  A held write that fails keeps its changes in
+// on the writer's thread.  A commit that would write what the file holds
+// once the writes already queued have run writes nothing (so a change undone
+// while its write waits for the disk is written undone).  A write reads the
+// file again under the file's lock when another process changed it since,
+// and makes this process's changes on what it finds: another process's
+// change is kept, and seen by this process's calls at once, also while its
+// own writes wait.  A held write that fails keeps its changes in
 // memory; they are written with the next commit after more changes, one
 // with retry_failed set, or a few seconds later, and RegistryWriteError
 // tells the failure (ERROR_DISK_FULL, ERROR_ACCESS_DENIED...; 0 once a write
-// reached the file).  While a write of this process is queued, changes other
-// processes make to the file are not read.
+// reached the file).
 void HoldRegistryWrites();
 void ReleaseRegistryWrites();
 void CommitRegistryWrites(bool retry_failed = false);

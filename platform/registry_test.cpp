@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/testing/folder_sync_recorder.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/temp_registry.h"
+#include "platform/testing/writer_gate.h"
 
 extern char** environ;
 
@@ -498,6 +500,76 @@ TEST_F(Registry, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
         std::uint32_t gen = static_cast<std::uint32_t>(std::stoul(text.substr(0, colon)));
         EXPECT_EQ(text.substr(colon + 1), std::string(300000, static_cast<char>('a' + gen % 26)));
     }
+}
+
+// The value the file itself holds (read as another run would).
+std::optional<std::uint32_t> FileDword(const std::string& file, const std::vector<std::string>& path,
+                                       const char* name) {
+    RegistryTree tree = LoadRegistryFile(file);
+    RegistryKey* key = &tree.root;
+    for (const std::string& part : path) {
+        auto it = key->sub_keys.find(part);
+        if (it == key->sub_keys.end()) return std::nullopt;
+        key = it->second.get();
+    }
+    auto it = key->values.find(name);
+    if (it == key->values.end() || it->second.data.size() != 4) return std::nullopt;
+    std::uint32_t v = 0;
+    std::memcpy(&v, it->second.data.data(), 4);
+    return v;
+}
+
+// A value changed while a write of it is on its way to the disk, and
+// changed back (or on and back), is written as it ends up: the commit is
+// compared with what the queued writes leave, not with the file as the
+// last finished write left it.
+TEST_F(Registry, AChangeUndoneWhileItsWriteWaitsIsWrittenUndone) {
+    for (const std::vector<std::uint32_t>& steps : {std::vector<std::uint32_t>{1, 0}, {1, 2, 0}}) {
+        HKEY key = Create("Game");
+        SetDword(key, "Value", 0);
+        SetWriteBehind(true);
+        {
+            testing::WriterGate gate;
+            RegistryWriteBatch moment;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                SetDword(key, "Value", steps[i]);
+                CommitRegistryWrites();
+                if (i == 0) gate.WaitForWrites(1);  // the first write is on its way
+            }
+        }
+        SetWriteBehind(false);
+        EXPECT_EQ(FileDword(temp_.File(), {"Game"}, "Value"), 0u) << steps.size() << " steps";
+        RegCloseKey(key);
+    }
+}
+
+// Another process's change made while this one's write waits is seen at
+// once and kept: the write reads the file again under the file's lock and
+// makes this process's changes on what it finds.
+TEST_F(Registry, AnotherProcesssChangeSurvivesAQueuedWrite) {
+    HKEY key = Create("Software\\Krandell\\Shared");
+    SetDword(key, "FromParent", 1);
+    SetWriteBehind(true);
+    {
+        testing::WriterGate gate;
+        RegistryWriteBatch moment;
+        SetDword(key, "FromParent", 5678);
+        CommitRegistryWrites();
+        gate.WaitForWrites(1);
+        const pid_t child = SpawnChild("write");
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(WaitExit(child), 0);
+        std::uint32_t v = 0;
+        EXPECT_TRUE(GetDword(key, "FromChild", v));
+        EXPECT_EQ(v, 1234u);
+        EXPECT_TRUE(GetDword(key, "FromParent", v));
+        EXPECT_EQ(v, 5678u);
+    }
+    SetWriteBehind(false);
+    const std::vector<std::string> shared{"Software", "Krandell", "Shared"};
+    EXPECT_EQ(FileDword(temp_.File(), shared, "FromChild"), 1234u);
+    EXPECT_EQ(FileDword(temp_.File(), shared, "FromParent"), 5678u);
+    RegCloseKey(key);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/emulated_mode.h"
 #include "platform/monitors.h"
 #include "platform/sdl_events.h"
+#include "platform/session_end.h"
 #include "platform/window_canvas.h"
 #include "platform/window_placement.h"
 #include "platform/window.h"
@@ -102,6 +103,8 @@ public:
         ReceiveWindowSystemEvents();
         // SDL turns the termination signals into the end of the session now.
         EndInOrderOnHangup();
+        // The X server's end is the end of the session (session_end.h).
+        EndSessionWhenDisplayEnds();
         started_ = true;
         return true;
     }

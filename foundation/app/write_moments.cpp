@@ -2,6 +2,7 @@
 
 #include "foundation/ini/ini_file.h"
 #include "platform/registry.h"
+#include "platform/session_end.h"
 #include "platform/write_behind.h"
 
 namespace Kr {
@@ -37,9 +38,12 @@ RunOfWrites::RunOfWrites() : wasBehind_(platform::WriteBehindOn()) {
     platform::HoldRegistryWrites();
     KrInifile::HoldSaves();
     platform::SetWriteBehind(true);
+    // The window system's end ends the run too (platform/session_end.h).
+    endStep_ = platform::AddSessionEndStep([] { EndRunOfWrites(); });
 }
 
 RunOfWrites::~RunOfWrites() {
+    platform::RemoveSessionEndStep(endStep_);
     EndRunOfWrites();
     if (!wasBehind_) platform::SetWriteBehind(false);
     KrInifile::ReleaseSaves();

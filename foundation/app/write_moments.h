@@ -42,7 +42,9 @@ void FinishWrites();
 void EndRunOfWrites();
 
 // The run of the program: one moment, write-behind on; its end is
-// EndRunOfWrites, then write-behind off.
+// EndRunOfWrites, then write-behind off.  Should the window system end
+// under the run, the end of the session (platform/session_end.h) runs
+// EndRunOfWrites before the process ends.
 class RunOfWrites {
 public:
     RunOfWrites();
@@ -52,6 +54,7 @@ public:
 
 private:
     bool wasBehind_ = false;
+    int endStep_ = 0;  // its end, run also when the window system ends
 };
 
 // The last write's failure of the settings or of the players' files

@@ -300,6 +300,10 @@ void KrInifile::FinishSaveLocked(INIFILE& document, const std::string& text, boo
     g_save_error.store(document.save_error_);
 }
 
+const std::optional<std::string>& KrInifile::ExpectedTextLocked(const INIFILE& document) {
+    return document.queued_text_ ? document.queued_text_ : document.file_text_;
+}
+
 namespace {
 
 bool WriteText(const std::string& path, const std::string& text, std::uint32_t& error) {
@@ -355,26 +359,36 @@ void KrInifile::CommitSaves(bool retry_failed) {
     for (SMARTPTR<Document>& document : taken) {
         std::string path;
         std::string text;
+        std::uint64_t number = 0;
         {
             CSectionGuard lock(FileLock());
             path = document->path_;
             text = KrIniText::Serialize(document->sections_);
-            if (document->file_text_ == text && platform::PathExists(path)) continue;
+            // Compared with what the saves still on their way leave: a change
+            // undone while its save waits for the disk is saved undone.
+            if (ExpectedTextLocked(*document) == text && platform::PathExists(path)) continue;
             if (document->save_error_ != 0 && !retry_failed && text == document->failed_text_ &&
                 std::chrono::steady_clock::now() - document->failed_at_ < std::chrono::seconds(5)) {
                 MarkUnsaved(document.Get());  // nothing new since it failed: tried again a little later
                 continue;
             }
+            document->queued_text_ = text;
+            number = ++document->queued_saves_;
         }
-        auto write = [document, path, text] {
+        auto write = [document, path, text, number] {
             std::uint32_t error = 0;
             const bool saved = WriteText(path, text, error);
             CSectionGuard lock(FileLock());
             FinishSaveLocked(*document, text, saved, error);
+            if (number == document->queued_saves_) document->queued_text_.reset();
             if (!saved) MarkUnsaved(document.Get());  // its changes are saved later
         };
-        platform::QueueWrite(path, std::move(write));
-        if (!behind) platform::FinishQueuedWrites();
+        // Without a writer it is saved at once, here.
+        if (!platform::QueueWrite(path, write)) {
+            platform::RunWriteNow(path, write);
+        } else if (!behind) {
+            platform::FinishQueuedWrites();
+        }
     }
     // The last references go outside the lock: a document may end here.
     taken.clear();

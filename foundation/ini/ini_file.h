@@ -81,7 +81,9 @@ public:
     // its document saved by CommitSaves (and by the last release), once
     // however many changes it had.  With write-behind on
     // (platform/write_behind.h) a held commit's writes run on the writer's
-    // thread.  A document whose held save fails keeps its changes; it is
+    // thread; a document that would be saved as its saves already queued
+    // leave it is not saved again (so a change undone while its save waits
+    // for the disk is saved undone).  A document whose held save fails keeps its changes; it is
     // saved again by the next commit after more changes, one with
     // retry_failed set, or a few seconds later.  A document with changes
     // not yet saved stays in memory until they are.
@@ -125,6 +127,8 @@ public:
 
 private:
     static void FinishSaveLocked(INIFILE& document, const std::string& text, bool saved, std::uint32_t error);
+    // The text its file will hold once its queued saves have ended.
+    static const std::optional<std::string>& ExpectedTextLocked(const INIFILE& document);
 
     SMARTPTR<INIFILE> document_;
     std::int32_t write_through_ = 0;
@@ -152,6 +156,10 @@ private:
     // The text its file holds as far as this process knows (read or
     // written); none while unknown.
     std::optional<std::string> file_text_;
+    // The text its last queued save puts in the file, while that save is
+    // still to end, and the number of its saves queued so far.
+    std::optional<std::string> queued_text_;
+    std::uint64_t queued_saves_ = 0;
     // The last save's failure and the text it could not write.
     std::uint32_t save_error_ = 0;
     std::string failed_text_;

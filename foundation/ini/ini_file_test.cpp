@@ -15,6 +15,8 @@
 #include "platform/testing/temp_dir.h"
 #include "platform/files.h"
 #include "platform/testing/folder_sync_recorder.h"
+#include "platform/testing/writer_gate.h"
+#include "platform/write_behind.h"
 
 namespace {
 
@@ -119,6 +121,27 @@ TEST_F(IniFileTest, WriteThroughSavesEveryChange) {
     EXPECT_EQ(kr_testing::TempDir::Read(path), "[S]\r\na=1\r\n\r\n");
     EXPECT_TRUE(KrInifile::SetSectionText(ini, "NO_SECTION", "top\n"));
     EXPECT_EQ(kr_testing::TempDir::Read(path), "top\r\n[S]\r\na=1\r\n\r\n");
+}
+
+// A value changed while its held save is on its way to the disk, and
+// changed back, is saved changed back: the commit is compared with what the
+// queued save leaves, not with the file as the last finished save left it.
+TEST_F(IniFileTest, AChangeUndoneWhileItsSaveWaitsIsSavedUndone) {
+    const std::string path = Write("p.ini", "[S]\r\na=0\r\n\r\n");
+    const KrInifile ini = KrInifile::OpenEx(path.c_str(), false, true);
+    platform::SetWriteBehind(true);
+    KrInifile::HoldSaves();
+    {
+        platform::testing::WriterGate gate;
+        ini.SetString("S", "a", "1");
+        KrInifile::CommitSaves();
+        gate.WaitForWrites(1);  // its save is on its way
+        ini.SetString("S", "a", "0");
+        KrInifile::CommitSaves();
+    }
+    KrInifile::ReleaseSaves();
+    platform::SetWriteBehind(false);
+    EXPECT_EQ(kr_testing::TempDir::Read(path), "[S]\r\na=0\r\n\r\n");
 }
 
 TEST_F(IniFileTest, MissingFileIsCreatedBySave) {

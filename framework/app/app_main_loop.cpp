@@ -16,6 +16,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
+#include "platform/session_end.h"
 
 namespace Pyxa {
 
@@ -29,6 +30,12 @@ int PyxaAppBase::ModalNestingLevel() { return g_modalLevel; }
 
 void PyxaAppBase::Start() {
     if (shutDown) return;
+    // While the loop runs, the end of the window system ends the run here
+    // (session_end.h): the settings are saved as Shutdown saves them.
+    struct EndStep {
+        int id;
+        ~EndStep() { platform::RemoveSessionEndStep(id); }
+    } const endStep{platform::AddSessionEndStep([this] { EndWithoutDisplay(); })};
     // The process is not pinned to one processor here: that would pin the
     // audio and streaming threads with it.
     if (startLoadingThread) LaunchLoader();
@@ -59,6 +66,17 @@ void PyxaAppBase::Start() {
     }
     OnMainLoopEnded();
     SaveRegistrySettings();
+}
+
+void PyxaAppBase::EndWithoutDisplay() {
+    if (!shutDown) {
+        shutDown = true;
+        OnShutdown();
+    }
+    if (settingsLoaded) SaveRegistrySettings();
+    // A loading thread that is done is ended as the run's end ends it; one
+    // still loading ends with the process.
+    if (loaderFinished && loader_.joinable()) loader_.join();
 }
 
 void PyxaAppBase::RunMainLoop(int dialogId) {

@@ -119,5 +119,15 @@ TEST(CrashCatcherTest, TheReportGoesToTheFolderTheProgramNamed) {
     }
 }
 
+// A write queued before the crash (a setting, a player's file) reaches the
+// disk before the process ends, also when the crashed process ends soon
+// after the fault (its report copy failed and it wrote its own).
+TEST(CrashCatcherTest, AWriteQueuedBeforeTheCrashIsFinished) {
+    kr_testing::TempDir dir;
+    const ChildRun run = RunCrashChild(dir, {"after-a-write"}, {"KR_CRASH_REPORT_TEST_FAULT=1"});
+    EXPECT_EQ(run.status & 0xFF, 0x05);
+    EXPECT_EQ(ReadAll(dir.File("queued.txt")), "written");
+}
+
 }  // namespace
 }  // namespace Pyxa

@@ -209,6 +209,12 @@ public:
     // the target unchanged.
     virtual void LoadRegistrySettings();
     virtual void SaveRegistrySettings();
+    // The end of the session when the window system ended under the main
+    // loop: Shutdown's steps that need no display (marked shut down,
+    // OnShutdown, the settings saved) and a finished loading thread joined,
+    // run on another thread while the main thread waits in the window
+    // system's call that found its end.
+    void EndWithoutDisplay();
     bool WriteRegistryValue(const std::string& name, std::uint32_t type, const void* data, std::uint32_t size);
     bool WriteRegistryString(const std::string& name, const std::string& text);
     bool WriteRegistryInt(const std::string& name, int value);

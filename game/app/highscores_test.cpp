@@ -7,6 +7,7 @@
 
 #include "foundation/app/kr_reg.h"
 #include "platform/testing/temp_registry.h"
+#include "platform/write_behind.h"
 
 namespace {
 
@@ -78,6 +79,27 @@ TEST_F(HighScoresTest, TablesAreStoredAsTextWithACheckAndReadBack) {
     EXPECT_EQ(loaded[0].time, rows[0].time);
     EXPECT_EQ(loaded[1].time, HighScoreTime());
     EXPECT_EQ(HighScores::CheckValueOf("x").size(), 32u);
+}
+
+// A table and its check value reach the file in one write, also when a
+// player's rows are taken out of it: a table is never found on the disk
+// without its own check value.
+TEST_F(HighScoresTest, ATableAndItsCheckAreWrittenInOneWrite) {
+    const HighScoreTable first = Rows({{"Ann", 500}, {"Bob", 40}});
+    scores_.Save("Arcade", first.data(), kHighScoreRows);
+    static int writes = 0;
+    struct Counting {
+        Counting() { platform::SetWriteRunHookForTesting([](const std::string&) { ++writes; }); }
+        ~Counting() { platform::SetWriteRunHookForTesting(nullptr); }
+    } const counting;
+    writes = 0;
+    const HighScoreTable second = Rows({{"Ann", 600}, {"Bob", 40}});
+    scores_.Save("Arcade", second.data(), kHighScoreRows);
+    EXPECT_EQ(writes, 1);
+    writes = 0;
+    scores_.RemoveName("Arcade", "Ann");
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Listed(Loaded("Arcade")), (std::vector<std::pair<std::string, int>>{{"Bob", 40}}));
 }
 
 TEST_F(HighScoresTest, AYearBeforeOneThousandKeepsItsFourDigitsAndReadsBack) {

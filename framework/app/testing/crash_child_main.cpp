@@ -4,14 +4,19 @@
 //   crash_child loader    a bad access in the application's loading thread
 //   crash_child throw     an exception escapes a worker thread
 //   crash_child divide    an integer division by zero on a worker thread
+//   crash_child after-a-write
+//                         a bad access on a worker thread while a slow write
+//                         of "queued.txt" in the current folder is queued
 //
 // After the mode: "details" publishes the application's details first, and
 // "--in <folder>" makes the folder the current one, "--report-to <folder>"
 // sends the report there.  Anything else exits
 // with 2 (the catcher never took part).
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +25,7 @@
 #include "framework/app/pyxa_app_base.h"
 #include "platform/crash_handoff.h"
 #include "platform/files.h"
+#include "platform/write_behind.h"
 
 namespace {
 
@@ -81,6 +87,14 @@ int main(int argc, char** argv) {
         }
     }
     if (mode == "worker") OnWorker(&CrashWithBadAccess);
+    if (mode == "after-a-write") {
+        platform::SetWriteBehind(true);
+        platform::QueueWrite("queued.txt", [] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));  // a slow disk
+            std::ofstream("queued.txt") << "written";
+        });
+        OnWorker(&CrashWithBadAccess);
+    }
     if (mode == "divide") OnWorker(&CrashWithDivision);
     if (mode == "throw") OnWorker(&CrashWithThrow);
     if (mode == "loader") {
