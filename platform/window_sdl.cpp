@@ -97,7 +97,11 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
-        SDL_StartTextInput();
+        // Keys go to the program untouched until a text field asks for
+        // typed text (SetTextInput): SDL starts with its text input, and an
+        // input method on, on.
+        SDL_StopTextInput();
+        translator_.textInput = false;
         // The X server's times of clicks (x11_input_time.h).
         ReceiveWindowSystemEvents();
         // SDL turns the termination signals into the end of the session now.
@@ -165,6 +169,7 @@ public:
             }
         }
         windows_.erase(it);
+        if (textWindow_ == window) SetTextInput(window, nullptr);
         std::erase_if(timers_, [window](const TimerRecord& t) { return t.window == window; });
         std::erase_if(posted_, [window](const WindowMessage& m) { return m.window == window; });
         std::erase_if(translated_, [window](const WindowMessage& m) { return m.window == window; });
@@ -466,6 +471,36 @@ public:
         current_ = cursor;
     }
 
+    void SetTextInput(WindowHandle window, const RECT* field) override {
+        if (!started_) return;
+        if (field == nullptr) {
+            if (textWindow_ != window) return;
+            textWindow_ = 0;
+            SDL_StopTextInput();
+            translator_.textInput = false;
+            return;
+        }
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr) return;
+        // The field in the window's own pixels: a scaled picture's points
+        // are not the window's.
+        int left = field->left, top = field->top, right = field->right, bottom = field->bottom;
+        if (PictureScaled(native)) {
+            const SDL_Rect picture = PictureRect(native);
+            left += picture.x;
+            right += picture.x;
+            top += picture.y;
+            bottom += picture.y;
+            ProgramToWindow(native, &left, &top);
+            ProgramToWindow(native, &right, &bottom);
+        }
+        textWindow_ = window;
+        SDL_StartTextInput();
+        SDL_Rect rect{left, top, std::max(1, right - left), std::max(1, bottom - top)};
+        SDL_SetTextInputRect(&rect);
+        translator_.textInput = true;
+    }
+
     void MessageBeep(std::uint32_t) override {}
 
     std::uint32_t LastInputTime() const override { return lastInput_; }
@@ -586,6 +621,7 @@ private:
     std::map<int, CursorHandle> systemCursors_;
     CursorHandle current_ = 0;
     WindowHandle capture_ = 0;
+    WindowHandle textWindow_ = 0;  // the window whose field takes typed text
     std::uint32_t lastInput_ = GetTickCount();  // before any input: the start
     SdlEventTranslator translator_;
 };
