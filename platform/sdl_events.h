@@ -91,4 +91,9 @@ private:
     std::optional<std::uint32_t> serverToTick_;
 };
 
+// Keeps an event SDL gave for the program's windows to be read again before
+// SDL's next ones (events are never put back on SDL's own queue: not every
+// SDL takes back every event it gave).
+void KeepForWindows(const SDL_Event& event);
+
 }  // namespace platform

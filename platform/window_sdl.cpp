@@ -345,7 +345,7 @@ public:
             DestroyParkedWindow();
             SDL_Event event;
             std::vector<WindowMessage> out;
-            while (out.empty() && SDL_PollEvent(&event)) {
+            while (out.empty() && (TakeKept(&event) || SDL_PollEvent(&event))) {
                 if (translator_.Translate(event, &out)) lastInput_ = GetTickCount();
             }
             translated_.insert(translated_.end(), out.begin(), out.end());
@@ -505,6 +505,9 @@ public:
 
     std::uint32_t LastInputTime() const override { return lastInput_; }
 
+    // Events read again before SDL's next ones.
+    void Keep(const SDL_Event& event) { kept_.push_back(event); }
+
     // For injected events.
     Uint32 SdlIdOf(WindowHandle window) const {
         SDL_Window* native = NativeWindow(window);
@@ -512,6 +515,13 @@ public:
     }
 
 private:
+    bool TakeKept(SDL_Event* event) {
+        if (kept_.empty()) return false;
+        *event = kept_.front();
+        kept_.pop_front();
+        return true;
+    }
+
     // Once the window manager has framed and shown a new window, its
     // client area is put where it was asked to stand: the place the
     // program reads back is the client area's, so a window made again at
@@ -617,6 +627,7 @@ private:
     std::vector<TimerRecord> timers_;
     std::deque<WindowMessage> posted_;
     std::deque<WindowMessage> translated_;
+    std::deque<SDL_Event> kept_;  // see Keep
     std::map<std::string, std::uint32_t> registered_;
     std::map<int, CursorHandle> systemCursors_;
     CursorHandle current_ = 0;
@@ -635,9 +646,11 @@ WindowSystem* g_installed = nullptr;
 
 Uint16 g_injectedMods = 0;
 
+// Injected events go the whole road from the desktop's event on, but
+// through the program's own queue of SDL events, not SDL's.
 void Push(SDL_Event& event) {
     event.common.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
+    DefaultSystem().Keep(event);
 }
 
 }  // namespace
@@ -654,6 +667,8 @@ int PointX(std::int64_t lParam) { return static_cast<std::int16_t>(static_cast<s
 int PointY(std::int64_t lParam) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
 }
+
+void KeepForWindows(const SDL_Event& event) { DefaultSystem().Keep(event); }
 
 WindowSystem& Windows() { return g_installed != nullptr ? *g_installed : DefaultSystem(); }
 
