@@ -136,8 +136,9 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
             return true;
         }
         case SDL_TEXTEDITING:
+            // The composition ends before its text comes with some SDLs
+            // (SDL3): an Enter unseen waits for that text all the same.
             composing_ = event.edit.text[0] != 0;
-            if (!composing_) enterUnseen_ = false;
             return false;
         case SDL_MOUSEMOTION: {
             const WindowHandle window = windowOfId(event.motion.windowID);
@@ -248,7 +249,8 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& key, WindowHandle
     if (key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL) control_ = down;
     if (key.keysym.sym == SDLK_LSHIFT || key.keysym.sym == SDLK_RSHIFT) shift_ = down;
     if (vk <= 0 || vk > 254) return;
-    if (down && vk == VK_RETURN) enterUnseen_ = false;  // SDL handed it on
+    // A key handed on: the Enter was too, or took no text with it.
+    if (down) enterUnseen_ = false;
 
     const bool alt = (mod & KMOD_ALT) != 0 || vk == VK_MENU;
     const bool system = alt || vk == VK_F10;

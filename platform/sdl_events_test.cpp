@@ -204,11 +204,18 @@ TEST_F(SdlEventsTest, TheEnterThatCommitsACompositionComesAfterTheText) {
     // Enter with nothing composed is a key of its own.
     translator.NoteEnterPress();
     EXPECT_EQ(Codes(Run(text)), typed);
-    // A composition given up (Escape) leaves no Enter for later text.
+    // The composition ended before its text came (SDL3): the Enter all the same.
     Run(editing);
     translator.NoteEnterPress();
-    editing.edit.text[0] = 0;
+    SDL_Event ended = editing;
+    ended.edit.text[0] = 0;
+    Run(ended);
+    EXPECT_EQ(Codes(Run(text)), entered);
+    // A key handed on after the Enter: that Enter took no text with it.
     Run(editing);
+    translator.NoteEnterPress();
+    Run(ended);
+    EXPECT_EQ(Codes(Key(SDLK_x, true)), (Pairs{{WM_KEYDOWN, 'X'}}));
     EXPECT_EQ(Codes(Run(text)), typed);
 }
 
