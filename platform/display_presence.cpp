@@ -59,7 +59,9 @@ std::string NoDisplayReason(const char* driverInUse) {
 
 std::string FailedStartReason(const std::string& error) {
     const char* asked = Named("SDL_VIDEODRIVER");
-    if (asked == nullptr) return error;
+    // None asked: SDL tried the desktop's drivers and none started (an SDL
+    // that falls back to no headless driver then fails).
+    if (asked == nullptr) return Unopened(true, true);
     const std::string drivers = asked;
     const bool x11 = drivers.find("x11") != std::string::npos;
     const bool wayland = drivers.find("wayland") != std::string::npos;

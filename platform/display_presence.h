@@ -19,8 +19,10 @@ bool HasRealDisplay();
 std::string NoDisplayReason(const char* driverInUse);
 
 // Why the video system could not start at all, given SDL's error: a driver
-// asked for by name (SDL_VIDEODRIVER=x11 or wayland) found no display, which
-// is named as when SDL chose the driver; any other failure is SDL's error.
+// asked for by name (SDL_VIDEODRIVER=x11 or wayland), or SDL's own choice
+// among the desktop's drivers (SDL3 falls back to no headless driver), found
+// no display, which is named as when SDL chose a headless driver; a failure
+// of another driver asked for by name is SDL's error.
 std::string FailedStartReason(const std::string& error);
 
 // The reason the window system's start last found (empty: a display, or no

@@ -64,7 +64,9 @@ TEST(DisplayPresenceTest, AHeadlessFallbackMeansTheDisplayNamedCouldNotBeOpened)
 }
 
 // The video system failing to start with a display driver asked for by name
-// names the display, as when SDL chose the driver; SDL's words otherwise.
+// names the display, as when SDL chose the driver; and so does one that
+// failed with none asked (an SDL that falls back to no headless driver
+// tried every desktop one); SDL's words for another driver.
 TEST(DisplayPresenceTest, ADriverAskedForByNameThatFailsNamesTheDisplay) {
     const struct {
         const char* asked;
@@ -78,7 +80,9 @@ TEST(DisplayPresenceTest, ADriverAskedForByNameThatFailsNamesTheDisplay) {
         {"wayland", ":99", nullptr, "no display to show the game on (WAYLAND_DISPLAY is not set)"},
         {"x11,wayland", ":99", "wayland-9", "cannot open the display \":99\" nor the display \"wayland-9\""},
         {"kmsdrm", ":99", nullptr, "SDL's own words"},
-        {nullptr, ":99", nullptr, "SDL's own words"},
+        {nullptr, ":99", nullptr, "cannot open the display \":99\""},
+        {nullptr, nullptr, nullptr, "no display to show the game on (DISPLAY is not set)"},
+        {nullptr, ":99", "wayland-9", "cannot open the display \":99\" nor the display \"wayland-9\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.asked ? c.asked : "-") + " " + (c.x11 ? c.x11 : "-") + " " + (c.wayland ? c.wayland : "-"));

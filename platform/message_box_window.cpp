@@ -10,6 +10,7 @@
 #include "platform/dd_text.h"
 #include "platform/ddraw_config.h"
 #include "platform/ddraw_dc.h"
+#include "platform/sdl_events.h"
 #include "platform/session_end.h"
 #include "platform/window_canvas.h"
 
@@ -257,7 +258,7 @@ BoxWindowOutcome ShowMessageBoxWindow(const MessageBoxRequest& request, int* ans
     ForgetWindowCanvas(window);
     SDL_DestroyWindow(window);
     // What the program's own windows were sent meanwhile is theirs again.
-    for (SDL_Event& e : others) SDL_PushEvent(&e);
+    for (const SDL_Event& e : others) KeepForWindows(e);
     if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return BoxWindowOutcome::kAnswered;
 }

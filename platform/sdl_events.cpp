@@ -107,6 +107,7 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
         if (const std::optional<X11EventTime> time = X11TimeOf(event)) {
             NoteServerTime(time->serverTime);
             if (time->button) serverTime_ = time->serverTime;
+            if (time->enterPress) NoteEnterPress();
         }
         return false;
     }
@@ -121,11 +122,24 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
             return true;
         }
         case SDL_TEXTINPUT: {
+            composing_ = false;
+            const bool enter = std::exchange(enterUnseen_, false);
             const WindowHandle window = windowOfId(event.text.windowID);
             if (window == 0) return false;
             TranslateText(event.text.text, window, out);
+            if (enter) {
+                // The Enter that committed the text.
+                out->push_back(Message(window, WM_KEYDOWN, VK_RETURN));
+                out->push_back(Message(window, WM_CHAR, 13));
+                out->push_back(Message(window, WM_KEYUP, VK_RETURN));
+            }
             return true;
         }
+        case SDL_TEXTEDITING:
+            // The composition ends before its text comes with some SDLs
+            // (SDL3): an Enter unseen waits for that text all the same.
+            composing_ = event.edit.text[0] != 0;
+            return false;
         case SDL_MOUSEMOTION: {
             const WindowHandle window = windowOfId(event.motion.windowID);
             if (window == 0) return false;
@@ -201,6 +215,27 @@ bool SdlEventTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
     }
 }
 
+void SdlEventTranslator::NoteEnterPress() { enterUnseen_ = textInput && composing_; }
+
+std::uint32_t SdlEventTranslator::KeyCharacter(const SDL_Keysym& key) {
+    const SDL_Keycode sym = key.sym;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    if (sym >= SDLK_a && sym <= SDLK_z) {
+        const bool capital = shift != ((key.mod & KMOD_CAPS) != 0);
+        return static_cast<std::uint32_t>(capital ? sym - SDLK_a + 'A' : sym);
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9 && (key.mod & KMOD_NUM) != 0)
+        return static_cast<std::uint32_t>('1' + (sym - SDLK_KP_1));
+    if (sym == SDLK_KP_0 && (key.mod & KMOD_NUM) != 0) return '0';
+    // What a key types with Shift depends on the layout, which only the
+    // text input knows.
+    if (sym >= 0x20 && sym < 0x7F) return shift && sym != ' ' ? 0 : static_cast<std::uint32_t>(sym);
+    // A key of another script: its character (SDL's keys below the
+    // scancode mask are characters).
+    if (sym >= 0xA0 && (sym & SDLK_SCANCODE_MASK) == 0) return static_cast<std::uint32_t>(sym);
+    return 0;
+}
+
 void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& key, WindowHandle window,
                                       std::vector<WindowMessage>* out) {
     const bool down = key.type == SDL_KEYDOWN;
@@ -214,6 +249,8 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& key, WindowHandle
     if (key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL) control_ = down;
     if (key.keysym.sym == SDLK_LSHIFT || key.keysym.sym == SDLK_RSHIFT) shift_ = down;
     if (vk <= 0 || vk > 254) return;
+    // A key handed on: the Enter was too, or took no text with it.
+    if (down) enterUnseen_ = false;
 
     const bool alt = (mod & KMOD_ALT) != 0 || vk == VK_MENU;
     const bool system = alt || vk == VK_F10;
@@ -224,7 +261,7 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& key, WindowHandle
     out->push_back(Message(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<std::uint64_t>(vk)));
 
     // Characters the text input does not give.
-    int c = 0;
+    std::uint32_t c = 0;
     switch (vk) {
         case VK_RETURN: c = 13; break;
         case VK_TAB: c = 9; break;
@@ -233,20 +270,23 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& key, WindowHandle
         default:
             if (vk >= 'A' && vk <= 'Z') {
                 if (alt) {
-                    c = (mod & KMOD_SHIFT) ? vk : vk - 'A' + 'a';
+                    c = static_cast<std::uint32_t>((mod & KMOD_SHIFT) ? vk : vk - 'A' + 'a');
                 } else if (control_) {
-                    c = vk - 'A' + 1;
+                    c = static_cast<std::uint32_t>(vk - 'A' + 1);
                 }
             }
             break;
     }
+    // Without the text input every character comes from its key.
+    if (c == 0 && !textInput && !alt && !control_) c = KeyCharacter(key.keysym);
     if (c != 0) out->push_back(Message(window, alt ? WM_SYSCHAR : WM_CHAR, static_cast<std::uint64_t>(c)));
 }
 
 void SdlEventTranslator::TranslateText(const char* utf8, WindowHandle window, std::vector<WindowMessage>* out) {
     // With the left Alt or Ctrl held, characters come as system or control
-    // characters from the key itself.
-    if (leftAlt_ || control_) return;
+    // characters from the key itself; without the text input, all come
+    // from their keys.
+    if (leftAlt_ || control_ || !textInput) return;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p != 0) {
         const char32_t cp = NextCodePoint(p);

@@ -32,11 +32,25 @@ public:
     // sees (an emulated full-screen mode scales the picture); none: as is.
     std::function<void(std::uint32_t sdlWindowId, int* x, int* y)> mapPoint;
 
+    // Whether the desktop's text input (and with it its input method) is on:
+    // SDL then types the characters.  Off, keys come untouched by an input
+    // method, and their characters are made here from the keys: a letter
+    // key's letter (a capital with Shift or Caps Lock), a digit, a blank or
+    // the punctuation a key types without Shift, the character a key of
+    // another script types.  Shifted punctuation then comes as its key only.
+    bool textInput = false;
+
     // Appends the messages of one event; true when the event was input (a
     // key, a character, a mouse button, motion or the wheel).  A mouse
     // button's messages carry the time the X server gave its press or
     // release, in GetTickCount's time.
     bool Translate(const SDL_Event& event, std::vector<WindowMessage>* out);
+
+    // The desktop saw Enter pressed.  While the input method composes, it
+    // may take Enter to commit what was composed, and SDL then hands on no
+    // key: that text comes with the Enter the player pressed after it, as
+    // the keys typed without an input method would.
+    void NoteEnterPress();
 
     // The most an input's time is put before the moment it is read.
     static constexpr std::uint32_t kLatestInputAgeMs = 2000;
@@ -46,6 +60,8 @@ private:
     void TranslateWindowEvent(const SDL_WindowEvent& event, WindowHandle window,
                               std::vector<WindowMessage>* out);
     void TranslateText(const char* utf8, WindowHandle window, std::vector<WindowMessage>* out);
+    // The character a key types with the text input off (0: none).
+    static std::uint32_t KeyCharacter(const SDL_Keysym& key);
     std::uint64_t HeldFlags() const;
     // Takes the distance between the two clocks an event read now shows.
     void NoteServerTime(std::uint32_t serverTime);
@@ -63,6 +79,10 @@ private:
     bool leftAlt_ = false;
     bool control_ = false;
     bool shift_ = false;
+    // The input method shows a composition (text it has not committed yet).
+    bool composing_ = false;
+    // Enter was pressed while composing and SDL handed on no key for it.
+    bool enterUnseen_ = false;
     // The server's time of the next button event, from the window-system
     // event before it.
     std::optional<std::uint32_t> serverTime_;
@@ -70,5 +90,10 @@ private:
     // start.  The least difference seen is the one of an event read at once.
     std::optional<std::uint32_t> serverToTick_;
 };
+
+// Keeps an event SDL gave for the program's windows to be read again before
+// SDL's next ones (events are never put back on SDL's own queue: not every
+// SDL takes back every event it gave).
+void KeepForWindows(const SDL_Event& event);
 
 }  // namespace platform

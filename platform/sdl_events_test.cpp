@@ -70,6 +70,7 @@ std::vector<std::pair<std::uint32_t, std::uint64_t>> Codes(const std::vector<Win
 using Pairs = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
 
 TEST_F(SdlEventsTest, KeysBecomeVirtualKeysWithTheCharactersTextInputLacks) {
+    translator.textInput = true;
     struct Case {
         SDL_Keycode sym;
         Uint16 mod;
@@ -132,11 +133,94 @@ TEST_F(SdlEventsTest, LetterKeysKeepTheirLettersOnEveryLayout) {
     EXPECT_EQ(Codes(Key(0x44F, false, KMOD_LCTRL, SDL_SCANCODE_Z)), (Pairs{{WM_KEYUP, 'Z'}}));
     EXPECT_EQ(Codes(Key(0x441, true, KMOD_LCTRL | KMOD_LSHIFT, SDL_SCANCODE_C)),
               (Pairs{{WM_KEYDOWN, 'C'}, {WM_CHAR, 3}}));
-    // Y without Ctrl: the key, whose character comes from text input.
+    // Y without Ctrl: the key, whose character comes from text input, or
+    // without it from the key.
+    EXPECT_EQ(Codes(Key(0x43D, true, 0, SDL_SCANCODE_Y)), (Pairs{{WM_KEYDOWN, 'Y'}, {WM_CHAR, 0x43D}}));
+    translator.textInput = true;
     EXPECT_EQ(Codes(Key(0x43D, true, 0, SDL_SCANCODE_Y)), (Pairs{{WM_KEYDOWN, 'Y'}}));
 }
 
+// With the text input off (no text field has the focus) no input method
+// sees the keys, and the keys bring the characters they type.
+TEST_F(SdlEventsTest, WithoutTextInputKeysBringTheirCharacters) {
+    struct Case {
+        const char* key;
+        SDL_Keycode sym;
+        Uint16 mod;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"n", SDLK_n, 0, {{WM_KEYDOWN, 'N'}, {WM_CHAR, 'n'}}},
+        {"Shift+y", SDLK_y, KMOD_LSHIFT, {{WM_KEYDOWN, 'Y'}, {WM_CHAR, 'Y'}}},
+        {"Caps Lock y", SDLK_y, KMOD_CAPS, {{WM_KEYDOWN, 'Y'}, {WM_CHAR, 'Y'}}},
+        {"Caps Lock Shift+y", SDLK_y, KMOD_CAPS | KMOD_RSHIFT, {{WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}}},
+        {"7", SDLK_7, 0, {{WM_KEYDOWN, '7'}, {WM_CHAR, '7'}}},
+        {"Shift+7: the layout's", SDLK_7, KMOD_LSHIFT, {{WM_KEYDOWN, '7'}}},
+        {"blank", SDLK_SPACE, 0, {{WM_KEYDOWN, VK_SPACE}, {WM_CHAR, ' '}}},
+        {"minus", SDLK_MINUS, 0, {{WM_KEYDOWN, 189}, {WM_CHAR, '-'}}},
+        {"keypad 4", SDLK_KP_4, KMOD_NUM, {{WM_KEYDOWN, 100}, {WM_CHAR, '4'}}},
+        {"keypad 4 without Num Lock", SDLK_KP_4, 0, {{WM_KEYDOWN, 100}}},
+        {"Escape", SDLK_ESCAPE, 0, {{WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}}},
+        {"Ctrl+z", SDLK_z, KMOD_LCTRL, {{WM_KEYDOWN, 'Z'}, {WM_CHAR, 26}}},
+        {"Alt+r", SDLK_r, KMOD_LALT, {{WM_SYSKEYDOWN, 'R'}, {WM_SYSCHAR, 'r'}}},
+        {"left", SDLK_LEFT, 0, {{WM_KEYDOWN, VK_LEFT}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Codes(Key(c.sym, true, c.mod)), c.expected) << c.key;
+    // Text SDL would type is not typed twice.
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = 7;
+    SDL_strlcpy(e.text.text, "n", sizeof e.text.text);
+    EXPECT_TRUE(Run(e).empty());
+}
+
+// An input method may take the Enter that commits what it composed, and SDL
+// then hands on no key for it: the Enter comes after the committed text.
+TEST_F(SdlEventsTest, TheEnterThatCommitsACompositionComesAfterTheText) {
+    translator.textInput = true;
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    editing.edit.windowID = 7;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = 7;
+    SDL_strlcpy(text.text.text, "an", sizeof text.text.text);
+    const Pairs typed{{WM_CHAR, 'a'}, {WM_CHAR, 'n'}};
+    Pairs entered = typed;
+    entered.insert(entered.end(), {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}, {WM_KEYUP, VK_RETURN}});
+
+    SDL_strlcpy(editing.edit.text, "å®", sizeof editing.edit.text);  // a candidate
+    Run(editing);
+    translator.NoteEnterPress();
+    EXPECT_EQ(Codes(Run(text)), entered);
+    // Committed otherwise (a candidate chosen with its number): no Enter.
+    Run(editing);
+    EXPECT_EQ(Codes(Run(text)), typed);
+    // An Enter SDL hands on comes once.
+    Run(editing);
+    translator.NoteEnterPress();
+    EXPECT_EQ(Codes(Key(SDLK_RETURN, true)), (Pairs{{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}}));
+    EXPECT_EQ(Codes(Run(text)), typed);
+    // Enter with nothing composed is a key of its own.
+    translator.NoteEnterPress();
+    EXPECT_EQ(Codes(Run(text)), typed);
+    // The composition ended before its text came (SDL3): the Enter all the same.
+    Run(editing);
+    translator.NoteEnterPress();
+    SDL_Event ended = editing;
+    ended.edit.text[0] = 0;
+    Run(ended);
+    EXPECT_EQ(Codes(Run(text)), entered);
+    // A key handed on after the Enter: that Enter took no text with it.
+    Run(editing);
+    translator.NoteEnterPress();
+    Run(ended);
+    EXPECT_EQ(Codes(Key(SDLK_x, true)), (Pairs{{WM_KEYDOWN, 'X'}}));
+    EXPECT_EQ(Codes(Run(text)), typed);
+}
+
 TEST_F(SdlEventsTest, TextBecomesCharactersUnlessAltOrCtrlIsHeld) {
+    translator.textInput = true;
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = 7;

@@ -252,6 +252,16 @@ public:
     // Shows the cursor over the program's windows; 0 hides the pointer.
     virtual void SetCursor(CursorHandle cursor) = 0;
 
+    // The text input of a window whose text field has the keyboard focus:
+    // with a field (client coordinates), typed text comes through the
+    // desktop's input method, which composes it and shows its box at the
+    // field; without one (nullptr), keys reach the program as keys, an input
+    // method left on takes none of them, and characters come from the keys
+    // as the keyboard layout types them without Shift (letters as capitals
+    // with Shift or Caps Lock).  Off until asked for; a window destroyed
+    // takes its text input with it.
+    virtual void SetTextInput(WindowHandle window, const RECT* field) = 0;
+
     virtual void MessageBeep(std::uint32_t type) = 0;
     // GetTickCount of the last key or mouse input (before any, of the
     // window system's start).

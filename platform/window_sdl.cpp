@@ -98,7 +98,11 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
-        SDL_StartTextInput();
+        // Keys go to the program untouched until a text field asks for
+        // typed text (SetTextInput): SDL starts with its text input, and an
+        // input method on, on.
+        SDL_StopTextInput();
+        translator_.textInput = false;
         // The X server's times of clicks (x11_input_time.h).
         ReceiveWindowSystemEvents();
         // SDL turns the termination signals into the end of the session now.
@@ -168,6 +172,7 @@ public:
             }
         }
         windows_.erase(it);
+        if (textWindow_ == window) SetTextInput(window, nullptr);
         std::erase_if(timers_, [window](const TimerRecord& t) { return t.window == window; });
         std::erase_if(posted_, [window](const WindowMessage& m) { return m.window == window; });
         std::erase_if(translated_, [window](const WindowMessage& m) { return m.window == window; });
@@ -343,7 +348,7 @@ public:
             DestroyParkedWindow();
             SDL_Event event;
             std::vector<WindowMessage> out;
-            while (out.empty() && SDL_PollEvent(&event)) {
+            while (out.empty() && (TakeKept(&event) || SDL_PollEvent(&event))) {
                 if (translator_.Translate(event, &out)) lastInput_ = GetTickCount();
             }
             translated_.insert(translated_.end(), out.begin(), out.end());
@@ -469,9 +474,42 @@ public:
         current_ = cursor;
     }
 
+    void SetTextInput(WindowHandle window, const RECT* field) override {
+        if (!started_) return;
+        if (field == nullptr) {
+            if (textWindow_ != window) return;
+            textWindow_ = 0;
+            SDL_StopTextInput();
+            translator_.textInput = false;
+            return;
+        }
+        SDL_Window* native = NativeWindow(window);
+        if (native == nullptr) return;
+        // The field in the window's own pixels: a scaled picture's points
+        // are not the window's.
+        int left = field->left, top = field->top, right = field->right, bottom = field->bottom;
+        if (PictureScaled(native)) {
+            const SDL_Rect picture = PictureRect(native);
+            left += picture.x;
+            right += picture.x;
+            top += picture.y;
+            bottom += picture.y;
+            ProgramToWindow(native, &left, &top);
+            ProgramToWindow(native, &right, &bottom);
+        }
+        textWindow_ = window;
+        SDL_StartTextInput();
+        SDL_Rect rect{left, top, std::max(1, right - left), std::max(1, bottom - top)};
+        SDL_SetTextInputRect(&rect);
+        translator_.textInput = true;
+    }
+
     void MessageBeep(std::uint32_t) override {}
 
     std::uint32_t LastInputTime() const override { return lastInput_; }
+
+    // Events read again before SDL's next ones.
+    void Keep(const SDL_Event& event) { kept_.push_back(event); }
 
     // For injected events.
     Uint32 SdlIdOf(WindowHandle window) const {
@@ -480,6 +518,13 @@ public:
     }
 
 private:
+    bool TakeKept(SDL_Event* event) {
+        if (kept_.empty()) return false;
+        *event = kept_.front();
+        kept_.pop_front();
+        return true;
+    }
+
     // Once the window manager has framed and shown a new window, its
     // client area is put where it was asked to stand: the place the
     // program reads back is the client area's, so a window made again at
@@ -585,10 +630,12 @@ private:
     std::vector<TimerRecord> timers_;
     std::deque<WindowMessage> posted_;
     std::deque<WindowMessage> translated_;
+    std::deque<SDL_Event> kept_;  // see Keep
     std::map<std::string, std::uint32_t> registered_;
     std::map<int, CursorHandle> systemCursors_;
     CursorHandle current_ = 0;
     WindowHandle capture_ = 0;
+    WindowHandle textWindow_ = 0;  // the window whose field takes typed text
     std::uint32_t lastInput_ = GetTickCount();  // before any input: the start
     SdlEventTranslator translator_;
 };
@@ -602,9 +649,11 @@ WindowSystem* g_installed = nullptr;
 
 Uint16 g_injectedMods = 0;
 
+// Injected events go the whole road from the desktop's event on, but
+// through the program's own queue of SDL events, not SDL's.
 void Push(SDL_Event& event) {
     event.common.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
+    DefaultSystem().Keep(event);
 }
 
 }  // namespace
@@ -621,6 +670,8 @@ int PointX(std::int64_t lParam) { return static_cast<std::int16_t>(static_cast<s
 int PointY(std::int64_t lParam) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
 }
+
+void KeepForWindows(const SDL_Event& event) { DefaultSystem().Keep(event); }
 
 WindowSystem& Windows() { return g_installed != nullptr ? *g_installed : DefaultSystem(); }
 

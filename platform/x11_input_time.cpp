@@ -4,6 +4,7 @@
 #include "platform/x11_input_time.h"
 
 #include <SDL_syswm.h>
+#include <X11/keysym.h>
 
 namespace platform {
 
@@ -18,7 +19,12 @@ std::optional<X11EventTime> X11TimeOf(const SDL_Event& event) {
     switch (x.type) {
         case ButtonPress:
         case ButtonRelease: return X11EventTime{static_cast<std::uint32_t>(x.xbutton.time), true};
-        case KeyPress:
+        case KeyPress: {
+            XKeyEvent key = x.xkey;
+            const KeySym sym = key.display != nullptr ? XLookupKeysym(&key, 0) : NoSymbol;
+            return X11EventTime{static_cast<std::uint32_t>(x.xkey.time), false,
+                                sym == XK_Return || sym == XK_KP_Enter};
+        }
         case KeyRelease: return X11EventTime{static_cast<std::uint32_t>(x.xkey.time), false};
         case MotionNotify: return X11EventTime{static_cast<std::uint32_t>(x.xmotion.time), false};
         case EnterNotify:

@@ -22,6 +22,9 @@ void ReceiveWindowSystemEvents();
 struct X11EventTime {
     std::uint32_t serverTime = 0;
     bool button = false;
+    // A press of Enter (either): an input method may take it whole, and
+    // only this event then tells it was pressed.
+    bool enterPress = false;
 };
 std::optional<X11EventTime> X11TimeOf(const SDL_Event& event);
 

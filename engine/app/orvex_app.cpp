@@ -124,7 +124,37 @@ bool KrOrvexApp::SetCurrentWidget(Pyxa::Widget* widget) {
         widgetManager->AddWidget(widget);
         widgetManager->SetFocus(widget);
     }
+    FollowTextField();
     return true;
+}
+
+void KrOrvexApp::FollowTextField() {
+    KrRect field;
+    const auto* current = dynamic_cast<const KrOrvexWidget*>(currentWidget_);
+    const bool on = mainWindow != 0 && current != nullptr && current->TextField(&field);
+    platform::WindowSystem& windows = platform::Windows();
+    if (!on) {
+        if (textWindow_ != 0) windows.SetTextInput(textWindow_, nullptr);
+        textWindow_ = 0;
+        return;
+    }
+    // The game's coordinates into the window's client area, which shows
+    // the game's picture in windowRect.
+    const Pyxa::Rect& game = widgetManager->appRect;
+    const Pyxa::Rect& client = widgetManager->windowRect;
+    const auto map = [](int value, int gameOrigin, int gameSize, int clientOrigin, int clientSize) {
+        if (gameSize <= 0) return value;
+        return static_cast<int>(static_cast<long long>(value - gameOrigin) * clientSize / gameSize) + clientOrigin;
+    };
+    const KrRect mapped{map(field.left, game.x, game.width, client.x, client.width),
+                        map(field.top, game.y, game.height, client.y, client.height),
+                        map(field.right, game.x, game.width, client.x, client.width),
+                        map(field.bottom, game.y, game.height, client.y, client.height)};
+    if (textWindow_ == mainWindow && textField_ == mapped) return;
+    if (textWindow_ != 0 && textWindow_ != mainWindow) windows.SetTextInput(textWindow_, nullptr);
+    textWindow_ = mainWindow;
+    textField_ = mapped;
+    windows.SetTextInput(mainWindow, &mapped);
 }
 
 KrOrvexWidget* KrOrvexApp::GetDefaultWidget() {
@@ -144,6 +174,7 @@ void KrOrvexApp::RunEngineFrame(KrOrvexWidget& widget) {
     EngineTick();
     widget.Tick();
     OnUpdate();
+    FollowTextField();
     if (!widget.PictureStill()) widget.DirtySelf();
 }
 

@@ -135,6 +135,11 @@ public:
     // Takes the previous current widget out of the widget manager; adds the
     // new one (unless null) and gives it the keyboard focus.
     bool SetCurrentWidget(Pyxa::Widget* widget);
+    // The desktop's text input follows the current widget's text field
+    // (KrOrvexWidget::TextField): on at the field while it has one, off
+    // otherwise.  Runs with every change of the current widget and every
+    // engine frame.
+    void FollowTextField();
     Pyxa::Widget* CurrentWidget() const { return currentWidget_; }
     // Created on the first call, then sized to the screen.
     KrOrvexWidget* GetDefaultWidget();
@@ -233,6 +238,10 @@ private:
     KrRect gameArea_{0, 0, 640, 480};
     KrRect visibleArea_{0, 0, -1, -1};
     int foregroundPollCounter_ = 0;
+    // The text field last given to the window system, in client
+    // coordinates, and its window (0: text input off).
+    platform::WindowHandle textWindow_ = 0;
+    KrRect textField_;
     std::optional<KrTickCount> tickGapTimer_;
     std::uint32_t tickGapThreshold_ = 0;
     std::mutex traceLock_;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "foundation/math/kr_rect.h"
 #include "foundation/time/tick_count.h"
 #include "framework/app/widget.h"
 
@@ -39,6 +40,14 @@ public:
     virtual void Render(Pyxa::Graphics& g) { (void)g; }
     // A key code no filter consumed.
     virtual void HandleKey(int keyCode) { (void)keyCode; }
+    // The text field that has the keyboard focus while this widget is the
+    // current one (screen coordinates): typed text then comes through the
+    // desktop's input method, with its box at the field.  False, the
+    // bases: none, and every key comes as a key.
+    virtual bool TextField(KrRect* field) const {
+        (void)field;
+        return false;
+    }
     // Once per engine update.
     virtual void Tick() {}
     // Asked once per engine update, after Tick: true while the screen's

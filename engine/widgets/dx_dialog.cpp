@@ -8,6 +8,7 @@
 #include "engine/app/orvex_app.h"
 #include "engine/app/widget_host.h"
 #include "engine/overlays/tiled_overlay.h"
+#include "engine/widgets/edit_control.h"
 
 namespace {
 
@@ -314,6 +315,17 @@ void KrDxDialog::HandleKey(int keyCode) {
             return;
         }
     }
+}
+
+bool KrDxDialog::TextField(KrRect* field) const {
+    if (!drawOverlay_.IsShown()) return false;
+    for (const Entry& e : children_) {
+        if (const auto* edit = dynamic_cast<const KrEditControl*>(e.overlay)) {
+            *field = edit->GetField();
+            return true;
+        }
+    }
+    return false;
 }
 
 void KrDxDialog::Tick() {

@@ -122,6 +122,9 @@ public:
 
     void Render(Pyxa::Graphics& g) override;
     void HandleKey(int keyCode) override;
+    // While the dialog runs, the first of its overlays that is an edit
+    // control has the keyboard focus (a dialog forwards its keys to it).
+    bool TextField(KrRect* field) const override;
     void Tick() override;
     // Ends the dialog with the button's id; toggle buttons do not end it.
     void OnButtonReleased(EngineButton* button) override;

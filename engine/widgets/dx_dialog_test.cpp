@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/app/testing/engine_app_fixture.h"
+#include "engine/widgets/edit_control.h"
 #include "framework/app/widget_manager.h"
 #include "platform/window.h"
 
@@ -113,6 +115,44 @@ TEST_F(DialogTest, NestedDialogsEndedByPostedReleasesRestoreButtonsAndCursor) {
     EXPECT_TRUE(app->suspendedButtonSets.empty());
     EXPECT_EQ(Pyxa::PyxaAppBase::ModalNestingLevel(), 0);
     screenButton.Deactivate();
+}
+
+// The desktop's text input (and its input method) is on only while a dialog
+// whose edit control takes its keys is the current widget, at the field;
+// a dialog over it takes it away until it ends.
+TEST_F(DialogTest, TheTextInputIsOnAtTheFieldOnlyWhileADialogWithAnEditControlRuns) {
+    using Field = std::optional<RECT>;
+    const auto last = [&]() -> Field {
+        return Windows().textInput.empty() ? Field{} : Windows().textInput.back().second;
+    };
+    TestDialog named, question;
+    KrButton namedButton, questionButton;
+    Build(named, namedButton, 7, 100, 100);
+    Build(question, questionButton, 3, 300, 300);
+    KrEditControl entry;
+    entry.SetPos(150, 160);
+    entry.Setup(KrFont(), 120, 30);
+    named.AddChild(&entry, KrDxDialog::kKeepOffset, KrDxDialog::kKeepOffset, false);
+    const platform::WindowHandle window = app->mainWindow;
+
+    EXPECT_FALSE(last());
+    Field inQuestion = RECT{};
+    named.onShown = [&] {
+        ASSERT_TRUE(last());
+        EXPECT_EQ(Windows().textInput.back().first, window);
+        const KrRect field = entry.GetField();
+        EXPECT_EQ(KrRect(*last()), field);  // the game's picture fills the client area
+        question.onShown = [&] {
+            inQuestion = last();
+            app->PostButtonRelease(&questionButton);
+        };
+        question.DoModal(0);
+        EXPECT_EQ(KrRect(*last()), field);
+        app->PostButtonRelease(&namedButton);
+    };
+    EXPECT_EQ(named.DoModal(0), 7);
+    EXPECT_FALSE(inQuestion);
+    EXPECT_FALSE(last());
 }
 
 TEST_F(DialogTest, BoundLettersEndTheDialogInEitherCaseButTogglesNever) {

@@ -246,6 +246,9 @@ private:
             ->SetText(kCrashCommentPrompt);
         comment_ = Add(std::make_unique<CrashTextBox>(commentFont_.get(), true, true), Rect(8, 92, 384, 168));
         widgetManager->SetFocus(comment_);
+        // The comment is typed text: through the input method, its box at the field.
+        const RECT field{8, 92, 8 + 384, 92 + 168};
+        platform::Windows().SetTextInput(mainWindow, &field);
         AddButton(kCrashContinueButton, "Continue", messageFont_.get(), Rect(8, 268, 188, 24))
             ->SetDisabled(!outcome_.hasApplication);
         AddButton(kCrashAbortButton, "Abort", messageFont_.get(), Rect(204, 268, 188, 24));
@@ -261,6 +264,7 @@ private:
         face_ = Face::kProgress;
         ClearWidgets();
         comment_ = nullptr;
+        platform::Windows().SetTextInput(mainWindow, nullptr);
         AddBackground();
         progress_ = Add(std::make_unique<CrashTextBox>(progressFont_.get(), false, false), Rect(24, 10, 224, 24));
         AddButton(kCrashAbortButton, "Abort", commentFont_.get(), Rect(72, 36, 96, 22));

@@ -47,11 +47,12 @@ def free_display():
     raise XGameError("no free display number")
 
 
-def ends_at_once(program, home, env_changes, expected, writes_nothing):
+def ends_at_once(program, home, env_changes, expected, writes_nothing, or_shows=False):
     """The program started with the environment changed ends by itself with
     a failure and a line on stderr holding expected (and, when
     writes_nothing, without making its data folder or its settings file):
-    what went wrong."""
+    what went wrong.  With or_shows, a program that runs on instead must
+    show its title right on this screen."""
     env = dict(os.environ)
     runtime = os.path.join(home, "runtime")
     os.makedirs(runtime, exist_ok=True)
@@ -64,6 +65,20 @@ def ends_at_once(program, home, env_changes, expected, writes_nothing):
         else:
             env[name] = value
     what = ", ".join(f"{name}={value}" if value is not None else f"no {name}" for name, value in env_changes.items())
+    if or_shows:
+        game = XGame(program, home, env={k: v for k, v in env_changes.items() if v is not None})
+        game.stderr = subprocess.DEVNULL
+        try:
+            game.start()
+            game.wait_until(title.is_title, 120, "the title")
+            print(f"{what}: SDL gives the window's own pixels here: the title shows")
+            return []
+        except XGameError as error:
+            if game.process is None or game.process.poll() is None:
+                return [f"{what}: {error}"]
+        finally:
+            game.stop()
+        return ends_at_once(program, home, env_changes, expected, writes_nothing)
     try:
         run = subprocess.run([program, "--window"], env=env, capture_output=True, timeout=ENDS_WITHIN)
     except subprocess.TimeoutExpired:
@@ -94,17 +109,18 @@ def main():
     nowhere = free_display()
     cases = [
         # No renderer: OpenGL cannot be loaded, and SDL's own software one
-        # draws only into the window's surface.
-        ({"SDL_OPENGL_LIBRARY": "/nonexistent/libGL.so"}, "cannot draw in a window on this display", False),
+        # draws only into the window's surface; an SDL that gives the
+        # window's own pixels of 10 bits a channel (SDL3) needs none.
+        ({"SDL_OPENGL_LIBRARY": "/nonexistent/libGL.so"}, "cannot draw in a window on this display", False, True),
         ({"SDL_VIDEODRIVER": None, "DISPLAY": None, "WAYLAND_DISPLAY": None}, "DISPLAY is not set", True),
         ({"SDL_VIDEODRIVER": None, "DISPLAY": nowhere, "WAYLAND_DISPLAY": None},
          f"cannot open the display \"{nowhere}\"", True),
         ({"SDL_VIDEODRIVER": "x11", "DISPLAY": nowhere, "WAYLAND_DISPLAY": None},
          f"cannot open the display \"{nowhere}\"", True),
     ]
-    for changes, expected, writes_nothing in cases:
+    for changes, expected, writes_nothing, *or_shows in cases:
         with tempfile.TemporaryDirectory() as home:
-            failures += ends_at_once(program, home, changes, expected, writes_nothing)
+            failures += ends_at_once(program, home, changes, expected, writes_nothing, bool(or_shows))
     if failures:
         sys.exit("displays_xvfb: " + "; ".join(failures))
     print("displays_xvfb: the title shows on a 30-bit display, and without a way to show it the program ends "

@@ -225,6 +225,12 @@ class XGame:
                    XDG_DATA_HOME=os.path.join(self.workdir, "data"),
                    KR_REGISTRY_FILE=os.path.join(self.workdir, "registry.txt"),
                    KR_STATUS_FILE=self.status_file)
+        if not env.get("DBUS_SESSION_BUS_ADDRESS"):
+            # No session bus, stated: without it the D-Bus library would start
+            # one of its own for the program (X11 autolaunch) that outlives
+            # the test, whose desktop portals mount a file system in the
+            # private runtime folder.  A test that runs a bus passes it on.
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-session-bus")
         env.update(self.extra_env)
         return env
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,9 @@ public:
                               const std::uint8_t* xorMask) override;
     void DestroyCursor(CursorHandle cursor) override { destroyedCursors.push_back(cursor); }
     void SetCursor(CursorHandle cursor) override { cursors.push_back(cursor); }
+    void SetTextInput(WindowHandle window, const RECT* field) override {
+        textInput.emplace_back(window, field != nullptr ? std::optional<RECT>(*field) : std::nullopt);
+    }
     void MessageBeep(std::uint32_t type) override { beeps.push_back(type); }
     std::uint32_t LastInputTime() const override { return lastInputTime; }
 
@@ -115,6 +119,8 @@ public:
     std::vector<std::vector<std::uint8_t>> createdCursorMasks;  // AND mask then XOR mask, per cursor
     std::vector<std::uint32_t> beeps;
     std::vector<std::pair<int, int>> cursorMoves;  // SetCursorPos calls
+    // SetTextInput calls: the window and its field, none for off.
+    std::vector<std::pair<WindowHandle, std::optional<RECT>>> textInput;
 
 private:
     WindowHandle next_ = 0x100;
