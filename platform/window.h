@@ -208,7 +208,8 @@ public:
     virtual WindowHandle ActiveWindow() const = 0;
     virtual void ClientToScreen(WindowHandle window, int* x, int* y) const = 0;
 
-    // The pointer in screen coordinates, and the window under a point.
+    // The pointer in screen coordinates (false where that is not told: on
+    // Wayland, off the program's windows), and the window under a point.
     virtual bool GetCursorPos(int* x, int* y) const = 0;
     // Moves the pointer to a point in screen coordinates (nothing without a desktop).
     virtual void SetCursorPos(int x, int y) {

@@ -79,6 +79,16 @@ public:
         // The click that brings the window back counts as a click: SDL drops
         // a press that comes with the focus unless told otherwise.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // A Wayland compositor lets no program move the pointer.  SDL would
+        // fake a move by locking the pointer where it stands and counting
+        // its motions from the point asked, and asks such a move itself at
+        // every switch to or from full screen while the pointer is hidden
+        // (the program draws its own): the point the program reads then
+        // stands off the pointer the player sees by as far as the window
+        // moved, and under some compositors SDL faults when the pointer
+        // shows again and the lock is let go.  The moves fail instead, and
+        // the pointer stays the player's.
+        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
         // Frames reach a window through its own surface (ddraw_present.cpp).
         // Left to itself SDL may back that surface with a streaming texture
         // of an OpenGL renderer, which without a graphics card is drawn in
@@ -280,15 +290,30 @@ public:
 
     bool GetCursorPos(int* x, int* y) const override {
         if (!started_) return false;
-        SDL_GetGlobalMouseState(x, y);
-        // Over a window whose picture is scaled: the point in the picture.
         SDL_Window* over = SDL_GetMouseFocus();
+        if (OnWayland()) {
+            // A Wayland compositor tells a program where the pointer is only
+            // over the program's own windows, in the window's pixels: the
+            // point is taken from where the window stands in the program's
+            // coordinates (as ClientToScreen), and off them it is nowhere.
+            if (over == nullptr) return false;
+            int wx = 0, wy = 0;
+            SDL_GetMouseState(x, y);
+            SDL_GetWindowPosition(over, &wx, &wy);
+            *x += wx;
+            *y += wy;
+        } else {
+            SDL_GetGlobalMouseState(x, y);
+        }
+        // Over a window whose picture is scaled: the point in the picture.
         if (HandleOf(over) != 0 && PictureScaled(over)) DesktopToProgram(over, x, y);
         return true;
     }
 
     void SetCursorPos(int x, int y) override {
         if (!started_) return;
+        // Nothing moves the pointer on Wayland (see Start).
+        if (OnWayland()) return;
         for (const auto& [handle, record] : windows_) {
             if (!PictureScaled(record.native)) continue;
             const SDL_Rect picture = PictureRect(record.native);

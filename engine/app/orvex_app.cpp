@@ -277,12 +277,16 @@ bool KrOrvexApp::OnCloseRequested() {
 
 // ---- Diagnostics and trace.
 
-void KrOrvexApp::AppendDiagnostics(std::string& text) {
-    // The report must be readable: the pointer shows again.
+// What the report tells is known beforehand: nothing is asked of the window
+// system, which may be what failed (a call into it could fault again and
+// take the first error's report with it).
+void KrOrvexApp::AppendDiagnostics(std::string& text) { text += GetCrashDiagnostics(); }
+
+void KrOrvexApp::BeforeFatalReportBox() {
+    // The box must be usable: the pointer the picture hid shows again.
     platform::WindowSystem& windows = platform::Windows();
     windows.SetCursor(windows.LoadCursor(platform::IDC_ARROW));
     systemCursorVisible = true;
-    text += GetCrashDiagnostics();
 }
 
 std::string KrOrvexApp::GetCrashDiagnostics() {

@@ -102,6 +102,7 @@ public:
     // The exit code of the run that ended (ExitCodeAfterRun).
     int ExitCode() const;
     void AppendDiagnostics(std::string& text) override;
+    void BeforeFatalReportBox() override;
     // The video and audio drivers and the system, for a crash report.
     std::string GetCrashDiagnostics() override;
     bool AllowMultipleInstances() override { return false; }

@@ -367,12 +367,80 @@ TEST_F(EngineAppTest, TheDefaultWidgetCoversTheScreenAndBecomesCurrent) {
     EXPECT_FALSE(app->widgetManager->HasWidget(&other));
 }
 
-TEST_F(EngineAppTest, DiagnosticsNameTheVideoDriver) {
+// A window system that counts every call made to it and answers none.
+class CountedWindowSystem : public platform::WindowSystem {
+public:
+    int calls = 0;
+    bool Start() override { return Count(false); }
+    std::string LastError() const override { return Count(std::string()); }
+    platform::WindowHandle CreateWindow(const std::string&, const platform::WindowStyle&, const RECT&,
+                                        platform::WindowProcedure*) override {
+        return Count(platform::WindowHandle{0});
+    }
+    void DestroyWindow(platform::WindowHandle) override { Count(0); }
+    SDL_Window* NativeWindow(platform::WindowHandle) const override { return Count(nullptr); }
+    void SetIcon(platform::WindowHandle, const std::uint32_t*, int, int) override { Count(0); }
+    RECT AdjustWindowRect(const RECT& client, const platform::WindowStyle&) const override {
+        return Count(client);
+    }
+    RECT WorkArea() const override { return Count(RECT{}); }
+    void FullScreenClientSize(int*, int*) const override { Count(0); }
+    void MoveWindow(platform::WindowHandle, const RECT&) override { Count(0); }
+    bool GetWindowPlacement(platform::WindowHandle, int*, RECT*) const override { return Count(false); }
+    void ShowWindow(platform::WindowHandle, int) override { Count(0); }
+    void SetForegroundWindow(platform::WindowHandle) override { Count(0); }
+    bool IsMinimised(platform::WindowHandle) const override { return Count(false); }
+    platform::WindowHandle ActiveWindow() const override { return Count(platform::WindowHandle{0}); }
+    void ClientToScreen(platform::WindowHandle, int*, int*) const override { Count(0); }
+    bool GetCursorPos(int*, int*) const override { return Count(false); }
+    void SetCursorPos(int, int) override { Count(0); }
+    platform::WindowHandle WindowFromPoint(int, int) const override { return Count(platform::WindowHandle{0}); }
+    void SetCapture(platform::WindowHandle) override { Count(0); }
+    void ReleaseCapture() override { Count(0); }
+    platform::WindowHandle GetCapture() const override { return Count(platform::WindowHandle{0}); }
+    bool PeekMessage(platform::WindowMessage*) override { return Count(false); }
+    void PostMessage(platform::WindowHandle, std::uint32_t, std::uint64_t, std::int64_t) override { Count(0); }
+    platform::LRESULT DispatchMessage(const platform::WindowMessage&) override { return Count(platform::LRESULT{0}); }
+    platform::LRESULT DefWindowProc(platform::WindowHandle, std::uint32_t, std::uint64_t, std::int64_t) override {
+        return Count(platform::LRESULT{0});
+    }
+    void SetTimer(platform::WindowHandle, std::uint64_t, std::uint32_t) override { Count(0); }
+    void KillTimer(platform::WindowHandle, std::uint64_t) override { Count(0); }
+    std::uint32_t RegisterWindowMessage(const std::string&) override { return Count(0u); }
+    platform::CursorHandle LoadCursor(int) override { return Count(platform::CursorHandle{0}); }
+    platform::CursorHandle CreateCursor(int, int, int, int, const std::uint8_t*, const std::uint8_t*) override {
+        return Count(platform::CursorHandle{0});
+    }
+    void DestroyCursor(platform::CursorHandle) override { Count(0); }
+    void SetCursor(platform::CursorHandle) override { Count(0); }
+    void MessageBeep(std::uint32_t) override { Count(0); }
+    std::uint32_t LastInputTime() const override { return Count(0u); }
+
+private:
+    template <typename T>
+    T Count(T answer) const {
+        ++const_cast<CountedWindowSystem*>(this)->calls;
+        return answer;
+    }
+};
+
+TEST_F(EngineAppTest, DiagnosticsNameTheVideoDriverAndAskTheWindowSystemNothing) {
+    // The window system may be what failed: the report is gathered whole
+    // without a call into it.
+    CountedWindowSystem counted;
+    platform::SetWindowSystem(&counted);
     std::string text;
     app->AppendDiagnostics(text);
+    const std::string crash = app->GetCrashDiagnostics();
+    platform::SetWindowSystem(&Windows());
+    EXPECT_EQ(counted.calls, 0);
     EXPECT_EQ(text.rfind("Video driver: Software Rasterizer\n", 0), 0u) << text;
     // The crash report gets the same lines ahead of a crash.
-    EXPECT_EQ(app->GetCrashDiagnostics(), text);
+    EXPECT_EQ(crash, text);
+    // The box this process shows then has the system's pointer again.
+    Windows().cursors.clear();
+    app->BeforeFatalReportBox();
+    EXPECT_EQ(Windows().cursors, std::vector<platform::CursorHandle>{Windows().LoadCursor(platform::IDC_ARROW)});
 }
 
 }  // namespace

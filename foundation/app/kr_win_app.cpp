@@ -236,6 +236,7 @@ int KrWinApp::RunAndShutdown() {
 void KrWinApp::ReportFatalErrorAndAbort() {
     std::string diagnostics;
     AppendDiagnostics(diagnostics);
+    if (!Kr::FaultWasHardware()) BeforeFatalReportBox();
     ShowFatalErrorAndAbort(diagnostics);
 }
 

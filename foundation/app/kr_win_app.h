@@ -37,8 +37,14 @@ public:
     virtual int Run() = 0;
 
     // Appends diagnostic text for the fatal report; the base appends the
-    // operating-system block.
+    // operating-system block.  It reads what the program already knows and
+    // calls into no window system: the report is gathered whole whatever
+    // state the display is in.
     virtual void AppendDiagnostics(std::string& text);
+    // Readies the program for its fatal report's box when this process shows
+    // it, once the report's text is gathered (base: nothing).  A fault's box
+    // is shown by a copy of the program, and this is not called.
+    virtual void BeforeFatalReportBox() {}
     // The program's root folder: the "RootDir" value with a separator
     // appended when it has none, else the executable's folder.  Computed on
     // every call.
