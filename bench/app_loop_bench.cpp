@@ -32,6 +32,9 @@ public:
 // and a screen of twenty idle widgets.
 struct LoopRig {
     LoopRig() {
+        // The benchmark's own switches (--benchmark_out and the like) are
+        // not the application's.
+        app.processCommandLine = "app_loop_bench";
         app.instanceFolder = folder.Path();
         app.Init();
         app.loaderAcknowledged = true;

@@ -309,14 +309,36 @@ TEST_F(DDrawTest, AFlipChainNeedsExclusiveMode) {
     EXPECT_EQ(dd_->SetDisplayMode(800, 600, 32), DDERR_NOEXCLUSIVEMODE);
 }
 
-TEST_F(DDrawTest, MonitorFrequencyFailsUnderTheDummyDriverAndFollowsTheSwitch) {
+// The rate the display reports is passed on, and a display that reports
+// none fails the call (the switch stands for the video driver's answer).
+TEST_F(DDrawTest, MonitorFrequencyIsTheRateTheDisplayReports) {
+    struct Case {
+        int reported;
+        HRESULT result;
+        std::uint32_t hz;
+    };
+    for (const Case& c : {Case{0, DDERR_UNSUPPORTED, 0}, Case{60, DD_OK, 60}, Case{75, DD_OK, 75}}) {
+        SCOPED_TRACE(c.reported);
+        config_->monitorFrequency = c.reported;
+        std::uint32_t hz = 0;
+        EXPECT_EQ(dd_->GetMonitorFrequency(&hz), c.result);
+        EXPECT_EQ(hz, c.hz);
+    }
+}
+
+// Unswitched, the device answers with the video driver's rate, whichever it
+// reports (SDL's dummy driver reports none in some versions, 60 Hz in
+// others).
+TEST_F(DDrawTest, MonitorFrequencyUnswitchedIsTheVideoDriversRate) {
+    SDL_DisplayMode mode;
+    const int reported = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
     std::uint32_t hz = 0;
-    EXPECT_TRUE(FAILED(dd_->GetMonitorFrequency(&hz)));
-    config_->monitorFrequency = 75;
-    ASSERT_EQ(dd_->GetMonitorFrequency(&hz), DD_OK);
-    EXPECT_EQ(hz, 75u);
-    config_->monitorFrequency = 0;
-    EXPECT_TRUE(FAILED(dd_->GetMonitorFrequency(&hz)));
+    if (reported > 0) {
+        ASSERT_EQ(dd_->GetMonitorFrequency(&hz), DD_OK);
+        EXPECT_EQ(hz, static_cast<std::uint32_t>(reported));
+    } else {
+        EXPECT_EQ(dd_->GetMonitorFrequency(&hz), DDERR_UNSUPPORTED);
+    }
 }
 
 TEST_F(DDrawTest, ScanLineIsUnsupportedUnlessATestDrivesIt) {

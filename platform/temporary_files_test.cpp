@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/crash_handoff.h"
+#include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_registry.h"
 

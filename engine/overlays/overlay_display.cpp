@@ -44,12 +44,14 @@ KrOverlay* g_walkNext = nullptr;
 std::vector<KrOverlay*> g_pendingRelinks;
 
 void EnterPlane(int plane) {
-    int* end = g_activePlanes + g_activePlaneCount;
-    int* at = std::lower_bound(g_activePlanes, end, plane);
-    if (at != end && *at == plane) return;
-    std::copy_backward(at, end, end + 1);
-    *at = plane;
-    ++g_activePlaneCount;
+    const int count = g_activePlaneCount;
+    const int at = static_cast<int>(std::lower_bound(g_activePlanes, g_activePlanes + count, plane) - g_activePlanes);
+    if (at < count && g_activePlanes[at] == plane) return;
+    // Each plane is listed once, so a plane not listed yet always has room.
+    if (count >= KrOverlay::kPlanes) return;
+    for (int i = count; i > at; --i) g_activePlanes[i] = g_activePlanes[i - 1];
+    g_activePlanes[at] = plane;
+    g_activePlaneCount = count + 1;
 }
 
 void LeavePlaneAt(int index) {

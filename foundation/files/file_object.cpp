@@ -73,7 +73,7 @@ CSECTION& FileLock() {
 
 // --- FileBuffer ---------------------------------------------------------------
 
-FileBuffer::FileBuffer() : data_(new std::uint8_t[0]) {}
+FileBuffer::FileBuffer() : data_(std::make_unique<std::uint8_t[]>(0)) {}
 
 FileBuffer::~FileBuffer() = default;
 

@@ -1,6 +1,7 @@
 // Screenshots: the draw surface written as the next numbered PNG file in the
 // data folder's "_screenshots".
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 

@@ -1,5 +1,6 @@
 // The program's icon.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "framework/app/widget_manager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -78,6 +78,23 @@ void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
     reader->position += length;
 }
 
+// Whether every chunk up to the end chunk lies within the file.  A chunk that
+// declares more bytes than the file holds after it is damage, whatever
+// libpng would make of it: some versions allocate and clear the declared
+// length before the read finds the file shorter, others refuse the length.
+bool ChunksFitTheFile(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kSignature = 8, kChunkFrame = 12;  // length, type, checksum
+    std::size_t at = kSignature;
+    while (at <= size && size - at >= 8) {
+        const std::uint32_t length = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+                                     (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
+        if (length > size - at - 8 || size - at - 8 - length < 4) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += kChunkFrame + length;
+    }
+    return true;  // a file cut between chunks: libpng finds what is missing
+}
+
 // The libpng work; a libpng error jumps back here and gives false.  Only
 // the reader (owned by the caller) holds resources, so nothing is skipped.
 bool DecodeRows(PngReader& r) {
@@ -144,6 +161,7 @@ ImagePtr DecodePng(const std::uint8_t* data, std::size_t size, LoadError* why) {
     PngReader reader;
     reader.data = data;
     reader.size = data ? size : 0;
+    if (reader.size > 8 && !ChunksFitTheFile(data, reader.size)) return Fail(why, LoadError::kDamaged);
     reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, &reader.memory,
                                           PngAllocate, PngFree);
     if (!reader.png) return Fail(why, LoadError::kDamaged);

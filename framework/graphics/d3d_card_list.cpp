@@ -1,5 +1,6 @@
 #include "framework/graphics/d3d_card_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/base/string_helpers.h"

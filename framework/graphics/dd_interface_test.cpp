@@ -183,14 +183,14 @@ TEST_F(DDInterfaceTest, WithNoEntryPointAtAllCreationFails) {
 }
 
 struct RefreshCase {
-    int monitorHz;
+    int monitorHz;  // what the display reports (0: no rate)
     int rate;
     int period;
     bool disabled;
 };
 
 std::string RefreshName(const RefreshCase& c) {
-    return c.monitorHz < 0 ? std::string("MonitorReportsNone") : "Monitor" + std::to_string(c.monitorHz) + "Hz";
+    return c.monitorHz == 0 ? std::string("MonitorReportsNone") : "Monitor" + std::to_string(c.monitorHz) + "Hz";
 }
 void PrintTo(const RefreshCase& c, std::ostream* os) { *os << RefreshName(c); }
 
@@ -205,9 +205,9 @@ TEST_P(DDInterfaceRefreshTest, ClampsTheMonitorFrequency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, DDInterfaceRefreshTest,
-                         ::testing::Values(RefreshCase{-1, 60, 16, true},  // the dummy driver reports none
-                                           RefreshCase{0, 60, 16, true}, RefreshCase{50, 60, 16, true},
-                                           RefreshCase{75, 75, 13, false}, RefreshCase{120, 100, 10, true}),
+                         ::testing::Values(RefreshCase{0, 60, 16, true}, RefreshCase{50, 60, 16, true},
+                                           RefreshCase{60, 60, 16, false}, RefreshCase{75, 75, 13, false},
+                                           RefreshCase{120, 100, 10, true}),
                          [](const auto& info) { return RefreshName(info.param); });
 
 TEST_F(DDInterfaceTest, WideDesktopWith3DCorrectsTheAspect) {

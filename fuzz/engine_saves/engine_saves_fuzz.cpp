@@ -169,7 +169,9 @@ std::string CursorSeed() {
     cursor.Draw(g);
     const std::vector<std::uint8_t> bytes = SaveCursor(cursor);
     cursor.Hide();
-    return "\x04" + std::string(bytes.begin(), bytes.end());
+    std::string seed(1, '\x04');
+    seed.append(bytes.begin(), bytes.end());
+    return seed;
 }
 
 }  // namespace
@@ -200,7 +202,9 @@ std::string SpriteSeed() {
     FileHandle out = KrMemoryFile::Open();
     sprite.Serialize(SaveStream(out, false));
     const std::vector<std::uint8_t>& bytes = static_cast<KrMemoryFile*>(out.Get())->Bytes();
-    return "\x03" + std::string(bytes.begin(), bytes.end());
+    std::string seed(1, '\x03');
+    seed.append(bytes.begin(), bytes.end());
+    return seed;
 }
 
 std::vector<std::string> FuzzSeeds() {

@@ -80,10 +80,10 @@ protected:
 };
 
 TEST_P(DamagedArchiveTest, IsToldNamingTheFileAndTheProgramEnds) {
-    const GameHarness& game =
+    const GameHarness::Refusal refusal =
         GameHarness::RefusedStart([this](GameHarness& g) { MakeArchiveGameFolder(g, root_, GetParam().make); });
-    EXPECT_NE(game.ExitCode() & 0xFF, 0);
-    const std::vector<platform::MessageBoxRequest> boxes = game.Boxes();
+    EXPECT_NE(refusal.exitCode & 0xFF, 0);
+    const std::vector<platform::MessageBoxRequest>& boxes = refusal.boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Tuzzles Error");
     EXPECT_EQ(boxes[0].text, "The game's pictures and sounds cannot be read from\n" + root_.File("tuzzles.DAT") +

@@ -63,7 +63,7 @@ protected:
 TEST_P(UnreadableGameFileTest, EndsTheStartNamingTheFileAndTheReason) {
     const UnreadableCase& c = GetParam();
     if (c.needsPermissions && geteuid() == 0) GTEST_SKIP() << "the super-user reads every file";
-    const GameHarness& game = GameHarness::RefusedStart([&](GameHarness& g) {
+    const GameHarness::Refusal refusal = GameHarness::RefusedStart([&](GameHarness& g) {
         const std::string built = KR_GAME_DIR;
         fs::create_symlink(built + "/tuzzles.DAT", root_.File("tuzzles.DAT"));
         for (const char* own : {"game.ini", "version.dat"}) fs::copy_file(built + "/" + own, root_.File(own));
@@ -71,8 +71,8 @@ TEST_P(UnreadableGameFileTest, EndsTheStartNamingTheFileAndTheReason) {
         c.spoil(root_.File(c.file));
         ASSERT_TRUE(g.App().WriteString("RootDir", root_.Path()));
     });
-    EXPECT_NE(game.ExitCode() & 0xFF, 0);
-    const std::vector<platform::MessageBoxRequest> boxes = game.Boxes();
+    EXPECT_NE(refusal.exitCode & 0xFF, 0);
+    const std::vector<platform::MessageBoxRequest>& boxes = refusal.boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Tuzzles Error");
     EXPECT_EQ(boxes[0].text, "The game's file cannot be read:\n" + root_.File(c.file) + "\n" + c.reason +

@@ -186,6 +186,7 @@ public:
     // When the cloud would leave the screen on the right it opens on the
     // other side of the thinker's middle x, mirrored, its puffs still
     // leading to the thinker; the x shift records the move.
+    using Popup::Show;  // the sprite's own Show stays callable
     void Show(int x, int y, bool firstPicture, int thinkerX);
     void Show(int x, int y, bool firstPicture) { Show(x, y, firstPicture, x); }
     // Drawn mirrored: the cloud moved to the thinker's other side.

@@ -1,5 +1,6 @@
 #include "game/pieces/physical_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>

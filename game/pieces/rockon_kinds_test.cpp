@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/pieces/testing/rockon_fixture.h"
 
 namespace pieces_testing {

@@ -16,7 +16,14 @@ std::string_view SplitCell(std::string_view& text, char delimiter) {
     return head;
 }
 
-std::string Quoted(std::string_view cell) { return "\"" + std::string(cell) + "\""; }
+std::string Quoted(std::string_view cell) {
+    std::string quoted;
+    quoted.reserve(cell.size() + 2);
+    quoted += '"';
+    quoted += cell;
+    quoted += '"';
+    return quoted;
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // for a while, a rockon on the board says something.  The lines are the
 // sections "ABOUT_TO_DIE" and "RANDOM_CHITCHAT" of "config\rockon_chatter.ini".
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/overlays/engine_host.h"

@@ -2,6 +2,7 @@
 // over the real content on the game harness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "game/app/overlays.h"

@@ -1,5 +1,6 @@
 #include "game/screen/scaly_letters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>

@@ -121,6 +121,8 @@ public:
     std::array<KrWobbler, kParts> parts;
 
     static int Tier(int count);
+    // Show(n) pops the count up; the overlay's own Show stays callable.
+    using KrOverlay::Show;
     void Show(int n);
     void SetPictures(const Pictures& pictures) { pictures_ = pictures; }
 

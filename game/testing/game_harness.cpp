@@ -215,19 +215,21 @@ GameHarness& GameHarness::Loaded(std::uint32_t clockStart) {
     return *current;
 }
 
-GameHarness& GameHarness::RefusedStart(const std::function<void(GameHarness&)>& prepare) {
+GameHarness::Refusal GameHarness::RefusedStart(const std::function<void(GameHarness&)>& prepare) {
     RegisterEnvironmentOnce();
     TearDown();
     std::unique_ptr<GameHarness>& current = Current();
     current.reset(new GameHarness());
     GameHarness& harness = *current;
+    Refusal refusal;
     // The entry owns the application it starts and destroys it on return.
-    harness.exitCode_ = Kr::RunKrWinApp([&harness, &prepare] {
+    refusal.exitCode = Kr::RunKrWinApp([&harness, &prepare] {
         harness.MakeApp(prepare);
         harness.app_->startMustBeRefused = true;
         return harness.app_.release();
     });
-    return harness;
+    refusal.boxes = harness.Boxes();
+    return refusal;
 }
 
 void GameHarness::TearDown() { Current().reset(); }

@@ -129,13 +129,18 @@ public:
     // on a clock that started at clockStart (any previous one is torn down;
     // the next GameTest builds the shared one again).
     static GameHarness& Loaded(std::uint32_t clockStart);
+    // What a refused start ended with: the value the program's entry
+    // returned and the message boxes it showed.
+    struct Refusal {
+        int exitCode = 0;
+        std::vector<platform::MessageBoxRequest> boxes;
+    };
     // The program's entry (Kr::RunKrWinApp, whose value the program ends
     // with) over a new application on the faked platform, as Fresh makes it
     // (prepare runs before the start), for a start the program refuses; the
-    // application is gone after it.  ExitCode() and Boxes() tell what the
-    // start ended with and showed.  A start that is not refused fails the
+    // application is gone after it.  A start that is not refused fails the
     // test, and the game does not run.
-    static GameHarness& RefusedStart(const std::function<void(GameHarness&)>& prepare = {});
+    static Refusal RefusedStart(const std::function<void(GameHarness&)>& prepare = {});
     // Tears down the current application, if any.
     static void TearDown();
     // Leaves the current application standing, never shut down: for a
@@ -244,8 +249,6 @@ public:
     void AnswerBoxes(const std::vector<int>& ids);
     // Boxes shown since the last StartAtTitle (or Fresh).
     std::vector<platform::MessageBoxRequest> Boxes() const;
-    // The value the program's entry returned (RefusedStart).
-    int ExitCode() const { return exitCode_; }
     // Modal engine dialogs answered so far.
     int DialogsAnswered() const { return dialogsAnswered_; }
 
@@ -266,7 +269,6 @@ private:
     std::unique_ptr<HarnessApp> app_;
     bool loaded_ = false;
     std::uint32_t clockStart_ = kClockStart;
-    int exitCode_ = 0;
     std::deque<int> dialogAnswers_;
     int dialogDelay_ = 2;
     int dialogWaited_ = 0;

@@ -23,7 +23,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xdrive import XGame, XGameError, hand_pause, pause  # noqa: E402
@@ -143,31 +142,34 @@ def quit_question(game, keys, key, failures, layout):
         fail(failures, f"Y on {layout} did not end the program")
 
 
-def hand_click(game, wait=hand_pause):
+def hand_click(game):
     """The left button pressed and released where the pointer is, held as a
     hand holds it."""
     xtest.fake_input(game.display, X.ButtonPress, 1)
     game.display.sync()
-    wait(CLICK_HELD)
+    hand_pause(CLICK_HELD)
     xtest.fake_input(game.display, X.ButtonRelease, 1)
     game.display.sync()
 
 
 def double_click(game, point, held_up):
-    """Two clicks 200 ms apart on the clock, unstretched in the slower
-    builds: the program measures them by the X server's times, whatever its
-    own pace.  held_up: while the program is stopped, so that it reads all
-    four button events at once when it goes on, as a program held up by a
-    busy machine does."""
+    """Two clicks 200 ms apart on the X server's clock: the server holds each
+    press and release back by its delay after the one before (XTest), so a
+    busy machine that holds up this test cannot stretch the pair, and the
+    program measures them by the server's times, whatever its own pace.
+    held_up: while the program is stopped, so that it reads all four button
+    events at once when it goes on, as a program held up by a busy machine
+    does."""
     game.move(*point)
     pause(0.3)
     if held_up:
         os.kill(game.process.pid, signal.SIGSTOP)
     try:
-        for second in (False, True):
-            if second:
-                time.sleep(DOUBLE_CLICK_APART - CLICK_HELD)
-            hand_click(game, time.sleep)
+        held, apart = round(CLICK_HELD * 1000), round((DOUBLE_CLICK_APART - CLICK_HELD) * 1000)
+        for kind, delay in ((X.ButtonPress, X.CurrentTime), (X.ButtonRelease, held), (X.ButtonPress, apart),
+                            (X.ButtonRelease, held)):
+            xtest.fake_input(game.display, kind, 1, time=delay)
+        game.display.sync()  # answered once the server has taken the last of them
     finally:
         if held_up:
             os.kill(game.process.pid, signal.SIGCONT)

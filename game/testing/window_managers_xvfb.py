@@ -42,19 +42,20 @@ focus_follows_mouse no
 """
 
 # Each manager: its name, the programs it needs, its command line (CONFIG:
-# a configuration file of I3_CONFIG), and whether the game is also started
-# beside a full-screen window.  What each is known for: twm publishes no
+# a configuration file of I3_CONFIG), the screen's edges where its panels
+# keep room for themselves, and whether the game is also started beside a
+# full-screen window.  What each is known for: twm publishes no
 # frame size and knows no full screen; i3 publishes no frame size and shows
 # no new window while another is full screen; icewm's taskbar and the Xfce
 # panels stand above ordinary windows.  Every one of them is checked for
 # the window's place over round trips and starts and for a full screen
 # that covers the screen, on top.
 MANAGERS = [
-    ("twm", ("twm",), ["twm"], False),
-    ("i3", ("i3",), ["i3", "-c", "CONFIG"], True),
-    ("icewm", ("icewm",), ["icewm"], False),
+    ("twm", ("twm",), ["twm"], (), False),
+    ("i3", ("i3",), ["i3", "-c", "CONFIG"], (), True),
+    ("icewm", ("icewm",), ["icewm"], ("bottom",), False),
     ("xfwm4 with the Xfce panel", ("xfwm4", "xfce4-panel", "dbus-run-session"),
-     ["dbus-run-session", "sh", "-c", "xfwm4 --compositor=off & exec xfce4-panel"], False),
+     ["dbus-run-session", "sh", "-c", "xfwm4 --compositor=off & exec xfce4-panel"], ("top",), False),
 ]
 
 
@@ -70,7 +71,38 @@ def redirect_taken():
     return taken
 
 
-def start_manager(command, config_dir):
+def panels_up(edges):
+    """Whether the manager's panels are up: the work area it publishes keeps
+    room at each of the edges, and every panel (a window of the dock type)
+    is shown."""
+    probe = display.Display()
+    try:
+        screen = probe.screen()
+        area = screen.root.get_full_property(probe.intern_atom("_NET_WORKAREA"), Xatom.CARDINAL)
+        if edges and (area is None or len(area.value) < 4):
+            return False
+        if edges:
+            x, y, width, height = area.value[:4]
+            kept = {"top": y > 0, "bottom": y + height < screen.height_in_pixels,
+                    "left": x > 0, "right": x + width < screen.width_in_pixels}
+            if not all(kept[edge] for edge in edges):
+                return False
+        kind, dock = probe.intern_atom("_NET_WM_WINDOW_TYPE"), probe.intern_atom("_NET_WM_WINDOW_TYPE_DOCK")
+        for top in screen.root.query_tree().children:
+            try:
+                # (a panel the manager framed lies one level down)
+                for window in [top] + list(top.query_tree().children):
+                    kinds = window.get_full_property(kind, Xatom.ATOM)
+                    if kinds is not None and dock in kinds.value and window.get_attributes().map_state != X.IsViewable:
+                        return False
+            except error.BadWindow:
+                continue  # gone meanwhile
+        return True
+    finally:
+        probe.close()
+
+
+def start_manager(command, edges, config_dir):
     line = []
     for word in command:
         if word == "CONFIG":
@@ -88,7 +120,12 @@ def start_manager(command, config_dir):
         if process.poll() is not None or time.monotonic() > deadline:
             raise XGameError(f"{command[0]} did not start")
         time.sleep(0.1)
-    time.sleep(3 * SLOWNESS)  # its panels, if it has any, come up
+    # Its panels, if it has any, come up (on a busy machine seconds later).
+    deadline = time.monotonic() + 120 * SLOWNESS
+    while not panels_up(edges):
+        if process.poll() is not None or time.monotonic() > deadline:
+            raise XGameError(f"the panels of {command[0]} did not come up")
+        time.sleep(0.1)
     return process
 
 
@@ -113,7 +150,8 @@ def windowed(game, wanted, what, timeout=30):
         if deadline.passed():
             raise XGameError(f"timed out waiting for {what} ({deadline.describe()})")
         pause(0.1)
-    pause(1)  # the manager frames and places it
+    game.manager().catch_up()  # the manager has framed and placed it
+    pause(1)
 
 
 def place(game):
@@ -231,7 +269,7 @@ def starts_beside_full_screen(program, name, failures):
         modes.prepare(home_dir, 0)
         game = XGame(program, home_dir)
         other = full_screen_window(game)
-        time.sleep(1 * SLOWNESS)
+        game.manager().catch_up()  # the manager has shown it full screen
         game.process = subprocess.Popen([program] + game.args, env=game.environment())
         xdrive._current = game
         try:
@@ -258,7 +296,7 @@ def main():
     program, outdir = sys.argv[1], sys.argv[2]
     os.makedirs(outdir, exist_ok=True)
     failures, tried = [], []
-    for name, needs, command, beside_full_screen in MANAGERS:
+    for name, needs, command, edges, beside_full_screen in MANAGERS:
         missing = [need for need in needs if shutil.which(need) is None]
         if missing:
             print(f"window_managers_xvfb: {name}: {', '.join(missing)} not installed (scripts/setup installs it): "
@@ -266,7 +304,7 @@ def main():
             continue
         tried.append(name)
         with tempfile.TemporaryDirectory() as config_dir:
-            manager = start_manager(command, config_dir)
+            manager = start_manager(command, edges, config_dir)
             try:
                 places_over_starts(program, outdir, name, failures)
                 if beside_full_screen:

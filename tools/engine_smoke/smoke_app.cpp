@@ -1,5 +1,6 @@
 #include "tools/engine_smoke/smoke_app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "tools/framework_demo/demo_app.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <thread>

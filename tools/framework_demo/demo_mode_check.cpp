@@ -1,5 +1,6 @@
 #include "tools/framework_demo/demo_mode_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 

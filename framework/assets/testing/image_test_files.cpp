@@ -154,7 +154,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 Bytes EncodeBmp(int w, int h, int bpp, const Bytes& palette, const Bytes& pixels, std::uint32_t imageSize,
                 std::uint32_t compression) {
-    Bytes b(54);
+    Bytes b(54 + palette.size() + pixels.size());
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 2, static_cast<std::uint32_t>(54 + palette.size() + pixels.size()));
@@ -166,8 +166,8 @@ Bytes EncodeBmp(int w, int h, int bpp, const Bytes& palette, const Bytes& pixels
     Put16(b, 28, static_cast<std::uint32_t>(bpp));
     Put32(b, 30, compression);
     Put32(b, 34, imageSize);
-    b.insert(b.end(), palette.begin(), palette.end());
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    const auto after = std::copy(palette.begin(), palette.end(), b.begin() + 54);
+    std::copy(pixels.begin(), pixels.end(), after);
     return b;
 }
 

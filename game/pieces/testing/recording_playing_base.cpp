@@ -8,7 +8,10 @@
 namespace {
 std::string Line(const char* name, std::initializer_list<long long> values) {
     std::string s = name;
-    for (long long v : values) s += " " + std::to_string(v);
+    for (long long v : values) {
+        s += ' ';
+        s += std::to_string(v);
+    }
     return s;
 }
 }  // namespace
