@@ -413,6 +413,7 @@ public:
     }
     void DestroyCursor(platform::CursorHandle) override { Count(0); }
     void SetCursor(platform::CursorHandle) override { Count(0); }
+    void SetTextInput(platform::WindowHandle, const RECT*) override { Count(0); }
     void MessageBeep(std::uint32_t) override { Count(0); }
     std::uint32_t LastInputTime() const override { return Count(0u); }
 
