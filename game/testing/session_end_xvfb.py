@@ -58,7 +58,10 @@ def main():
         errors = os.path.join(home, "stderr.txt")
         failures = []
         with open(errors, "wb") as stderr:
-            game = XGame(program, home, env={"LD_PRELOAD": shim, "KR_SLOW_FSYNC_FILE": slow})
+            env = {"LD_PRELOAD": shim, "KR_SLOW_FSYNC_FILE": slow}
+            if "ASAN_OPTIONS" in os.environ:  # the shim comes before the sanitizer's runtime
+                env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
+            game = XGame(program, home, env=env)
             game.stderr = stderr
             try:
                 game.start()
@@ -94,7 +97,7 @@ def main():
                     game.process.wait()
         with open(errors, encoding="utf-8", errors="replace") as f:
             printed = f.read()
-        values = registry(home)
+        values = registry(home) if os.path.exists(os.path.join(home, "registry.txt")) else {}
         screen_mode = dword(values, "ScreenMode", FRAMEWORK_KEY)
         place = (dword(values, "PreferredX", FRAMEWORK_KEY), dword(values, "PreferredY", FRAMEWORK_KEY))
         print(f"on disk: ScreenMode {screen_mode}, the window's place {place}", flush=True)
