@@ -116,7 +116,7 @@ def edges(part, axis, size):
     """The places along the axis where the part of the output changes from
     one line to the next along most of the line, paired size apart: the
     first line of each pair's second."""
-    steps = numpy.abs(numpy.diff(part, axis=axis)).max(axis=2) > 40
+    steps = numpy.abs(numpy.diff(part, axis=axis)).max(axis=2) > 20
     found = set(numpy.flatnonzero(steps.mean(axis=1 - axis) > 0.75))
     return sorted(edge + 1 for edge in found if edge + size in found)
 
@@ -135,9 +135,11 @@ def picture_in_window(game, desktop, scale):
     columns = numpy.flatnonzero(changed.sum(axis=0) > height // 2)
     if len(rows) == 0 or len(columns) == 0:
         raise XGameError("the window is not seen on the output")
-    # With a margin: the window's edge may be the picture's.
-    top, left = max(rows[0] - 8, 0), max(columns[0] - 8, 0)
-    window = shot[top:rows[-1] + 9, left:columns[-1] + 9]
+    # Where the picture can be: parts of it may be of the desktop's colours,
+    # and the window's edge may be the picture's.
+    top = max(min(rows[0], rows[-1] + 1 - height) - 8, 0)
+    left = max(min(columns[0], columns[-1] + 1 - width) - 8, 0)
+    window = shot[top:max(rows[-1] + 1, rows[0] + height) + 8, left:max(columns[-1] + 1, columns[0] + width) + 8]
     lefts, tops = edges(window, 1, width), edges(window, 0, height)
     if not lefts or not tops:
         raise XGameError(f"no picture of {width} x {height} is seen in the window "
