@@ -13,6 +13,7 @@
 #include "engine/app/orvex_widget.h"
 #include "engine/overlays/engine_host.h"
 #include "framework/app/widget_manager.h"
+#include "framework/graphics/dd_image.h"
 #include "game/app/overlays.h"
 #include "game/app/tuzzles_base.h"
 #include "game/pieces/balloon.h"
