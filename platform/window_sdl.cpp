@@ -89,6 +89,13 @@ public:
         // shows again and the lock is let go.  The moves fail instead, and
         // the pointer stays the player's.
         SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+        // The pointer comes through the X server's plain events.  SDL3 (and
+        // with it sdl2-compat) otherwise reads it through the input
+        // extension, and after the focus comes back by the window's title
+        // bar drops the next click and motion on the window; the program
+        // uses nothing only the extension gives (raw motion, touch).  The
+        // hint has no name in the headers of every SDL.
+        SDL_SetHint("SDL_VIDEO_X11_XINPUT2", "0");
         // Frames reach a window through its own surface (ddraw_present.cpp).
         // Left to itself SDL may back that surface with a streaming texture
         // of an OpenGL renderer, which without a graphics card is drawn in
